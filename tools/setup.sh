@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs what the build needs on Debian 12 and builds luabind against Lua 5.1.
+# Safe to run again: it installs only what is missing and reuses a built luabind.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+deps="${LUMARIS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/lumaris-deps}"
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+packages=(
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
+  libsdl2-dev libsdl2-image-dev libepoxy-dev
+  liblua5.1-0-dev libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev
+  libzip-dev libtinyxml-dev libbox2d-dev libsndfile1-dev libogg-dev libtheora-dev libvorbis-dev
+  libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb x11-utils xdotool imagemagick fonts-dejavu-core libfreetype-dev dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+apt_updated=0
+apt_update() {
+  if [ "$apt_updated" = 0 ]; then $SUDO apt-get update -q; apt_updated=1; fi
+}
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt_update
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+# luabind: Debian's binary package is built for Lua 5.2, so build its sources for Lua 5.1.
+lb_prefix="$deps/luabind-lua5.1"
+if [ ! -f "$lb_prefix/lib/libluabind51.a" ]; then
+  echo "setup: building luabind for Lua 5.1 in $lb_prefix"
+  work="$deps/luabind-src"
+  rm -rf "$work" && mkdir -p "$work"
+  if ! grep -rqsE '^(Types: )?deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    $SUDO tee /etc/apt/sources.list.d/lumaris-deb-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    apt_updated=0
+  fi
+  apt_update
+  (cd "$work" && apt-get source -q luabind >/dev/null)
+  src="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'luabind-*' | head -n1)"
+  [ -n "$src" ] || { echo "setup: luabind sources not found" >&2; exit 1; }
+  sed -e 's|#cmakedefine \([A-Z_]*\) 1|/* #undef \1 */|' "$src/build_information.hpp.cmake_in" > "$src/luabind/build_information.hpp"
+  mkdir -p "$work/obj" "$lb_prefix/lib" "$lb_prefix/include"
+  flags=(-std=c++17 -O2 -g -fPIC -w -I"$src" -I/usr/include/lua5.1 -DLUABIND_USE_CXX11 -DBOOST_BIND_GLOBAL_PLACEHOLDERS)
+  pids=()
+  for f in "$src"/src/*.cpp; do
+    g++ "${flags[@]}" -c "$f" -o "$work/obj/$(basename "$f" .cpp).o" &
+    pids+=($!)
+    # keep at most nproc compilers running
+    if [ "${#pids[@]}" -ge "$(nproc)" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+  done
+  for p in "${pids[@]}"; do wait "$p"; done
+  rm -f "$lb_prefix/lib/libluabind51.a"
+  ar rcs "$lb_prefix/lib/libluabind51.a" "$work"/obj/*.o
+  rm -rf "$lb_prefix/include/luabind" && cp -r "$src/luabind" "$lb_prefix/include/"
+  rm -rf "$work"
+fi
+echo "$lb_prefix"
