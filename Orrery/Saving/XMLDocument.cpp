@@ -1,5 +1,7 @@
 #include "Orrery/Saving/XMLDocument.h"
 
+#include "platform/os/PathResolver.h"
+
 #include <tinyxml.h>
 
 #include <cerrno>
@@ -174,7 +176,8 @@ bool TakeFirstElement(TiXmlDocument& doc, std::shared_ptr<XMLDocument::XMLElemen
 
 bool XMLDocument::Load(const std::string& path) {
     TiXmlDocument doc;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    const std::string onDisk = lux::os::ResolvePath(path);
+    FILE* f = std::fopen(onDisk.c_str(), "rb");
     if (!f) {
         errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
         return false;
@@ -224,14 +227,13 @@ bool XMLDocument::LoadFromMemory(const char* data, size_t size) {
 bool XMLDocument::Save(const std::string& path) const {
     // Scripts and data write Windows-style paths: separators become '/'. A
     // path that is not absolute is put after the program's folder.
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\') c = '/';
+    std::string p = lux::os::ToForwardSlashes(path);
     if (p.empty()) return false;
     if (p[0] != '/') {
         size_t start = p.find_first_not_of('/');
         p = ExecutableFolder() + "/" + (start == std::string::npos ? std::string() : p.substr(start));
     }
+    p = lux::os::ResolvePath(p);
     std::error_code ec;
     std::filesystem::path target(p);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
