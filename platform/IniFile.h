@@ -1,0 +1,35 @@
+// An ini file read and written with the rules of Windows profile files:
+// section and key names compare case-insensitively with the blanks around
+// them trimmed, values are trimmed and lose one pair of enclosing quotes,
+// and a write changes only the line of its key (or adds the key or the
+// section), keeping every other line, comment and blank line as it was.
+// Writes go to a temporary file that replaces the old one, so a failed
+// write never leaves half a file.
+#pragma once
+
+#include <string>
+
+class IniFile {
+ public:
+  explicit IniFile(std::string path = std::string()) : mPath(std::move(path)) {}
+  void SetPath(std::string path) { mPath = std::move(path); }
+  const std::string& Path() const { return mPath; }
+
+  // The value of the key, or the default when the file, section or key is missing.
+  // Like the profile functions, the text is cut to 255 characters.
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) const;
+  // The leading decimal number of the value (0 when none); the default when the
+  // key is missing or its value is empty.
+  int ReadInt(const std::string& section, const std::string& key, int def) const;
+  float ReadFloat(const std::string& section, const std::string& key, float def) const;
+
+  // False when the file could not be written.
+  bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+  bool WriteInt(const std::string& section, const std::string& key, int value);
+  bool WriteFloat(const std::string& section, const std::string& key, float value);
+
+ private:
+  bool Find(const std::string& section, const std::string& key, std::string& value) const;
+  std::string mPath;
+};
