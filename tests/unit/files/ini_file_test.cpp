@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "platform/IniFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("lumaris_ini_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::create_directories(dir);
+    path = (dir / "app.ini").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  std::string Read() {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir;
+  std::string path;
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, ReadsWithProfileRules) {
+  Write("; comment\n[SYSTEM]\nWindowed = 1\nSoundVolume=0.5\nName = \"Quoted Text\"\nBad=abc\nEmpty=\n"
+        "[Other]\nWindowed=7\n");
+  IniFile ini(path);
+  EXPECT_EQ(1, ini.ReadInt("system", "WINDOWED", 5));
+  EXPECT_EQ(7, ini.ReadInt("OTHER", "windowed", 5));
+  EXPECT_FLOAT_EQ(0.5f, ini.ReadFloat("SYSTEM", "SoundVolume", 1.0f));
+  EXPECT_EQ("Quoted Text", ini.ReadString("SYSTEM", "Name", "x"));
+  EXPECT_EQ(0, ini.ReadInt("SYSTEM", "Bad", 5));       // present but not a number
+  EXPECT_EQ(5, ini.ReadInt("SYSTEM", "Missing", 5));   // missing: the default
+  EXPECT_EQ(5, ini.ReadInt("SYSTEM", "Empty", 5));     // empty: the default
+  EXPECT_EQ("def", ini.ReadString("Nowhere", "Key", "def"));
+  EXPECT_EQ("", ini.ReadString("SYSTEM", "Empty", "def"));
+}
+
+TEST_F(IniFileTest, WritesKeepOtherLines) {
+  Write("; settings\n[SYSTEM]\nWindowed=0\n\n; volumes\nSoundVolume=1.0\n\n[Keep]\nA=1\n");
+  IniFile ini(path);
+  ASSERT_TRUE(ini.WriteInt("system", "windowed", 1));
+  ASSERT_TRUE(ini.WriteFloat("SYSTEM", "MusicVolume", 0.8f));
+  ASSERT_TRUE(ini.WriteString("New", "Key", "value"));
+  EXPECT_EQ("; settings\n[SYSTEM]\nwindowed=1\n\n; volumes\nSoundVolume=1.0\nMusicVolume=0.800000\n\n"
+            "[Keep]\nA=1\n[New]\nKey=value\n",
+            Read());
+  EXPECT_EQ(1, ini.ReadInt("SYSTEM", "Windowed", 0));
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(IniFileTest, CreatesMissingFileAndKeepsWindowsLineEnds) {
+  IniFile ini(path);
+  ASSERT_TRUE(ini.WriteInt("SYSTEM", "Windowed", 0));
+  EXPECT_EQ("[SYSTEM]\nWindowed=0\n", Read());
+  Write("[SYSTEM]\r\nWindowed=0\r\n");
+  ASSERT_TRUE(ini.WriteInt("SYSTEM", "Widescreen", 1));
+  EXPECT_EQ("[SYSTEM]\r\nWindowed=0\r\nWidescreen=1\r\n", Read());
+}
+
+TEST_F(IniFileTest, NoPathMeansDefaultsAndNoWrites) {
+  IniFile ini;
+  EXPECT_EQ(3, ini.ReadInt("A", "B", 3));
+  EXPECT_FALSE(ini.WriteInt("A", "B", 1));
+}
+
+TEST_F(IniFileTest, FailedWriteReportsAndKeepsOldFile) {
+  Write("[A]\nB=1\n");
+  IniFile ini((dir / "missing_folder" / "app.ini").string());
+  EXPECT_FALSE(ini.WriteInt("A", "B", 2));
+  EXPECT_EQ("[A]\nB=1\n", Read());
+}

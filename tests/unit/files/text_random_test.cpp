@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/RandomGenerator.h"
+#include "platform/TextConvert.h"
+
+TEST(TextConvert, HexToIntTable) {
+  struct {
+    const char* text;
+    uint32_t value;
+  } cases[] = {
+      {"0", 0},          {"ff", 0xFF},           {"FF", 0xFF},
+      {"0xFF00FF80", 0xFF00FF80u},               {"0xff", 0xFFFu},
+      {"zz", 0xFF},      {"123456789", 0x23456789u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.value, HexToInt(c.text));
+  }
+}
+
+TEST(TextConvert, FormatHex32) {
+  EXPECT_EQ("0x000000FF", FormatHex32(255));
+  EXPECT_EQ("0xDEADBEEF", FormatHex32(0xDEADBEEFu));
+}
+
+TEST(TextConvert, ColourTextHexAndDecimal) {
+  EXPECT_EQ(0x80FF0000u, ParseColorString("0x80FF0000"));
+  EXPECT_EQ(0xAABBCCDDu, ParseColorString("0xaabbccdd"));
+  EXPECT_EQ(255u, ParseColorString("255"));  // blue, alpha 0
+  EXPECT_EQ(0xFFFFFFFFu, ParseColorString("4294967295"));
+  EXPECT_EQ(0xFFFFFFFFu, ParseColorString("-1"));
+  EXPECT_EQ(0u, ParseColorString("white"));
+}
+
+TEST(TextConvert, MakeAbsolutePath) {
+  std::string folder = GetProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ('/', folder.back());
+  EXPECT_EQ(folder + "data/a.png", MakeAbsolutePath("data\\a.png"));
+  EXPECT_EQ("/abs/a.png", MakeAbsolutePath("/abs/a.png"));
+}
+
+TEST(RandomGenerator, FixedSequenceForASeed) {
+  RandomGenerator r;
+  r.Seed(1);
+  EXPECT_EQ(9, r.Int(0, 9));
+  // The generator's own recurrence, checked step by step.
+  uint32_t s = 1u * 214013u + 2531011u;
+  for (int i = 0; i < 100; ++i) {
+    s = s * 214013u + 2531011u;
+    int expected = static_cast<int>(5u + ((s ^ (s >> 15)) % 20u));
+    ASSERT_EQ(expected, r.Int(5, 24)) << i;
+  }
+}
+
+TEST(RandomGenerator, EmptyAndFullRanges) {
+  RandomGenerator r;
+  r.Seed(7);
+  EXPECT_EQ(3, r.Int(3, 2));  // max one below min: no division by zero
+  EXPECT_EQ(4, r.Int(4, 4));
+  int v = r.Int(INT32_MIN, INT32_MAX);
+  (void)v;  // any value; must not divide by zero
+  for (int i = 0; i < 1000; ++i) {
+    int x = r.Int(-3, 3);
+    ASSERT_GE(x, -3);
+    ASSERT_LE(x, 3);
+  }
+}
+
+TEST(RandomGenerator, FloatReachesBothEnds) {
+  RandomGenerator r;
+  // Choose a seed whose next state has all high 16 bits set: state = 0xFFFF0000.
+  // Solve s * 214013 + 2531011 = 0xFFFF0000 (mod 2^32) with the inverse of 214013.
+  uint32_t inv = 1;
+  for (int i = 0; i < 5; ++i) inv *= 2u - 214013u * inv;  // Newton step for the 2-adic inverse
+  uint32_t seed = (0xFFFF0000u - 2531011u) * inv;
+  if (seed == 0) GTEST_SKIP();
+  r.Seed(seed);
+  EXPECT_EQ(1.0f, r.Float(0.0f, 1.0f));
+  for (int i = 0; i < 10000; ++i) {
+    float f = r.Float(0.0f, 1.0f);
+    ASSERT_GE(f, 0.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+}
