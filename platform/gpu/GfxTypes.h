@@ -51,8 +51,9 @@ struct luxIndexedMesh {
   bool clampTextures = true;
 };
 
-// Primitive types of a batch (the number of vertices of one primitive, quads 4).
-enum : int { LUX_PRIM_LINES = 2, LUX_PRIM_TRIPLES = 3, LUX_PRIM_QUADS = 4 };
+// The primitive types of a batch (LUX_PRIM_LINES 2, LUX_PRIM_TRIPLES 3,
+// LUX_PRIM_QUADS 4: the vertices of one primitive) are declared with LUX in
+// platform/LUX.h.
 
 // Blend-mode bits. Standard form (bit 0x8 clear): colour add instead of modulate,
 // alpha blending instead of additive, depth writes.
