@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "support/ZipWriter.h"
+#include "platform/ResourcePacks.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testsupport::WriteZip;
+
+namespace {
+
+class ResourcePacksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("lumaris_packs_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::create_directories(dir / "data" / "Scripts");
+    std::ofstream(dir / "data" / "Scripts" / "Constants.lua") << "disk";
+    std::ofstream(dir / "data" / "only_disk.txt") << "loose";
+    packs.SetBaseFolder(dir.string());
+  }
+  void TearDown() override {
+    packs.DetachAll();
+    fs::remove_all(dir);
+  }
+  // Loads a resource as text; "<null>" when it fails.
+  std::string Load(const std::string& name) {
+    size_t size = 0;
+    std::string error;
+    void* block = packs.Load(name, &size, error);
+    if (!block) {
+      lastError = error;
+      return "<null>";
+    }
+    std::string text(static_cast<char*>(block), size);
+    ResourcePackList::Free(block);
+    return text;
+  }
+  std::string Pack(const std::string& file) { return (dir / file).string(); }
+
+  fs::path dir;
+  ResourcePackList packs;
+  std::string lastError;
+};
+
+}  // namespace
+
+TEST_F(ResourcePacksTest, WithoutPacksReadsFromTheBaseFolder) {
+  EXPECT_EQ("disk", Load("data/Scripts/Constants.lua"));
+  EXPECT_EQ("disk", Load("DATA\\scripts\\constants.LUA"));
+  EXPECT_EQ("<null>", Load("data/missing.txt"));
+  EXPECT_EQ("Can't load resource: data/missing.txt", lastError);
+}
+
+TEST_F(ResourcePacksTest, NewestPackFirstThenTheDisk) {
+  ASSERT_TRUE(WriteZip(Pack("old.zip"), {{"data/Scripts/Constants.lua", "old"}, {"data/a.txt", "old a"}}));
+  ASSERT_TRUE(WriteZip(Pack("New.zip"), {{"data\\Scripts\\Constants.lua", "new"}}));
+  ASSERT_TRUE(packs.Attach("old.zip", nullptr));
+  ASSERT_TRUE(packs.Attach("New.zip", nullptr));  // the pack's own letter case is kept
+  EXPECT_EQ("new", Load("data/scripts/constants.lua"));
+  EXPECT_EQ("old a", Load("DATA\\A.TXT"));
+  EXPECT_EQ("loose", Load("data/only_disk.txt"));
+  packs.Detach("NEW.ZIP");
+  EXPECT_EQ("old", Load("data/Scripts/Constants.lua"));
+  packs.DetachAll();
+  EXPECT_EQ("disk", Load("data/Scripts/Constants.lua"));
+}
+
+TEST_F(ResourcePacksTest, AbsoluteNamesAreNeverLookedUpInPacks) {
+  std::string abs = (dir / "data" / "Scripts" / "Constants.lua").string();
+  ASSERT_TRUE(WriteZip(Pack("p.zip"), {{abs.substr(1), "packed"}, {abs, "packed"}}));
+  ASSERT_TRUE(packs.Attach("p.zip", nullptr));
+  EXPECT_EQ("disk", Load(abs));
+}
+
+TEST_F(ResourcePacksTest, AttachRules) {
+  ASSERT_TRUE(WriteZip(Pack("p.zip"), {{"x", "1"}}));
+  std::ofstream(dir / "notzip.zip") << "this is not a zip";
+  EXPECT_TRUE(packs.Attach("p.zip", nullptr));
+  EXPECT_FALSE(packs.Attach("P.ZIP", nullptr));  // same pack, other letter case
+  EXPECT_FALSE(packs.Attach(Pack("p.zip"), nullptr));
+  EXPECT_FALSE(packs.Attach("notzip.zip", nullptr));
+  EXPECT_FALSE(packs.Attach("missing.zip", nullptr));
+  EXPECT_EQ(1u, packs.Count());
+}
+
+TEST_F(ResourcePacksTest, PasswordProtectedPacks) {
+  ASSERT_TRUE(WriteZip(Pack("secret.zip"), {{"data/Scripts/Constants.lua", "secret"}, {"empty.txt", ""}}, "tide"));
+  ASSERT_TRUE(packs.Attach("secret.zip", "tide"));
+  EXPECT_EQ("secret", Load("data/Scripts/Constants.lua"));
+  EXPECT_EQ("", Load("empty.txt"));
+
+  packs.DetachAll();
+  ASSERT_TRUE(packs.Attach("secret.zip", "wrong"));
+  // A wrong password fails and the loose file on the disk is not tried.
+  EXPECT_EQ("<null>", Load("data/Scripts/Constants.lua"));
+  EXPECT_EQ("Can't load resource: data/Scripts/Constants.lua", lastError);
+
+  packs.DetachAll();
+  ASSERT_TRUE(packs.Attach("secret.zip", nullptr));
+  EXPECT_EQ("<null>", Load("data/Scripts/Constants.lua"));
+}
+
+TEST_F(ResourcePacksTest, SizeIsOptionalAndMakeFullPath) {
+  std::string error;
+  void* block = packs.Load("data/only_disk.txt", nullptr, error);
+  ASSERT_NE(nullptr, block);
+  ResourcePackList::Free(block);
+  ResourcePackList::Free(nullptr);
+  EXPECT_EQ(dir.string() + "/data/x.png", packs.MakeFullPath("data\\x.png"));
+  EXPECT_EQ("/abs/x.png", packs.MakeFullPath("/abs/x.png"));
+  EXPECT_EQ("/abs/x.png", packs.MakeFullPath("\\abs\\x.png"));
+}
