@@ -1,0 +1,224 @@
+#include "Orrery/Core/Log/GameLog.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/os/PathResolver.h"
+#include "platform/os/SystemInfo.h"
+
+namespace {
+
+CGameLog::FolderProvider gFolderProvider = nullptr;
+
+const std::string kRule(224, '-');
+
+// Marks the start of a run block's body; "<" never appears in escaped text, so
+// messages cannot imitate it.
+const std::string kBodyMarker = "<P><FONT color=\"black\" size=\"2\">Computername: ";
+
+std::string TwoDigits(int v) {
+  char b[16];
+  std::snprintf(b, sizeof(b), "%02d", v);
+  return b;
+}
+
+std::tm LocalNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+}  // namespace
+
+CGameLog& CGameLog::Instance() {
+  static CGameLog sLog;
+  return sLog;
+}
+
+void CGameLog::SetFolderProvider(FolderProvider provider) { gFolderProvider = provider; }
+
+CGameLog::CGameLog() {
+  std::tm tm = LocalNow();
+  mTimeStamp = TwoDigits(tm.tm_mday) + "." + TwoDigits(tm.tm_mon + 1) + "." +
+               std::to_string(tm.tm_year + 1900) + ", " + TwoDigits(tm.tm_hour) + ":" +
+               TwoDigits(tm.tm_min);
+}
+
+void CGameLog::SetPath(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  mPath = path;
+}
+
+std::string CGameLog::GetPath() const {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  return mPath;
+}
+
+std::string CGameLog::Escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+const std::string& CGameLog::Footer() {
+  static const std::string kFooter =
+      "</TBODY></TABLE></FONT><FONT color=\"#999999\"></P></FONT></body></html>";
+  return kFooter;
+}
+
+const std::string& CGameLog::Head() {
+  static const std::string kHead =
+      "<html>\n<head>\n<title>Game log</title></head>\n<body>\n\t\t<P><FONT face=\"Arial\" "
+      "color=\"#999999\">\n\t\t\t<TABLE id=\"Table1\" cellSpacing=\"0\" cellPadding=\"0\" "
+      "border=\"0\">\n\t\t\t\t<TBODY>\n";
+  return kHead;
+}
+
+std::string CGameLog::RunHeader(const std::string& timeStamp) {
+  return "\t\t\t\t\t<TR>\n\t\t\t\t\t\t<TD colSpan=\"2\" height=\"19\"><FONT color=\"#999999\" size=\"2\">" +
+         kRule +
+         "</FONT>\n\t\t\t</TD></TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+         "height=\"1\">\n\t\t\t\t\t<P><STRONG><FONT color=\"black\" size=\"2\">" +
+         timeStamp +
+         "</FONT></STRONG></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t\t\t<TR>\n\t\t\t\t\t\t<TD "
+         "colSpan=\"2\" height=\"19\"><FONT color=\"#999999\" size=\"2\">" +
+         kRule +
+         "</FONT>\n\t\t\t</TD></TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+         "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">";
+}
+
+std::string CGameLog::LevelLabel(ELogLevel level) {
+  const char* colour = "black";
+  const char* name = "Info:";
+  switch (level) {
+    case ELogLevel::Info: break;
+    case ELogLevel::Debug: colour = "green"; name = "Debug:"; break;
+    case ELogLevel::Error: colour = "red"; name = "Error:"; break;
+    case ELogLevel::Warning: colour = "blue"; name = "Warning:"; break;
+  }
+  return std::string("\t\t<STRONG><FONT color=\"") + colour + "\">" + name +
+         "</FONT>\n\t\t</STRONG></FONT>";
+}
+
+void CGameLog::WriteSystemInfo() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  WriteSystemInfoLocked();
+}
+
+void CGameLog::WriteSystemInfoLocked() {
+  if (mPath.empty()) return;
+  const std::string path = lux::os::ResolvePath(mPath);
+
+  // The old text, each line followed by "\n".
+  std::string old;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      old += line;
+      old += '\n';
+    }
+  }
+
+  std::string text = Head();
+  std::vector<std::size_t> runs;
+  for (std::size_t p = old.find(kBodyMarker); p != std::string::npos;
+       p = old.find(kBodyMarker, p + 1))
+    runs.push_back(p);
+  if (!runs.empty()) {
+    std::size_t first = runs.size() >= 4 ? runs[runs.size() - 4] : runs[0];
+    std::size_t headerLen = RunHeader(mTimeStamp).size() - std::string("<P><FONT color=\"black\" size=\"2\">").size();
+    std::size_t start = first >= headerLen ? first - headerLen : 0;
+    std::size_t footer = old.find(Footer(), first);
+    if (footer != std::string::npos) text += old.substr(start, footer - start);
+  }
+
+  const std::string rowEnd =
+      "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+      "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">";
+  text += RunHeader(mTimeStamp);
+  text += "Computername: " + Escape(lux::os::GetComputerName());
+  text += rowEnd + "OS: " + Escape(lux::os::GetOsName());
+  text += "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Language: " +
+          Escape(lux::os::GetLanguage());
+  text += "</FONT></P>\n\t\t\t\t</TD>\n</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Processor: " +
+          Escape(lux::os::GetProcessorDescription());
+  text += "</FONT></P>\n\t\t\t\t</TD>\n</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Video: " +
+          Escape(lux::os::GetVideoDescription());
+  text += "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD colSpan=\"2\" "
+          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Memory status: " +
+          Escape(lux::os::GetMemoryDescription());
+  text += "\t\t\t\t\t</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD colSpan=\"2\" "
+          "height=\"17\"><FONT color=\"#999999\" size=\"2\">" +
+          kRule + "</FONT>\n\t\t\t\t</TD>\n\t\t\t</TR>\n";
+  text += Footer();
+
+  // Written under a temporary name and renamed over the old file, so a failed
+  // write never leaves the old runs half-overwritten.
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(temp.c_str());
+      return;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+}
+
+void CGameLog::EnsurePathLocked() {
+  if (!mPath.empty()) return;
+  std::string folder = gFolderProvider != nullptr ? gFolderProvider() : std::string();
+  mPath = folder + "Log.html";
+  WriteSystemInfoLocked();
+}
+
+void CGameLog::Write(ELogLevel level, const std::string& text) {
+  AppendRow(LevelLabel(level) + text);
+}
+
+void CGameLog::AppendRow(const std::string& rowText) {
+  std::tm tm = LocalNow();
+  std::string row = "<TR>\n\t<TD width=\"12\" height=\"8\" valign=\"TOP\"><FONT color=\"#999999\" size=\"2\">\n" +
+                    TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec) +
+                    ":  \t\t</FONT></TD>\t<TD width=\"1800\" height=\"8\"><FONT size=\"2\">\n\t<FONT "
+                    "color=\"black\" size=\"2\">\n" +
+                    rowText + "\t</FONT></TD>\n</TR>\n";
+  row += Footer();
+
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  EnsurePathLocked();
+  std::FILE* f = std::fopen(lux::os::ResolvePath(mPath).c_str(), "r+b");
+  if (f == nullptr) return;  // no log file (unwritable folder): the row is lost
+  const long footerLen = static_cast<long>(Footer().size());
+  bool atFooter = false;
+  if (std::fseek(f, -footerLen, SEEK_END) == 0) {
+    std::string tail(Footer().size(), '\0');
+    atFooter = std::fread(&tail[0], 1, tail.size(), f) == tail.size() && tail == Footer();
+  }
+  // Overwrite the footer when the file ends with it; otherwise append, so text
+  // that is not ours is never overwritten.
+  std::fseek(f, atFooter ? -footerLen : 0, SEEK_END);
+  std::fwrite(row.data(), 1, row.size(), f);
+  std::fclose(f);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the machine is, for the run block of the HTML game log. Every value is
+// read from the system (/proc, uname, /sys, /etc/os-release); a value that cannot
+// be read is empty (or 0), never made up.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lux::os {
+
+// The host name.
+std::string GetComputerName();
+// PRETTY_NAME of /etc/os-release followed by the kernel in parentheses, e.g.
+// "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-18-amd64 x86_64)".
+std::string GetOsName();
+// Major and minor version of the kernel; false (and 0, 0) when unknown.
+bool GetOsVersion(int& major, int& minor);
+// The system's default locale (LC_ALL, LC_MESSAGES, LANG; else the LANG of
+// /etc/default/locale), e.g. "en_US.UTF-8"; "C" when none is set.
+std::string GetLanguage();
+// "vendor, model name, ~MHz Mhz" from /proc/cpuinfo.
+std::string GetProcessorDescription();
+// Number of processors online (at least 1).
+unsigned GetProcessorCount();
+
+struct SMemoryStatus {
+  std::uint64_t physicalTotal = 0, physicalAvailable = 0;  // bytes
+  std::uint64_t virtualTotal = 0, virtualAvailable = 0;    // commit limit and what is left of it
+  bool valid = false;
+};
+SMemoryStatus GetMemoryStatus();
+// "physical %.1f mb (available %.1f mb), virtual %.1f mb (available %.1f mb)";
+// empty when /proc/meminfo cannot be read.
+std::string GetMemoryDescription();
+
+// A display connector seen in /sys/class/drm with its monitor's identification.
+struct SDisplayInfo {
+  std::string connector;      // "card0-HDMI-A-1"
+  std::string monitorName;    // from the EDID, when it has one
+  int widthMm = 0, heightMm = 0;          // physical size from the EDID
+  int nativeWidth = 0, nativeHeight = 0;  // preferred timing from the EDID
+};
+// Connected displays with a readable EDID; empty when the system shows none
+// (virtual machines, Xvfb, containers).
+std::vector<SDisplayInfo> GetDisplays();
+// Parses an EDID block (at least 128 bytes, checked header and checksum);
+// false when it is not one.
+bool ParseEdid(const std::vector<std::uint8_t>& edid, SDisplayInfo& out);
+// The graphics cards of /sys/class/drm with their driver and PCI id, and the
+// connected monitors; empty when none is visible.
+std::string GetVideoDescription();
+
+}  // namespace lux::os

@@ -1,0 +1,356 @@
+#include "script/ScriptHost.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <luabind/luabind.hpp>
+#include <luabind/object.hpp>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "platform/os/PathResolver.h"
+#include "script/ScriptRegistry.h"
+
+namespace {
+
+CScriptHost* gScriptHost = nullptr;
+
+// Console lines kept while no console exists; the oldest go first beyond this.
+constexpr std::size_t kMaxPendingConsoleLines = 1000;
+
+// The stack depth at which PrepareCall refuses more values.
+constexpr int kMaxStackValues = 8000;
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Replaces every occurrence of `search` (compared without regard to letter case)
+// with `replacement`; replaced text is not searched again.
+std::string ReplaceAllNoCase(const std::string& text, const std::string& search,
+                             const std::string& replacement) {
+  if (search.empty()) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool match = i + search.size() <= text.size();
+    for (std::size_t k = 0; match && k < search.size(); ++k)
+      match = UpperAscii(text[i + k]) == UpperAscii(search[k]);
+    if (match) {
+      out += replacement;
+      i += search.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// The text of an error value: strings and numbers as Lua writes them.
+std::string ErrorText(lua_State* L, int idx) {
+  int type = lua_type(L, idx);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    std::size_t len = 0;
+    lua_pushvalue(L, idx);  // tolstring converts numbers in place: work on a copy
+    const char* s = lua_tolstring(L, -1, &len);
+    std::string text(s, len);
+    lua_pop(L, 1);
+    return text;
+  }
+  return std::string("(error object is a ") + lua_typename(L, type) + " value)";
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+// --- value conversions that need luabind -----------------------------------
+
+void ScriptArg<luabind::adl::object>::Push(lua_State* L, const luabind::adl::object& v) {
+  if (v.is_valid()) {
+    v.push(L);
+  } else {
+    lua_pushnil(L);
+  }
+}
+
+luabind::adl::object ScriptResult<luabind::adl::object>::Read(lua_State* L, int idx) {
+  return luabind::object(luabind::from_stack(L, idx));
+}
+
+luabind::adl::object ScriptResult<luabind::adl::object>::Empty() { return luabind::object(); }
+
+// --- the host ---------------------------------------------------------------
+
+CScriptHost& CScriptHost::Instance() {
+  if (gScriptHost == nullptr) {
+    gScriptHost = new CScriptHost();
+    std::atexit(&CScriptHost::DestroyAtExit);
+  }
+  return *gScriptHost;
+}
+
+CScriptHost** CScriptHost::InstanceSlot() { return &gScriptHost; }
+
+CScriptHost& GetScriptHost() { return CScriptHost::Instance(); }
+
+void CScriptHost::DestroyAtExit() {
+  delete gScriptHost;
+  gScriptHost = nullptr;
+}
+
+CScriptHost::CScriptHost() {
+  mState = luaL_newstate();
+  luaL_openlibs(mState);
+  luabind::open(mState);
+  // Errors of luabind's own protected calls (calls made by bindings through
+  // luabind::call_function and friends) are reported the same way.
+  luabind::set_pcall_callback(&ScriptErrorHandler);
+}
+
+CScriptHost::~CScriptHost() {
+  if (mState != nullptr) lua_close(mState);
+  mState = nullptr;
+}
+
+lua_State* CScriptHost::GetState() {
+  CScriptRegistry::Instance().RunPending();
+  return mState;
+}
+
+bool CScriptHost::RunLoaded(int loadStatus) {
+  lua_State* L = mState;
+  int status = loadStatus;
+  if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  if (status == 0) return true;
+  ConsolePrint(ErrorText(L, -1));
+  ShowConsole();
+  ReportValue(false);
+  return false;
+}
+
+bool CScriptHost::RunFile(const std::string& path) {
+  lua_State* L = GetState();
+  int top = lua_gettop(L);
+  std::string text;
+  int status;
+  errno = 0;
+  if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
+    std::string msg = "cannot open " + path;
+    if (errno != 0) msg += std::string(": ") + std::strerror(errno);
+    lua_pushlstring(L, msg.data(), msg.size());
+    status = LUA_ERRFILE;
+  } else {
+    // Files written on Windows may start with a UTF-8 byte order mark, and a
+    // first line starting with '#' is skipped as Lua's own file loader does.
+    std::size_t start = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    std::string chunk = text.substr(start);
+    if (!chunk.empty() && chunk[0] == '#') {
+      std::size_t eol = chunk.find('\n');
+      chunk = "--" + chunk.substr(eol == std::string::npos ? chunk.size() : eol);
+    }
+    std::string chunkName = "@" + path;
+    status = luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
+  }
+  bool ok = RunLoaded(status);
+  lua_settop(L, top);
+  return ok;
+}
+
+bool CScriptHost::DoString(const std::string& chunk) {
+  lua_State* L = GetState();
+  int top = lua_gettop(L);
+  // Lua names a string chunk after its text.
+  bool ok = RunLoaded(luaL_loadbuffer(L, chunk.data(), chunk.size(), chunk.c_str()));
+  lua_settop(L, top);
+  return ok;
+}
+
+bool CScriptHost::CheckFile(const std::string& path) {
+  lua_State* L = GetState();
+  int top = lua_gettop(L);
+  std::string text;
+  bool ok;
+  if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
+    std::string msg = "cannot open " + path;
+    lua_pushlstring(L, msg.data(), msg.size());
+    ok = false;
+  } else {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::string chunkName = "@" + path;
+    ok = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str()) == 0;
+  }
+  if (!ok) ReportValue(false);
+  lua_settop(L, top);
+  return ok;
+}
+
+int CScriptHost::BeginCall(const std::string& name) {
+  lua_State* L = GetState();
+  lua_pushcfunction(L, &ScriptErrorHandler);
+  int base = lua_gettop(L);
+  lua_getglobal(L, name.c_str());
+  return base;
+}
+
+int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method) {
+  lua_State* L = GetState();
+  lua_pushcfunction(L, &ScriptErrorHandler);
+  int base = lua_gettop(L);
+  ScriptArg<luabind::adl::object>::Push(L, self);  // base + 1: self
+  // self[method] may itself raise (a nil or a userdata without the field);
+  // look it up inside a protected call so the error is reported, not thrown.
+  lua_pushcfunction(L, [](lua_State* S) -> int {
+    lua_gettable(S, 1);  // args: self, name -> self[name]
+    return 1;
+  });
+  lua_pushvalue(L, base + 1);
+  lua_pushlstring(L, method.data(), method.size());
+  if (lua_pcall(L, 2, 1, base) != 0) {
+    // Reported by the handler; calling the error value fails once more, so
+    // leave a function that does nothing in its place.
+    lua_pop(L, 1);
+    lua_pushcfunction(L, [](lua_State*) -> int { return 0; });
+  }
+  // Stack: handler, self, fn  ->  handler, fn, self
+  lua_insert(L, base + 1);
+  return base;
+}
+
+bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
+  lua_State* L = mState;
+  if (lua_pcall(L, nargs, nresults, base) != 0) {
+    lua_settop(L, base);  // the error value was reported by the handler
+    return false;
+  }
+  return true;
+}
+
+void CScriptHost::ReportPushFailure(const std::string& what, const char* error) {
+  std::string msg = std::string("Lua error: cannot pass the arguments of ") + what + ": " + error;
+  ConsolePrint(msg);
+  ++mErrorCount;
+  CGameLog::Instance().Error(msg);
+}
+
+void CScriptHost::ReportError() {
+  // Outside the message handler the failed call has already unwound: there is
+  // no traceback to take.
+  ReportValue(false);
+}
+
+void CScriptHost::ReportValue(bool withTraceback) {
+  lua_State* L = mState;
+  int top = lua_gettop(L);
+  std::string message = top > 0 ? ErrorText(L, -1) : std::string("(no error value)");
+  ++mErrorCount;
+
+  ConsolePrint(message);
+  ShowConsole();
+
+  std::string traceback;
+  if (withTraceback) {
+    LuaTraceback(L);
+    if (lua_gettop(L) > top && !lua_isnil(L, -1)) traceback = ErrorText(L, -1);
+    lua_settop(L, top);
+  }
+
+  std::string report;
+  const bool tracebackLeads = traceback.compare(0, message.size(), message) == 0;
+  if (tracebackLeads) {
+    report = "Lua error: " + traceback;
+  } else {
+    report = "Lua error: " + message + "\nstack:\n" + traceback;
+  }
+  // The message is outside text: escape it before the report gets its markup.
+  report = CGameLog::Escape(report);
+  if (!tracebackLeads) report = ReplaceAllNoCase(report, "stack:", "<strong>stack:</strong>");
+  report = ReplaceAllNoCase(report, "\n", "<br />\n");
+  report = ReplaceAllNoCase(report, "Lua error:", "<strong>Lua error:</strong>");
+  report = ReplaceAllNoCase(report, "stack traceback:", "<strong>stack traceback:</strong>");
+  CGameLog::Instance().WriteMarkup(ELogLevel::Error, report);
+}
+
+bool CScriptHost::PrepareCall() {
+  lua_State* L = GetState();
+  if (lua_gettop(L) >= kMaxStackValues) return false;
+  return lua_checkstack(L, 1) != 0;
+}
+
+int CScriptHost::GetTop() { return lua_gettop(GetState()); }
+
+std::function<void()> CScriptHost::BindCall(const std::string& name) {
+  return [name]() { CScriptHost::Instance().CallFunction(name); };
+}
+
+void CScriptHost::SetConsoleOutput(IScriptConsoleOutput* console) {
+  mConsole = console;
+  if (mConsole == nullptr) return;
+  std::deque<std::string> lines;
+  lines.swap(mPendingLines);
+  for (const std::string& line : lines) mConsole->ConsolePrint(line);
+  if (mPendingShow) {
+    mPendingShow = false;
+    mConsole->ShowConsole();
+  }
+}
+
+void CScriptHost::ConsolePrint(const std::string& line) {
+  if (mConsole != nullptr) {
+    mConsole->ConsolePrint(line);
+    return;
+  }
+  mPendingLines.push_back(line);
+  while (mPendingLines.size() > kMaxPendingConsoleLines) mPendingLines.pop_front();
+}
+
+void CScriptHost::ShowConsole() {
+  if (mConsole != nullptr) {
+    mConsole->ShowConsole();
+  } else {
+    mPendingShow = true;
+  }
+}
+
+// --- Lua C functions ----------------------------------------------------------
+
+int ScriptErrorHandler(lua_State* L) {
+  if (gScriptHost != nullptr && gScriptHost->mState == L) {
+    gScriptHost->ReportValue(true);
+  } else {
+    // A state that is not the host's (none should exist): still report.
+    CGameLog::Instance().Error("Lua error: " + ErrorText(L, -1));
+  }
+  return 1;
+}
+
+int LuaTraceback(lua_State* L) {
+  int type = lua_type(L, 1);
+  if (type != LUA_TSTRING && type != LUA_TNUMBER) return 1;
+  lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return 1;
+  }
+  lua_getfield(L, -1, "traceback");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 2);
+    return 1;
+  }
+  lua_remove(L, -2);  // the "debug" table is not needed any more
+  lua_pushvalue(L, 1);
+  lua_pushinteger(L, 2);
+  if (lua_pcall(L, 2, 1, 0) != 0) {
+    lua_pop(L, 1);  // a broken debug.traceback gives no traceback
+    lua_pushnil(L);
+  }
+  return 1;
+}

@@ -1,0 +1,263 @@
+#pragma once
+// The script host: owner of the one Lua 5.1 state of the process.
+//
+// Every entry into Lua goes through here and is protected: a script error is
+// reported once (console output and an Error row of the HTML game log) and the
+// caller carries on as if the call had returned. No caller ever sees a Lua error
+// or a C++ exception from a call made through the host.
+//
+//   CScriptHost& host = CScriptHost::Instance();
+//   host.RunFile("data/Scripts/Constants.lua");
+//   host.CallFunction("StartApplication");
+//   std::string s = host.CallFunction<std::string>("GetName", 3, "text");
+//   host.SetGlobal("SCR_W", 1024);
+//
+// Argument and result types: bool, numbers, const char*, std::string, nullptr
+// (nil) and luabind::object are built in. Pointers to classes bound with luabind
+// are pushed by luabind: include "script/ScriptLuabind.h" in the .cpp that passes
+// them. A type may take a different form by specialising ScriptArg<T> (for example
+// a checked handle for destroyable entities).
+//
+// This header stays light (no luabind templates): only luabind's forward
+// declarations and the Lua C headers.
+
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include <lua.hpp>
+#include <luabind/object_fwd.hpp>
+
+// How a C++ value is pushed onto the Lua stack. Specialise for your own types.
+template <class T, class Enable = void>
+struct ScriptArg;
+
+template <>
+struct ScriptArg<bool> {
+  static void Push(lua_State* L, bool v) { lua_pushboolean(L, v ? 1 : 0); }
+};
+template <class T>
+struct ScriptArg<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+template <class T>
+struct ScriptArg<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+template <>
+struct ScriptArg<const char*> {
+  static void Push(lua_State* L, const char* v) {
+    if (v) lua_pushstring(L, v); else lua_pushnil(L);
+  }
+};
+template <>
+struct ScriptArg<char*> : ScriptArg<const char*> {};
+template <>
+struct ScriptArg<std::string> {
+  static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+};
+template <>
+struct ScriptArg<std::nullptr_t> {
+  static void Push(lua_State* L, std::nullptr_t) { lua_pushnil(L); }
+};
+template <>
+struct ScriptArg<luabind::adl::object> {
+  static void Push(lua_State* L, const luabind::adl::object& v);  // ScriptHost.cpp
+};
+// Pointers to luabind-bound classes: defined in script/ScriptLuabind.h.
+template <class T>
+struct ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>> {
+  static void Push(lua_State* L, T* v);
+};
+
+// How a script function's first result is read back. The empty value of the type
+// is returned when the call failed or the value does not convert.
+template <class R>
+struct ScriptResult;
+
+template <>
+struct ScriptResult<std::string> {
+  // Only a Lua string converts: nil, numbers and everything else give "".
+  static std::string Read(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TSTRING) return std::string();
+    std::size_t len = 0;
+    const char* s = lua_tolstring(L, idx, &len);
+    return std::string(s, len);
+  }
+  static std::string Empty() { return std::string(); }
+};
+template <>
+struct ScriptResult<bool> {
+  static bool Read(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
+  static bool Empty() { return false; }
+};
+template <class T>
+struct ScriptResultNumber {
+  static T Read(lua_State* L, int idx) {
+    return lua_type(L, idx) == LUA_TNUMBER ? static_cast<T>(lua_tonumber(L, idx)) : T();
+  }
+  static T Empty() { return T(); }
+};
+template <> struct ScriptResult<double> : ScriptResultNumber<double> {};
+template <> struct ScriptResult<float> : ScriptResultNumber<float> {};
+template <> struct ScriptResult<int> : ScriptResultNumber<int> {};
+template <>
+struct ScriptResult<luabind::adl::object> {
+  static luabind::adl::object Read(lua_State* L, int idx);  // ScriptHost.cpp
+  static luabind::adl::object Empty();                      // an invalid object
+};
+
+// Where the host writes console output. The developer console registers itself
+// when it exists; until then the host keeps the lines (the reporter never
+// creates a console).
+class IScriptConsoleOutput {
+ public:
+  virtual ~IScriptConsoleOutput() = default;
+  virtual void ConsolePrint(const std::string& line) = 0;
+  virtual void ShowConsole() = 0;
+};
+
+class CScriptHost {
+ public:
+  // The process-wide host, created on first use (Lua state, standard libraries,
+  // luabind, message handler) and destroyed at process exit.
+  static CScriptHost& Instance();
+  // Address of the process-wide pointer that holds the host (null before first use).
+  static CScriptHost** InstanceSlot();
+
+  // The Lua state, after the queued binding registrations have run.
+  lua_State* GetState();
+
+  // Loads and runs a script file (path written the scripts' way: resolved on disk).
+  // Errors are reported; the result only says whether it ran without error.
+  bool RunFile(const std::string& path);
+  // Compiles and runs a chunk of script text; errors are reported.
+  bool DoString(const std::string& chunk);
+  // Loads a script file without running it; load errors are reported.
+  bool CheckFile(const std::string& path);
+
+  // Calls the global script function `name` with the arguments, protected. R is
+  // void (no result), std::string, bool, a number type or luabind::object.
+  template <class R = void, class... A>
+  R CallFunction(const std::string& name, const A&... args);
+  // Calls self:method(args...), protected.
+  template <class R = void, class... A>
+  R CallMethod(const luabind::adl::object& self, const std::string& method, const A&... args);
+  // Stores a value under a global name.
+  template <class T>
+  void SetGlobal(const std::string& name, const T& value);
+
+  // Reports the error value on top of the stack to the console output and as an
+  // Error row of the HTML game log (the message handler adds the traceback). The
+  // stack is left as it was.
+  void ReportError();
+
+  // Room for one more value on the script stack (false at 8000 values or more).
+  bool PrepareCall();
+  // Number of values in the current stack frame.
+  int GetTop();
+  // A callable that calls the global function `name` without arguments.
+  std::function<void()> BindCall(const std::string& name);
+
+  // The console output: lines written before a console exists are kept (up to
+  // a limit) and handed over when one registers. Pass null when it goes away.
+  void SetConsoleOutput(IScriptConsoleOutput* console);
+  void ConsolePrint(const std::string& line);
+  void ShowConsole();
+  // Lines kept for a console that does not exist yet (oldest first).
+  const std::deque<std::string>& PendingConsoleLines() const { return mPendingLines; }
+
+  // Number of errors reported so far (diagnostics and tests).
+  unsigned long ErrorCount() const { return mErrorCount; }
+
+  CScriptHost(const CScriptHost&) = delete;
+  CScriptHost& operator=(const CScriptHost&) = delete;
+
+ private:
+  CScriptHost();
+  ~CScriptHost();
+  static void DestroyAtExit();
+  friend int ScriptErrorHandler(lua_State* L);
+
+  // Call plumbing, shared by every form of CallFunction and CallMethod.
+  // BeginCall pushes the message handler and the function and returns the
+  // handler's index; FinishCall runs lua_pcall and returns true on success.
+  int BeginCall(const std::string& name);
+  int BeginMethodCall(const luabind::adl::object& self, const std::string& method);
+  bool FinishCall(int base, int nargs, int nresults);
+  void EndCall(int base) { lua_settop(mState, base - 1); }
+  void ReportPushFailure(const std::string& what, const char* error);
+  bool RunLoaded(int loadStatus);
+  void ReportValue(bool withTraceback);
+
+  template <class... A>
+  bool PushArgs(const std::string& what, const A&... args) {
+    try {
+      (ScriptArg<std::decay_t<A>>::Push(mState, args), ...);
+      return true;
+    } catch (const std::exception& e) {
+      ReportPushFailure(what, e.what());
+    } catch (...) {
+      ReportPushFailure(what, "unknown error");
+    }
+    return false;
+  }
+
+  lua_State* mState = nullptr;
+  IScriptConsoleOutput* mConsole = nullptr;
+  std::deque<std::string> mPendingLines;
+  bool mPendingShow = false;
+  unsigned long mErrorCount = 0;
+};
+
+// The same host, for callers that do not name its type.
+CScriptHost& GetScriptHost();
+
+// The message handler of every protected call: reports the error and returns 1
+// (the error value stays the call's one result; it is popped by the caller).
+int ScriptErrorHandler(lua_State* L);
+// Leaves the traceback of the string or number in stack slot 1 on top of the
+// stack; leaves the stack unchanged otherwise. Returns 1.
+int LuaTraceback(lua_State* L);
+
+template <class R, class... A>
+R CScriptHost::CallFunction(const std::string& name, const A&... args) {
+  constexpr bool kVoid = std::is_void_v<R>;
+  int base = BeginCall(name);
+  bool ok = PushArgs(name, args...);
+  if (ok) ok = FinishCall(base, static_cast<int>(sizeof...(A)), kVoid ? 0 : 1);
+  if constexpr (kVoid) {
+    EndCall(base);
+  } else {
+    R result = ok ? ScriptResult<R>::Read(mState, -1) : ScriptResult<R>::Empty();
+    EndCall(base);
+    return result;
+  }
+}
+
+template <class R, class... A>
+R CScriptHost::CallMethod(const luabind::adl::object& self, const std::string& method,
+                          const A&... args) {
+  constexpr bool kVoid = std::is_void_v<R>;
+  int base = BeginMethodCall(self, method);
+  bool ok = PushArgs(method, args...);
+  if (ok) ok = FinishCall(base, static_cast<int>(sizeof...(A)) + 1, kVoid ? 0 : 1);
+  if constexpr (kVoid) {
+    EndCall(base);
+  } else {
+    R result = ok ? ScriptResult<R>::Read(mState, -1) : ScriptResult<R>::Empty();
+    EndCall(base);
+    return result;
+  }
+}
+
+template <class T>
+void CScriptHost::SetGlobal(const std::string& name, const T& value) {
+  lua_State* L = GetState();
+  int top = lua_gettop(L);
+  if (PushArgs(name, value)) lua_setglobal(L, name.c_str());
+  lua_settop(L, top);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Include in a .cpp (never in a header) that passes pointers to luabind-bound
+// classes through CScriptHost::CallFunction, CallMethod or SetGlobal. The pointer
+// is pushed as luabind pushes it (no ownership passes); null becomes nil.
+
+#include <luabind/luabind.hpp>
+#include <luabind/object.hpp>
+
+#include "script/ScriptHost.h"
+
+template <class T>
+void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>::Push(lua_State* L,
+                                                                                        T* v) {
+  if (v == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  luabind::object(L, v).push(L);
+}

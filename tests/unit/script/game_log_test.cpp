@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Orrery/Core/Log/GameLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+int Count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+class GameLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("lumaris_log_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = dir_ / "Log.html";
+    CGameLog::Instance().SetPath(path_.string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_, path_;
+};
+}  // namespace
+
+TEST_F(GameLogTest, KeepsTheLastFourRunsAndTheCurrentOne) {
+  CGameLog& log = CGameLog::Instance();
+  for (int run = 0; run < 7; ++run) {
+    log.WriteSystemInfo();
+    log.Info("run marker " + std::to_string(run));
+  }
+  std::string text = ReadFile(path_);
+  EXPECT_EQ(5, Count(text, "Computername: "));
+  // The current run (6) and the four before it (2 to 5).
+  for (int run = 0; run < 7; ++run)
+    EXPECT_EQ(run >= 2 ? 1 : 0, Count(text, "run marker " + std::to_string(run) + "\t")) << run;
+  EXPECT_EQ(0u, text.find(CGameLog::Head()));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, "<html>"));
+}
+
+TEST_F(GameLogTest, RowsAreEscapedLabelledAndEndWithTheFooter) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  log.Info("<script>alert(\"x\")</script> & %s %n");
+  log.Debug("d");
+  log.Warning("w");
+  log.Error("e");
+  std::string text = ReadFile(path_);
+  EXPECT_NE(std::string::npos, text.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; %s %n"));
+  EXPECT_EQ(std::string::npos, text.find("<script>"));
+  EXPECT_NE(std::string::npos, text.find("<FONT color=\"green\">Debug:</FONT>\n\t\t</STRONG></FONT>d\t</FONT></TD>"));
+  EXPECT_NE(std::string::npos, text.find("<FONT color=\"blue\">Warning:</FONT>"));
+  EXPECT_NE(std::string::npos, text.find("<FONT color=\"red\">Error:</FONT>"));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+}
+
+TEST_F(GameLogTest, AppendsWhenTheFileDoesNotEndWithTheFooter) {
+  CGameLog& log = CGameLog::Instance();
+  std::ofstream(path_, std::ios::binary) << "someone else's text that must stay";
+  log.Info("after");
+  std::string text = ReadFile(path_);
+  EXPECT_EQ(0u, text.find("someone else's text that must stay"));
+  EXPECT_NE(std::string::npos, text.find("after"));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+}
+
+TEST_F(GameLogTest, RowsFromManyThreadsAreAllKept) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &log] {
+      for (int i = 0; i < 50; ++i) log.Info("thread " + std::to_string(t) + " row " + std::to_string(i) + ";");
+    });
+  for (auto& th : threads) th.join();
+  std::string text = ReadFile(path_);
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 50; ++i)
+      EXPECT_EQ(1, Count(text, "thread " + std::to_string(t) + " row " + std::to_string(i) + ";"));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+}
+
+TEST_F(GameLogTest, RunStampAndSystemInformation) {
+  EXPECT_EQ(17u, CGameLog::Instance().RunTimeStamp().size());
+  CGameLog::Instance().WriteSystemInfo();
+  std::string text = ReadFile(path_);
+  EXPECT_NE(std::string::npos, text.find("OS: "));
+  EXPECT_NE(std::string::npos, text.find("Memory status: physical "));
+  EXPECT_NE(std::string::npos, text.find("Processor: "));
+}

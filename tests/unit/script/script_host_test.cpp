@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <luabind/object.hpp>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRegistry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Registrations queued at program load, in deliberately mixed row order.
+std::vector<std::string> gRegistered;
+void RegisterDerived() { gRegistered.push_back("derived"); }
+void RegisterBase() {
+  gRegistered.push_back("base");
+  // Entering the host again from a registration runs nothing twice.
+  CScriptHost::Instance().GetState();
+}
+void RegisterDerivedSecond() { gRegistered.push_back("derived2"); }
+bool sQueued1 = QueueFileRegistration(&RegisterDerived, 5);
+bool sQueued2 = QueueFileRegistration(&RegisterBase, 4);
+bool sQueued3 = QueueFileRegistration(&RegisterDerivedSecond, 5);
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct RecordingConsole : IScriptConsoleOutput {
+  std::vector<std::string> lines;
+  int shows = 0;
+  void ConsolePrint(const std::string& line) override { lines.push_back(line); }
+  void ShowConsole() override { ++shows; }
+};
+
+class ScriptHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lumaris_script_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    CGameLog::Instance().SetPath((dir_ / "Log.html").string());
+    CGameLog::Instance().WriteSystemInfo();
+    CScriptHost::Instance().SetConsoleOutput(&console_);
+  }
+  void TearDown() override {
+    CScriptHost::Instance().SetConsoleOutput(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string Log() { return ReadFile(dir_ / "Log.html"); }
+  int ErrorRows() {
+    std::string log = Log();
+    int n = 0;
+    for (std::size_t p = log.find(">Error:<"); p != std::string::npos; p = log.find(">Error:<", p + 1)) ++n;
+    return n;
+  }
+  fs::path dir_;
+  RecordingConsole console_;
+};
+
+}  // namespace
+
+TEST(ScriptRegistry, RunsQueuedRegistrationsOnceSortedByRowStable) {
+  lua_State* L = CScriptHost::Instance().GetState();
+  ASSERT_NE(nullptr, L);
+  EXPECT_EQ((std::vector<std::string>{"base", "derived", "derived2"}), gRegistered);
+  CScriptHost::Instance().GetState();
+  CScriptHost::Instance().DoString("local x = 1");
+  EXPECT_EQ(3u, gRegistered.size());
+  EXPECT_FALSE(CScriptRegistry::Instance().HasPending());
+}
+
+TEST_F(ScriptHostTest, CallFunctionPassesArgumentsAndReadsResults) {
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("function Join(a, b, c) return a .. '|' .. tostring(b) .. '|' .. tostring(c) end\n"
+                            "function Num() return 42 end"));
+  EXPECT_EQ("x|3|true", host.CallFunction<std::string>("Join", "x", 3, true));
+  EXPECT_EQ("y|2.5|nil", host.CallFunction<std::string>("Join", std::string("y"), 2.5, nullptr));
+  // Only a Lua string converts to a string result.
+  EXPECT_EQ("", host.CallFunction<std::string>("Num"));
+  EXPECT_EQ(42, host.CallFunction<int>("Num"));
+  host.SetGlobal("SCR_W", 1024);
+  EXPECT_EQ(1024, host.CallFunction<int>("tonumber", "1024"));
+  EXPECT_TRUE(host.DoString("assert(SCR_W == 1024)"));
+  EXPECT_EQ(0, ErrorRows());
+}
+
+TEST_F(ScriptHostTest, ErrorInCalledFunctionIsReportedOnceWithTraceback) {
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("function Fails() error('boom <b>&') end"));
+  console_.lines.clear();
+  host.CallFunction("Fails");
+  ASSERT_EQ(1, ErrorRows());
+  std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("<strong>Lua error:</strong> "));
+  EXPECT_NE(std::string::npos, log.find("boom &lt;b&gt;&amp;<br />\n<strong>stack traceback:</strong><br />\n\t"))
+      << log;
+  EXPECT_EQ(std::string::npos, log.find("<b>&"));
+  ASSERT_EQ(1u, console_.lines.size());
+  EXPECT_NE(std::string::npos, console_.lines[0].find("boom <b>&"));
+  EXPECT_EQ(1, console_.shows);
+  // The result form returns the empty value.
+  EXPECT_EQ("", host.CallFunction<std::string>("Fails"));
+}
+
+TEST_F(ScriptHostTest, MissingOrNonFunctionGlobalsAreScriptErrors) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.CallFunction("NoSuchFunctionAnywhere");
+  ASSERT_TRUE(host.DoString("ANumber = 5"));
+  host.CallFunction("ANumber", 1);
+  EXPECT_EQ(2, ErrorRows());
+  EXPECT_NE(std::string::npos, Log().find("attempt to call a number value"));
+}
+
+TEST_F(ScriptHostTest, StackDoesNotGrowAfterManyFailedCalls) {
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("function Fails2(a) error('x' .. a) end\nfunction Ok() return 'ok' end"));
+  CGameLog::Instance().SetPath((dir_ / "sub" / "unwritable" / "Log.html").string());  // keep the test fast
+  lua_State* L = host.GetState();
+  int top = lua_gettop(L);
+  luabind::object self;
+  for (int i = 0; i < 3000; ++i) {
+    host.CallFunction("Fails2", i);
+    host.CallFunction("Missing");
+    host.CallFunction<std::string>("Fails2", "a");
+    host.DoString("error('again')");
+    host.DoString("syntax error here");
+    host.RunFile("no/such/file.lua");
+    host.CheckFile("no/such/file.lua");
+    host.CallMethod(self, "Nothing");
+  }
+  EXPECT_EQ(top, lua_gettop(L));
+  EXPECT_EQ("ok", host.CallFunction<std::string>("Ok"));
+  EXPECT_TRUE(host.PrepareCall());
+}
+
+TEST_F(ScriptHostTest, FailedRunFileIsReportedAndLeavesNoTraceback) {
+  CScriptHost& host = CScriptHost::Instance();
+  console_.lines.clear();
+  EXPECT_FALSE(host.RunFile((dir_ / "missing.lua").string()));
+  ASSERT_EQ(1, ErrorRows());
+  EXPECT_NE(std::string::npos, Log().find("cannot open "));
+  EXPECT_EQ(std::string::npos, Log().find("stack traceback"));
+  // Once by the runner, once by the report.
+  ASSERT_EQ(2u, console_.lines.size());
+  EXPECT_EQ(console_.lines[0], console_.lines[1]);
+
+  std::ofstream(dir_ / "bad.lua") << "x = = 1";
+  EXPECT_FALSE(host.RunFile((dir_ / "bad.lua").string()));
+  std::ofstream(dir_ / "Good.lua") << "\xEF\xBB\xBFGoodRan = 'yes'";
+  EXPECT_TRUE(host.RunFile((dir_ / "good.lua").string()));  // letter case resolved on disk
+  EXPECT_EQ("yes", host.CallFunction<std::string>("tostring", "yes"));
+  EXPECT_TRUE(host.DoString("assert(GoodRan == 'yes')"));
+  EXPECT_EQ(2, ErrorRows());
+}
+
+TEST_F(ScriptHostTest, ReportTextCasesAndReplacements) {
+  CScriptHost& host = CScriptHost::Instance();
+  // A table raised as an error still gets a report.
+  host.DoString("error({})");
+  EXPECT_NE(std::string::npos, Log().find("(error object is a table value)"));
+  // A message that carries the search texts in capitals gets them replaced.
+  host.DoString("error('LUA ERROR: STACK: thing', 0)");
+  std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("<strong>Lua error:</strong> <strong>Lua error:</strong> "
+                                        "<strong>stack:</strong> thing<br />\n<strong>stack:</strong><br />\n"))
+      << log;
+}
+
+TEST(ScriptHostConsole, LinesAreKeptUntilAConsoleExists) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.SetConsoleOutput(nullptr);
+  std::size_t before = host.PendingConsoleLines().size();
+  host.DoString("error('early', 0)");
+  ASSERT_EQ(before + 2, host.PendingConsoleLines().size());
+  RecordingConsole console;
+  host.SetConsoleOutput(&console);
+  EXPECT_TRUE(host.PendingConsoleLines().empty());
+  ASSERT_GE(console.lines.size(), 2u);
+  EXPECT_EQ("early", console.lines.back());
+  EXPECT_EQ(1, console.shows);
+  host.SetConsoleOutput(nullptr);
+}
