@@ -15,6 +15,8 @@ CGameLog::FolderProvider gFolderProvider = nullptr;
 
 const std::string kRule(224, '-');
 
+constexpr std::size_t kMaxPendingRows = 2000;
+
 // Marks the start of a run block's body; "<" never appears in escaped text, so
 // messages cannot imitate it.
 const std::string kBodyMarker = "<P><FONT color=\"black\" size=\"2\">Computername: ";
@@ -183,14 +185,22 @@ void CGameLog::WriteSystemInfoLocked() {
       return;
     }
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return;
+  }
+  std::vector<std::string> pending;
+  pending.swap(mPendingRows);
+  for (const std::string& row : pending) WriteRowLocked(row);
 }
 
-void CGameLog::EnsurePathLocked() {
-  if (!mPath.empty()) return;
+bool CGameLog::EnsurePathLocked() {
+  if (!mPath.empty()) return true;
   std::string folder = gFolderProvider != nullptr ? gFolderProvider() : std::string();
+  if (folder.empty()) return false;  // the save folder is not known yet
   mPath = folder + "Log.html";
   WriteSystemInfoLocked();
+  return true;
 }
 
 void CGameLog::Write(ELogLevel level, const std::string& text) {
@@ -207,7 +217,15 @@ void CGameLog::AppendRow(const std::string& rowText) {
   row += Footer();
 
   std::lock_guard<std::recursive_mutex> lock(mMutex);
-  EnsurePathLocked();
+  if (!EnsurePathLocked()) {
+    // Kept until the log has a file (messages from before the save folder is known).
+    if (mPendingRows.size() < kMaxPendingRows) mPendingRows.push_back(row);
+    return;
+  }
+  WriteRowLocked(row);
+}
+
+void CGameLog::WriteRowLocked(const std::string& row) {
   std::FILE* f = std::fopen(lux::os::ResolvePath(mPath).c_str(), "r+b");
   if (f == nullptr) return;  // no log file (unwritable folder): the row is lost
   const long footerLen = static_cast<long>(Footer().size());

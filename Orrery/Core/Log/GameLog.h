@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 enum class ELogLevel { Info, Debug, Error, Warning };
 
@@ -21,8 +22,9 @@ class CGameLog {
   static CGameLog& Instance();
 
   // Where the log goes when a message arrives before SetPath was called: the
-  // engine installs a function that returns its save folder. Without one the
-  // working folder is used.
+  // engine installs a function that returns its save folder. While there is no
+  // provider, or it returns an empty folder, rows are kept in memory and written
+  // after this run's block once the log has its file.
   using FolderProvider = std::string (*)();
   static void SetFolderProvider(FolderProvider provider);
 
@@ -30,7 +32,7 @@ class CGameLog {
   std::string GetPath() const;
 
   // Rewrites the file: head, the last four earlier run blocks, this run's block
-  // with the system information, footer.
+  // with the system information, footer; then the rows kept so far.
   void WriteSystemInfo();
 
   void Info(const std::string& message) { Write(ELogLevel::Info, Escape(message)); }
@@ -63,10 +65,12 @@ class CGameLog {
  private:
   CGameLog();
   void Write(ELogLevel level, const std::string& text);
-  void EnsurePathLocked();
+  bool EnsurePathLocked();
   void WriteSystemInfoLocked();
+  void WriteRowLocked(const std::string& row);
 
   mutable std::recursive_mutex mMutex;
   std::string mPath;
   std::string mTimeStamp;
+  std::vector<std::string> mPendingRows;
 };

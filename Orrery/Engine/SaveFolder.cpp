@@ -1,0 +1,49 @@
+#include "Orrery/Engine/SaveFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/os/PathResolver.h"
+#include "platform/os/UserFolders.h"
+
+namespace Orrery {
+
+const char* const kSaveFolderTail = "QVR Game Studios\\Lumaris - Tidesong";
+
+std::string SaveFolderTail(bool collectorsEdition) {
+  return std::string(kSaveFolderTail) + (collectorsEdition ? "\\CE\\" : "\\SE\\");
+}
+
+std::string GetSaveFolderCandidate(const std::string& base, const std::string& tail) {
+  if (base.empty()) return std::string();
+  std::string folder = base;
+  if (folder.back() != '/') folder += '/';
+  folder += lux::os::ToForwardSlashes(tail);
+  if (folder.back() != '/') folder += '/';
+  lux::os::CreateFolderPath(folder);
+  return folder;
+}
+
+bool IsFolderWritable(const std::string& folder) {
+  std::string pattern = (folder.empty() ? std::string("./") : folder) + "writetest.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool ok = write(fd, "test\n", 5) == 5;
+  ok = (close(fd) == 0) && ok;
+  unlink(name.data());
+  return ok;
+}
+
+std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback) {
+  std::string candidate = GetSaveFolderCandidate(lux::os::GetUserDataFolder(), tail);
+  bool found = !candidate.empty() && IsFolderWritable(candidate);
+  if (usedFallback != nullptr) *usedFallback = !found;
+  return found ? candidate : fallback;
+}
+
+}  // namespace Orrery

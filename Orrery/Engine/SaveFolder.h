@@ -1,0 +1,27 @@
+#pragma once
+// The save folder: where the game writes its settings copy, logs and players.
+
+#include <string>
+
+namespace Orrery {
+
+// The path tail below the user's data folder, with backslashes as the game
+// writes it; the edition's "CE\" or "SE\" follows it.
+extern const char* const kSaveFolderTail;  // "QVR Game Studios\Lumaris - Tidesong"
+
+// The tail for an edition: kSaveFolderTail + "\CE\" or "\SE\".
+std::string SaveFolderTail(bool collectorsEdition);
+
+// base + tail (backslashes become '/'), every level created; ends with '/'.
+// Empty when base is empty.
+std::string GetSaveFolderCandidate(const std::string& base, const std::string& tail);
+
+// True when a new file can be created and written in the folder. The probe uses
+// a fresh unique name, so no existing file is touched.
+bool IsFolderWritable(const std::string& folder);
+
+// The first writable candidate (the user's data folder + tail); else the
+// fallback. `usedFallback` tells which.
+std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback);
+
+}  // namespace Orrery
