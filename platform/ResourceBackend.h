@@ -1,0 +1,43 @@
+// The platform operations that fonts and the resource manager use: textures,
+// whole-file reads, the plain log and quad drawing. The running program routes
+// them to the platform interface (LUX); tests install a fake with no GPU.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gpu/GfxTypes.h"
+
+class luxResourceBackend {
+public:
+    virtual ~luxResourceBackend() = default;
+
+    // A texture from a resource name (size 0) or from a block of size bytes.
+    virtual luxTexture* LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) = 0;
+    // The resource manager's loader: a texture name as the game writes it
+    // (extension optional, separate alpha picture); null when it cannot load.
+    virtual luxTexture* LoadTextureFile(const std::string& name) = 0;
+    virtual luxTexture* CreateTexture(int width, int height) = 0;
+    virtual void FreeTexture(luxTexture* texture) = 0;
+    // Surface size in pixels (1 for no texture).
+    virtual int TextureWidth(luxTexture* texture) = 0;
+    virtual int TextureHeight(luxTexture* texture) = 0;
+    // Byte size of the top-level surface.
+    virtual int TextureByteSize(luxTexture* texture) = 0;
+    virtual uint32_t* LockTexture(luxTexture* texture, bool readOnly) = 0;
+    virtual void UnlockTexture(luxTexture* texture) = 0;
+
+    // The whole resource (resource packs, then the disk); false when unreadable.
+    virtual bool ReadResource(const std::string& name, std::string& out) = 0;
+    // True when a file of that name exists on the disk.
+    virtual bool FileExists(const std::string& name) = 0;
+    // One line of the plain log; the text is data, never a format.
+    virtual void WriteLog(const std::string& line) = 0;
+    virtual void DrawQuad(const luxQuadRecord& quad) = 0;
+
+    // The backend in use. Never null: without one installed, a backend that
+    // loads nothing and draws nothing answers.
+    static luxResourceBackend& Current();
+    // Installs a backend (null restores the inert one); returns the previous.
+    static luxResourceBackend* Install(luxResourceBackend* backend);
+};

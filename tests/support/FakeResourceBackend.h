@@ -1,0 +1,107 @@
+// A resource backend without GPU for font and resource-manager tests: textures
+// are counted tokens with a size, resources come from a map, drawn quads and log
+// lines are recorded.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ResourceBackend.h"
+
+class FakeResourceBackend : public luxResourceBackend {
+public:
+    struct Texture {
+        std::string name;
+        int width = 256, height = 256;
+        std::vector<uint32_t> pixels;
+    };
+
+    FakeResourceBackend() { previous = luxResourceBackend::Install(this); }
+    ~FakeResourceBackend() override { luxResourceBackend::Install(previous); }
+
+    luxTexture* LoadTexture(const char* nameOrData, uint32_t size, bool) override {
+        std::lock_guard<std::mutex> g(mutex);
+        std::string name = size ? std::string("<memory>") : std::string(nameOrData);
+        ++loadCalls[name];
+        if (failing.count(name)) return nullptr;
+        return Make(name, 512, 512);
+    }
+    luxTexture* LoadTextureFile(const std::string& name) override {
+        std::lock_guard<std::mutex> g(mutex);
+        ++loadCalls[name];
+        if (failing.count(name)) return nullptr;
+        auto it = sizes.find(name);
+        return Make(name, it == sizes.end() ? 64 : it->second.first, it == sizes.end() ? 64 : it->second.second);
+    }
+    luxTexture* CreateTexture(int w, int h) override {
+        std::lock_guard<std::mutex> g(mutex);
+        return Make("<blank>", w, h);
+    }
+    void FreeTexture(luxTexture* t) override {
+        std::lock_guard<std::mutex> g(mutex);
+        if (!t) return;
+        auto it = live.find(t);
+        if (it == live.end()) { ++badFrees; return; }
+        live.erase(it);
+        ++frees;
+    }
+    int TextureWidth(luxTexture* t) override { auto* x = Find(t); return x ? x->width : 1; }
+    int TextureHeight(luxTexture* t) override { auto* x = Find(t); return x ? x->height : 1; }
+    int TextureByteSize(luxTexture* t) override { auto* x = Find(t); return x ? x->width * x->height * 4 : 0; }
+    uint32_t* LockTexture(luxTexture* t, bool) override { auto* x = Find(t); return x ? x->pixels.data() : nullptr; }
+    void UnlockTexture(luxTexture*) override {}
+    bool ReadResource(const std::string& name, std::string& out) override {
+        auto it = resources.find(name);
+        if (it == resources.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool FileExists(const std::string& name) override;
+    void WriteLog(const std::string& line) override {
+        std::lock_guard<std::mutex> g(mutex);
+        log.push_back(line);
+    }
+    void DrawQuad(const luxQuadRecord& q) override { quads.push_back(q); }
+
+    Texture* Find(luxTexture* t) {
+        std::lock_guard<std::mutex> g(mutex);
+        auto it = live.find(t);
+        return it == live.end() ? nullptr : it->second.get();
+    }
+    size_t LiveTextures() {
+        std::lock_guard<std::mutex> g(mutex);
+        return live.size();
+    }
+    int Loads(const std::string& name) {
+        std::lock_guard<std::mutex> g(mutex);
+        return loadCalls[name];
+    }
+
+    std::map<std::string, std::string> resources;
+    std::set<std::string> failing;
+    std::map<std::string, std::pair<int, int>> sizes;
+    std::vector<std::string> log;
+    std::vector<luxQuadRecord> quads;
+    int frees = 0, badFrees = 0;
+
+private:
+    luxTexture* Make(const std::string& name, int w, int h) {
+        auto t = std::make_unique<Texture>();
+        t->name = name;
+        t->width = w;
+        t->height = h;
+        t->pixels.assign(size_t(w) * size_t(h), 0);
+        luxTexture* handle = reinterpret_cast<luxTexture*>(t.get());
+        live[handle] = std::move(t);
+        return handle;
+    }
+
+    std::mutex mutex;
+    std::map<luxTexture*, std::unique_ptr<Texture>> live;
+    std::map<std::string, int> loadCalls;
+    luxResourceBackend* previous = nullptr;
+};
