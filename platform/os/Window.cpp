@@ -1,0 +1,262 @@
+#include "platform/os/Window.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace lux::os {
+
+namespace {
+int gWindowCount = 0;
+}
+
+bool InitVideo(std::string& error) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The close box is a request the game answers; closing the window must not
+  // end the program by itself.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void QuitVideo() {
+  if (gWindowCount == 0 && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string VideoDriverName() {
+  const char* d = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (!d) d = SDL_getenv("SDL_VIDEODRIVER");
+  return d ? d : "";
+}
+
+bool IsHeadless() {
+  std::string d = VideoDriverName();
+  return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
+bool GetDesktopSize(int& width, int& height) {
+  SDL_DisplayMode m;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+  width = m.w;
+  height = m.h;
+  return true;
+}
+
+bool DisplayModeExists(int width, int height) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  int n = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w == width && m.h == height) return true;
+  }
+  // Drivers that list no modes offer the desktop's.
+  SDL_DisplayMode d;
+  return n <= 0 && SDL_GetDesktopDisplayMode(0, &d) == 0 && d.w == width && d.h == height;
+}
+
+static Uint32 FullScreenFlag(WindowMode mode) {
+  return mode == WindowMode::Windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, WindowMode mode,
+                                       std::string& error) {
+  if (!InitVideo(error)) return nullptr;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | FullScreenFlag(mode);
+  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   flags);
+  if (!w) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (mode != WindowMode::Windowed) {
+    SDL_DisplayMode want{};
+    want.w = width;
+    want.h = height;
+    SDL_DisplayMode closest;
+    if (SDL_GetClosestDisplayMode(0, &want, &closest)) SDL_SetWindowDisplayMode(w, &closest);
+  }
+  std::unique_ptr<Window> win(new Window());
+  win->mWindow = w;
+  win->mMode = mode;
+  ++gWindowCount;
+  return win;
+}
+
+Window::~Window() {
+  if (mWindow) {
+    SDL_DestroyWindow(static_cast<SDL_Window*>(mWindow));
+    --gWindowCount;
+  }
+}
+
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(mWindow), title.c_str()); }
+
+void Window::Show() {
+  SDL_ShowWindow(static_cast<SDL_Window*>(mWindow));
+  SDL_RaiseWindow(static_cast<SDL_Window*>(mWindow));
+}
+
+void Window::Minimize() { SDL_MinimizeWindow(static_cast<SDL_Window*>(mWindow)); }
+
+bool Window::SetMode(WindowMode mode, int width, int height, std::string& error) {
+  SDL_Window* w = static_cast<SDL_Window*>(mWindow);
+  if (mode == WindowMode::Windowed) {
+    if (SDL_SetWindowFullscreen(w, 0) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_SetWindowSize(w, width, height);
+    if (mMode != WindowMode::Windowed) SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_DisplayMode want{};
+    want.w = width;
+    want.h = height;
+    SDL_DisplayMode closest;
+    if (!SDL_GetClosestDisplayMode(0, &want, &closest)) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_SetWindowDisplayMode(w, &closest);
+    if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+  }
+  mMode = mode;
+  return true;
+}
+
+void Window::GetClientSize(int& width, int& height) const {
+  SDL_GetWindowSize(static_cast<SDL_Window*>(mWindow), &width, &height);
+}
+
+bool Window::HasInputFocus() const {
+  return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool Window::IsMinimized() const {
+  return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool Window::IsMouseInside() const {
+  return SDL_GetMouseFocus() == static_cast<SDL_Window*>(mWindow);
+}
+
+void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(static_cast<SDL_Window*>(mWindow), x, y); }
+
+void Window::CaptureMouse(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+void Window::ShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void Window::SetCursor(void* cursor) {
+  SDL_SetCursor(cursor ? static_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
+}
+
+void* Window::CreateGLContext(std::string& error) {
+  SDL_GLContext c = SDL_GL_CreateContext(static_cast<SDL_Window*>(mWindow));
+  if (!c) error = SDL_GetError();
+  return c;
+}
+
+void Window::DeleteGLContext(void* context) {
+  if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+bool Window::MakeCurrent(void* context) {
+  return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(mWindow), static_cast<SDL_GLContext>(context)) == 0;
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(mWindow)); }
+
+bool Window::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
+void Window::GetDrawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(mWindow), &width, &height);
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text, bool isError,
+                    const std::function<void(const std::string&)>& log) {
+  if (!IsHeadless() && SDL_WasInit(SDL_INIT_VIDEO)) {
+    Uint32 flags = isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    if (SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0) return;
+  }
+  if (log) log("Message box \"" + title + "\": " + text);
+}
+
+bool ShellOpen(const std::string& target) {
+  // An empty target or one that the opener would read as an option is refused.
+  if (target.empty() || target[0] == '-') return false;
+  std::string arg = target;
+  char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  // Reap the opener in the background so that it leaves no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+uint32_t Milliseconds() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+  if (n <= 0) return "./";
+  std::string p(buf, static_cast<size_t>(n));
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "./" : p.substr(0, slash + 1);
+}
+
+bool GetMemory(uint64_t& total, uint64_t& available) {
+  std::ifstream f("/proc/meminfo");
+  if (!f) return false;
+  std::string key;
+  uint64_t value = 0;
+  std::string unit;
+  bool haveTotal = false, haveAvail = false;
+  while (f >> key >> value >> unit) {
+    if (key == "MemTotal:") total = value * 1024, haveTotal = true;
+    else if (key == "MemAvailable:") available = value * 1024, haveAvail = true;
+  }
+  return haveTotal && haveAvail;
+}
+
+std::string OsVersion() {
+  struct utsname u;
+  if (uname(&u) != 0) return "Linux";
+  return std::string(u.sysname) + " " + u.release;
+}
+
+}  // namespace lux::os

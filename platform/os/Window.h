@@ -1,0 +1,101 @@
+// The game's window on the window system (SDL2), its OpenGL context, message
+// boxes, display modes, the shell and the system clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace lux::os {
+
+enum class WindowMode { Windowed, FullScreen, DesktopScaled };
+
+// Starts the video subsystem (idempotent). False with the reason in error.
+bool InitVideo(std::string& error);
+// Ends the video subsystem when no window is left.
+void QuitVideo();
+// The name of the video driver in use ("x11", "wayland", "offscreen", "dummy", ...).
+std::string VideoDriverName();
+// True under a driver that shows nothing (offscreen, dummy): message boxes are
+// logged instead of shown.
+bool IsHeadless();
+
+// Size of the desktop (the current display mode of the first display).
+bool GetDesktopSize(int& width, int& height);
+// Whether the first display offers a full-screen mode of exactly that size.
+bool DisplayModeExists(int width, int height);
+
+class Window {
+ public:
+  // A window whose client area is width x height in the given mode, titled in
+  // UTF-8, prepared for an OpenGL 3.3 core context with a 24-bit depth and an
+  // 8-bit stencil buffer. Windowed windows are centred on the desktop; the
+  // full-screen modes use a display mode of that size. Null with the reason.
+  static std::unique_ptr<Window> Create(const std::string& title, int width, int height, WindowMode mode,
+                                        std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The SDL window (SDL_Window*).
+  void* Native() const { return mWindow; }
+
+  void SetTitle(const std::string& title);
+  void Show();
+  void Minimize();
+  // Switches the window to the mode with the given client (or display-mode) size.
+  bool SetMode(WindowMode mode, int width, int height, std::string& error);
+  WindowMode Mode() const { return mMode; }
+  void GetClientSize(int& width, int& height) const;
+  bool HasInputFocus() const;
+  bool IsMinimized() const;
+  // Whether the mouse pointer is inside the client area.
+  bool IsMouseInside() const;
+
+  void WarpMouse(int x, int y);
+  void CaptureMouse(bool on);
+  // Shows or hides the system cursor over the window.
+  void ShowCursor(bool visible);
+  // Sets the cursor shown over the window (an SDL_Cursor*; null: the system arrow).
+  void SetCursor(void* cursor);
+
+  // OpenGL: a 3.3 core context for this window, made current (null with the
+  // reason), swapping, swap interval (1 vertical sync, 0 immediate).
+  void* CreateGLContext(std::string& error);
+  void DeleteGLContext(void* context);
+  bool MakeCurrent(void* context);
+  void SwapBuffers();
+  bool SetSwapInterval(int interval);
+  // The size of the drawable in pixels.
+  void GetDrawableSize(int& width, int& height) const;
+
+ private:
+  Window() = default;
+  void* mWindow = nullptr;
+  WindowMode mMode = WindowMode::Windowed;
+};
+
+// A message box; under a headless driver (or when it cannot be shown) the text
+// goes to the log function instead and nothing waits.
+void ShowMessageBox(const std::string& title, const std::string& text, bool isError,
+                    const std::function<void(const std::string&)>& log);
+
+// Opens a document or web address with the desktop's default application
+// (xdg-open). The argument is handed over as one argument, never through a
+// shell. True when the opener was started.
+bool ShellOpen(const std::string& target);
+
+// Monotonic millisecond clock and sleeping.
+uint32_t Milliseconds();
+void SleepMs(uint32_t ms);
+
+// The folder of the running program, with a trailing '/'.
+std::string ProgramFolder();
+
+// Physical memory in bytes (total, available); false when unknown.
+bool GetMemory(uint64_t& total, uint64_t& available);
+// Operating-system name and release ("Linux 6.1.0-13-amd64").
+std::string OsVersion();
+
+}  // namespace lux::os
