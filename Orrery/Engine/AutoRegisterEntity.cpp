@@ -1,0 +1,25 @@
+#include "Orrery/Engine/AutoRegisterEntity.h"
+
+#include <cstdio>
+
+#include "framework/EntityManager.h"
+
+namespace Orrery {
+
+bool QueueIntoEntityList(SOLVFramework::CEntity* e) {
+  CEntityManager* list = e->GetEntityManager();
+  if (!list) {
+    // Only possible before the engine has created its entity list (or in a test
+    // without one): nothing would ever update or delete the entity.
+    std::fprintf(stderr, "entity created with no entity list to join\n");
+    return false;
+  }
+  list->Queue(e);
+  return true;
+}
+
+CAutoRegisterEntity::CAutoRegisterEntity() {
+  if (QueueIntoEntityList(this)) CEntity::OnAddedToEngine();
+}
+
+}  // namespace Orrery

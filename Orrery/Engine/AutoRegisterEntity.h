@@ -1,0 +1,25 @@
+#pragma once
+// An entity that joins the engine's entity list by itself when it is constructed;
+// the list owns it from then on. Scripts use it as an empty group node.
+
+#include "framework/Entity.h"
+
+namespace Orrery {
+
+class CAutoRegisterEntity : public SOLVFramework::CEntity {
+ public:
+  CAutoRegisterEntity();
+
+  SOLVFramework::CEntity* GetOwner() const { return mOwner; }
+  void SetOwner(SOLVFramework::CEntity* owner) { mOwner = owner; }
+  void AttachToOwner() { AttachTo(mOwner); }
+
+ protected:
+  SOLVFramework::CEntity* mOwner = nullptr;
+};
+
+// Queues a just-constructed entity into the running entity list and calls the
+// base OnAddedToEngine. Returns false (and logs) when no entity list exists.
+bool QueueIntoEntityList(SOLVFramework::CEntity* e);
+
+}  // namespace Orrery

@@ -1,0 +1,170 @@
+#pragma once
+// The base of every scene object and the parent-child tree that composes their
+// position, depth, angle, scale and opacity on the way to the screen.
+
+#include <list>
+#include <string>
+
+#include "Orrery/Core/LiveObject.h"
+#include "platform/luxTypes.h"
+
+class CEntityManager;
+
+namespace SOLVFramework {
+
+// Counts the entity objects that exist (constructed and not yet deleted).
+class CCountBase {
+ public:
+  CCountBase() { ++sLiveCount; }
+  CCountBase(const CCountBase&) { ++sLiveCount; }
+  virtual ~CCountBase() { --sLiveCount; }
+  static int GetLiveCount() { return sLiveCount; }
+
+ private:
+  static int sLiveCount;
+};
+
+class CEntity : public CCountBase, public Orrery::CLiveObject {
+ public:
+  using ChildList = std::list<CEntity*>;
+
+  CEntity();
+  virtual ~CEntity();
+  CEntity(const CEntity&) = delete;
+  CEntity& operator=(const CEntity&) = delete;
+
+  // --- virtual operations -------------------------------------------------
+  virtual void Update(float dt) {}
+  virtual void Render() {}
+  virtual bool IsAlive() const { return !mDestroyed; }
+  virtual void Hide();
+  virtual void Show();
+  virtual void Stop() { mPaused = true; }
+  virtual void Go() { mPaused = false; }
+  virtual void OnFocusGained() {}
+  virtual void OnFocusLost() {}
+  virtual void OnAddedToEngine() {}
+  virtual void OnAttached() {}
+  virtual void OnPositionChanged();
+  virtual void OnScaleChanged();
+  virtual void UpdateRenderState();
+  virtual void SetDebugString(std::string text) { mDebugString = std::move(text); }
+  virtual const std::string& GetDebugString() const { return mDebugString; }
+  virtual void OnChildDestroyed(CEntity* destroyed);
+
+  // --- local values -------------------------------------------------------
+  float GetX() const { return mX; }
+  float GetY() const { return mY; }
+  float GetZ() const { return mZ; }
+  float GetAngle() const { return mAngle; }
+  float GetOpacity() const { return mOpacity; }
+  float GetScaleX() const { return mScaleX; }
+  float GetScaleY() const { return mScaleY; }
+  float GetScale() const { return mScaleX > mScaleY ? mScaleX : mScaleY; }
+  float GetOwnLayer() const { return mLayer; }
+  luxVector GetPosition() const { return luxVector(mX, mY); }
+  luxVector GetPos() const { return luxVector(mX, mY); }
+
+  void SetX(float x);
+  void SetY(float y);
+  void SetXY(float x, float y);
+  void SetZ(float z);
+  void SetLayer(float layer);
+  void SetAngle(float angle) { mAngle = angle; }
+  void SetOpacity(float opacity);
+  void SetScaleX(float s);
+  void SetScaleY(float s);
+  void SetScale(float s);
+
+  const std::string& GetName() const { return mName; }
+  void SetName(const std::string& name) { mName = name; }
+  CEntity* GetParent() const { return mParent; }
+  bool HasChilds() const { return !mChildren.empty(); }
+  const ChildList& GetChildren() const { return mChildren; }
+  CEntityManager* GetEntityManager() const { return mManager; }
+
+  // --- screen values (composed through the parents) ------------------------
+  float GetScrX() const;
+  float GetScrY() const;
+  float GetScrZ() const;
+  float GetScrAngle() const;
+  float GetScrScaleX() const;
+  float GetScrScaleY() const;
+  float GetScrOpacity() const;
+  float GetScrXUnrotated() const;
+  float GetScrYUnrotated() const;
+  float GetMaxScrScale() const;
+  float GetLayer() const;  // the effective layer
+
+  // The setters leave a value unchanged when the parent's screen scale or
+  // opacity on that axis is 0 (there is no local value that gives the result).
+  void SetScrXY(float x, float y);
+  void SetScrX(float x);
+  void SetScrY(float y);
+  void SetScrZ(float z);
+  void SetScrAngle(float a);
+  void SetScrScaleX(float s);
+  void SetScrScaleY(float s);
+  void SetScrScale(float s);
+  void SetScrOpacity(float o);
+
+  // --- flags ---------------------------------------------------------------
+  void SetVisible(bool visible);
+  void SetActive(bool active) { mActive = active; }
+  bool IsHidden() const;
+  bool IsPaused() const;
+  bool IsVisible() const;
+  bool IsActive() const;
+  bool IsDestroyed() const { return mDestroyed; }
+  bool GetOwnVisible() const { return mVisible; }
+  bool GetOwnHidden() const { return mHidden; }
+  bool GetOwnPaused() const { return mPaused; }
+  bool GetOwnActive() const { return mActive; }
+
+  // --- tree ----------------------------------------------------------------
+  // Attaches under parent. A null parent changes nothing. Attaching under the
+  // entity itself or one of its descendants would close a cycle: it is refused
+  // and false is returned.
+  bool AttachTo(CEntity* parent);
+  void Detach();
+  // True when `other` is this entity or lies in its subtree.
+  bool IsSelfOrAncestorOf(const CEntity* other) const;
+  std::string GetFullName() const;
+
+  // --- destruction ---------------------------------------------------------
+  void Destroy();
+  void DestroyChildren();
+  void DestroyEffectors();
+
+ private:
+  friend class ::CEntityManager;
+
+  // The parent's composed screen values, worked out in one walk up the chain.
+  struct ScreenFrame {
+    float x = 0, y = 0, z = 0, angle = 0, scaleX = 1, scaleY = 1, opacity = 1;
+    float ux = 0, uy = 0;  // unrotated position
+  };
+  void ComputeScreenFrame(ScreenFrame& out) const;
+
+  float mX = 0, mY = 0, mZ = 0;
+  float mLayer = 0;
+  float mAngle = 0;
+  std::string mName;
+  std::string mDebugString;
+  float mOpacity = 1.0f;
+  float mScaleX = 1.0f, mScaleY = 1.0f;
+  bool mDestroyed = false;
+  bool mHidden = false;
+  bool mPaused = false;
+  bool mVisible = true;
+  bool mActive = true;
+  bool mInRenderList = false;
+  bool mInFocusStack = false;
+  CEntityManager* mManager = nullptr;
+  ChildList mChildren;
+  ChildList::iterator mSiblingPos;  // position in the parent's children list
+  CEntity* mParent = nullptr;
+  size_t mRenderIndex = 0;  // slot in the entity list's render list
+};
+
+}  // namespace SOLVFramework

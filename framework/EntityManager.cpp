@@ -1,0 +1,345 @@
+#include "framework/EntityManager.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <typeinfo>
+
+#include "framework/Entity.h"
+#include "framework/FrameworkLog.h"
+
+using SOLVFramework::CEntity;
+
+namespace {
+CEntityManager* gEntityList = nullptr;
+}
+
+CEntityManager::CEntityManager() : mPrevious(gEntityList) {
+  mEntities.reserve(2048);
+  mRenderList.reserve(2048);
+  mPending.reserve(2048);
+  mTakingIn.reserve(2048);
+  mSortKeys.reserve(2048);
+  gEntityList = this;
+}
+
+CEntityManager::~CEntityManager() {
+  mShuttingDown = true;
+  for (size_t i = 0; i < mEntities.size(); ++i) {
+    CEntity* e = mEntities[i];
+    mEntities[i] = nullptr;
+    delete e;
+  }
+  // Destructors may queue new entities; they are deleted too.
+  while (!mPending.empty()) {
+    std::vector<CEntity*> pending;
+    pending.swap(mPending);
+    for (CEntity*& e : pending) {
+      CEntity* p = e;
+      e = nullptr;
+      delete p;
+    }
+  }
+  mEntities.clear();
+  mRenderList.clear();
+  mFocus.clear();
+  if (gEntityList == this) gEntityList = mPrevious;
+}
+
+CEntityManager* CEntityManager::Get() { return gEntityList; }
+
+void CEntityManager::Queue(CEntity* e) {
+  if (e) mPending.push_back(e);
+}
+
+void CEntityManager::AddEntity(CEntity* e) {
+  if (!e) return;
+  mPending.push_back(e);
+  e->OnAddedToEngine();
+}
+
+void CEntityManager::RemovePending(CEntity* e) {
+  auto it = std::find(mPending.begin(), mPending.end(), e);
+  if (it != mPending.end()) mPending.erase(it);
+}
+
+bool CEntityManager::IsPending(const CEntity* e) const {
+  return std::find(mPending.begin(), mPending.end(), e) != mPending.end();
+}
+
+// ---------------------------------------------------------------------------
+// Frame update
+
+void CEntityManager::DeleteEntity(CEntity* e) {
+  if (e->mInFocusStack) {
+    if (!mFocus.empty() && mFocus.back() == e) {
+      mFocus.pop_back();
+      e->mInFocusStack = false;
+      if (!mFocus.empty()) mFocus.back()->OnFocusGained();
+    } else {
+      RemoveFromFocusStack(e);
+    }
+  }
+  if (e->mInRenderList) {
+    mRenderList[e->mRenderIndex] = nullptr;
+    mRenderListHoles = true;
+    e->mInRenderList = false;
+  }
+  delete e;
+}
+
+void CEntityManager::Update(float dt) {
+  // 1. Deletion. A deleted slot is nulled at once (a destructor may look at the
+  // list); the array is compacted after the pass.
+  bool deleted = false;
+  for (size_t i = 0; i < mEntities.size(); ++i) {
+    CEntity* e = mEntities[i];
+    if (!e || e->IsAlive()) continue;
+    mEntities[i] = nullptr;
+    deleted = true;
+    DeleteEntity(e);
+  }
+  if (deleted) mEntities.erase(std::remove(mEntities.begin(), mEntities.end(), nullptr), mEntities.end());
+
+  // 2. Update. Entities created here go to pending and wait for the next frame.
+  const size_t count = mEntities.size();
+  for (size_t i = 0; i < count && i < mEntities.size(); ++i) {
+    CEntity* e = mEntities[i];
+    if (e && e->mActive && !e->mDestroyed && !e->IsPaused()) e->Update(dt);
+  }
+
+  // 3. Taking in. Entities queued while this runs wait for the next update.
+  if (!mPending.empty()) {
+    mTakingIn.swap(mPending);
+    for (size_t i = 0; i < mTakingIn.size(); ++i) {
+      CEntity* e = mTakingIn[i];
+      mEntities.push_back(e);
+      e->UpdateRenderState();
+    }
+    mTakingIn.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Render list
+
+void CEntityManager::AddToRenderList(CEntity* e) {
+  if (!e || e->mInRenderList || mShuttingDown) return;
+  e->mRenderIndex = mRenderList.size();
+  mRenderList.push_back(e);
+  e->mInRenderList = true;
+  mRenderOrderDirty = true;
+}
+
+void CEntityManager::RemoveFromRenderList(CEntity* e) {
+  if (!e || !e->mInRenderList) return;
+  e->mInRenderList = false;
+  if (mShuttingDown) return;
+  mRenderList[e->mRenderIndex] = nullptr;
+  mRenderListHoles = true;
+}
+
+void CEntityManager::CompactRenderList() {
+  size_t w = 0;
+  for (size_t r = 0; r < mRenderList.size(); ++r) {
+    CEntity* e = mRenderList[r];
+    if (!e) continue;
+    e->mRenderIndex = w;
+    mRenderList[w++] = e;
+  }
+  mRenderList.resize(w);
+  mRenderListHoles = false;
+}
+
+bool CEntityManager::CompareRenderOrder(const CEntity* a, const CEntity* b) {
+  const float la = a->GetLayer();
+  const float lb = b->GetLayer();
+  if (la != lb) return la < lb;
+  return a->GetScrZ() < b->GetScrZ();
+}
+
+void CEntityManager::SortRenderList() {
+  if (mRenderListHoles) CompactRenderList();
+  // Each entity's keys are worked out once; the sort is stable, so entities that
+  // tie keep the order in which they entered the list.
+  mSortKeys.clear();
+  for (CEntity* e : mRenderList) mSortKeys.push_back(SortKey{e->GetLayer(), e->GetScrZ(), e});
+  std::stable_sort(mSortKeys.begin(), mSortKeys.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    return a.z < b.z;
+  });
+  for (size_t i = 0; i < mSortKeys.size(); ++i) {
+    mRenderList[i] = mSortKeys[i].e;
+    mRenderList[i]->mRenderIndex = i;
+  }
+  mRenderOrderDirty = false;
+}
+
+std::vector<CEntity*> CEntityManager::GetRenderList() const {
+  std::vector<CEntity*> out;
+  for (CEntity* e : mRenderList)
+    if (e) out.push_back(e);
+  return out;
+}
+
+void CEntityManager::Render() {
+  if (mRenderOrderDirty)
+    SortRenderList();
+  else if (mRenderListHoles)
+    CompactRenderList();
+  // Render may change the list (an entity hiding another); walk by index and
+  // re-read the slot each time.
+  for (size_t i = 0; i < mRenderList.size(); ++i) {
+    CEntity* e = mRenderList[i];
+    if (e && e->IsAlive()) e->Render();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Focus stack
+
+void CEntityManager::RemoveFromFocusStack(CEntity* e) {
+  auto it = std::find(mFocus.begin(), mFocus.end(), e);
+  if (it != mFocus.end()) mFocus.erase(it);
+  e->mInFocusStack = false;
+}
+
+void CEntityManager::PushFocus(CEntity* e) {
+  if (!e) return;
+  if (e->mInFocusStack) {
+    if (mFocus.back() == e) return;  // already on top
+    RemoveFromFocusStack(e);        // moved to the top below
+  }
+  if (!mFocus.empty()) mFocus.back()->OnFocusLost();
+  mFocus.push_back(e);
+  e->mInFocusStack = true;
+  e->OnFocusGained();
+}
+
+void CEntityManager::PopFocus(CEntity* e) {
+  if (!e || mFocus.empty()) return;
+  e->OnFocusLost();
+  if (mFocus.back() == e) {
+    mFocus.pop_back();
+    e->mInFocusStack = false;
+    if (!mFocus.empty()) mFocus.back()->OnFocusGained();
+  } else if (e->mInFocusStack) {
+    RemoveFromFocusStack(e);
+  }
+}
+
+void CEntityManager::Forget(CEntity* e) {
+  if (mShuttingDown) return;
+  if (e->mInFocusStack) {
+    const bool top = mFocus.back() == e;
+    RemoveFromFocusStack(e);
+    if (top && !mFocus.empty()) mFocus.back()->OnFocusGained();
+  }
+  if (e->mInRenderList) RemoveFromRenderList(e);
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+CEntity* CEntityManager::FindEntityByName(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (CEntity* e : mEntities) {
+    if (!e) continue;
+    // Cheap rejection before building the full name: it must end with the name.
+    const std::string& own = e->GetName();
+    if (name.size() < own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0)
+      continue;
+    if (e->GetFullName() == name) return e;
+  }
+  return nullptr;
+}
+
+void CEntityManager::DestroyEntityByName(const std::string& name) {
+  if (CEntity* e = FindEntityByName(name)) e->Destroy();
+}
+
+void CEntityManager::DestroyEntity(CEntity* e) {
+  if (!e) return;
+  if (std::find(mEntities.begin(), mEntities.end(), e) != mEntities.end()) e->Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Hierarchy dump
+
+namespace {
+
+std::string FloatText(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ClassName(const CEntity* e) {
+  const char* mangled = typeid(*e).name();
+  int status = 0;
+  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = (status == 0 && readable) ? readable : mangled;
+  std::free(readable);
+  if (name.compare(0, 6, "class ") == 0) name.erase(0, 6);
+  return name;
+}
+
+}  // namespace
+
+void CEntityManager::DumpHierarchy(std::vector<std::string>& lines) const {
+  lines.push_back("<STRONG>Entity Hierarchy:</STRONG>\n\n");
+  for (CEntity* e : mEntities)
+    if (e && !e->GetParent()) DumpEntity(e, 0, lines);
+}
+
+void CEntityManager::DumpEntity(const CEntity* e, int depth, std::vector<std::string>& lines) const {
+  // Names come from scripts: they are escaped before they go into the log's markup.
+  std::string line = e->GetName().empty() ? std::string("[anonimous]") : EscapeHtml(e->GetName());
+  line += "<FONT color=\"RoyalBlue\"> [" + EscapeHtml(ClassName(e)) + "]</FONT>";
+  line += "<FONT color=\"DarkCyan\"> Layer: " + FloatText(e->GetLayer()) +
+          ", scrZ: " + FloatText(e->GetScrZ()) + ", scrX: " + FloatText(e->GetScrX()) +
+          ", scrY: " + FloatText(e->GetScrY()) +
+          (e->IsVisible() ? " IsVisible: true" : " IsVisible: false") +
+          ", opacity: " + FloatText(e->GetOpacity()) + "</FONT>";
+  static const char* const kKeys[3] = {"area", "layer", "zoom"};
+  static const char* const kColours[3] = {"#ffff88", "#aaffff", "#ffaaff"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string key = kKeys[k];
+    const size_t pos = line.find(key);
+    if (pos == std::string::npos) continue;
+    const std::string open = std::string("<em style=\"background-color:") + kColours[k] + "\">";
+    line.insert(pos + key.size(), "</em>");
+    line.insert(pos, open);
+  }
+  std::string indent;
+  for (int i = 0; i < depth; ++i) indent += ". .  ";
+  lines.push_back(indent + line + "\n");
+
+  std::vector<const CEntity*> children(e->GetChildren().begin(), e->GetChildren().end());
+  std::stable_sort(children.begin(), children.end(),
+                   [](const CEntity* a, const CEntity* b) { return a->GetScrZ() < b->GetScrZ(); });
+  for (const CEntity* c : children) DumpEntity(c, depth + 1, lines);
+}
+
+void CEntityManager::PrintHierarchy() const {
+  std::vector<std::string> lines;
+  DumpHierarchy(lines);
+  for (const std::string& line : lines) SOLVFramework::LogInfoMarkup(line);
+}

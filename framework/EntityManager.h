@@ -1,0 +1,92 @@
+#pragma once
+// The engine's entity list: owns every entity, updates the live ones each frame,
+// deletes the destroyed ones, and draws the visible ones in layer-then-depth order.
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace SOLVFramework {
+class CEntity;
+}
+
+class CEntityManager {
+ public:
+  using CEntity = SOLVFramework::CEntity;
+
+  // The newest entity list becomes the process's entity list (Get), which new
+  // entities join; the engine root creates exactly one.
+  CEntityManager();
+  ~CEntityManager();
+  CEntityManager(const CEntityManager&) = delete;
+  CEntityManager& operator=(const CEntityManager&) = delete;
+
+  // The entity list of the running engine, or null before it exists.
+  static CEntityManager* Get();
+
+  // Appends to the pending queue; the caller calls OnAddedToEngine itself.
+  void Queue(CEntity* e);
+  // Queue, then e->OnAddedToEngine().
+  void AddEntity(CEntity* e);
+  // Takes a queued entity back; the list no longer owns it.
+  void RemovePending(CEntity* e);
+
+  void Update(float dt);
+  void Render();
+
+  void SortRenderList();
+  static bool CompareRenderOrder(const CEntity* a, const CEntity* b);
+  void AddToRenderList(CEntity* e);
+  void RemoveFromRenderList(CEntity* e);
+  void SetRenderOrderDirty() { mRenderOrderDirty = true; }
+  bool IsRenderOrderDirty() const { return mRenderOrderDirty; }
+
+  // Focus stack. Pushing an entity that is already on the stack moves it to the
+  // top; a null entity is ignored.
+  void PushFocus(CEntity* e);
+  void PopFocus(CEntity* e);
+  CEntity* GetFocus() const { return mFocus.empty() ? nullptr : mFocus.back(); }
+  const std::list<CEntity*>& GetFocusStack() const { return mFocus; }
+
+  CEntity* FindEntityByName(const std::string& name) const;
+  void DestroyEntityByName(const std::string& name);
+  void DestroyEntity(CEntity* e);
+
+  // Writes the entity tree into the HTML game log.
+  void PrintHierarchy() const;
+  // The lines PrintHierarchy writes, each one log entry.
+  void DumpHierarchy(std::vector<std::string>& lines) const;
+  void DumpEntity(const CEntity* e, int depth, std::vector<std::string>& lines) const;
+
+  // Inspection (tests, diagnostics).
+  const std::vector<CEntity*>& GetEntities() const { return mEntities; }
+  const std::vector<CEntity*>& GetPending() const { return mPending; }
+  // The render list in drawing order (as of the last sort), without removed slots.
+  std::vector<CEntity*> GetRenderList() const;
+  bool IsPending(const CEntity* e) const;
+
+  // Called by an entity deleted outside the list (a script-owned effector) so
+  // that no list keeps a pointer to it.
+  void Forget(CEntity* e);
+
+ private:
+  void RemoveFromFocusStack(CEntity* e);
+  void CompactRenderList();
+  void DeleteEntity(CEntity* e);
+
+  std::vector<CEntity*> mEntities;
+  std::vector<CEntity*> mRenderList;  // null slots are removed entries
+  std::vector<CEntity*> mPending;
+  std::vector<CEntity*> mTakingIn;    // scratch for the taking-in phase
+  struct SortKey {
+    float layer;
+    float z;
+    CEntity* e;
+  };
+  std::vector<SortKey> mSortKeys;     // scratch for sorting
+  std::list<CEntity*> mFocus;
+  bool mRenderOrderDirty = false;
+  bool mRenderListHoles = false;
+  bool mShuttingDown = false;
+  CEntityManager* mPrevious = nullptr;
+};

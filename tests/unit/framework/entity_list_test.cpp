@@ -1,0 +1,276 @@
+// The entity list: three-phase update, deferred deletion, render order, focus
+// stack, names and the hierarchy dump.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Orrery/Engine/AutoRegisterEntity.h"
+#include "framework/Entity.h"
+#include "framework/EntityManager.h"
+
+using SOLVFramework::CEntity;
+
+namespace {
+
+struct Journal {
+  std::vector<std::string> lines;
+};
+
+class Recorder : public CEntity {
+ public:
+  Recorder(Journal* j, const char* name) : journal(j) { SetName(name); }
+  void Update(float) override {
+    journal->lines.push_back("update:" + GetName());
+    if (onUpdate) onUpdate();
+  }
+  void Render() override { journal->lines.push_back("render:" + GetName()); }
+  void OnFocusGained() override { journal->lines.push_back("gained:" + GetName()); }
+  void OnFocusLost() override { journal->lines.push_back("lost:" + GetName()); }
+  ~Recorder() override { journal->lines.push_back("deleted:" + GetName()); }
+  Journal* journal;
+  std::function<void()> onUpdate;
+};
+
+class EntityList : public ::testing::Test {
+ protected:
+  Journal j;
+  CEntityManager list;
+  Recorder* Make(const char* name) {
+    auto* r = new Recorder(&j, name);
+    list.AddEntity(r);
+    return r;
+  }
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    out.swap(j.lines);
+    return out;
+  }
+};
+
+TEST_F(EntityList, EmptyListDoesNothing) {
+  list.Update(0.1f);
+  list.Render();
+  std::vector<std::string> lines;
+  list.DumpHierarchy(lines);
+  EXPECT_EQ(std::vector<std::string>{"<STRONG>Entity Hierarchy:</STRONG>\n\n"}, lines);
+}
+
+TEST_F(EntityList, CreatedDuringUpdateJoinsAtEndAndUpdatesNextFrame) {
+  Recorder* a = Make("a");
+  list.Update(0);  // a taken in
+  Take();
+  Recorder* b = nullptr;
+  a->onUpdate = [&] {
+    if (!b) b = Make("b");
+  };
+  list.Update(0);
+  EXPECT_EQ(std::vector<std::string>{"update:a"}, Take());
+  EXPECT_FALSE(list.IsPending(b));
+  EXPECT_EQ(b, list.GetEntities().back());
+  list.Render();  // b's render state was set when it was taken in
+  EXPECT_EQ((std::vector<std::string>{"render:a", "render:b"}), Take());
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:b"}), Take());
+}
+
+TEST_F(EntityList, DestroyedEntityIsNotDrawnAndIsDeletedNextUpdate) {
+  Recorder* a = Make("a");
+  Make("b");
+  list.Update(0);
+  Take();
+  a->Destroy();
+  list.Render();
+  EXPECT_EQ(std::vector<std::string>{"render:b"}, Take());
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"deleted:a", "update:b"}), Take());
+  EXPECT_EQ(1u, list.GetEntities().size());
+  EXPECT_EQ(1u, list.GetRenderList().size());
+}
+
+TEST_F(EntityList, EntityDestroyedOrPausedEarlierInTheFrameIsSkipped) {
+  Recorder* a = Make("a");
+  Recorder* b = Make("b");
+  Recorder* c = Make("c");
+  list.Update(0);
+  Take();
+  a->onUpdate = [&] {
+    b->Destroy();
+    c->Stop();
+  };
+  list.Update(0);
+  EXPECT_EQ(std::vector<std::string>{"update:a"}, Take());
+}
+
+TEST_F(EntityList, RenderOrderLayerThenScreenDepth) {
+  Recorder* x = Make("x");
+  Recorder* y = Make("y");
+  Recorder* z = Make("z");
+  x->SetLayer(2);
+  x->SetZ(0);
+  y->SetLayer(1);
+  y->SetZ(5);
+  z->SetLayer(1);
+  z->SetZ(3);
+  list.Update(0);
+  Take();
+  list.Render();
+  EXPECT_EQ((std::vector<std::string>{"render:z", "render:y", "render:x"}), Take());
+}
+
+TEST_F(EntityList, ChildWithLayerZeroSortsByItsParentsLayerAndItsScreenDepth) {
+  Recorder* parent = Make("parent");
+  parent->SetLayer(5);
+  parent->SetZ(10);
+  Recorder* child = Make("child");
+  child->AttachTo(parent);
+  child->SetZ(-20);  // screen depth -10: before the parent
+  Recorder* other = Make("other");
+  other->SetLayer(5);
+  other->SetZ(0);
+  Recorder* low = Make("low");
+  low->SetLayer(1);
+  low->SetZ(100);
+  list.Update(0);
+  Take();
+  list.Render();
+  EXPECT_EQ((std::vector<std::string>{"render:low", "render:child", "render:other", "render:parent"}), Take());
+  parent->SetZ(-50);  // children move with the parent at the next sort
+  list.Render();
+  EXPECT_EQ((std::vector<std::string>{"render:low", "render:child", "render:parent", "render:other"}), Take());
+}
+
+TEST_F(EntityList, FocusStackNotifications) {
+  Recorder* a = Make("a");
+  Recorder* b = Make("b");
+  list.PushFocus(a);
+  list.PushFocus(b);
+  list.PopFocus(b);
+  EXPECT_EQ((std::vector<std::string>{"gained:a", "lost:a", "gained:b", "lost:b", "gained:a"}), Take());
+  EXPECT_EQ(a, list.GetFocus());
+}
+
+TEST_F(EntityList, PopOfNonTopRemovesItQuietly) {
+  Recorder* a = Make("a");
+  Recorder* b = Make("b");
+  list.PushFocus(a);
+  list.PushFocus(b);
+  Take();
+  list.PopFocus(a);
+  EXPECT_EQ(std::vector<std::string>{"lost:a"}, Take());
+  EXPECT_EQ(b, list.GetFocus());
+  EXPECT_EQ(1u, list.GetFocusStack().size());
+}
+
+TEST_F(EntityList, RepushMovesToTopAndNullIsIgnored) {
+  Recorder* a = Make("a");
+  Recorder* b = Make("b");
+  list.PushFocus(a);
+  list.PushFocus(b);
+  list.PushFocus(a);
+  EXPECT_EQ(2u, list.GetFocusStack().size());
+  EXPECT_EQ(a, list.GetFocus());
+  list.PushFocus(nullptr);
+  list.PopFocus(nullptr);
+  EXPECT_EQ(a, list.GetFocus());
+  // Deleting a after it was pushed twice leaves no stale entry behind.
+  list.Update(0);  // taken in
+  a->Destroy();
+  list.Update(0);  // deleted
+  EXPECT_EQ(std::vector<CEntity*>{b}, std::vector<CEntity*>(list.GetFocusStack().begin(), list.GetFocusStack().end()));
+}
+
+TEST_F(EntityList, DestroyingTheFocusTopGivesFocusBelowWithoutLost) {
+  Recorder* a = Make("a");
+  Recorder* b = Make("b");
+  list.PushFocus(a);
+  list.PushFocus(b);
+  list.Update(0);
+  Take();
+  b->Destroy();
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"gained:a", "deleted:b", "update:a"}), Take());
+}
+
+TEST_F(EntityList, FindByFullName) {
+  Recorder* p = Make("parent");
+  Recorder* c = Make("child");
+  c->AttachTo(p);
+  EXPECT_EQ(nullptr, list.FindEntityByName("parent"));  // pending entities are not searched
+  list.Update(0);
+  EXPECT_EQ(nullptr, list.FindEntityByName(""));
+  EXPECT_EQ(p, list.FindEntityByName("parent"));
+  EXPECT_EQ(nullptr, list.FindEntityByName("child"));
+  EXPECT_EQ(c, list.FindEntityByName("parent.child"));
+  list.DestroyEntityByName("parent.child");
+  EXPECT_FALSE(c->IsAlive());
+}
+
+TEST_F(EntityList, RemovePendingReleasesOwnership) {
+  Recorder* a = Make("a");
+  list.RemovePending(a);
+  EXPECT_TRUE(list.GetPending().empty());
+  delete a;
+}
+
+TEST_F(EntityList, MassDeletionKeepsRenderListConsistent) {
+  std::vector<Recorder*> all;
+  for (int i = 0; i < 200; ++i) {
+    all.push_back(Make("e"));
+    all.back()->SetZ(static_cast<float>(i % 7));
+  }
+  list.Update(0);
+  for (int i = 0; i < 200; i += 2) all[i]->Destroy();
+  list.Update(0);
+  EXPECT_EQ(100u, list.GetEntities().size());
+  auto rl = list.GetRenderList();
+  EXPECT_EQ(100u, rl.size());
+  list.Render();
+  rl = list.GetRenderList();
+  for (size_t i = 1; i < rl.size(); ++i) EXPECT_LE(rl[i - 1]->GetScrZ(), rl[i]->GetScrZ());
+}
+
+TEST_F(EntityList, HierarchyDumpLineAndHighlights) {
+  Recorder* root = Make("areazoom");
+  Recorder* child = Make("");
+  child->AttachTo(root);
+  child->SetXY(3, 4);
+  child->SetOpacity(0.5f);
+  list.Update(0);
+  std::vector<std::string> lines;
+  list.DumpHierarchy(lines);
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(
+      "<em style=\"background-color:#ffff88\">area</em><em style=\"background-color:#ffaaff\">zoom</em>"
+      "<FONT color=\"RoyalBlue\"> [(anonymous namespace)::Recorder]</FONT>"
+      "<FONT color=\"DarkCyan\"> Layer: 0, scrZ: 0, scrX: 0, scrY: 0 IsVisible: true, opacity: 1</FONT>\n",
+      lines[1]);
+  EXPECT_EQ(
+      ". .  [anonimous]<FONT color=\"RoyalBlue\"> [(anonymous namespace)::Recorder]</FONT>"
+      "<FONT color=\"DarkCyan\"> Layer: 0, scrZ: 0, scrX: 3, scrY: 4 IsVisible: true, opacity: 0.5</FONT>\n",
+      lines[2]);
+}
+
+TEST_F(EntityList, DumpEscapesScriptNames) {
+  Make("<b>&");
+  list.Update(0);
+  std::vector<std::string> lines;
+  list.DumpHierarchy(lines);
+  EXPECT_EQ(0u, lines[1].find("&lt;b&gt;&amp;<FONT"));
+}
+
+TEST_F(EntityList, ShutdownDeletesLiveAndPending) {
+  const int before = SOLVFramework::CCountBase::GetLiveCount();
+  {
+    CEntityManager local;
+    auto* p = new Orrery::CAutoRegisterEntity();
+    local.Update(0);
+    auto* c = new Orrery::CAutoRegisterEntity();
+    c->AttachTo(p);
+    p->Destroy();
+  }
+  EXPECT_EQ(before, SOLVFramework::CCountBase::GetLiveCount());
+}
+
+}  // namespace
