@@ -8,7 +8,7 @@
 #include <typeinfo>
 
 #include "framework/Entity.h"
-#include "framework/FrameworkLog.h"
+#include "Orrery/Core/Log/GameLog.h"
 
 using SOLVFramework::CEntity;
 
@@ -341,5 +341,5 @@ void CEntityManager::DumpEntity(const CEntity* e, int depth, std::vector<std::st
 void CEntityManager::PrintHierarchy() const {
   std::vector<std::string> lines;
   DumpHierarchy(lines);
-  for (const std::string& line : lines) SOLVFramework::LogInfoMarkup(line);
+  for (const std::string& line : lines) CGameLog::Instance().WriteMarkup(ELogLevel::Info, line);
 }

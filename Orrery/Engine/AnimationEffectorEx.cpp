@@ -1,8 +1,8 @@
 #include "Orrery/Engine/AnimationEffectorEx.h"
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "framework/EntityManager.h"
-#include "framework/FrameworkLog.h"
 
 namespace Orrery {
 
@@ -60,7 +60,7 @@ void CAutoRegisterAnimationEffector::AttachTo(const std::string& name) {
   CEntityManager* list = GetEntityManager();
   SOLVFramework::CEntity* target = list ? list->FindEntityByName(name) : nullptr;
   if (!target) {
-    SOLVFramework::LogWarning("Attaching to a NULL object");
+    CGameLog::Instance().Warning("Attaching to a NULL object");
     return;
   }
   CAnimationEffectorEx::AttachTo(target);
