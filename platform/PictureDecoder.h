@@ -1,0 +1,35 @@
+// Turns picture files (PNG, JPEG, BMP/DIB, TGA through SDL2_image; DDS through
+// our own reader) into 32-bit pixels on the CPU. Safe to call from any thread:
+// worker threads decode, the main thread uploads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  // Row after row, each pixel an ARGB value (in memory: blue, green, red, alpha).
+  std::vector<uint32_t> pixels;
+  // The file held block-compressed pixels (DXT): the texture cannot be locked.
+  bool compressed = false;
+};
+
+// The result code of a picture that is not valid data in a format.
+constexpr int kPictureInvalidData = static_cast<int>(0x88760B59u);
+// Pictures larger than this on either side are refused.
+constexpr int kMaxPictureSide = 16384;
+
+// Decodes a whole picture file held in memory. The data's own format is tried
+// first (a DDS file by its "DDS " signature with our reader, anything else with
+// the picture library, TGA by a type hint since it has no signature), then the
+// other reader. Returns false when neither can read it; firstCode and
+// secondCode then hold the two readers' result codes.
+bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode = nullptr,
+                   int* secondCode = nullptr);
+
+// The DDS reader alone: uncompressed RGB, luminance and alpha formats of 8 to
+// 32 bits per pixel and the DXT1, DXT2/3 and DXT4/5 block formats; the top
+// level only. False for anything else or for truncated data.
+bool DecodeDDS(const void* data, size_t size, DecodedPicture& out);

@@ -1,0 +1,29 @@
+// Small picture files made in memory for tests: PNG, JPEG, BMP, TGA and DDS.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Pixels are ARGB values, row after row.
+struct TestPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;
+  TestPicture() = default;
+  TestPicture(int w, int h, uint32_t fill) : width(w), height(h), argb(static_cast<size_t>(w) * h, fill) {}
+  uint32_t& At(int x, int y) { return argb[static_cast<size_t>(y) * width + x]; }
+};
+
+std::string EncodePng(const TestPicture& p);
+std::string EncodeJpeg(const TestPicture& p, int quality = 95);  // colour only
+std::string EncodeBmp(const TestPicture& p);                     // 32-bit
+std::string EncodeTga(const TestPicture& p);                     // 32-bit, uncompressed
+std::string EncodeDdsArgb(const TestPicture& p);                 // A8R8G8B8
+// One DXT1 block of two colours (RGB565 values) per 4x4 texels: all texels colour0.
+std::string EncodeDdsDxt1Solid(int width, int height, uint16_t color565);
+
+bool WriteFile(const std::string& path, const std::string& data);
+
+}  // namespace testsupport

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/PictureDecoder.h"
+#include "support/PictureFiles.h"
+
+using namespace testsupport;
+
+namespace {
+
+TestPicture Pattern(int w, int h) {
+  TestPicture p(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p.At(x, y) = (static_cast<uint32_t>(40 + x * 10) << 24) | (static_cast<uint32_t>(x * 20) << 16) |
+                   (static_cast<uint32_t>(y * 30) << 8) | 0x55u;
+  return p;
+}
+
+bool Decode(const std::string& data, DecodedPicture& out) { return DecodePicture(data.data(), data.size(), out); }
+
+}  // namespace
+
+TEST(PictureDecoder, LosslessFormatsKeepEveryPixel) {
+  TestPicture p = Pattern(5, 3);
+  struct {
+    const char* name;
+    std::string data;
+  } cases[] = {{"png", EncodePng(p)}, {"tga", EncodeTga(p)}, {"dds", EncodeDdsArgb(p)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedPicture out;
+    ASSERT_TRUE(Decode(c.data, out));
+    EXPECT_EQ(5, out.width);
+    EXPECT_EQ(3, out.height);
+    EXPECT_EQ(p.argb, out.pixels);
+    EXPECT_FALSE(out.compressed);
+  }
+}
+
+TEST(PictureDecoder, BmpAndJpeg) {
+  TestPicture solid(8, 8, 0xFF3080C0u);
+  DecodedPicture bmp, jpg;
+  ASSERT_TRUE(Decode(EncodeBmp(solid), bmp));
+  EXPECT_EQ(8, bmp.width);
+  EXPECT_EQ(0x3080C0u, bmp.pixels[9] & 0xFFFFFFu);
+  ASSERT_TRUE(Decode(EncodeJpeg(solid), jpg));
+  ASSERT_EQ(64u, jpg.pixels.size());
+  uint32_t px = jpg.pixels[27];
+  EXPECT_EQ(0xFFu, px >> 24);  // a JPEG is opaque
+  EXPECT_NEAR(0x30, static_cast<int>((px >> 16) & 0xFF), 6);
+  EXPECT_NEAR(0x80, static_cast<int>((px >> 8) & 0xFF), 6);
+  EXPECT_NEAR(0xC0, static_cast<int>(px & 0xFF), 6);
+}
+
+TEST(PictureDecoder, DxtBlocksAreDecodedAndMarkedCompressed) {
+  DecodedPicture out;
+  ASSERT_TRUE(Decode(EncodeDdsDxt1Solid(6, 5, 0xF800), out));  // pure red
+  EXPECT_EQ(6, out.width);
+  EXPECT_EQ(5, out.height);
+  EXPECT_TRUE(out.compressed);
+  for (uint32_t v : out.pixels) ASSERT_EQ(0xFFFF0000u, v);
+}
+
+TEST(PictureDecoder, BadDataFailsWithBothCodes) {
+  std::string png = EncodePng(Pattern(4, 4));
+  std::string dds = EncodeDdsArgb(Pattern(4, 4));
+  const std::string bad[] = {"", "not a picture", png.substr(0, png.size() / 2), dds.substr(0, 140),
+                             std::string("DDS ") + std::string(200, '\0')};
+  for (const std::string& data : bad) {
+    DecodedPicture out;
+    int first = 0, second = 0;
+    EXPECT_FALSE(DecodePicture(data.data(), data.size(), out, &first, &second));
+    EXPECT_EQ(kPictureInvalidData, first);
+    EXPECT_EQ(kPictureInvalidData, second);
+  }
+  DecodedPicture out;
+  EXPECT_FALSE(DecodePicture(nullptr, 10, out));
+}
