@@ -1,0 +1,278 @@
+// The resource-script manager: the entries that resource scripts declare (one
+// list per kind) and the objects they load on demand or by group.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class luxScriptTokenizer;
+class luxScriptResources;
+class luxSprite;
+class luxAnimation;
+class luxFont;
+class luxParticleSystem;
+class luxGridMesh;
+class luxStringTable;
+
+// The kinds, in the order of the manager's lists.
+enum luxResourceKind {
+  RES_SCRIPT = 0,
+  RES_RESOURCE,
+  RES_TEXTURE,
+  RES_EFFECT,
+  RES_MUSIC,
+  RES_STREAM,
+  RES_TARGET,
+  RES_SPRITE,
+  RES_ANIMATION,
+  RES_FONT,
+  RES_PARTICLE,
+  RES_DISTORT,
+  RES_STRTABLE,
+  RES_KIND_COUNT
+};
+
+// Base of every entry: its name, group and whether its object is loaded.
+class ResDesc {
+ public:
+  explicit ResDesc(luxResourceKind kind) : kind(kind) {}
+  virtual ~ResDesc() = default;
+
+  // Loads the object when it is not loaded yet; true when it is loaded now.
+  virtual bool LoadOnDemand(luxScriptResources& manager) = 0;
+  // Frees the loaded object, if any.
+  virtual void Unload() = 0;
+  virtual bool IsLoaded() const = 0;
+  // A copy of the entry's parameters, without the loaded object.
+  virtual std::unique_ptr<ResDesc> CloneParameters() const = 0;
+
+  const luxResourceKind kind;
+  std::string name;
+  int group = 0;
+};
+
+// "Include": a script that has been parsed. Loads nothing.
+class RScript : public ResDesc {
+ public:
+  RScript() : ResDesc(RES_SCRIPT) {}
+  bool LoadOnDemand(luxScriptResources&) override { return false; }
+  void Unload() override {}
+  bool IsLoaded() const override { return false; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+};
+
+// "Resource": a raw file read whole.
+class RResource : public ResDesc {
+ public:
+  RResource() : ResDesc(RES_RESOURCE) {}
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return data != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string filename;
+  std::unique_ptr<std::string> data;
+};
+
+// "Texture".
+class RTexture : public ResDesc {
+ public:
+  RTexture() : ResDesc(RES_TEXTURE) {}
+  ~RTexture() override { Unload(); }
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return texture != 0; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string filename;
+  bool mipmap = false;
+  uintptr_t texture = 0;
+};
+
+// "Sound", "Music", "Stream": entries of the platform's own sound part, which
+// this engine keeps switched off (sound goes through the audio manager). They
+// are declared and looked up but never yield a handle.
+class RSoundEntry : public ResDesc {
+ public:
+  explicit RSoundEntry(luxResourceKind kind) : ResDesc(kind) {}
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override {}
+  bool IsLoaded() const override { return false; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string filename;
+  int amplify = 50;  // music only
+};
+
+// "Target": a render target of the declared size.
+class RTarget : public ResDesc {
+ public:
+  RTarget() : ResDesc(RES_TARGET) {}
+  ~RTarget() override { Unload(); }
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return target != 0; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  int width = 256;
+  int height = 256;
+  bool zbuffer = false;
+  uintptr_t target = 0;
+};
+
+// "Sprite"; the parameters are shared with "Animation".
+class RSprite : public ResDesc {
+ public:
+  RSprite() : ResDesc(RES_SPRITE) {}
+  ~RSprite() override;
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return sprite != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string texture;
+  float x = 0, y = 0, w = 0, h = 0;
+  float hotX = 0, hotY = 0;
+  int blendMode = 2;
+  uint32_t color = 0xFFFFFFFFu;
+  float z = 0.5f;
+  bool flipX = false, flipY = false;
+  luxSprite* sprite = nullptr;
+
+ protected:
+  explicit RSprite(luxResourceKind kind) : ResDesc(kind) {}
+};
+
+// "Animation".
+class RAnimation : public RSprite {
+ public:
+  RAnimation() : RSprite(RES_ANIMATION) {}
+  ~RAnimation() override;
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return animation != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  int frames = 1;
+  float fps = 12.0f;
+  int mode = 4;
+  luxAnimation* animation = nullptr;
+};
+
+// "Font".
+class RFont : public ResDesc {
+ public:
+  RFont() : ResDesc(RES_FONT) {}
+  ~RFont() override;
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return font != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string filename;
+  bool mipmap = false;
+  int blendMode = 2;
+  uint32_t color = 0xFFFFFFFFu;
+  float z = 0.5f;
+  float scale = 1.0f, proportion = 1.0f, rotation = 0.0f, tracking = 0.0f, spacing = 1.0f;
+  luxFont* font = nullptr;
+};
+
+// "Particle".
+class RParticle : public ResDesc {
+ public:
+  RParticle() : ResDesc(RES_PARTICLE) {}
+  ~RParticle() override;
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return system != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string filename;
+  std::string sprite;
+  luxParticleSystem* system = nullptr;
+};
+
+// "Distortion": a grid mesh.
+class RDistort : public ResDesc {
+ public:
+  RDistort() : ResDesc(RES_DISTORT) {}
+  ~RDistort() override;
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return mesh != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string texture;
+  float x = 0, y = 0, w = 0, h = 0;
+  int blendMode = 2;
+  uint32_t color = 0xFFFFFFFFu;
+  float z = 0.5f;
+  int columns = 2, rows = 2;
+  luxGridMesh* mesh = nullptr;
+};
+
+// "StringTable".
+class RStringTable : public ResDesc {
+ public:
+  RStringTable() : ResDesc(RES_STRTABLE) {}
+  ~RStringTable() override;
+  bool LoadOnDemand(luxScriptResources& manager) override;
+  void Unload() override;
+  bool IsLoaded() const override { return table != nullptr; }
+  std::unique_ptr<ResDesc> CloneParameters() const override;
+
+  std::string filename;
+  luxStringTable* table = nullptr;
+};
+
+class luxScriptResources {
+ public:
+  // Parses the script (when a name is given); nothing is loaded yet.
+  explicit luxScriptResources(const std::string& scriptName = std::string());
+  ~luxScriptResources();
+  luxScriptResources(const luxScriptResources&) = delete;
+  luxScriptResources& operator=(const luxScriptResources&) = delete;
+
+  void ReplaceScript(const std::string& scriptName);
+  // Parses script text held in memory, as if it were the named script.
+  void ParseText(const std::string& scriptName, const std::string& text);
+  void FreeAll();
+  // Loads every entry of the group. Every entry is tried; true when all of
+  // them loaded. The entries that did not load are logged.
+  bool PrecacheGroup(int group = 1);
+  // Frees every loaded object; the entries stay and load again on demand.
+  void PurgeAll();
+
+  ResDesc* FindResource(luxResourceKind kind, const std::string& name) const;
+
+  uintptr_t FindOrLoadTexture(const std::string& name, int group = 0);
+  const std::string* FindOrLoadFile(const std::string& name, int group = 0);
+  luxStringTable* FindOrLoadStringTable(const std::string& name, int group = 0);
+  uintptr_t FindTarget(const std::string& name);
+  luxSprite* FindSprite(const std::string& name);
+  luxAnimation* FindAnimation(const std::string& name);
+  luxFont* FindFont(const std::string& name);
+  luxParticleSystem* FindParticleSystem(const std::string& name);
+  luxGridMesh* FindDistortionMesh(const std::string& name);
+
+  // The entries of one kind, oldest first (declaration order).
+  const std::vector<std::unique_ptr<ResDesc>>& Entries(luxResourceKind kind) const {
+    return mLists[kind];
+  }
+  // Adds an entry; false (the entry is dropped) when one of that kind and name
+  // exists.
+  bool AddEntry(std::unique_ptr<ResDesc> entry);
+
+ private:
+  friend class luxResourceParser;
+  void ParseScript(luxScriptTokenizer* includer, const std::string& scriptName,
+                   const std::string* text);
+  void DropScriptEntries();
+
+  std::vector<std::unique_ptr<ResDesc>> mLists[RES_KIND_COUNT];
+  std::unordered_map<std::string, ResDesc*> mIndex[RES_KIND_COUNT];
+};

@@ -1,0 +1,164 @@
+// Loading and unloading the objects of resource-script entries.
+#include "platform/luxGridMesh.h"
+#include "platform/luxParticleSystem.h"
+#include "platform/luxResourceIO.h"
+#include "platform/luxScriptResources.h"
+#include "platform/luxStringTable.h"
+
+// ---- Resource ----
+bool RResource::LoadOnDemand(luxScriptResources&) {
+  if (data) return true;
+  auto block = std::make_unique<std::string>();
+  if (!lux::res::LoadFile(filename, *block)) return false;
+  data = std::move(block);
+  return true;
+}
+void RResource::Unload() { data.reset(); }
+
+// ---- Sound entries ----
+bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
+
+// ---- Texture ----
+bool RTexture::LoadOnDemand(luxScriptResources&) { return texture != 0; }
+void RTexture::Unload() { texture = 0; }
+
+// ---- Target ----
+bool RTarget::LoadOnDemand(luxScriptResources&) { return target != 0; }
+void RTarget::Unload() { target = 0; }
+
+// ---- Sprite ----
+RSprite::~RSprite() { RSprite::Unload(); }
+bool RSprite::LoadOnDemand(luxScriptResources&) { return sprite != nullptr; }
+void RSprite::Unload() { sprite = nullptr; }
+
+// ---- Animation ----
+RAnimation::~RAnimation() { RAnimation::Unload(); }
+bool RAnimation::LoadOnDemand(luxScriptResources&) { return animation != nullptr; }
+void RAnimation::Unload() { animation = nullptr; }
+
+// ---- Font ----
+RFont::~RFont() { RFont::Unload(); }
+bool RFont::LoadOnDemand(luxScriptResources&) {
+  lux::res::WriteLog("Font '" + name + "' (" + filename + ") not loaded: fonts are not available yet.");
+  return false;
+}
+void RFont::Unload() { font = nullptr; }
+
+// ---- Particle ----
+RParticle::~RParticle() { RParticle::Unload(); }
+bool RParticle::LoadOnDemand(luxScriptResources& manager) {
+  if (system) return true;
+  system = new luxParticleSystem(filename, manager.FindSprite(sprite));
+  return true;
+}
+void RParticle::Unload() {
+  delete system;
+  system = nullptr;
+}
+
+// ---- Distortion ----
+RDistort::~RDistort() { RDistort::Unload(); }
+bool RDistort::LoadOnDemand(luxScriptResources& manager) {
+  if (mesh) return true;
+  mesh = new luxGridMesh(columns, rows);
+  if (!mesh->IsValid()) {
+    delete mesh;
+    mesh = nullptr;
+    return false;
+  }
+  mesh->AssignTexture(manager.FindOrLoadTexture(texture, group));
+  mesh->SetSourceRect(x, y, w, h);
+  mesh->SetBlendMode(blendMode);
+  mesh->ResetNodes(color, z);
+  return true;
+}
+void RDistort::Unload() {
+  delete mesh;
+  mesh = nullptr;
+}
+
+// ---- StringTable ----
+RStringTable::~RStringTable() { RStringTable::Unload(); }
+bool RStringTable::LoadOnDemand(luxScriptResources&) {
+  if (!table) table = new luxStringTable(filename);
+  return true;
+}
+void RStringTable::Unload() {
+  delete table;
+  table = nullptr;
+}
+
+// ---- Manager getters ----
+uintptr_t luxScriptResources::FindOrLoadTexture(const std::string& name, int group) {
+  if (name.empty()) return 0;
+  if (auto* e = static_cast<RTexture*>(FindResource(RES_TEXTURE, name))) {
+    return e->LoadOnDemand(*this) ? e->texture : 0;
+  }
+  auto e = std::make_unique<RTexture>();
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  if (!e->LoadOnDemand(*this)) return 0;
+  uintptr_t tex = e->texture;
+  AddEntry(std::move(e));
+  return tex;
+}
+
+const std::string* luxScriptResources::FindOrLoadFile(const std::string& name, int group) {
+  if (auto* e = static_cast<RResource*>(FindResource(RES_RESOURCE, name))) {
+    return e->LoadOnDemand(*this) ? e->data.get() : nullptr;
+  }
+  auto e = std::make_unique<RResource>();
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  if (!e->LoadOnDemand(*this)) return nullptr;
+  const std::string* data = e->data.get();
+  AddEntry(std::move(e));
+  return data;
+}
+
+luxStringTable* luxScriptResources::FindOrLoadStringTable(const std::string& name, int group) {
+  if (auto* e = static_cast<RStringTable*>(FindResource(RES_STRTABLE, name))) {
+    e->LoadOnDemand(*this);
+    return e->table;
+  }
+  auto e = std::make_unique<RStringTable>();
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  e->LoadOnDemand(*this);
+  luxStringTable* table = e->table;
+  AddEntry(std::move(e));
+  return table;
+}
+
+uintptr_t luxScriptResources::FindTarget(const std::string& name) {
+  auto* e = static_cast<RTarget*>(FindResource(RES_TARGET, name));
+  return e && e->LoadOnDemand(*this) ? e->target : 0;
+}
+
+luxSprite* luxScriptResources::FindSprite(const std::string& name) {
+  auto* e = static_cast<RSprite*>(FindResource(RES_SPRITE, name));
+  return e && e->LoadOnDemand(*this) ? e->sprite : nullptr;
+}
+
+luxAnimation* luxScriptResources::FindAnimation(const std::string& name) {
+  auto* e = static_cast<RAnimation*>(FindResource(RES_ANIMATION, name));
+  return e && e->LoadOnDemand(*this) ? e->animation : nullptr;
+}
+
+luxFont* luxScriptResources::FindFont(const std::string& name) {
+  auto* e = static_cast<RFont*>(FindResource(RES_FONT, name));
+  return e && e->LoadOnDemand(*this) ? e->font : nullptr;
+}
+
+luxParticleSystem* luxScriptResources::FindParticleSystem(const std::string& name) {
+  auto* e = static_cast<RParticle*>(FindResource(RES_PARTICLE, name));
+  return e && e->LoadOnDemand(*this) ? e->system : nullptr;
+}
+
+luxGridMesh* luxScriptResources::FindDistortionMesh(const std::string& name) {
+  auto* e = static_cast<RDistort*>(FindResource(RES_DISTORT, name));
+  return e && e->LoadOnDemand(*this) ? e->mesh : nullptr;
+}
