@@ -5,6 +5,7 @@
 #include "platform/luxResourceIO.h"
 
 luxGridMesh::luxGridMesh(int columns, int rows) {
+  mQuad.blend = LUX_BLEND_ALPHABLEND | LUX_BLEND_ZWRITE;
   // Cell sizes divide by (count - 1): a mesh needs two nodes each way. A
   // million nodes is far beyond any picture's need and keeps garbage counts
   // from allocating without bound.
@@ -15,7 +16,10 @@ luxGridMesh::luxGridMesh(int columns, int rows) {
   }
   mColumns = columns;
   mRows = rows;
-  mNodes.assign(static_cast<size_t>(columns) * rows, luxGridNode());
+  luxQuadVertex node;
+  node.z = 0.5f;
+  node.col = 0xFFFFFFFFu;
+  mNodes.assign(static_cast<size_t>(columns) * rows, node);
 }
 
 void luxGridMesh::SetSourceRect(float x, float y, float w, float h) {
@@ -30,7 +34,7 @@ void luxGridMesh::SetSourceRect(float x, float y, float w, float h) {
   mCellH = h / static_cast<float>(mRows - 1);
   for (int i = 0; i < mRows; ++i) {
     for (int j = 0; j < mColumns; ++j) {
-      luxGridNode& n = At(j, i);
+      luxQuadVertex& n = At(j, i);
       n.tx = tw != 0.0f ? (x + j * mCellW) / tw : 0.0f;
       n.ty = th != 0.0f ? (y + i * mCellH) / th : 0.0f;
       n.x = j * mCellW;
@@ -42,10 +46,10 @@ void luxGridMesh::SetSourceRect(float x, float y, float w, float h) {
 void luxGridMesh::ResetNodes(uint32_t color, float z) {
   for (int i = 0; i < mRows; ++i) {
     for (int j = 0; j < mColumns; ++j) {
-      luxGridNode& n = At(j, i);
+      luxQuadVertex& n = At(j, i);
       n.x = j * mCellW;
       n.y = i * mCellH;
-      n.color = color;
+      n.col = color;
       n.z = z;
     }
   }
@@ -56,18 +60,18 @@ void luxGridMesh::SetNodeZ(int col, int row, float z) {
 }
 
 void luxGridMesh::SetNodeColor(int col, int row, uint32_t color) {
-  if (Inside(col, row)) At(col, row).color = color;
+  if (Inside(col, row)) At(col, row).col = color;
 }
 
 float luxGridMesh::GetNodeZ(int col, int row) const { return Inside(col, row) ? Node(col, row).z : 0.0f; }
 
 uint32_t luxGridMesh::GetNodeColor(int col, int row) const {
-  return Inside(col, row) ? Node(col, row).color : 0u;
+  return Inside(col, row) ? Node(col, row).col : 0u;
 }
 
 void luxGridMesh::SetNodeDisplacement(int col, int row, float dx, float dy, int reference) {
   if (!Inside(col, row)) return;
-  luxGridNode& n = At(col, row);
+  luxQuadVertex& n = At(col, row);
   if (reference == 0) {
     n.x = col * mCellW + dx;
     n.y = row * mCellH + dy;
@@ -82,7 +86,7 @@ void luxGridMesh::SetNodeDisplacement(int col, int row, float dx, float dy, int 
 
 void luxGridMesh::GetNodeDisplacement(int col, int row, float* dx, float* dy, int reference) const {
   if (!Inside(col, row) || !dx || !dy) return;
-  const luxGridNode& n = Node(col, row);
+  const luxQuadVertex& n = Node(col, row);
   switch (reference) {
     case 0:
       *dx = n.x - col * mCellW;
@@ -101,8 +105,4 @@ void luxGridMesh::GetNodeDisplacement(int col, int row, float* dx, float* dy, in
   }
 }
 
-void luxGridMesh::DrawAt(float x, float y) const {
-  if (!IsValid()) return;
-  (void)x;
-  (void)y;
-}
+

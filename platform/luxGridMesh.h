@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct luxGridNode {
-  float x = 0, y = 0;    // position relative to the drawing position
-  float z = 0.5f;
-  uint32_t color = 0xFFFFFFFFu;
-  float tx = 0, ty = 0;  // texture coordinates
-};
+#include "platform/luxTypes.h"
 
 class luxGridMesh {
  public:
@@ -21,13 +16,15 @@ class luxGridMesh {
 
   bool IsValid() const { return !mNodes.empty(); }
 
-  void AssignTexture(uintptr_t texture) { mTexture = texture; }
-  uintptr_t GetTexture() const { return mTexture; }
-  void SetBlendMode(int mode) { mBlendMode = mode; }
-  int GetBlendMode() const { return mBlendMode; }
+  // The texture's surface size is taken for the texture coordinates of the
+  // next SetSourceRect.
+  void AssignTexture(luxTexture* texture);
+  luxTexture* GetTexture() const { return mQuad.tex; }
+  void SetBlendMode(int mode) { mQuad.blend = mode; }
+  int GetBlendMode() const { return mQuad.blend; }
 
-  // The texture's surface size (texels); 0 x 0 means "the rectangle's size".
-  // Set by the owner before SetSourceRect when a texture is assigned.
+  // Overrides the texture's surface size (texels); 0 x 0 means "the source
+  // rectangle's size", as for a mesh without a texture.
   void SetTextureSize(int width, int height) {
     mTexWidth = width;
     mTexHeight = height;
@@ -45,25 +42,24 @@ class luxGridMesh {
   void GetNodeDisplacement(int col, int row, float* dx, float* dy, int reference) const;
 
   // Draws with the top-left node at (x, y): one quad per cell.
-  void DrawAt(float x, float y) const;
+  void DrawAt(float x, float y);
 
   int GetColumns() const { return mColumns; }
   int GetRows() const { return mRows; }
   float GetCellWidth() const { return mCellW; }
   float GetCellHeight() const { return mCellH; }
-  const luxGridNode& Node(int col, int row) const { return mNodes[static_cast<size_t>(row) * mColumns + col]; }
+  const luxQuadVertex& Node(int col, int row) const { return mNodes[static_cast<size_t>(row) * mColumns + col]; }
 
  private:
   bool Inside(int col, int row) const {
     return col >= 0 && row >= 0 && col < mColumns && row < mRows;
   }
-  luxGridNode& At(int col, int row) { return mNodes[static_cast<size_t>(row) * mColumns + col]; }
+  luxQuadVertex& At(int col, int row) { return mNodes[static_cast<size_t>(row) * mColumns + col]; }
 
-  std::vector<luxGridNode> mNodes;
+  std::vector<luxQuadVertex> mNodes;
   int mRows = 0, mColumns = 0;
   float mCellW = 0, mCellH = 0;
   float mSrcX = 0, mSrcY = 0, mSrcW = 0, mSrcH = 0;
   int mTexWidth = 0, mTexHeight = 0;
-  uintptr_t mTexture = 0;
-  int mBlendMode = 6;
+  luxQuadRecord mQuad;  // reused for every cell
 };

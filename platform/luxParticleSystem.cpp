@@ -32,17 +32,6 @@ void WriteF32(unsigned char* p, float f) {
   WriteU32(p, bits);
 }
 
-// 1/sqrt(v) by the classic bit trick with one Newton step (0.4999, not 0.5).
-float FastInvSqrt(float v) {
-  float half = 0.4999f * v;
-  int32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  bits = 0x5F3759DF - (bits >> 1);
-  float r;
-  std::memcpy(&r, &bits, sizeof r);
-  return r * (1.5f - half * r * r);
-}
-
 float R(float lo, float hi) { return lux::res::RandomFloat(lo, hi); }
 
 const float kPi = 3.14159265358979323846f;
@@ -124,39 +113,19 @@ luxParticleSystem::luxParticleSystem(const std::string& fileName, luxSprite* spr
 luxParticleSystem::luxParticleSystem(const luxParticleSystemInfo& i) : info(i) { Init(); }
 
 void luxParticleSystem::Init() {
-  prevX = prevY = emitterX = emitterY = 0;
+  vecPrevLocation = vecLocation = luxVector();
   offsetX = offsetY = 0;
   scale = 1.0f;
   fEmissionResidue = 0;
   nParticlesAlive = 0;
   fAge = kStopped;
   trackBounds = false;
-  ClearBounds();
-}
-
-void luxParticleSystem::Encapsulate(float x, float y) {
-  if (!boundsSet) {
-    boundsSet = true;
-    boundX1 = boundX2 = x;
-    boundY1 = boundY2 = y;
-    return;
-  }
-  if (x < boundX1) boundX1 = x;
-  if (x > boundX2) boundX2 = x;
-  if (y < boundY1) boundY1 = y;
-  if (y > boundY2) boundY2 = y;
+  rectBoundingBox.Reset();
 }
 
 void luxParticleSystem::SetEmitterPosition(float x, float y) {
-  if (fAge == kStopped) {
-    prevX = x;
-    prevY = y;
-  } else {
-    prevX = emitterX;
-    prevY = emitterY;
-  }
-  emitterX = x;
-  emitterY = y;
+  vecPrevLocation = fAge == kStopped ? luxVector(x, y) : vecLocation;
+  vecLocation = luxVector(x, y);
 }
 
 void luxParticleSystem::Fire() { fAge = info.fLifetime == -1.0f ? kEndless : 0.0f; }
@@ -171,7 +140,7 @@ void luxParticleSystem::Stop(bool kill) {
   fAge = kStopped;
   if (kill) {
     nParticlesAlive = 0;
-    ClearBounds();
+    rectBoundingBox.Reset();
   }
 }
 
@@ -183,7 +152,7 @@ void luxParticleSystem::Step(float dt) {
     fAge += dt;
     if (fAge >= info.fLifetime) fAge = kStopped;
   }
-  if (trackBounds) ClearBounds();
+  if (trackBounds) rectBoundingBox.Reset();
 
   for (int i = 0; i < nParticlesAlive;) {
     luxParticle& p = particles[i];
@@ -193,29 +162,20 @@ void luxParticleSystem::Step(float dt) {
       p = particles[nParticlesAlive];
       continue;
     }
-    float dx = p.x - emitterX;
-    float dy = p.y - emitterY;
-    float len2 = dx * dx + dy * dy;
-    float ux = 0.0f, uy = 0.0f;
-    if (len2 > 0.0f) {
-      float r = FastInvSqrt(len2);
-      ux = dx * r;
-      uy = dy * r;
-    }
-    float ax = ux * p.radialAccel + -uy * p.tangentialAccel;
-    float ay = uy * p.radialAccel + ux * p.tangentialAccel;
-    p.vx += ax * dt;
-    p.vy += ay * dt;
-    p.vy += p.gravity * dt;
-    p.x += p.vx * dt;
-    p.y += p.vy * dt;
+    // Unit vector from the emitter; a particle on the emitter has none.
+    luxVector u = p.location - vecLocation;
+    u.MakeUnit();
+    luxVector accel = u * p.radialAccel + luxVector(-u.y, u.x) * p.tangentialAccel;
+    p.velocity += accel * dt;
+    p.velocity.y += p.gravity * dt;
+    p.location += p.velocity * dt;
     p.spin += p.spinDelta * dt;
     p.size += p.sizeDelta * dt;
     p.color.r += p.colorDelta.r * dt;
     p.color.g += p.colorDelta.g * dt;
     p.color.b += p.colorDelta.b * dt;
     p.color.a += p.colorDelta.a * dt;
-    if (trackBounds) Encapsulate(p.x, p.y);
+    if (trackBounds) rectBoundingBox.AddPoint(p.location.x, p.location.y);
     ++i;
   }
 
@@ -233,22 +193,20 @@ void luxParticleSystem::Step(float dt) {
       p.age = 0.0f;
       p.terminalAge = R(info.fParticleLifeMin, info.fParticleLifeMax);
       float t = R(0.0f, 1.0f);
-      p.x = prevX + (emitterX - prevX) * t;
-      p.y = prevY + (emitterY - prevY) * t;
-      p.x += R(-2.0f, 2.0f);
-      p.y += R(-2.0f, 2.0f);
+      p.location = vecPrevLocation + (vecLocation - vecPrevLocation) * t;
+      p.location.x += R(-2.0f, 2.0f);
+      p.location.y += R(-2.0f, 2.0f);
       float angle = R(0.0f, info.fSpread) + info.fDirection - kPi / 2 - info.fSpread * 0.5f;
-      if (info.bRelative) angle += std::atan2(prevY - emitterY, prevX - emitterX) + kPi / 2;
+      if (info.bRelative) angle += std::atan2(vecPrevLocation.y - vecLocation.y, vecPrevLocation.x - vecLocation.x) + kPi / 2;
       float speed = R(info.fSpeedMin, info.fSpeedMax);
-      p.vx = std::cos(angle) * speed;
-      p.vy = std::sin(angle) * speed;
+      p.velocity = luxVector(std::cos(angle), std::sin(angle)) * speed;
       p.gravity = R(info.fGravityMin, info.fGravityMax);
       p.radialAccel = R(info.fRadialAccelMin, info.fRadialAccelMax);
       p.tangentialAccel = R(info.fTangentialAccelMin, info.fTangentialAccelMax);
       p.size = R(info.fSizeStart, info.fSizeStart + (info.fSizeEnd - info.fSizeStart) * info.fSizeVar);
       p.spin = R(info.fSpinStart, info.fSpinStart + (info.fSpinEnd - info.fSpinStart) * info.fSpinVar);
-      const luxParticleColor& s = info.colColorStart;
-      const luxParticleColor& e = info.colColorEnd;
+      const luxFloatColor& s = info.colColorStart;
+      const luxFloatColor& e = info.colColorEnd;
       p.color.r = R(s.r, s.r + (e.r - s.r) * info.fColorVar);
       p.color.g = R(s.g, s.g + (e.g - s.g) * info.fColorVar);
       p.color.b = R(s.b, s.b + (e.b - s.b) * info.fColorVar);
@@ -263,13 +221,12 @@ void luxParticleSystem::Step(float dt) {
       p.colorDelta.g = (e.g - p.color.g) / life;
       p.colorDelta.b = (e.b - p.color.b) / life;
       p.colorDelta.a = (e.a - p.color.a) / life;
-      if (trackBounds) Encapsulate(p.x, p.y);
+      if (trackBounds) rectBoundingBox.AddPoint(p.location.x, p.location.y);
       ++nParticlesAlive;
     }
   }
 
-  prevX = emitterX;
-  prevY = emitterY;
+  vecPrevLocation = vecLocation;
 }
 
 uint32_t luxParticleSystem::ParticleColor(const luxParticle& p, uint32_t spriteColor, float opacity) const {

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <string>
 
-class luxSprite;
+#include "platform/luxTypes.h"
 
-struct luxParticleColor {
-  float r = 0, g = 0, b = 0, a = 0;
-};
+class luxSprite;
 
 // The parameters of a system. In a file: 128 bytes, little-endian, read field
 // by field (offset 0 holds a pointer slot that is ignored).
@@ -32,8 +30,8 @@ struct luxParticleSystemInfo {
   float fTangentialAccelMin = 0, fTangentialAccelMax = 0;
   float fSizeStart = 0, fSizeEnd = 0, fSizeVar = 0;
   float fSpinStart = 0, fSpinEnd = 0, fSpinVar = 0;
-  luxParticleColor colColorStart;  // red < 0: keep the sprite's colour
-  luxParticleColor colColorEnd;
+  luxFloatColor colColorStart;  // red < 0: keep the sprite's colour
+  luxFloatColor colColorEnd;
   float fColorVar = 0;
   float fAlphaVar = 0;
 
@@ -45,8 +43,8 @@ struct luxParticleSystemInfo {
 };
 
 struct luxParticle {
-  float x, y;
-  float vx, vy;
+  luxVector location;
+  luxVector velocity;
   float gravity;
   float radialAccel;
   float tangentialAccel;
@@ -54,8 +52,8 @@ struct luxParticle {
   float spinDelta;
   float size;
   float sizeDelta;
-  luxParticleColor color;
-  luxParticleColor colorDelta;
+  luxFloatColor color;
+  luxFloatColor colorDelta;
   float age;
   float terminalAge;
 };
@@ -85,14 +83,11 @@ class luxParticleSystem {
   int GetParticlesAlive() const { return nParticlesAlive; }
   float GetAge() const { return fAge; }
   const luxParticle& GetParticle(int i) const { return particles[i]; }
-  float GetEmitterX() const { return emitterX; }
-  float GetEmitterY() const { return emitterY; }
+  const luxVector& GetEmitterPosition() const { return vecLocation; }
   float GetEmissionResidue() const { return fEmissionResidue; }
-  // Bounding rectangle of the live particles while tracking is on.
-  void GetBoundingBox(float& x1, float& y1, float& x2, float& y2) const {
-    x1 = boundX1; y1 = boundY1; x2 = boundX2; y2 = boundY2;
-  }
-  bool HasBounds() const { return boundsSet; }
+  // Bounding rectangle of the live particles, valid while tracking is on
+  // (clean when there are none).
+  const luxRect& GetBoundingBox() const { return rectBoundingBox; }
 
   luxParticleSystemInfo info;
   float offsetX = 0, offsetY = 0;
@@ -101,17 +96,14 @@ class luxParticleSystem {
 
  private:
   void Init();
-  void ClearBounds() { boundsSet = false; boundX1 = boundY1 = boundX2 = boundY2 = 0; }
-  void Encapsulate(float x, float y);
   uint32_t ParticleColor(const luxParticle& p, uint32_t spriteColor, float opacity) const;
   void Draw(float opacity);
 
   float fAge = kStopped;
   float fEmissionResidue = 0;
-  float prevX = 0, prevY = 0;
-  float emitterX = 0, emitterY = 0;
+  luxVector vecPrevLocation;
+  luxVector vecLocation;
   int nParticlesAlive = 0;
-  bool boundsSet = false;
-  float boundX1 = 0, boundY1 = 0, boundX2 = 0, boundY2 = 0;
+  luxRect rectBoundingBox;
   luxParticle particles[kMaxParticles];
 };

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gpu/GfxTypes.h"
+
 class luxScriptTokenizer;
 class luxScriptResources;
 class luxSprite;
@@ -84,12 +86,12 @@ class RTexture : public ResDesc {
   ~RTexture() override { Unload(); }
   bool LoadOnDemand(luxScriptResources& manager) override;
   void Unload() override;
-  bool IsLoaded() const override { return texture != 0; }
+  bool IsLoaded() const override { return texture != nullptr; }
   std::unique_ptr<ResDesc> CloneParameters() const override;
 
   std::string filename;
   bool mipmap = false;
-  uintptr_t texture = 0;
+  luxTexture* texture = nullptr;
 };
 
 // "Sound", "Music", "Stream": entries of the platform's own sound part, which
@@ -114,13 +116,13 @@ class RTarget : public ResDesc {
   ~RTarget() override { Unload(); }
   bool LoadOnDemand(luxScriptResources& manager) override;
   void Unload() override;
-  bool IsLoaded() const override { return target != 0; }
+  bool IsLoaded() const override { return target != nullptr; }
   std::unique_ptr<ResDesc> CloneParameters() const override;
 
   int width = 256;
   int height = 256;
   bool zbuffer = false;
-  uintptr_t target = 0;
+  luxRenderTarget* target = nullptr;
 };
 
 // "Sprite"; the parameters are shared with "Animation".
@@ -249,10 +251,10 @@ class luxScriptResources {
 
   ResDesc* FindResource(luxResourceKind kind, const std::string& name) const;
 
-  uintptr_t FindOrLoadTexture(const std::string& name, int group = 0);
+  luxTexture* FindOrLoadTexture(const std::string& name, int group = 0);
   const std::string* FindOrLoadFile(const std::string& name, int group = 0);
   luxStringTable* FindOrLoadStringTable(const std::string& name, int group = 0);
-  uintptr_t FindTarget(const std::string& name);
+  luxRenderTarget* FindTarget(const std::string& name);
   luxSprite* FindSprite(const std::string& name);
   luxAnimation* FindAnimation(const std::string& name);
   luxFont* FindFont(const std::string& name);

@@ -19,12 +19,12 @@ void RResource::Unload() { data.reset(); }
 bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
 
 // ---- Texture ----
-bool RTexture::LoadOnDemand(luxScriptResources&) { return texture != 0; }
-void RTexture::Unload() { texture = 0; }
+bool RTexture::LoadOnDemand(luxScriptResources&) { return texture != nullptr; }
+void RTexture::Unload() { texture = nullptr; }
 
 // ---- Target ----
-bool RTarget::LoadOnDemand(luxScriptResources&) { return target != 0; }
-void RTarget::Unload() { target = 0; }
+bool RTarget::LoadOnDemand(luxScriptResources&) { return target != nullptr; }
+void RTarget::Unload() { target = nullptr; }
 
 // ---- Sprite ----
 RSprite::~RSprite() { RSprite::Unload(); }
@@ -89,17 +89,17 @@ void RStringTable::Unload() {
 }
 
 // ---- Manager getters ----
-uintptr_t luxScriptResources::FindOrLoadTexture(const std::string& name, int group) {
-  if (name.empty()) return 0;
+luxTexture* luxScriptResources::FindOrLoadTexture(const std::string& name, int group) {
+  if (name.empty()) return nullptr;
   if (auto* e = static_cast<RTexture*>(FindResource(RES_TEXTURE, name))) {
-    return e->LoadOnDemand(*this) ? e->texture : 0;
+    return e->LoadOnDemand(*this) ? e->texture : nullptr;
   }
   auto e = std::make_unique<RTexture>();
   e->name = name;
   e->filename = name;
   e->group = group;
-  if (!e->LoadOnDemand(*this)) return 0;
-  uintptr_t tex = e->texture;
+  if (!e->LoadOnDemand(*this)) return nullptr;
+  luxTexture* tex = e->texture;
   AddEntry(std::move(e));
   return tex;
 }
@@ -133,9 +133,9 @@ luxStringTable* luxScriptResources::FindOrLoadStringTable(const std::string& nam
   return table;
 }
 
-uintptr_t luxScriptResources::FindTarget(const std::string& name) {
+luxRenderTarget* luxScriptResources::FindTarget(const std::string& name) {
   auto* e = static_cast<RTarget*>(FindResource(RES_TARGET, name));
-  return e && e->LoadOnDemand(*this) ? e->target : 0;
+  return e && e->LoadOnDemand(*this) ? e->target : nullptr;
 }
 
 luxSprite* luxScriptResources::FindSprite(const std::string& name) {

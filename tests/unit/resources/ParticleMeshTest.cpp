@@ -115,11 +115,11 @@ TEST(ParticleSystem, FireAtAndTheEmitterSegment) {
   ASSERT_EQ(1, ps.GetParticlesAlive());
   // Spread only by the jitter (zero at mid-range); new particles move from
   // the next step on.
-  EXPECT_NEAR(100.0f, ps.GetParticle(0).x, 1e-3);
-  EXPECT_NEAR(50.0f, ps.GetParticle(0).y, 1e-3);
-  EXPECT_NEAR(-100.0f, ps.GetParticle(0).vy, 1e-3);  // direction 0 is up
+  EXPECT_NEAR(100.0f, ps.GetParticle(0).location.x, 1e-3);
+  EXPECT_NEAR(50.0f, ps.GetParticle(0).location.y, 1e-3);
+  EXPECT_NEAR(-100.0f, ps.GetParticle(0).velocity.y, 1e-3);  // direction 0 is up
   ps.Step(0.05f);
-  EXPECT_NEAR(45.0f, ps.GetParticle(0).y, 1e-3);
+  EXPECT_NEAR(45.0f, ps.GetParticle(0).location.y, 1e-3);
 }
 
 TEST(ParticleSystem, NewParticlesLieAlongTheEmitterSegment) {
@@ -131,8 +131,8 @@ TEST(ParticleSystem, NewParticlesLieAlongTheEmitterSegment) {
   ps.SetEmitterPosition(200, 100);
   ps.Step(0.05f);
   ASSERT_EQ(1, ps.GetParticlesAlive());
-  EXPECT_NEAR(100.0f, ps.GetParticle(0).x, 1e-3);
-  EXPECT_NEAR(50.0f, ps.GetParticle(0).y, 1e-3);
+  EXPECT_NEAR(100.0f, ps.GetParticle(0).location.x, 1e-3);
+  EXPECT_NEAR(50.0f, ps.GetParticle(0).location.y, 1e-3);
 }
 
 TEST(ParticleSystem, RelativeDirectionOpposesTheMovement) {
@@ -144,8 +144,8 @@ TEST(ParticleSystem, RelativeDirectionOpposesTheMovement) {
   ps.SetEmitterPosition(10, 0);
   ps.Step(0.05f);
   ASSERT_EQ(1, ps.GetParticlesAlive());
-  EXPECT_NEAR(-100.0f, ps.GetParticle(0).vx, 1e-3);
-  EXPECT_NEAR(0.0f, ps.GetParticle(0).vy, 1e-3);
+  EXPECT_NEAR(-100.0f, ps.GetParticle(0).velocity.x, 1e-3);
+  EXPECT_NEAR(0.0f, ps.GetParticle(0).velocity.y, 1e-3);
 }
 
 TEST(ParticleSystem, ColourAndAlphaInterpolate) {
@@ -179,8 +179,8 @@ TEST(ParticleSystem, GravityAndRadialAcceleration) {
   ps.Step(1.0f / 30.0f);
   ps.Stop(false);
   ps.Step(1.0f);
-  EXPECT_NEAR(10.0f, ps.GetParticle(0).vy, 1e-4);
-  EXPECT_NEAR(10.0f, ps.GetParticle(0).y, 1e-4);
+  EXPECT_NEAR(10.0f, ps.GetParticle(0).velocity.y, 1e-4);
+  EXPECT_NEAR(10.0f, ps.GetParticle(0).location.y, 1e-4);
 }
 
 TEST(ParticleSystem, FileRecordIsReadFieldByField) {
