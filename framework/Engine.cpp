@@ -1,0 +1,273 @@
+#include "framework/Engine.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "framework/EntityManager.h"
+#include "framework/Entity.h"
+#include "media/core/AudioManager.h"
+#include "platform/LUX.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/os/PathResolver.h"
+#include "platform/os/Window.h"
+
+namespace SOLVFramework {
+namespace {
+
+CEngine* gEngine = nullptr;
+
+// The engine's save folder for the HTML log (empty until it is known).
+std::string SaveFolderForLog() { return gEngine != nullptr ? gEngine->GetSaveFolder() : std::string(); }
+
+// Platform callbacks that forward to the engine's operations.
+bool OnGfxRestoreForward() { return gEngine != nullptr && gEngine->GfxRestore(); }
+bool OnFocusLostForward() { return gEngine != nullptr && gEngine->FocusLost(); }
+bool OnFocusGainForward() { return gEngine != nullptr && gEngine->FocusGain(); }
+bool OnExitForward() { return gEngine == nullptr || gEngine->Exit(); }
+bool OnSessionLockForward() { return gEngine != nullptr && gEngine->SessionLock(); }
+bool OnSessionUnlockForward() { return gEngine != nullptr && gEngine->SessionUnlock(); }
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "Error GetModuleFileName(). GetLastError() returns " + std::to_string(ec.value());
+  return p.string();
+}
+
+}  // namespace
+
+CEngine* GetEngine() { return gEngine; }
+
+int ToPlatformInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value > 1000000.0f) return 1000000;
+  if (value < -1000000.0f) return -1000000;
+  return static_cast<int>(std::lround(value));
+}
+
+CEngine::CEngine() {
+  mLux = CreateLuxInterface(LUX_INTERFACE_VERSION);
+  gEngine = this;
+  CGameLog::SetFolderProvider(&SaveFolderForLog);
+}
+
+CEngine::~CEngine() {
+  if (mEntityManager) {
+    mEntityManager.reset();
+    int alive = CCountBase::GetLiveCount();
+    LogHint("----HINT: EntityManager is destroyed (" + std::to_string(alive) + ").",
+            "EntityManager is destroyed: " + std::to_string(alive));
+  }
+  if (mAudioManager) {
+    mAudioManager.reset();
+    LogHint("----HINT: AudioManager is destroyed (" + std::to_string(gTrackCount) + ").",
+            "AudioManager is destroyed: " + std::to_string(gTrackCount));
+  }
+  DestroyResourceScriptManager();
+  if (mLux != nullptr) {
+    mLux->System_Finish();
+    LogHint("----HINT: LUX is destroyed.", "LUX is destroyed.");
+    mLux->ReleaseRef();
+    mLux = nullptr;
+  }
+  // The global engine pointer keeps its value: nothing runs after the engine.
+}
+
+bool CEngine::Update(float) { return false; }
+bool CEngine::Render() { return false; }
+bool CEngine::GfxRestore() { return true; }
+bool CEngine::FocusLost() { return false; }
+bool CEngine::FocusGain() { return false; }
+bool CEngine::Exit() { return true; }
+bool CEngine::SessionLock() { return true; }
+bool CEngine::SessionUnlock() { return true; }
+
+void CEngine::LogHint(const std::string& plain, const std::string& html) {
+  if (mLux) mLux->System_WriteLog(plain.c_str());
+  CGameLog::Instance().Info(html);
+}
+
+void CEngine::LogWarning(const std::string& plain, const std::string& html) {
+  if (mLux) mLux->System_WriteLog(plain.c_str());
+  CGameLog::Instance().Warning(html);
+}
+
+void CEngine::LogError(const std::string& plain, const std::string& html) {
+  if (mLux) mLux->System_WriteLog(plain.c_str());
+  CGameLog::Instance().Error(html);
+}
+
+void CEngine::LoadSettings() {
+  if (mLux == nullptr) return;
+  mLux->System_SetCallback(OnFrame, &CEngine::FrameCallback);
+  mLux->System_SetCallback(OnRender, &CEngine::RenderCallback);
+  mLux->System_SetCallback(OnGfxRestore, &OnGfxRestoreForward);
+  mLux->System_SetCallback(OnFocusLost, &OnFocusLostForward);
+  mLux->System_SetCallback(OnFocusGain, &OnFocusGainForward);
+  mLux->System_SetCallback(OnExit, &OnExitForward);
+  mLux->System_SetCallback(OnSessionLock, &OnSessionLockForward);
+  mLux->System_SetCallback(OnSessionUnlock, &OnSessionUnlockForward);
+
+  mIniPath = mSaveFolder + mIniFile;
+  mLogPath = mSaveFolder + mLogFile;
+
+  // The working folder's "app.ini" is copied once; from then on the save
+  // folder's copy is read and written (an existing copy is kept).
+  {
+    std::error_code ec;
+    std::string source = lux::os::ResolvePath(mIniFile);
+    if (std::filesystem::exists(source, ec) && !std::filesystem::exists(mIniPath, ec) &&
+        !std::filesystem::equivalent(source, mSaveFolder.empty() ? std::string(".") : mSaveFolder, ec)) {
+      std::filesystem::copy_file(source, mIniPath, std::filesystem::copy_options::skip_existing, ec);
+    }
+  }
+
+  mLux->System_SetText(IniFile, mIniPath.c_str());
+  mLux->System_SetText(LogFile, mLogPath.c_str());
+  // The window icon is a resource of the Windows program; no icon text is set.
+  mLux->System_SetText(WindowTitle, mWindowTitle.c_str());
+
+  mLux->System_SetValue(ScreenWidth, ToPlatformInt(mScreenWidth));
+  mLux->System_SetValue(ScreenHeight, ToPlatformInt(mScreenHeight));
+  mLux->System_SetValue(DesktopWidth, ToPlatformInt(mDeviceWidth));
+  mLux->System_SetValue(DesktopHeight, ToPlatformInt(mDeviceHeight));
+  mLux->System_SetValue(ContentWidth, ToPlatformInt(mContentWidth));
+  mLux->System_SetValue(ContentHeight, ToPlatformInt(mContentHeight));
+
+  mLux->System_SetFlag(Windowed, mLux->IniReadInt("SYSTEM", "Windowed", 0) != 0);
+  mLux->System_SetFlag(DesktopScaled, mLux->IniReadInt("SYSTEM", "Widescreen", 0) != 0);
+  mLux->System_SetFlag(HideCursor, mLux->IniReadInt("SYSTEM", "SysCursor", 0) == 0);
+
+  mLux->System_SetValue(FramesPerSecond, ToPlatformInt(mFrameRate));
+
+  mLux->System_SetFlag(UseSound, false);  // sound goes through the audio manager
+  mLux->System_SetFlag(ZBuffer, true);
+}
+
+bool CEngine::Initialize() {
+  // 1. Audio manager and device; without a device the game goes on silently.
+  mAudioManager = std::make_unique<CAudioManager>();
+  {
+    std::string reason;
+    std::unique_ptr<lux::audio::CAudioDevice> device = lux::audio::CAudioDevice::OpenDefault("global=false", &reason);
+    if (device) {
+      mAudioManager->SetDevice(std::move(device));
+    } else {
+      LUX* lux = mLux;
+      lux::os::ShowMessageBox("Warning", "Sound Card not detected. The game will continue without audio.", false,
+                              [lux](const std::string& line) {
+                                if (lux) lux->System_WriteLog(line.c_str());
+                              });
+    }
+  }
+
+  // 2. The HTML log in the save folder, with this run's block.
+  CGameLog& log = CGameLog::Instance();
+  const std::string logPath = mSaveFolder + "Log.html";
+  if (log.GetPath() != logPath) {
+    log.SetPath(logPath);
+    log.WriteSystemInfo();
+  }
+
+  // 3. and 4. The program and what it is.
+  log.Info("Executable file path: " + ExecutablePath());
+  const std::string production = "Production name: " + mWindowTitle + " ( version: " + mVersion + " )";
+  if (mLux) mLux->System_WriteLog(production.c_str());
+  log.Info(production);
+
+  // 5. Window, graphics device, timer.
+  if (mLux == nullptr || !mLux->System_Initiate()) {
+    LogError("ERORR: Error LUX creating.", "Error LUX creating.");
+    std::string reason = mLux ? mLux->System_GetErrorText() : "no platform interface";
+    LUX* lux = mLux;
+    lux::os::ShowMessageBox("Error", reason.empty() ? std::string("Error LUX creating.") : reason, true,
+                            [lux](const std::string& line) {
+                              if (lux) lux->System_WriteLog(line.c_str());
+                            });
+    return false;
+  }
+  mLuxInitiated = true;
+  LogHint("----HINT: LUX is created.", "LUX is created.");
+
+  // 6. Audio manager and volumes.
+  if (mAudioManager) {
+    LogHint("----HINT: AudioManager is created.", "AudioManager is created.");
+    if (mAudioManager->HasDevice()) {
+      mAudioManager->SetSoundVolume(mLux->IniReadFloat("SYSTEM", "SoundVolume", 1.0f));
+      mAudioManager->SetMusicVolume(mLux->IniReadFloat("SYSTEM", "MusicVolume", 0.8f));
+      LogHint("----HINT: Audio device is created.", "Audio device is created.");
+    } else {
+      LogWarning("-WARNING: Audio device is NOT created.", "Audio device is NOT created.");
+    }
+  }
+
+  // 7. Resource pack.
+  if (!mResourcePack.empty()) {
+    if (!mLux->AttachResourcePack(mResourcePack.c_str(),
+                                  mResourcePackPassword.empty() ? nullptr : mResourcePackPassword.c_str())) {
+      LogError("ERORR: Error ResPack attaching.", "Error ResPack attaching.");
+      return false;
+    }
+  }
+
+  // 8. Resource script.
+  if (!mResourceScript.empty()) {
+    CreateResourceScriptManager();
+  } else {
+    LogWarning("-WARNING: Resource file is not used.", "Resource file is not used.");
+  }
+
+  // 9. Entity list.
+  mEntityManager = std::make_unique<CEntityManager>();
+  LogHint("----HINT: EntityManager is created.", "EntityManager is created.");
+  return true;
+}
+
+void CEngine::Run() {
+  if (mLux == nullptr) return;
+  mLux->SeedRandom(0);
+  mLux->System_Start();
+}
+
+bool CEngine::FrameCallback() {
+  CEngine* e = gEngine;
+  if (e == nullptr || e->mLux == nullptr) return true;
+  const float dt = e->mLux->GetFrameDelta() * e->mTimeScale;
+  e->mLux->GetMousePos(&e->mMouseX, &e->mMouseY);
+  if (e->mEntityManager) e->mEntityManager->Update(dt);
+  if (e->mAudioManager) e->mAudioManager->Update(dt);
+  e->Update(dt);
+  return e->mExitFlag;
+}
+
+bool CEngine::RenderCallback() {
+  CEngine* e = gEngine;
+  if (e == nullptr || e->mLux == nullptr) return false;
+  LUX* lux = e->mLux;
+  if (!lux->Gfx_BeginScene()) return false;
+  lux->Gfx_ClearScreen(0xFF000000u);
+  if (e->mEntityManager) e->mEntityManager->Render();
+  e->Render();
+  if (lux->System_GetFlag(HideCursor) && lux->Input_IsMouseInWindow() && e->mEngineCursorOn) e->DrawEngineCursor();
+  lux->Gfx_PresentScene();
+  return false;
+}
+
+void CEngine::DrawThickRect(float x, float y, float w, float h, int thickness, uint32_t colour) {
+  if (mLux == nullptr) return;
+  for (int i = 0; i < thickness; ++i) {
+    const float hw = w / 2 + static_cast<float>(i);
+    const float hh = h / 2 + static_cast<float>(i);
+    mLux->Gfx_DrawLine(x - hw - 1, y - hh, x + hw, y - hh, colour, 0.5f);
+    mLux->Gfx_DrawLine(x - hw, y + hh, x + hw, y + hh, colour, 0.5f);
+    mLux->Gfx_DrawLine(x - hw, y - hh, x - hw, y + hh, colour, 0.5f);
+    mLux->Gfx_DrawLine(x + hw, y - hh, x + hw, y + hh, colour, 0.5f);
+  }
+}
+
+}  // namespace SOLVFramework

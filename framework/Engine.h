@@ -1,0 +1,129 @@
+#pragma once
+// The engine root: owner of the platform interface, the entity list and the audio
+// manager; keeps the ini, log and resource names, the window title, the save
+// folder, the exit flag, the time scale and the mouse position of the frame.
+// Exactly one exists (the application object derives from it); it publishes
+// itself through GetEngine().
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class LUX;
+class CEntityManager;
+class CAudioManager;
+
+namespace SOLVFramework {
+
+class CEngine {
+ public:
+  CEngine();
+  virtual ~CEngine();
+  CEngine(const CEngine&) = delete;
+  CEngine& operator=(const CEngine&) = delete;
+
+  // --- operations the platform's callbacks reach ---
+  // Per-frame work after the entity list and the audio manager; the result is not used.
+  virtual bool Update(float dt);
+  // Drawing after the entity list; the result is not used.
+  virtual bool Render();
+  virtual bool GfxRestore();
+  virtual bool FocusLost();
+  virtual bool FocusGain();
+  // The close box: true lets the window close.
+  virtual bool Exit();
+  virtual bool SessionLock();
+  virtual bool SessionUnlock();
+
+  // Installs the callbacks, places the ini and log files in the save folder
+  // (copying "app.ini" there once) and sets the platform's states from the ini.
+  void LoadSettings();
+  // Audio manager and device, HTML log, platform, resources, entity list.
+  // False: start-up failed; the program ends without running the loop.
+  bool Initialize();
+  // Runs the frame loop until the exit flag is set.
+  void Run();
+
+  // The platform's callbacks; each reaches the engine through GetEngine().
+  static bool FrameCallback();
+  static bool RenderCallback();
+
+  std::string GetSaveFolder() const { return mSaveFolder; }
+  void SetSaveFolder(const std::string& folder) { mSaveFolder = folder; }
+  void SetCursor(const std::string& name) { mCursorSprite = name; }
+  std::string GetCursor() const { return mCursorSprite; }
+
+  // `thickness` outlines of a w x h rectangle centred on (x, y).
+  void DrawThickRect(float x, float y, float w, float h, int thickness, uint32_t colour);
+
+  LUX* GetLux() const { return mLux; }
+  CEntityManager* GetEntityManager() const { return mEntityManager.get(); }
+  CAudioManager* GetAudioManager() const { return mAudioManager.get(); }
+  float GetScreenWidth() const { return mScreenWidth; }
+  float GetScreenHeight() const { return mScreenHeight; }
+  float GetContentWidth() const { return mContentWidth; }
+  float GetContentHeight() const { return mContentHeight; }
+  float GetDeviceWidth() const { return mDeviceWidth; }
+  float GetDeviceHeight() const { return mDeviceHeight; }
+  float GetMouseX() const { return mMouseX; }
+  float GetMouseY() const { return mMouseY; }
+  void SetMousePos(float x, float y) { mMouseX = x; mMouseY = y; }
+  bool GetExitFlag() const { return mExitFlag; }
+  void SetExitFlag(bool exit) { mExitFlag = exit; }
+  float GetTimeScale() const { return mTimeScale; }
+  void SetTimeScale(float scale) { mTimeScale = scale; }
+  const std::string& GetWindowTitle() const { return mWindowTitle; }
+  const std::string& GetIniFileName() const { return mIniFile; }
+  const std::string& GetLogFileName() const { return mLogFile; }
+  // The ini and log paths in the save folder (after LoadSettings).
+  const std::string& GetIniPath() const { return mIniPath; }
+  const std::string& GetLogPath() const { return mLogPath; }
+  bool IsEngineCursorOn() const { return mEngineCursorOn; }
+  void SetEngineCursorOn(bool on) { mEngineCursorOn = on; }
+
+ protected:
+  // Writes one line to the plain log (platform) and one row to the HTML log.
+  void LogHint(const std::string& plain, const std::string& html);
+  void LogWarning(const std::string& plain, const std::string& html);
+  void LogError(const std::string& plain, const std::string& html);
+
+  // Parts that are not built yet: these do nothing and report nothing.
+  // Resource-script manager: create it, load the "Init resource group".
+  virtual void CreateResourceScriptManager() {}
+  virtual void DestroyResourceScriptManager() {}
+  // The engine's own cursor sprite (needs the resource-script manager).
+  virtual void DrawEngineCursor() {}
+
+  int mIconResource = 0;
+  std::string mIniFile = "app.ini";
+  std::string mLogFile = "app.log";
+  std::string mResourceScript;
+  std::string mResourcePack;
+  std::string mResourcePackPassword;
+  std::string mCursorSprite = "Cursor";
+  std::string mWindowTitle = "QVR Application";  // UTF-8
+  std::string mVersion;                          // UTF-8
+  std::string mSaveFolder;
+  bool mExitFlag = false;
+  bool mEngineCursorOn = true;
+  LUX* mLux = nullptr;
+  float mFrameRate = 300.0f;
+  float mContentWidth = -1.0f, mContentHeight = -1.0f;
+  float mScreenWidth = 800.0f, mScreenHeight = 600.0f;
+  float mDeviceWidth = 800.0f, mDeviceHeight = 600.0f;
+  float mMouseX = 0.0f, mMouseY = 0.0f;
+  float mTimeScale = 1.0f;
+  std::string mIniPath, mLogPath;
+  bool mLuxInitiated = false;
+  std::unique_ptr<CEntityManager> mEntityManager;
+  std::unique_ptr<CAudioManager> mAudioManager;
+};
+
+// The running engine (set by its constructor, never cleared), or null before one exists.
+CEngine* GetEngine();
+
+// A float size or rate as the integer the platform takes (rounded, clamped to
+// 0..1000000; NaN gives 0).
+int ToPlatformInt(float value);
+
+}  // namespace SOLVFramework
