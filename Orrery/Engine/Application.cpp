@@ -1,0 +1,127 @@
+#include "Orrery/Engine/Application.h"
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/RenderContext.h"
+#include "platform/LUX.h"
+#include "platform/os/Window.h"
+
+namespace Orrery {
+namespace {
+
+// Virtual-key codes of the window-mode key.
+constexpr int kVkReturn = 13;
+constexpr int kVkMenu = 18;  // Alt
+
+bool OnAfterToggleForward() {
+  if (auto* app = dynamic_cast<CApplication*>(SOLVFramework::GetEngine())) app->FullScreenChanged();
+  return false;
+}
+
+std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatformInt(v)); }
+
+}  // namespace
+
+CApplication::CApplication() = default;
+
+CApplication::~CApplication() {
+  if (mRenderContext) {
+    if (CRenderContext::GetDefaultContext() == mRenderContext.get()) CRenderContext::SetDefaultContext(nullptr);
+    mRenderContext.reset();
+  }
+  StopPreloader();
+}
+
+bool CApplication::Init() {
+  ReadDesktopClientSize();
+  if (mLux) mLux->System_SetCallback(OnAfterToggle, &OnAfterToggleForward);
+  LoadSettings();
+  RunDisplayChecks();
+  if (!Initialize()) return false;
+
+  CGameLog& log = CGameLog::Instance();
+  log.Debug("mDeviceWidth = " + DecimalText(mDeviceWidth));
+  log.Debug("mDeviceHeight = " + DecimalText(mDeviceHeight));
+
+  mRenderContext = std::make_unique<CRenderContext>();
+  CRenderContext::SetDefaultContext(mRenderContext.get());
+
+  mLux->System_SetFlag(ZBuffer, false);
+  mLux->System_SetValue(FramesPerSecond, 0);
+  StartPreloader();
+  return true;
+}
+
+bool CApplication::Update(float dt) {
+  UpdateCursor(dt);
+  if (mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn)) mLux->System_ToggleWindowed();
+  return false;
+}
+
+bool CApplication::Render() {
+  if (mRenderContext) mRenderContext->AdvanceFrame();
+  if (mCursorDrawingOn) DrawCursor();
+  return false;
+}
+
+bool CApplication::FocusLost() {
+  mCursorDrawingOn = false;
+  PauseMedia();
+  mDeviceLostAtFocusLoss = mLux ? mLux->Gfx_IsDeviceLost() : false;
+  return false;
+}
+
+bool CApplication::FocusGain() {
+  mCursorDrawingOn = true;
+  if (mSkipNextDisplayCheck) {
+    mSkipNextDisplayCheck = false;
+  } else if (!mDeviceLostAtFocusLoss && !mExitFlag) {
+    ReadDesktopClientSize();
+    RunDisplayChecks();
+  }
+  ResumeMedia();
+  return false;
+}
+
+bool CApplication::SessionUnlock() {
+  mSkipNextDisplayCheck = true;
+  return false;
+}
+
+void CApplication::DisplayMessage(const std::string& title, const std::string& text) { ShowMessage(title, text); }
+
+void CApplication::ShowMessage(const std::string& title, const std::string& text) {
+  LUX* lux = mLux;
+  lux::os::ShowMessageBox(title, text, false, [lux](const std::string& line) {
+    if (lux) lux->System_WriteLog(line.c_str());
+  });
+}
+
+bool CApplication::IsFullScreen() const { return mLux && !mLux->System_GetFlag(Windowed); }
+bool CApplication::IsWidescreen() const { return mLux && mLux->System_GetFlag(DesktopScaled); }
+void CApplication::SetWidescreen(bool on) {
+  if (mLux) mLux->System_SetFlag(DesktopScaled, on);
+}
+bool CApplication::GetKeepRunning() const { return mLux && mLux->System_GetFlag(KeepRunning); }
+void CApplication::SetKeepRunning(bool on) {
+  if (mLux) mLux->System_SetFlag(KeepRunning, on);
+}
+
+void CApplication::UpdateFrameStatistics(float dt) {
+  if (!(dt > 0.0f)) return;  // a zero, negative or NaN step has no rate
+  const float fps = 1.0f / dt;
+  if (fps < mFpsMin) mFpsMin = fps;
+  if (fps > mFpsMax) mFpsMax = fps;
+  ++mFpsFrames;
+  mFpsTime += dt;
+  if (mFpsTime >= 0.5f) {
+    mLastMinFps = mFpsMin;
+    mLastMaxFps = mFpsMax;
+    mLastAverageFps = static_cast<float>(mFpsFrames) / mFpsTime;
+    mFpsMin = 1000.0f;
+    mFpsMax = 0.0f;
+    mFpsFrames = 0;
+    mFpsTime = 0.0f;
+  }
+}
+
+}  // namespace Orrery

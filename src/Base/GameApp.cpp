@@ -1,0 +1,140 @@
+#include "src/Base/GameApp.h"
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/SaveFolder.h"
+#include "platform/LUX.h"
+#include "script/ScriptHost.h"
+#include "src/Base/GameManager/GameManager.h"
+#include "src/Base/SampleScene.h"
+
+const char* const kProductTitle = "Lumaris: Tidesong";
+const char* const kCollectorsEditionSuffix = " Collector's Edition ";
+const char* gDefaultFontName = "data/Font/comics.fnt";
+
+namespace {
+// The compiler's build date: "Mmm dd yyyy".
+const char* const kBuildDate = __DATE__;
+}  // namespace
+
+bool GameApp::ReadCollectorsEditionFlag() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  lua_getglobal(L, "IS_COLLECTORS_EDITION");
+  const bool ce = lua_isboolean(L, -1) && lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return ce;
+}
+
+GameApp::GameApp() {
+  mScreenWidth = 1024.0f;
+  mScreenHeight = 768.0f;
+  mContentWidth = 1366.0f;
+  mContentHeight = 768.0f;
+  // The scaled full-screen mode's device size is chosen by the display checks
+  // (not built yet): the engine's values stay.
+
+  // First entry into the script host: creates the Lua state and runs every
+  // queued binding registration.
+  CScriptHost& host = CScriptHost::Instance();
+  host.GetState();
+  host.SetGlobal("SCR_W", 1024);
+  host.SetGlobal("SCR_H", 768);
+  host.RunFile("data/Scripts/Constants.lua");
+
+  mCollectorsEdition = ReadCollectorsEditionFlag();
+  bool fallback = false;
+  mSaveFolder = Orrery::FindSaveFolder(Orrery::SaveFolderTail(mCollectorsEdition), "./", &fallback);
+  if (fallback) CGameLog::Instance().Warning("Unable to find suitable folder to save data.");
+
+  mIconResource = 101;
+  mVersion = std::string(" build ") + kBuildDate;
+  mWindowTitle = kProductTitle;
+  if (mCollectorsEdition) mWindowTitle += kCollectorsEditionSuffix;
+  mResourceScript = "data\\Resource\\main.res";
+}
+
+GameApp::~GameApp() {
+  // The screen stack's delegates are cleared by the game manager once screens
+  // exist; a game manager that was never created is not created here.
+}
+
+bool GameApp::Init() {
+  mCollectorsEdition = ReadCollectorsEditionFlag();
+  if (!CApplication::Init()) return false;
+  mCursorMode = 1;
+
+  CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
+  manager.SetPlayersFile("data\\users.xml");
+  manager.LoadProfiles();
+  mScriptsReady = true;
+
+  CScriptHost& host = CScriptHost::Instance();
+  host.CallFunction("InitResources");
+  mLux->System_SetFlag(KeepRunning, true);
+  mLux->System_SetFlag(ClampTextures, true);
+  mEngineCursorOn = false;
+  host.CallFunction("StartApplication");
+  return true;
+}
+
+bool GameApp::Update(float dt) {
+  if (!mPendingCursor.empty()) {
+    mPendingCursorDelay -= dt;
+    if (mPendingCursorDelay <= 0.0f) {
+      mPendingCursorDelay = 0.0f;
+      mPendingCursor.clear();  // applied by the cursors, once they exist
+    }
+  }
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) {
+    Orrery::Timer& timer = manager->GetGlobalTimer();
+    if (!timer.IsPaused()) timer.Update(dt);
+  }
+  return CApplication::Update(dt);
+}
+
+bool GameApp::Render() {
+  // The widescreen strips need the resource script's sprites (not built yet).
+  DrawSampleScene(mLux);
+  return CApplication::Render();
+}
+
+bool GameApp::FocusLost() {
+  CApplication::FocusLost();
+  if (mScriptsReady) {
+    CScriptHost::Instance().CallFunction("AppFocusLost");
+    mLux->System_SetFlag(KeepRunning, true);
+    LUX* lux = mLux;
+    CGameManager::Instance().GetGlobalTimer().Add([lux] { lux->System_SetFlag(KeepRunning, false); }, 1.0f,
+                                                  std::string(__FILE__) + ":" + std::to_string(__LINE__), false,
+                                                  0.0f, -1.0f, false);
+  }
+  return false;
+}
+
+bool GameApp::FocusGain() {
+  CApplication::FocusGain();
+  if (mScriptsReady) CScriptHost::Instance().CallFunction("AppFocusGain");
+  return false;
+}
+
+bool GameApp::Exit() {
+  PerformExit();
+  return false;  // the window stays; the loop ends by the exit flag
+}
+
+void GameApp::PerformExit() {
+  mExitFlag = true;
+  if (mLux) mLux->IniWriteInt("SYSTEM", "Windowed", mLux->System_GetFlag(Windowed) ? 1 : 0);
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
+}
+
+void GameApp::DisplayMessage(const std::string& title, const std::string& text) {
+  if (mScriptsReady) {
+    CScriptHost::Instance().CallFunction("DisplayMessage", title, text);
+  } else {
+    ShowMessage(title, text);
+  }
+}
+
+void GameApp::FullScreenChanged() {
+  if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+}
