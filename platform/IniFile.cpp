@@ -119,7 +119,7 @@ bool WriteFileSafely(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool IniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
+bool luxIniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
   if (mPath.empty()) return false;
   Lines file;
   if (!ReadLines(mPath, file)) return false;
@@ -141,26 +141,26 @@ bool IniFile::Find(const std::string& section, const std::string& key, std::stri
   return false;
 }
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key,
+std::string luxIniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
   std::string value;
   if (Find(section, key, value)) return value;
   return def.substr(0, kMaxValue);
 }
 
-int IniFile::ReadInt(const std::string& section, const std::string& key, int def) const {
+int luxIniFile::ReadInt(const std::string& section, const std::string& key, int def) const {
   std::string value;
   if (!Find(section, key, value) || value.empty()) return def;
   return std::atoi(value.c_str());
 }
 
-float IniFile::ReadFloat(const std::string& section, const std::string& key, float def) const {
+float luxIniFile::ReadFloat(const std::string& section, const std::string& key, float def) const {
   std::string value;
   if (!Find(section, key, value) || value.empty()) return def;
   return static_cast<float>(std::atof(value.c_str()));
 }
 
-bool IniFile::WriteString(const std::string& section, const std::string& key,
+bool luxIniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
   if (mPath.empty()) return false;
   Lines file;
@@ -197,11 +197,11 @@ bool IniFile::WriteString(const std::string& section, const std::string& key,
   return WriteFileSafely(mPath, JoinLines(file));
 }
 
-bool IniFile::WriteInt(const std::string& section, const std::string& key, int value) {
+bool luxIniFile::WriteInt(const std::string& section, const std::string& key, int value) {
   return WriteString(section, key, std::to_string(value));
 }
 
-bool IniFile::WriteFloat(const std::string& section, const std::string& key, float value) {
+bool luxIniFile::WriteFloat(const std::string& section, const std::string& key, float value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value));
   return WriteString(section, key, buf);

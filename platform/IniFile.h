@@ -9,9 +9,9 @@
 
 #include <string>
 
-class IniFile {
+class luxIniFile {
  public:
-  explicit IniFile(std::string path = std::string()) : mPath(std::move(path)) {}
+  explicit luxIniFile(std::string path = std::string()) : mPath(std::move(path)) {}
   void SetPath(std::string path) { mPath = std::move(path); }
   const std::string& Path() const { return mPath; }
 

@@ -175,7 +175,10 @@ class LUX {
   virtual bool AttachResourcePack(const char* fileName, const char* password = nullptr) = 0;
   virtual void DetachResourcePack(const char* fileName) = 0;
   virtual void DetachAllResourcePacks() = 0;
-  virtual const char* MakeFullPath(const char* name) = 0;
+  // The absolute path of a name (relative names are taken from the application
+  // folder; '\\' becomes '/'); null gives the application folder. Returned by
+  // value, so threads never share a buffer.
+  virtual std::string MakeFullPath(const char* name) = 0;
   virtual const char* FindFile(const char* mask = nullptr) = 0;
   virtual const char* FindFolder(const char* mask = nullptr) = 0;
   virtual void IniWriteInt(const char* section, const char* key, int value) = 0;

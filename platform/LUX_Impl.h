@@ -94,7 +94,7 @@ class LUX_Impl : public LUX {
   bool AttachResourcePack(const char* fileName, const char* password = nullptr) override;
   void DetachResourcePack(const char* fileName) override;
   void DetachAllResourcePacks() override;
-  const char* MakeFullPath(const char* name) override;
+  std::string MakeFullPath(const char* name) override;
   const char* FindFile(const char* mask = nullptr) override;
   const char* FindFolder(const char* mask = nullptr) override;
   void IniWriteInt(const char* section, const char* key, int value) override;

@@ -48,36 +48,4 @@ LUX_WEAK int LUX_Impl::Gfx_GetTextureSize(HTEXTURE, bool) { return 0; }
 LUX_WEAK uint32_t* LUX_Impl::Gfx_LockTexture(HTEXTURE, bool, int, int, int, int) { return nullptr; }
 LUX_WEAK void LUX_Impl::Gfx_UnlockTexture(HTEXTURE) {}
 
-// --- files, packs, ini, random ---
-LUX_WEAK void LUX_Impl::_FilesCloseSearch() {}
-LUX_WEAK void* LUX_Impl::LoadResourceFile(const char*, uint32_t* size) {
-  if (size) *size = 0;
-  return nullptr;
-}
-LUX_WEAK void LUX_Impl::FreeResourceFile(void* block) { std::free(block); }
-LUX_WEAK bool LUX_Impl::AttachResourcePack(const char*, const char*) { return false; }
-LUX_WEAK void LUX_Impl::DetachResourcePack(const char*) {}
-LUX_WEAK void LUX_Impl::DetachAllResourcePacks() {}
-LUX_WEAK const char* LUX_Impl::MakeFullPath(const char* name) {
-  // Relative names are taken from the application folder; absolute ones stay.
-  static thread_local std::string path;
-  if (!name) return mAppFolder.c_str();
-  std::string n(name);
-  for (char& c : n)
-    if (c == '\\') c = '/';
-  path = (!n.empty() && n[0] == '/') ? n : mAppFolder + n;
-  return path.c_str();
-}
-LUX_WEAK const char* LUX_Impl::FindFile(const char*) { return nullptr; }
-LUX_WEAK const char* LUX_Impl::FindFolder(const char*) { return nullptr; }
-LUX_WEAK void LUX_Impl::IniWriteInt(const char*, const char*, int) {}
-LUX_WEAK int LUX_Impl::IniReadInt(const char*, const char*, int def) { return def; }
-LUX_WEAK void LUX_Impl::IniWriteFloat(const char*, const char*, float) {}
-LUX_WEAK float LUX_Impl::IniReadFloat(const char*, const char*, float def) { return def; }
-LUX_WEAK void LUX_Impl::IniWriteString(const char*, const char*, const char*) {}
-LUX_WEAK const char* LUX_Impl::IniReadString(const char*, const char*, const char* def) {
-  return def ? def : "";
-}
-LUX_WEAK void LUX_Impl::SeedRandom(uint32_t) {}
-LUX_WEAK int LUX_Impl::GetRandomInt(int min, int) { return min; }
-LUX_WEAK float LUX_Impl::GetRandomFloat(float min, float) { return min; }
+// The files side (packs, paths, searches, ini, random numbers) is in LUX_Files.cpp.

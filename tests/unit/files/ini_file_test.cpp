@@ -34,7 +34,7 @@ class IniFileTest : public ::testing::Test {
 TEST_F(IniFileTest, ReadsWithProfileRules) {
   Write("; comment\n[SYSTEM]\nWindowed = 1\nSoundVolume=0.5\nName = \"Quoted Text\"\nBad=abc\nEmpty=\n"
         "[Other]\nWindowed=7\n");
-  IniFile ini(path);
+  luxIniFile ini(path);
   EXPECT_EQ(1, ini.ReadInt("system", "WINDOWED", 5));
   EXPECT_EQ(7, ini.ReadInt("OTHER", "windowed", 5));
   EXPECT_FLOAT_EQ(0.5f, ini.ReadFloat("SYSTEM", "SoundVolume", 1.0f));
@@ -48,7 +48,7 @@ TEST_F(IniFileTest, ReadsWithProfileRules) {
 
 TEST_F(IniFileTest, WritesKeepOtherLines) {
   Write("; settings\n[SYSTEM]\nWindowed=0\n\n; volumes\nSoundVolume=1.0\n\n[Keep]\nA=1\n");
-  IniFile ini(path);
+  luxIniFile ini(path);
   ASSERT_TRUE(ini.WriteInt("system", "windowed", 1));
   ASSERT_TRUE(ini.WriteFloat("SYSTEM", "MusicVolume", 0.8f));
   ASSERT_TRUE(ini.WriteString("New", "Key", "value"));
@@ -60,7 +60,7 @@ TEST_F(IniFileTest, WritesKeepOtherLines) {
 }
 
 TEST_F(IniFileTest, CreatesMissingFileAndKeepsWindowsLineEnds) {
-  IniFile ini(path);
+  luxIniFile ini(path);
   ASSERT_TRUE(ini.WriteInt("SYSTEM", "Windowed", 0));
   EXPECT_EQ("[SYSTEM]\nWindowed=0\n", Read());
   Write("[SYSTEM]\r\nWindowed=0\r\n");
@@ -69,14 +69,14 @@ TEST_F(IniFileTest, CreatesMissingFileAndKeepsWindowsLineEnds) {
 }
 
 TEST_F(IniFileTest, NoPathMeansDefaultsAndNoWrites) {
-  IniFile ini;
+  luxIniFile ini;
   EXPECT_EQ(3, ini.ReadInt("A", "B", 3));
   EXPECT_FALSE(ini.WriteInt("A", "B", 1));
 }
 
 TEST_F(IniFileTest, FailedWriteReportsAndKeepsOldFile) {
   Write("[A]\nB=1\n");
-  IniFile ini((dir / "missing_folder" / "app.ini").string());
+  luxIniFile ini((dir / "missing_folder" / "app.ini").string());
   EXPECT_FALSE(ini.WriteInt("A", "B", 2));
   EXPECT_EQ("[A]\nB=1\n", Read());
 }
