@@ -1,34 +1,87 @@
 #include "platform/ResourceBackend.h"
 
 #include <atomic>
+#include <filesystem>
+
+#include "platform/FilePath.h"
+#include "platform/LUX.h"
+#include "platform/LUX_Impl.h"
 
 namespace {
 
-class InertBackend final : public luxResourceBackend {
+// The platform's own operations. Before the platform interface exists (or
+// after it is gone) nothing loads and nothing is drawn.
+class LuxBackend final : public luxResourceBackend {
 public:
-    luxTexture* LoadTexture(const char*, uint32_t, bool) override { return nullptr; }
-    luxTexture* LoadTextureFile(const std::string&) override { return nullptr; }
-    luxTexture* CreateTexture(int, int) override { return nullptr; }
-    void FreeTexture(luxTexture*) override {}
-    int TextureWidth(luxTexture*) override { return 1; }
-    int TextureHeight(luxTexture*) override { return 1; }
-    int TextureByteSize(luxTexture*) override { return 0; }
-    uint32_t* LockTexture(luxTexture*, bool) override { return nullptr; }
-    void UnlockTexture(luxTexture*) override {}
-    bool ReadResource(const std::string&, std::string&) override { return false; }
-    bool FileExists(const std::string&) override { return false; }
-    void WriteLog(const std::string&) override {}
-    void DrawQuad(const luxQuadRecord&) override {}
+    static LUX* Lux() { return LUX_Impl::Instance(); }
+
+    luxTexture* LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) override {
+        LUX* lux = Lux();
+        return lux ? lux->Gfx_LoadTexture(nameOrData, size, mipmaps) : nullptr;
+    }
+    luxTexture* LoadTextureFile(const std::string& name) override {
+        LUX* lux = Lux();
+        return lux ? lux->Gfx_LoadTexture(name.c_str(), 0, false) : nullptr;
+    }
+    luxTexture* CreateTexture(int width, int height) override {
+        LUX* lux = Lux();
+        return lux ? lux->Gfx_CreateTexture(width, height) : nullptr;
+    }
+    void FreeTexture(luxTexture* texture) override {
+        if (LUX* lux = Lux()) lux->Gfx_FreeTexture(texture);
+    }
+    int TextureWidth(luxTexture* texture) override {
+        LUX* lux = Lux();
+        return lux && texture ? lux->Gfx_GetTextureWidth(texture, false) : 1;
+    }
+    int TextureHeight(luxTexture* texture) override {
+        LUX* lux = Lux();
+        return lux && texture ? lux->Gfx_GetTextureHeight(texture, false) : 1;
+    }
+    int TextureByteSize(luxTexture* texture) override {
+        LUX* lux = Lux();
+        return lux && texture ? lux->Gfx_GetTextureSize(texture, false) : 0;
+    }
+    uint32_t* LockTexture(luxTexture* texture, bool readOnly) override {
+        LUX* lux = Lux();
+        return lux && texture ? lux->Gfx_LockTexture(texture, readOnly, 0, 0, 0, 0) : nullptr;
+    }
+    void UnlockTexture(luxTexture* texture) override {
+        if (LUX* lux = Lux()) lux->Gfx_UnlockTexture(texture);
+    }
+    bool ReadResource(const std::string& name, std::string& out) override {
+        LUX* lux = Lux();
+        if (!lux) return false;
+        uint32_t size = 0;
+        void* block = lux->LoadResourceFile(name.c_str(), &size);
+        if (!block) return false;
+        out.assign(static_cast<const char*>(block), size);
+        lux->FreeResourceFile(block);
+        return true;
+    }
+    bool FileExists(const std::string& name) override {
+        try {
+            return IsFileExists(name) && !IsDirectory(name);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    void WriteLog(const std::string& line) override {
+        if (LUX* lux = Lux()) lux->System_WriteLog(line.c_str());
+    }
+    void DrawQuad(const luxQuadRecord& quad) override {
+        if (LUX* lux = Lux()) lux->Gfx_DrawQuad(quad);
+    }
 };
 
-InertBackend gInert;
-std::atomic<luxResourceBackend*> gCurrent{&gInert};
+LuxBackend gPlatform;
+std::atomic<luxResourceBackend*> gCurrent{&gPlatform};
 
 }  // namespace
 
 luxResourceBackend& luxResourceBackend::Current() { return *gCurrent.load(std::memory_order_acquire); }
 
 luxResourceBackend* luxResourceBackend::Install(luxResourceBackend* backend) {
-    luxResourceBackend* previous = gCurrent.exchange(backend ? backend : &gInert);
-    return previous == &gInert ? nullptr : previous;
+    luxResourceBackend* previous = gCurrent.exchange(backend ? backend : &gPlatform);
+    return previous == &gPlatform ? nullptr : previous;
 }

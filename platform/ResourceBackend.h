@@ -35,9 +35,9 @@ public:
     virtual void WriteLog(const std::string& line) = 0;
     virtual void DrawQuad(const luxQuadRecord& quad) = 0;
 
-    // The backend in use. Never null: without one installed, a backend that
-    // loads nothing and draws nothing answers.
+    // The backend in use: the platform interface (LUX) unless another one is
+    // installed. Without a platform instance nothing loads and nothing draws.
     static luxResourceBackend& Current();
-    // Installs a backend (null restores the inert one); returns the previous.
+    // Installs a backend (null restores the platform's); returns the previous.
     static luxResourceBackend* Install(luxResourceBackend* backend);
 };
