@@ -1,2 +1,211 @@
-// Deterministic runner: drives the real frame loop headless (see README).
-int main() { return 0; }
+// Deterministic runner: runs the real game (GameApp) headless in a game folder
+// with a fixed time step for N frames, injects input at chosen frames, saves
+// screenshots and checks expectations afterwards.
+//
+//   lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...
+//                  [--input FILE] [--expect FILE] [--save-root DIR] [--fresh]
+//                  [--timing]
+//
+// Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
+// (the expectations held), 3 an expectation failed.
+//
+// Input file, one event per line ('#' starts a comment):
+//   <frame> move X Y            <frame> click X Y [BUTTON]
+//   <frame> down X Y [BUTTON]   <frame> up X Y [BUTTON]
+//   <frame> key VK [MODS]       (press and release)
+//   <frame> keydown VK [MODS]   <frame> keyup VK [MODS]
+//   <frame> wheel N             <frame> close   (the window's close box)
+//   <frame> lua CHUNK...        (runs a chunk of script through the host)
+// Events of a frame are injected before that frame runs.
+//
+// Expectation file, checked after the game has shut down:
+//   pixel SHOT X Y 0xRRGGBB [TOLERANCE]   a pixel of a screenshot (per channel)
+//   log-row LEVEL TEXT      Log.html has this row (Info/Debug/Warning/Error);
+//                           log-row lines must appear in this order
+//   no-log-row LEVEL TEXT   Log.html has no such row
+//   error-rows N            Log.html has exactly N Error rows
+//   log-contains TEXT       Log.html contains the text (raw HTML)
+//   applog TEXT             app.log has this line; applog lines in this order
+//   applog-contains TEXT    app.log contains the text
+//   file NAME               the save folder holds the file
+//   frames N                the loop ran exactly N frames (the frame in which
+//                           the exit flag is set counts)
+//   save-folder TEXT        the save folder's path ends with TEXT
+// Relative SHOT paths are taken from the runner's working folder.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "platform/RunnerHooks.h"
+#include "script/ScriptHost.h"
+#include "src/Base/GameApp.h"
+#include "tools/runner/RunnerSupport.h"
+
+namespace fs = std::filesystem;
+using namespace lumaris::runner;
+
+namespace {
+
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+struct SOptions {
+  std::string game;
+  uint64_t frames = 1;
+  float step = 1.0f / 60.0f;
+  std::map<uint64_t, std::vector<std::string>> shots;
+  std::string input, expect, saveRoot;
+  bool fresh = false;
+  bool timing = false;
+};
+
+int Usage(const std::string& why) {
+  std::cerr << "lumaris-runner: " << why << "\n"
+            << "usage: lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...\n"
+            << "                      [--input FILE] [--expect FILE] [--save-root DIR] [--fresh] [--timing]\n";
+  return 1;
+}
+
+std::string Absolute(const std::string& p) {
+  if (p.empty()) return p;
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  return ec ? p : a.lexically_normal().string();
+}
+
+void Inject(const SInputEvent& e) {
+  switch (e.kind) {
+    case SInputEvent::Move: luxInject::MouseMove(e.x, e.y); break;
+    case SInputEvent::Click: luxInject::Click(e.button, e.x, e.y); break;
+    case SInputEvent::Down: luxInject::MouseButton(e.button, true, e.x, e.y); break;
+    case SInputEvent::Up: luxInject::MouseButton(e.button, false, e.x, e.y); break;
+    case SInputEvent::Key: luxInject::KeyPress(e.key, e.modifiers); break;
+    case SInputEvent::KeyDown: luxInject::Key(e.key, true, e.modifiers); break;
+    case SInputEvent::KeyUp: luxInject::Key(e.key, false, e.modifiers); break;
+    case SInputEvent::Wheel: luxInject::Wheel(e.wheel); break;
+    case SInputEvent::Close: luxInject::CloseRequest(); break;
+    case SInputEvent::Lua: CScriptHost::Instance().DoString(e.text); break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SOptions opt;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--game" && next(v)) {
+      opt.game = v;
+    } else if (a == "--frames" && next(v)) {
+      opt.frames = std::strtoull(v.c_str(), nullptr, 10);
+      if (opt.frames == 0) return Usage("--frames must be at least 1");
+    } else if (a == "--step" && next(v)) {
+      opt.step = std::strtof(v.c_str(), nullptr);
+      if (!(opt.step > 0.0f)) return Usage("--step must be positive");
+    } else if (a == "--shot" && next(v)) {
+      std::size_t colon = v.find(':');
+      if (colon == std::string::npos) return Usage("--shot takes FRAME:FILE");
+      opt.shots[std::strtoull(v.substr(0, colon).c_str(), nullptr, 10)].push_back(Absolute(v.substr(colon + 1)));
+    } else if (a == "--input" && next(v)) {
+      opt.input = Absolute(v);
+    } else if (a == "--expect" && next(v)) {
+      opt.expect = Absolute(v);
+    } else if (a == "--save-root" && next(v)) {
+      opt.saveRoot = Absolute(v);
+    } else if (a == "--fresh") {
+      opt.fresh = true;
+    } else if (a == "--timing") {
+      opt.timing = true;
+    } else {
+      return Usage("unknown or incomplete argument " + a);
+    }
+  }
+  if (opt.game.empty()) return Usage("--game is required");
+
+  std::map<uint64_t, std::vector<SInputEvent>> events;
+  if (!opt.input.empty()) {
+    std::string error;
+    if (!ParseInputFile(opt.input, events, error)) return Usage(error);
+  }
+  std::vector<SExpectation> expectations;
+  if (!opt.expect.empty()) {
+    std::string error;
+    if (!ParseExpectFile(opt.expect, expectations, error)) return Usage(error);
+  }
+  const std::string runDir = fs::current_path().string();
+
+  // Headless: offscreen video, silent audio (unless the caller chose drivers).
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!opt.saveRoot.empty()) {
+    if (opt.fresh) {
+      std::error_code ec;
+      fs::remove_all(opt.saveRoot, ec);
+    }
+    fs::create_directories(opt.saveRoot);
+    setenv("XDG_DATA_HOME", opt.saveRoot.c_str(), 1);
+  }
+  if (chdir(opt.game.c_str()) != 0) return Usage("cannot enter the game folder " + opt.game);
+
+  bool started = false;
+  uint64_t framesRun = 0;
+  double firstFrameMs = -1.0;
+  std::string saveFolder;
+  {
+    GameApp app;
+    saveFolder = app.GetSaveFolder();
+    if (!saveFolder.empty() && saveFolder[0] != '/') saveFolder = Absolute(saveFolder);
+    started = app.Init();
+    if (started) {
+      luxRunnerHooks hooks;
+      hooks.fixedStep = opt.step;
+      hooks.stopAfterFrames = opt.frames;
+      hooks.beforeFrame = [&](uint64_t frame) {
+        auto it = events.find(frame);
+        if (it != events.end())
+          for (const SInputEvent& e : it->second) Inject(e);
+      };
+      hooks.beforePresent = [&](uint64_t frame) {
+        if (firstFrameMs < 0)
+          firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+                             .count();
+        auto it = opt.shots.find(frame);
+        if (it == opt.shots.end()) return;
+        for (const std::string& path : it->second)
+          if (!luxSaveBackBuffer(path)) std::cerr << "lumaris-runner: screenshot " << path << " not written\n";
+      };
+      luxSetRunnerHooks(&hooks);
+      app.Run();
+      framesRun = luxFrameCounter();
+      luxSetRunnerHooks(nullptr);
+    }
+  }
+  if (chdir(runDir.c_str()) != 0) return 1;
+  std::cout << "frames: " << framesRun << "\n";
+  if (opt.timing && firstFrameMs >= 0) std::cout << "first frame presented after " << firstFrameMs << " ms\n";
+  if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
+
+  SCheckContext ctx;
+  ctx.saveFolder = saveFolder;
+  ctx.framesRun = framesRun;
+  std::vector<std::string> failures = CheckExpectations(expectations, ctx);
+  for (const std::string& f : failures) std::cerr << "FAILED: " << f << "\n";
+  if (!failures.empty()) return 3;
+  return started ? 0 : 2;
+}

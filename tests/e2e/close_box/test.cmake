@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME close_box FRAMES 50)

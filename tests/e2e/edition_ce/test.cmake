@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME edition_ce FRAMES 1)

@@ -1,0 +1,2 @@
+function InitResources() end
+function StartApplication() SampleBackground("0xFF102030") end

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME no_audio FRAMES 4 ENV SDL_AUDIODRIVER=no-such-audio-driver)

@@ -1,0 +1,2 @@
+IS_COLLECTORS_EDITION = true
+this is not lua <b>

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME script_errors FRAMES 5)
