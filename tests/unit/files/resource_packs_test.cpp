@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
 #include "support/ZipWriter.h"
 #include "platform/ResourcePacks.h"
 
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +17,8 @@ namespace {
 class ResourcePacksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("lumaris_packs_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    temp = std::make_unique<testsupport::TempDir>("packs");
+    dir = temp->path();
     fs::create_directories(dir / "data" / "Scripts");
     std::ofstream(dir / "data" / "Scripts" / "Constants.lua") << "disk";
     std::ofstream(dir / "data" / "only_disk.txt") << "loose";
@@ -23,7 +26,7 @@ class ResourcePacksTest : public ::testing::Test {
   }
   void TearDown() override {
     packs.DetachAll();
-    fs::remove_all(dir);
+    temp.reset();
   }
   // Loads a resource as text; "<null>" when it fails.
   std::string Load(const std::string& name) {
@@ -40,6 +43,7 @@ class ResourcePacksTest : public ::testing::Test {
   }
   std::string Pack(const std::string& file) { return (dir / file).string(); }
 
+  std::unique_ptr<testsupport::TempDir> temp;
   fs::path dir;
   ResourcePackList packs;
   std::string lastError;
