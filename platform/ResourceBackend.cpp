@@ -6,6 +6,7 @@
 #include "platform/FilePath.h"
 #include "platform/LUX.h"
 #include "platform/LUX_Impl.h"
+#include "platform/TextureLoad.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ public:
         return lux ? lux->Gfx_LoadTexture(nameOrData, size, mipmaps) : nullptr;
     }
     luxTexture* LoadTextureFile(const std::string& name) override {
-        LUX* lux = Lux();
-        return lux ? lux->Gfx_LoadTexture(name.c_str(), 0, false) : nullptr;
+        // Extension search, split alpha pictures, size warnings, diagnosis.
+        return Lux() ? TextureLoad(name) : nullptr;
     }
     luxTexture* CreateTexture(int width, int height) override {
         LUX* lux = Lux();
         return lux ? lux->Gfx_CreateTexture(width, height) : nullptr;
     }
     void FreeTexture(luxTexture* texture) override {
+        ForgetTextureAlpha(texture);
         if (LUX* lux = Lux()) lux->Gfx_FreeTexture(texture);
     }
     int TextureWidth(luxTexture* texture) override {

@@ -1,0 +1,25 @@
+// Sends the texture loader's messages to the HTML game log. The loader runs on
+// the main thread and on the preloader's worker; the game log is thread-safe.
+#include "Orrery/Core/Log/GameLog.h"
+#include "platform/TextureLoad.h"
+
+namespace {
+
+void ToGameLog(TextureLogLevel level, const std::string& text, bool toConsole) {
+  if (toConsole) return;  // console lines: the log rows already carry the same text
+  CGameLog& log = CGameLog::Instance();
+  switch (level) {
+    case TextureLogLevel::Info: log.Info(text); break;
+    case TextureLogLevel::Warning: log.Warning(text); break;
+    case TextureLogLevel::Error: log.Error(text); break;
+  }
+}
+
+bool Install() {
+  SetTextureLogSink(&ToGameLog);
+  return true;
+}
+
+bool sInstalled = Install();
+
+}  // namespace
