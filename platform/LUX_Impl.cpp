@@ -8,6 +8,7 @@
 
 #include "platform/LUX_FilesState.h"
 #include "platform/LUX_GfxState.h"
+#include "platform/os/PathResolver.h"
 #include "platform/os/Window.h"
 
 LUX_Impl* LUX_Impl::sInstance = nullptr;
@@ -279,10 +280,12 @@ luxWindowHandle LUX_Impl::System_GetWindowHandle(luxWindowState state) {
 
 void LUX_Impl::System_SetValue(luxValueState state, int value) {
   const bool device = _GfxHasDevice();
+  // The sizes shape the window and the device: fixed once the window exists.
+  const bool sizesFixed = device || mWindow;
   switch (state) {
-    case ScreenWidth: if (!device) mScreenWidth = value; return;
-    case ScreenHeight: if (!device) mScreenHeight = value; return;
-    case ScreenBpp: if (!device) mScreenBpp = value; return;
+    case ScreenWidth: if (!sizesFixed) mScreenWidth = value; return;
+    case ScreenHeight: if (!sizesFixed) mScreenHeight = value; return;
+    case ScreenBpp: if (!sizesFixed) mScreenBpp = value; return;
     case SampleRate: mSampleRate = value; return;  // no sound library is ever loaded
     case EffectsVolume: mEffectsVolume = value; return;
     case MusicVolume: mMusicVolume = value; return;
@@ -294,10 +297,10 @@ void LUX_Impl::System_SetValue(luxValueState state, int value) {
       mFixedDelay = value > 0 ? static_cast<uint32_t>(1000 / value) : 0u;
       return;
     case PowerStatus: return;  // read only
-    case DesktopWidth: if (!device) mDesktopWidth = value; return;
-    case DesktopHeight: if (!device) mDesktopHeight = value; return;
-    case ContentWidth: if (!device) mContentWidth = value; return;
-    case ContentHeight: if (!device) mContentHeight = value; return;
+    case DesktopWidth: if (!sizesFixed) mDesktopWidth = value; return;
+    case DesktopHeight: if (!sizesFixed) mDesktopHeight = value; return;
+    case ContentWidth: if (!sizesFixed) mContentWidth = value; return;
+    case ContentHeight: if (!sizesFixed) mContentHeight = value; return;
     case StencilMode:
       if (device && value != mStencilMode) {
         _GfxApplyStencilMode(value);
@@ -345,7 +348,7 @@ void LUX_Impl::System_SetText(luxTextState state, const char* text) {
         mLogFile.clear();
         return;
       }
-      std::string path = MakeFullPath(text);
+      std::string path = lux::os::ResolvePath(MakeFullPath(text));
       std::lock_guard<std::mutex> lock(mLogMutex);
       FILE* f = std::fopen(path.c_str(), "w");
       if (!f) {

@@ -326,7 +326,10 @@ void MouseMove(float x, float y) {
 }
 
 void MouseButton(int button, bool down, float x, float y, bool doubleClick) {
-  MouseMove(x, y);
+  // The pointer first moves there, as a real mouse would.
+  float mx = -1, my = -1;
+  if (LUX_Impl* lux = LUX_Impl::Instance()) lux->GetMousePos(&mx, &my);
+  if (mx != x || my != y) MouseMove(x, y);
   lux::os::OsEvent ev;
   ev.type = down ? lux::os::OsEventType::ButtonDown : lux::os::OsEventType::ButtonUp;
   ev.button = button;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "platform/LUX_Impl.h"
 #include "platform/RunnerHooks.h"
 #include "platform/os/Events.h"
+#include "platform/os/PathResolver.h"
 #include "platform/os/Window.h"
 
 namespace fs = std::filesystem;
@@ -319,7 +321,8 @@ std::string LUX_Impl::_NextScreenshotName(const std::string& folder) {
   int count = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name.size() == 11 && name.compare(0, 4, "shot") == 0 && name.compare(7, 4, ".bmp") == 0 &&
         !it->is_directory(ec))
       ++count;
@@ -338,13 +341,13 @@ void LUX_Impl::System_SaveScreenshot(const char* fileName) {
   if (!_GfxReadBackBuffer(pixels, w, h)) return;  // no device: nothing written
   if (fileName) {
     // A name chosen by the caller is written as asked.
-    if (!_WriteBmp(MakeFullPath(fileName), pixels.data(), w, h, false))
+    if (!_WriteBmp(lux::os::ResolvePath(MakeFullPath(fileName)), pixels.data(), w, h, false))
       System_Log("----WARNING: screenshot not written: %s", fileName);
     return;
   }
   // The exclusive create makes a name taken meanwhile fail; then look again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string path = _NextScreenshotName(mAppFolder);
+    const std::string path = _NextScreenshotName(lux::os::ResolvePath(mAppFolder));
     if (_WriteBmp(path, pixels.data(), w, h, true)) return;
     if (!fs::exists(path)) break;
   }

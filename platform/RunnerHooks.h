@@ -38,7 +38,8 @@ void Key(int virtualKey, bool down, unsigned modifiers = 0, bool repeat = false)
 // Down then up of one key.
 void KeyPress(int virtualKey, unsigned modifiers = 0);
 void MouseMove(float x, float y);
-// button: 1 left, 2 right, 4 middle.
+// button: 1 left, 2 right, 4 middle. A mouse move to (x, y) comes first when the
+// pointer is elsewhere.
 void MouseButton(int button, bool down, float x, float y, bool doubleClick = false);
 void Click(int button, float x, float y);
 void Wheel(int notches);

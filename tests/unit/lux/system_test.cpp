@@ -1,0 +1,275 @@
+// Start-up, the plain log, state refusals, screenshots and the window on the
+// real SDL offscreen driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/LUX_Impl.h"
+#include "platform/RunnerHooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/lux_test_XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string str() const { return path.string() + "/"; }
+};
+
+struct System : ::testing::Test {
+  LUX_Impl* lux = nullptr;
+  TempDir dir;
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
+    lux->_SetAppFolder(dir.str());
+  }
+  void TearDown() override {
+    if (lux) lux->ReleaseRef();
+  }
+};
+
+int gExitCalls = 0;
+bool gExitAnswer = false;
+bool CountExit() {
+  ++gExitCalls;
+  return gExitAnswer;
+}
+bool FrameNever() { return false; }
+
+}  // namespace
+
+TEST_F(System, LogLinesAreTextWithOneLineFeedAndTheFileStartsEmpty) {
+  lux->System_WriteLog("before any log file");  // nothing, no crash
+  std::ofstream(dir.path / "app.log") << "old run\n";
+  lux->System_SetText(LogFile, "app.log");
+  ASSERT_NE(nullptr, lux->System_GetText(LogFile));
+  EXPECT_EQ(dir.str() + "app.log", lux->System_GetText(LogFile));
+  EXPECT_EQ("", ReadFile(dir.path / "app.log"));
+  lux->System_WriteLog("100% done %s %n");
+  lux->System_WriteLog("ends with a line feed\n");
+  lux->System_Log("value %d of %s", 3, "%s");
+  EXPECT_EQ("100% done %s %n\nends with a line feed\n\nvalue 3 of %s\n", ReadFile(dir.path / "app.log"));
+  lux->System_SetText(LogFile, nullptr);
+  EXPECT_EQ(nullptr, lux->System_GetText(LogFile));
+  lux->System_WriteLog("lost");
+  EXPECT_EQ(std::string::npos, ReadFile(dir.path / "app.log").find("lost"));
+}
+
+TEST_F(System, LogFileThatCannotBeOpenedTurnsLoggingOff) {
+  lux->System_SetText(LogFile, "no/such/folder/app.log");
+  EXPECT_EQ(nullptr, lux->System_GetText(LogFile));
+}
+
+TEST_F(System, LogWritesFromManyThreadsKeepWholeLines) {
+  lux->System_SetText(LogFile, "app.log");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 200; ++i) lux->System_Log("thread %d line %03d xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", t, i);
+    });
+  for (auto& th : threads) th.join();
+  std::istringstream in(ReadFile(dir.path / "app.log"));
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(0u, line.find("thread ")) << line;
+    EXPECT_EQ(51u, line.size()) << line;
+    ++n;
+  }
+  EXPECT_EQ(800, n);
+}
+
+TEST_F(System, CallbacksAreStoredButOnlyFiveReadBack) {
+  luxCallbackState all[] = {OnFrame, OnRender, OnFocusLost, OnFocusGain, OnGfxRestore,
+                            OnExit, OnAfterToggle, OnBeforeToggle, OnSessionLock, OnSessionUnlock};
+  for (auto c : all) lux->System_SetCallback(c, &FrameNever);
+  for (auto c : all) {
+    const bool readable = c == OnFrame || c == OnRender || c == OnFocusLost || c == OnFocusGain || c == OnExit;
+    EXPECT_EQ(readable ? &FrameNever : nullptr, lux->System_GetCallback(c)) << c;
+  }
+  EXPECT_EQ(&FrameNever, lux->mOnBeforeToggle);
+}
+
+TEST_F(System, StartUpLogsItsRowsAndSizesAreFixedOnceTheWindowExists) {
+  lux->System_SetText(LogFile, "app.log");
+  lux->System_SetText(WindowTitle, "Title 100%");
+  lux->System_SetFlag(Windowed, true);
+  lux->System_SetFlag(UseSound, false);
+  lux->System_SetValue(ScreenWidth, 320);
+  lux->System_SetValue(ScreenHeight, 200);
+  lux->System_SetValue(StencilMode, 2);  // before a device: not remembered
+  lux->System_SetWindowHandle(MainWindow, reinterpret_cast<luxWindowHandle>(1));  // read only
+  EXPECT_EQ(nullptr, lux->System_GetWindowHandle(MainWindow));
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  EXPECT_NE(nullptr, lux->System_GetWindowHandle(MainWindow));
+  EXPECT_EQ(LUX_STENCIL_UNSET, lux->mStencilMode);
+  // Content size follows the screen when it was left negative.
+  EXPECT_EQ(320, lux->System_GetValue(ContentWidth));
+  struct { luxValueState s; int old; } fixed[] = {{ScreenWidth, 320}, {ScreenHeight, 200}, {DesktopWidth, 800},
+                                                   {ContentHeight, 200}};
+  for (auto& f : fixed) {
+    lux->System_SetValue(f.s, 1234);
+    EXPECT_EQ(f.old, lux->System_GetValue(f.s)) << f.s;
+  }
+  // The parent window can only be set before the window exists.
+  lux->System_SetWindowHandle(ParentWindow, reinterpret_cast<luxWindowHandle>(1));
+  EXPECT_EQ(nullptr, lux->System_GetWindowHandle(ParentWindow));
+
+  lux->System_Finish();
+  const std::string log = ReadFile(dir.path / "app.log");
+  std::istringstream in(log);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 12u) << log;
+  EXPECT_EQ("LUX Started..", lines[0]);
+  EXPECT_EQ("", lines[1]);
+  EXPECT_EQ("LUX version: 1.80", lines[2]);
+  EXPECT_EQ(0u, lines[3].find("Date: "));
+  EXPECT_EQ("", lines[4]);
+  EXPECT_EQ("Application: Title 100%", lines[5]);
+  EXPECT_EQ(0u, lines[6].find("OS: Linux"));
+  EXPECT_EQ(0u, lines[7].find("Memory: "));
+  EXPECT_NE(std::string::npos, log.find("\nInit done.\n\n"));
+  EXPECT_NE(std::string::npos, log.find("\n\nFinishing..\nThe End.\n"));
+  EXPECT_EQ(nullptr, lux->System_GetWindowHandle(MainWindow));
+}
+
+TEST_F(System, CloseRequestAsksTheGameEveryTime) {
+  lux->System_SetFlag(Windowed, true);
+  lux->System_SetValue(ScreenWidth, 160);
+  lux->System_SetValue(ScreenHeight, 120);
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  lux->System_SetCallback(OnFrame, &FrameNever);
+  lux->System_SetCallback(OnExit, &CountExit);
+  luxRunnerHooks hooks;
+  hooks.fixedStep = 0.01f;
+  hooks.beforeFrame = [](uint64_t frame) {
+    if (frame == 1 || frame == 2) {
+      gExitAnswer = frame == 2;  // the first request is refused, the second accepted
+      luxInject::CloseRequest();
+    }
+  };
+  hooks.stopAfterFrames = 50;  // safety net
+  lux->_SetRunnerHooks(&hooks);
+  gExitCalls = 0;
+  ASSERT_TRUE(lux->System_Start());
+  lux->_SetRunnerHooks(nullptr);
+  EXPECT_EQ(2, gExitCalls);
+  EXPECT_EQ(3u, lux->_FrameCounter());  // the frame of the accepted close runs, then the loop ends
+}
+
+TEST_F(System, RealSdlEventsReachTheQueue) {
+  lux->System_SetFlag(Windowed, true);
+  lux->System_SetValue(ScreenWidth, 160);
+  lux->System_SetValue(ScreenHeight, 120);
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  static std::vector<InputEvent> seen;
+  static int frames;
+  seen.clear();
+  frames = 0;
+  struct F {
+    static bool Frame() {
+      InputEvent e;
+      while (LUX_Impl::Instance()->Input_PopEvent(&e)) seen.push_back(e);
+      return ++frames >= 3;
+    }
+  };
+  lux->System_SetCallback(OnFrame, &F::Frame);
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(lux->System_GetWindowHandle(MainWindow)));
+  e.key.keysym.sym = SDLK_q;
+  e.key.keysym.scancode = SDL_SCANCODE_Q;
+  e.key.keysym.mod = KMOD_LSHIFT;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel = SDL_MouseWheelEvent{};
+  e.wheel.type = SDL_MOUSEWHEEL;
+  e.wheel.y = -2;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&e);
+  ASSERT_TRUE(lux->System_Start());
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ(INPUT_KEYDOWN, seen[0].type);
+  EXPECT_EQ('Q', seen[0].key);
+  EXPECT_EQ('Q', seen[0].character);
+  EXPECT_EQ(INPUT_SHIFT, seen[0].flags & INPUT_SHIFT);
+  EXPECT_EQ(INPUT_MOUSEWHEEL, seen[1].type);
+  EXPECT_EQ(-2, seen[1].wheel);
+  EXPECT_GE(frames, 3);
+}
+
+TEST(Screenshots, NamesCountExistingShotsAndNeverReuseAName) {
+  TempDir dir;
+  auto touch = [&](const char* n) { std::ofstream(dir.path / n) << "x"; };
+  EXPECT_EQ(dir.str() + "shot000.bmp", LUX_Impl::_NextScreenshotName(dir.str()));
+  touch("shot000.bmp");
+  touch("shot001.bmp");
+  touch("SHOT002.BMP");  // counted whatever its case
+  touch("shot1.bmp");     // not a shot name
+  touch("shot0001.bmp");
+  touch("other.bmp");
+  EXPECT_EQ(dir.str() + "shot003.bmp", LUX_Impl::_NextScreenshotName(dir.str()));
+  // A gap: shot000 and shot002 exist, so the count (2) names an existing file.
+  fs::remove(dir.path / "shot001.bmp");
+  fs::rename(dir.path / "SHOT002.BMP", dir.path / "shot002.bmp");
+  EXPECT_EQ(dir.str() + "shot003.bmp", LUX_Impl::_NextScreenshotName(dir.str()));
+}
+
+TEST(Screenshots, BmpFilesAreBottomUp24BitAndExclusiveWritesKeepFiles) {
+  TempDir dir;
+  const uint8_t px[2 * 2 * 4] = {
+      0, 0, 255, 255, 0, 255, 0, 255,  // top row: red, green
+      255, 0, 0, 255, 255, 255, 255, 255  // bottom row: blue, white
+  };
+  const std::string path = dir.str() + "a.bmp";
+  ASSERT_TRUE(LUX_Impl::_WriteBmp(path, px, 2, 2, true));
+  const std::string bmp = ReadFile(path);
+  ASSERT_EQ(54u + 2 * 8, bmp.size());
+  EXPECT_EQ('B', bmp[0]);
+  EXPECT_EQ('M', bmp[1]);
+  EXPECT_EQ(24, bmp[28]);
+  // First stored row is the bottom one: blue (B=255), then white.
+  EXPECT_EQ(std::string("\xFF\x00\x00\xFF\xFF\xFF", 6), bmp.substr(54, 6));
+  EXPECT_EQ(std::string("\x00\x00\xFF\x00\xFF\x00", 6), bmp.substr(62, 6));
+  // An existing file is never replaced by an exclusive write.
+  EXPECT_FALSE(LUX_Impl::_WriteBmp(path, px, 1, 1, true));
+  EXPECT_EQ(bmp, ReadFile(path));
+  EXPECT_TRUE(LUX_Impl::_WriteBmp(path, px, 1, 1, false));
+  EXPECT_FALSE(LUX_Impl::_WriteBmp(dir.str() + "b.bmp", px, 0, 1, false));
+}
+
+TEST_F(System, ScreenshotWithoutDeviceWritesNothing) {
+  lux->System_SaveScreenshot();
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST_F(System, ShellOpenRefusesOptionLikeAndEmptyTargets) {
+  EXPECT_FALSE(lux->System_ShellOpen(nullptr));
+  EXPECT_FALSE(lux->System_ShellOpen(""));
+  EXPECT_FALSE(lux->System_ShellOpen("--version"));
+}
