@@ -18,3 +18,4 @@ end
 
 function AppFocusGain()
 end
+dofile("data/Scripts/Sample/Texts.lua")

@@ -6,6 +6,9 @@
 #include "script/ScriptHost.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SampleScene.h"
+#include "src/Base/SampleText.h"
+#include "platform/ResourceManager.h"
+#include "platform/luxFont.h"
 
 const char* const kProductTitle = "Lumaris: Tidesong";
 const char* const kCollectorsEditionSuffix = " Collector's Edition ";
@@ -67,6 +70,15 @@ bool GameApp::Init() {
   manager.LoadProfiles();
   mScriptsReady = true;
 
+  // The default font, shared by name: drawn smaller and tighter than designed.
+  {
+    Orrery::CResourceManager::FontHandle font = Orrery::CResourceManager::Instance()->GetFont(gDefaultFontName);
+    if (luxFont* f = font.Get()) {
+      f->scale = 0.7f;
+      f->tracking = -9.0f;
+    }
+  }
+
   CScriptHost& host = CScriptHost::Instance();
   host.CallFunction("InitResources");
   mLux->System_SetFlag(KeepRunning, true);
@@ -94,6 +106,7 @@ bool GameApp::Update(float dt) {
 bool GameApp::Render() {
   // The widescreen strips need the resource script's sprites (not built yet).
   DrawSampleScene(mLux);
+  DrawSampleTexts();
   return CApplication::Render();
 }
 

@@ -91,32 +91,43 @@ def make_system_font():
     return len(data)
 
 
+# The game draws its default font at scale 0.7 with tracking -9 (set by the
+# application at start-up), so the font's advances carry those 9 pixels back.
+COMICS_TRACKING = 9
+COMICS_STROKE = 3
+
+
 def make_comics():
-    size = 26
+    size = 36
+    stroke = COMICS_STROKE
     font = ImageFont.truetype(DEJAVU + "DejaVuSans-Bold.ttf", size)
     ascent, descent = font.getmetrics()
     codes = list(range(32, 127)) + list(range(160, 256)) + [
         0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x20AC]
-    page_w, page_h = 512, 512
+    page_w, page_h = 1024, 512
     sheet = Image.new("RGBA", (page_w, page_h), (255, 255, 255, 0))
     x, y, row_h = 1, 1, 0
     chars = []
     for code in codes:
         ch = chr(code)
-        left, top, right, bottom = font.getbbox(ch, anchor="la")
-        adv = int(round(font.getlength(ch)))
+        left, top, right, bottom = font.getbbox(ch, anchor="la", stroke_width=stroke)
+        adv = int(round(font.getlength(ch))) + stroke + COMICS_TRACKING
         w, h = max(0, right - left), max(0, bottom - top)
         if code in (32, 160):
             w = h = 0
         if x + w + 1 > page_w:
             x, y, row_h = 1, y + row_h + 2, 0
         if w and h:
-            cell = Image.new("L", (w, h), 0)
-            ImageDraw.Draw(cell).text((-left, -top), ch, font=font, fill=255, anchor="la")
-            glyph = Image.new("RGBA", (w, h), (255, 255, 255, 0))
-            glyph.putalpha(cell)
+            # Drawn large and reduced, for smooth edges on the transparent sheet.
+            k = 4
+            big = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+            bigfont = ImageFont.truetype(DEJAVU + "DejaVuSans-Bold.ttf", size * k)
+            ImageDraw.Draw(big).text(((stroke - left) * k - stroke * k, (-top) * k), ch, font=bigfont,
+                                     fill=(255, 255, 255, 255), anchor="la", stroke_width=stroke * k,
+                                     stroke_fill=(48, 28, 12, 255))
+            glyph = big.resize((w, h), Image.LANCZOS)
             sheet.paste(glyph, (x, y))
-        chars.append((code, x if w else 0, y if h else 0, w, h, left, top, adv))
+        chars.append((code, x if w else 0, y if h else 0, w, h, left + stroke, top + stroke, adv))
         x += w + 2
         row_h = max(row_h, h)
     if y + row_h > page_h:
@@ -125,12 +136,12 @@ def make_comics():
     os.makedirs(out_dir, exist_ok=True)
     with open(os.path.join(out_dir, "comics_0.png"), "wb") as f:
         f.write(png_bytes(sheet))
-    line_height = ascent + descent
+    line_height = ascent + descent + 2 * stroke
     text = []
     text.append('info face="DejaVu Sans Bold" size=%d bold=1 italic=0 charset="" unicode=1 '
-                'stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=0' % size)
+                'stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d' % (size, stroke))
     text.append("common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0" %
-                (line_height, ascent, page_w, page_h))
+                (line_height, ascent + stroke, page_w, page_h))
     text.append('page id=0 file="comics_0.png"')
     text.append("chars count=%d" % len(chars))
     for code, cx, cy, w, h, xo, yo, adv in chars:
