@@ -1,0 +1,85 @@
+// The script classes "spr" (sprites) and "Animation" (frame animations, based
+// on "spr"). Scripts get them from entities and cannot construct them.
+#include <cstdint>
+#include <string>
+
+#include <luabind/luabind.hpp>
+#include <luabind/out_value_policy.hpp>
+
+#include "platform/TextConvert.h"
+#include "platform/luxAnimation.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRegistry.h"
+
+namespace {
+
+void SprSetColor(luxSprite& s, const std::string& text) { s.SetVertexColor(ParseColorString(text), -1); }
+// Colours reach the scripts as numbers (0 .. 2^32 - 1).
+double SprGetColor(const luxSprite& s, int index) { return static_cast<double>(s.GetColor(index)); }
+void SprGetMaskOffset(const luxSprite& s, float& x, float& y) { s.GetMaskOffset(&x, &y); }
+void SprGetMaskScale(const luxSprite& s, float& x, float& y) { s.GetMaskScale(&x, &y); }
+float SprWidth(const luxSprite& s) { return s.GetWidth(); }
+float SprHeight(const luxSprite& s) { return s.GetHeight(); }
+
+void AnimSetVertexColor(luxAnimation& a, const std::string& text, int index) {
+  a.SetVertexColor(ParseColorString(text), index);  // indexes outside -1..3 do nothing
+}
+std::string AnimGetColorStr(const luxAnimation& a) { return FormatHex32(a.GetColor(0)); }
+// Texture handles travel as numbers: an address fits a double exactly.
+void AnimSetTexture(luxAnimation& a, double handle) {
+  a.SetTexture(reinterpret_cast<HTEXTURE>(static_cast<uintptr_t>(handle)));
+}
+double AnimGetTexture(const luxAnimation& a) {
+  return static_cast<double>(reinterpret_cast<uintptr_t>(a.GetTexture()));
+}
+
+void RegisterScriptClasses() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  using namespace luabind;
+  module(L)[
+      class_<luxSprite>("spr")
+          .def("SetFlip", &luxSprite::SetFlip)
+          .def("SetColor", &SprSetColor)
+          .def("GetColor", &SprGetColor)
+          .def("GetWidth", &SprWidth)
+          .def("GetHeight", &SprHeight)
+          .def("SetMaskHotSpot", &luxSprite::SetMaskHotSpot)
+          .def("SetMaskOffset", &luxSprite::SetMaskOffset)
+          .def("GetMaskOffset", &SprGetMaskOffset, pure_out_value(_2) + pure_out_value(_3))
+          .def("SetMaskScale", &luxSprite::SetMaskScale)
+          .def("GetMaskScale", &SprGetMaskScale, pure_out_value(_2) + pure_out_value(_3))
+          .def("SetClampMode", &luxSprite::SetClampMode)
+          .def("GetClampMode", &luxSprite::GetClampMode),
+      class_<luxAnimation, luxSprite>("Animation")
+          .def("Play", &luxAnimation::Play)
+          .def("Stop", &luxAnimation::Stop)
+          .def("Resume", &luxAnimation::Resume)
+          .def("IsPlaying", &luxAnimation::IsPlaying)
+          .def("GetFrame", &luxAnimation::GetFrame)
+          .def("SetFrame", &luxAnimation::SetFrame)
+          .def("GetFrames", &luxAnimation::GetFrames)
+          .def("SetFrames", &luxAnimation::SetFrames)
+          .def("Rewind", &luxAnimation::Rewind)
+          .def("SetOrigWidth", &luxAnimation::SetOrigWidth)
+          .def("SetMode", &luxAnimation::SetMode)
+          .def("GetMode", &luxAnimation::GetMode)
+          .def("SetHotSpot", &luxAnimation::SetHotSpot)
+          .def("GetHotX", &luxAnimation::GetHotX)
+          .def("GetHotY", &luxAnimation::GetHotY)
+          .def("SetBlendMode", &luxAnimation::SetBlendMode)
+          .def("GetBlendMode", &luxAnimation::GetBlendMode)
+          .def("SetSpeed", &luxAnimation::SetSpeed)
+          .def("GetSpeed", &luxAnimation::GetSpeed)
+          .def("SetVertexColor", &AnimSetVertexColor)
+          .def("GetColorStr", &AnimGetColorStr)
+          .def("ChangeTextureRect", &luxAnimation::ChangeTextureRect)
+          .def("SetTextureRect", &luxAnimation::SetTextureRect)
+          .def("SetTexture", &AnimSetTexture)
+          .def("GetTexture", &AnimGetTexture)];
+}
+
+// Row 1 rather than the row of the classes built on these (2), so that "spr"
+// and "Animation" exist whichever file of that row registers first.
+bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 1);
+
+}  // namespace
