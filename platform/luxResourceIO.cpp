@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <sstream>
 
+#include "platform/LUX.h"
+#include "platform/LUX_Impl.h"
+#include "platform/RandomGenerator.h"
 #include "platform/os/PathResolver.h"
 
 namespace lux {
@@ -24,8 +26,18 @@ std::function<float(float, float)>& RandomSource() {
 
 }  // namespace
 
+LUX* Platform() { return LUX_Impl::Instance(); }
+
 bool LoadFile(const std::string& name, std::string& out) {
   out.clear();
+  if (LUX* lux = Platform()) {
+    uint32_t size = 0;
+    void* block = lux->LoadResourceFile(name.c_str(), &size);
+    if (!block) return false;
+    out.assign(static_cast<const char*>(block), size);
+    lux->FreeResourceFile(block);
+    return true;
+  }
   std::ifstream in(lux::os::ResolvePath(name), std::ios::binary);
   if (!in) {
     WriteLog("Can't open file: " + name);
@@ -44,7 +56,11 @@ void WriteLog(const std::string& line) {
     sink = LogSink();
   }
   if (sink) sink(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (LUX* lux = Platform()) {
+    lux->System_WriteLog(line.c_str());
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 float RandomFloat(float lo, float hi) {
@@ -52,9 +68,8 @@ float RandomFloat(float lo, float hi) {
     std::lock_guard<std::mutex> lock(gHookMutex);
     if (RandomSource()) return RandomSource()(lo, hi);
   }
-  static std::minstd_rand gen(1);
-  std::uniform_real_distribution<float> d(0.f, 1.f);
-  return lo + (hi - lo) * d(gen);
+  if (LUX* lux = Platform()) return lux->GetRandomFloat(lo, hi);
+  return RandomGenerator::Shared().Float(lo, hi);
 }
 
 void SetLogSink(std::function<void(const std::string&)> sink) {
@@ -65,6 +80,45 @@ void SetLogSink(std::function<void(const std::string&)> sink) {
 void SetRandomSource(std::function<float(float, float)> source) {
   std::lock_guard<std::mutex> lock(gHookMutex);
   RandomSource() = std::move(source);
+}
+
+luxTexture* Graphics::LoadTexture(const std::string& name, bool mipmap) {
+  LUX* lux = Platform();
+  return lux ? lux->Gfx_LoadTexture(name.c_str(), 0, mipmap) : nullptr;
+}
+void Graphics::FreeTexture(luxTexture* texture) {
+  if (LUX* lux = Platform()) lux->Gfx_FreeTexture(texture);
+}
+int Graphics::TextureWidth(luxTexture* texture) {
+  LUX* lux = Platform();
+  return lux ? lux->Gfx_GetTextureWidth(texture, false) : 0;
+}
+int Graphics::TextureHeight(luxTexture* texture) {
+  LUX* lux = Platform();
+  return lux ? lux->Gfx_GetTextureHeight(texture, false) : 0;
+}
+luxRenderTarget* Graphics::CreateTarget(int width, int height, bool zbuffer) {
+  LUX* lux = Platform();
+  return lux ? lux->Gfx_CreateRenderTarget(width, height, zbuffer) : nullptr;
+}
+void Graphics::FreeTarget(luxRenderTarget* target) {
+  if (LUX* lux = Platform()) lux->Gfx_FreeRenderTarget(target);
+}
+void Graphics::DrawQuad(const luxQuadRecord& quad) {
+  if (LUX* lux = Platform()) lux->Gfx_DrawQuad(quad);
+}
+
+namespace {
+Graphics gPlatformGraphics;
+Graphics* gGraphics = &gPlatformGraphics;
+}  // namespace
+
+Graphics& Gfx() { return *gGraphics; }
+
+Graphics* SetGraphics(Graphics* graphics) {
+  Graphics* previous = gGraphics;
+  gGraphics = graphics ? graphics : &gPlatformGraphics;
+  return previous == &gPlatformGraphics ? nullptr : previous;
 }
 
 }  // namespace res

@@ -4,11 +4,21 @@
 // readers can be exercised without a window, and so tests can watch the log.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/gpu/GfxTypes.h"
+
+class LUX;
+
 namespace lux {
 namespace res {
+
+// The platform interface when one exists (no reference taken), else null:
+// then files come from the disk, the log goes to standard error and random
+// numbers from the shared generator.
+LUX* Platform();
 
 // Reads the whole resource into out. False (out empty) when it cannot be read;
 // the loader has then logged why.
@@ -25,6 +35,25 @@ float RandomFloat(float lo, float hi);
 // the platform's generator while set. Pass an empty function to remove.
 void SetLogSink(std::function<void(const std::string&)> sink);
 void SetRandomSource(std::function<float(float, float)> source);
+
+// The texture, render-target and quad operations the resource kinds use. The
+// default routes them to the platform interface; tests install their own.
+class Graphics {
+ public:
+  virtual ~Graphics() = default;
+  virtual luxTexture* LoadTexture(const std::string& name, bool mipmap);
+  virtual void FreeTexture(luxTexture* texture);
+  // Surface size; 0 when unknown.
+  virtual int TextureWidth(luxTexture* texture);
+  virtual int TextureHeight(luxTexture* texture);
+  virtual luxRenderTarget* CreateTarget(int width, int height, bool zbuffer);
+  virtual void FreeTarget(luxRenderTarget* target);
+  virtual void DrawQuad(const luxQuadRecord& quad);
+};
+
+Graphics& Gfx();
+// Installs a replacement (null restores the platform's); returns the previous.
+Graphics* SetGraphics(Graphics* graphics);
 
 }  // namespace res
 }  // namespace lux

@@ -1,4 +1,5 @@
 // Loading and unloading the objects of resource-script entries.
+#include "platform/luxFont.h"
 #include "platform/luxGridMesh.h"
 #include "platform/luxParticleSystem.h"
 #include "platform/luxResourceIO.h"
@@ -19,12 +20,26 @@ void RResource::Unload() { data.reset(); }
 bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
 
 // ---- Texture ----
-bool RTexture::LoadOnDemand(luxScriptResources&) { return texture != nullptr; }
-void RTexture::Unload() { texture = nullptr; }
+bool RTexture::LoadOnDemand(luxScriptResources&) {
+  if (texture) return true;
+  texture = lux::res::Gfx().LoadTexture(filename, mipmap);
+  return texture != nullptr;
+}
+void RTexture::Unload() {
+  if (texture) lux::res::Gfx().FreeTexture(texture);
+  texture = nullptr;
+}
 
 // ---- Target ----
-bool RTarget::LoadOnDemand(luxScriptResources&) { return target != nullptr; }
-void RTarget::Unload() { target = nullptr; }
+bool RTarget::LoadOnDemand(luxScriptResources&) {
+  if (target) return true;
+  target = lux::res::Gfx().CreateTarget(width, height, zbuffer);
+  return target != nullptr;
+}
+void RTarget::Unload() {
+  if (target) lux::res::Gfx().FreeTarget(target);
+  target = nullptr;
+}
 
 // ---- Sprite ----
 RSprite::~RSprite() { RSprite::Unload(); }
@@ -39,10 +54,22 @@ void RAnimation::Unload() { animation = nullptr; }
 // ---- Font ----
 RFont::~RFont() { RFont::Unload(); }
 bool RFont::LoadOnDemand(luxScriptResources&) {
-  lux::res::WriteLog("Font '" + name + "' (" + filename + ") not loaded: fonts are not available yet.");
-  return false;
+  if (font) return true;
+  font = new luxFont(filename, mipmap);
+  font->SetColor(color);
+  font->SetZ(z);
+  font->SetGlyphBlend(blendMode);
+  font->scale = scale;
+  font->proportion = proportion;
+  font->tracking = tracking;
+  font->lineSpacing = spacing;
+  font->rotation = rotation;
+  return true;
 }
-void RFont::Unload() { font = nullptr; }
+void RFont::Unload() {
+  delete font;
+  font = nullptr;
+}
 
 // ---- Particle ----
 RParticle::~RParticle() { RParticle::Unload(); }

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "ResourceTestSupport.h"
+#include "platform/luxGridMesh.h"
+#include "platform/luxParticleSystem.h"
+#include "platform/luxScriptResources.h"
+#include "platform/luxStringTable.h"
+
+namespace {
+
+// Textures are names; a texture "loads" when its name is in the set of files.
+class FakeGraphics : public lux::res::Graphics {
+ public:
+  FakeGraphics() { previous = lux::res::SetGraphics(this); }
+  ~FakeGraphics() override { lux::res::SetGraphics(previous); }
+
+  luxTexture* LoadTexture(const std::string& name, bool mipmap) override {
+    if (!files.count(name)) return nullptr;
+    ++loads;
+    return Make(name);
+  }
+  void FreeTexture(luxTexture* t) override {
+    ++frees;
+    live.erase(t);
+  }
+  int TextureWidth(luxTexture*) override { return 256; }
+  int TextureHeight(luxTexture*) override { return 256; }
+  luxRenderTarget* CreateTarget(int w, int h, bool z) override {
+    targetW = w;
+    targetH = h;
+    targetZ = z;
+    return reinterpret_cast<luxRenderTarget*>(Make("target"));
+  }
+  void FreeTarget(luxRenderTarget* t) override { live.erase(reinterpret_cast<luxTexture*>(t)); }
+  void DrawQuad(const luxQuadRecord& q) override { quads.push_back(q); }
+
+  luxTexture* Make(const std::string& name) {
+    auto* t = reinterpret_cast<luxTexture*>(++next * 16);
+    live[t] = name;
+    return t;
+  }
+
+  std::set<std::string> files;
+  std::map<luxTexture*, std::string> live;
+  std::vector<luxQuadRecord> quads;
+  int loads = 0, frees = 0;
+  int targetW = 0, targetH = 0;
+  bool targetZ = true;
+  uintptr_t next = 0;
+  lux::res::Graphics* previous = nullptr;
+};
+
+TEST(ResourceManager, TexturesLoadOnDemandPurgeAndReload) {
+  FakeGraphics gfx;
+  gfx.files = {"a.png"};
+  luxScriptResources m;
+  m.ParseText("m.res", "Texture t { filename = a.png }\nTexture bad { filename = nothere.png }");
+  EXPECT_EQ(0, gfx.loads);
+  luxTexture* t = m.FindOrLoadTexture("t");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t, m.FindOrLoadTexture("t"));
+  EXPECT_EQ(1, gfx.loads);
+  EXPECT_EQ(nullptr, m.FindOrLoadTexture("bad"));
+  m.PurgeAll();
+  EXPECT_TRUE(gfx.live.empty());
+  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "t"));
+  EXPECT_TRUE(m.FindOrLoadTexture("t"));
+  EXPECT_EQ(2, gfx.loads);
+  m.FreeAll();
+  EXPECT_TRUE(gfx.live.empty());
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "t"));
+}
+
+TEST(ResourceManager, UndeclaredTextureFileAddsAnEntryOnlyWhenItLoads) {
+  FakeGraphics gfx;
+  gfx.files = {"pic.png"};
+  luxScriptResources m;
+  m.ParseText("m.res", "Distortion d { texture = pic.png mesh = 2, 2 rect = 0, 0, 64, 32 resgroup = 3 }");
+  luxGridMesh* mesh = m.FindDistortionMesh("d");
+  ASSERT_TRUE(mesh);
+  auto* added = static_cast<RTexture*>(m.FindResource(RES_TEXTURE, "pic.png"));
+  ASSERT_TRUE(added);
+  EXPECT_EQ("pic.png", added->filename);
+  EXPECT_EQ(3, added->group);
+  EXPECT_EQ(mesh->GetTexture(), added->texture);
+  EXPECT_EQ(nullptr, m.FindOrLoadTexture("missing.png"));
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "missing.png"));
+}
+
+TEST(ResourceManager, DistortionMeshDrawsOneQuadPerCell) {
+  FakeGraphics gfx;
+  gfx.files = {"pic.png"};
+  luxScriptResources m;
+  m.ParseText("m.res",
+              "Distortion d { texture = pic.png mesh = 2, 2 rect = 0, 0, 64, 32 color = 80FFFFFF zorder = 0.25 }\n"
+              "Distortion d3 { mesh = 4, 3 rect = 0, 0, 30, 20 }\n"
+              "Distortion bad { mesh = 1, 3 }");
+  luxGridMesh* mesh = m.FindDistortionMesh("d");
+  ASSERT_TRUE(mesh);
+  mesh->DrawAt(10, 20);
+  ASSERT_EQ(1u, gfx.quads.size());
+  const luxQuadRecord& q = gfx.quads[0];
+  EXPECT_FLOAT_EQ(10, q.v[0].x);
+  EXPECT_FLOAT_EQ(20, q.v[0].y);
+  EXPECT_FLOAT_EQ(74, q.v[2].x);
+  EXPECT_FLOAT_EQ(52, q.v[2].y);
+  EXPECT_FLOAT_EQ(0.25f, q.v[2].tx);
+  EXPECT_FLOAT_EQ(0.125f, q.v[2].ty);
+  EXPECT_FLOAT_EQ(0.25f, q.v[1].tx);
+  EXPECT_FLOAT_EQ(0.0f, q.v[1].ty);
+  EXPECT_EQ(0x80FFFFFFu, q.v[3].col);
+  EXPECT_FLOAT_EQ(0.25f, q.v[3].z);
+  EXPECT_EQ(2, q.blend);
+  EXPECT_EQ(mesh->GetTexture(), q.tex);
+
+  gfx.quads.clear();
+  m.FindDistortionMesh("d3")->DrawAt(0, 0);
+  EXPECT_EQ(6u, gfx.quads.size());
+
+  LogCapture log;
+  EXPECT_EQ(nullptr, m.FindDistortionMesh("bad"));
+  EXPECT_EQ(1u, log.lines.size()) << log.All();
+}
+
+TEST(ResourceManager, PrecacheLoadsTheWholeGroupAndReportsFailure) {
+  FakeGraphics gfx;
+  gfx.files = {"a.png", "b.png"};
+  luxScriptResources m;
+  m.ParseText("m.res",
+              "Texture a { filename = a.png resgroup = 1 }\n"
+              "Sound s { filename = click.wav resgroup = 1 }\n"
+              "Texture x { filename = broken.png resgroup = 1 }\n"
+              "Texture b { filename = b.png resgroup = 1 }\n"
+              "Texture other { filename = a.png resgroup = 2 }\n"
+              "Target tg { resgroup = 1 }");
+  LogCapture log;
+  EXPECT_FALSE(m.PrecacheGroup(1));
+  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "a")->IsLoaded());
+  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "b")->IsLoaded());
+  EXPECT_TRUE(m.FindResource(RES_TARGET, "tg")->IsLoaded());
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "other")->IsLoaded());
+  EXPECT_EQ(256, gfx.targetW);
+  EXPECT_EQ(256, gfx.targetH);
+  EXPECT_FALSE(gfx.targetZ);
+  EXPECT_EQ(2u, log.lines.size()) << log.All();
+
+  luxScriptResources ok;
+  ok.ParseText("ok.res", "Texture a { filename = a.png resgroup = 1 }\nTarget big { size = 512, 128 zbuffer = true resgroup = 1 }");
+  EXPECT_TRUE(ok.PrecacheGroup(1));
+  EXPECT_EQ(512, gfx.targetW);
+  EXPECT_EQ(128, gfx.targetH);
+  EXPECT_TRUE(gfx.targetZ);
+}
+
+TEST(ResourceManager, ParticleStringTableAndRawFileKinds) {
+  FakeGraphics gfx;
+  TempDir dir;
+  luxParticleSystemInfo info;
+  info.nEmission = 12;
+  unsigned char bytes[128];
+  info.WriteTo(bytes);
+  std::string psi = dir.Write("fire.psi", std::string(reinterpret_cast<char*>(bytes), 128));
+  std::string strings = dir.Write("s.txt", "[LUXSTRINGTABLE]\nhello = \"Hi\"\n");
+  std::string raw = dir.Write("raw.bin", "raw bytes");
+  luxScriptResources m;
+  m.ParseText("m.res", "Particle p { filename = \"" + psi + "\" sprite = nosuch }\n"
+                       "StringTable st { filename = \"" + strings + "\" }\n"
+                       "Resource r { filename = \"" + raw + "\" }\n");
+  luxParticleSystem* ps = m.FindParticleSystem("p");
+  ASSERT_TRUE(ps);
+  EXPECT_EQ(12, ps->info.nEmission);
+  EXPECT_EQ(nullptr, ps->info.sprite);
+  EXPECT_EQ(ps, m.FindParticleSystem("p"));
+  luxStringTable* st = m.FindOrLoadStringTable("st");
+  ASSERT_TRUE(st);
+  EXPECT_STREQ("Hi", st->GetString("hello"));
+  const std::string* data = m.FindOrLoadFile("r");
+  ASSERT_TRUE(data);
+  EXPECT_EQ("raw bytes", *data);
+  EXPECT_EQ(nullptr, m.FindOrLoadFile(dir.path.string() + "/none.bin"));
+  EXPECT_FALSE(m.FindResource(RES_RESOURCE, dir.path.string() + "/none.bin"));
+  EXPECT_TRUE(m.FindOrLoadFile(raw));  // undeclared: loaded by file name
+  EXPECT_TRUE(m.FindResource(RES_RESOURCE, raw));
+  // A string table that does not load is still made, empty.
+  luxStringTable* empty = m.FindOrLoadStringTable(dir.path.string() + "/none.txt");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(0u, empty->Size());
+  EXPECT_EQ(nullptr, m.FindSprite("nosuch"));
+  EXPECT_EQ(nullptr, m.FindAnimation("nosuch"));
+  EXPECT_EQ(nullptr, m.FindTarget("nosuch"));
+}
+
+}  // namespace
