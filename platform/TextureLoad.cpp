@@ -151,21 +151,37 @@ void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHe
     std::memcpy(&pixels[height * pitch], &pixels[(height - 1) * pitch], static_cast<size_t>(width) * 4);
 }
 
-HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
+HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic) {
   LUX_Impl* lux = LUX_Impl::Instance();
-  const DecodedPicture& pic = prepared.picture;
-  if (!lux || pic.width <= 0 || pic.height <= 0) return nullptr;
+  if (!lux || pic.width <= 0 || pic.height <= 0 ||
+      pic.pixels.size() != static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height))
+    return nullptr;
   HTEXTURE tex = lux->Gfx_CreateTexture(pic.width, pic.height);
   if (!tex) return nullptr;
-  const int w0 = lux->Gfx_GetTextureWidth(tex, true), h0 = lux->Gfx_GetTextureHeight(tex, true);
   const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
   if (uint32_t* dst = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0)) {
     const int cw = std::min(pic.width, w1), ch = std::min(pic.height, h1);
     for (int y = 0; y < ch; ++y)
       std::memcpy(dst + static_cast<size_t>(y) * w1, &pic.pixels[static_cast<size_t>(y) * pic.width],
                   static_cast<size_t>(cw) * 4);
-    if (cw < w1 || ch < h1) ExtendEdges(dst, cw, ch, w1, h1);
     lux->Gfx_UnlockTexture(tex);
+  }
+  return tex;
+}
+
+HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  const DecodedPicture& pic = prepared.picture;
+  HTEXTURE tex = CreateTextureFromPicture(pic);
+  if (!tex) return nullptr;
+  const int w0 = lux->Gfx_GetTextureWidth(tex, true), h0 = lux->Gfx_GetTextureHeight(tex, true);
+  const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
+  // A texture larger than its picture repeats the picture's last column and row.
+  if ((w0 < w1 || h0 < h1) && w0 > 0 && h0 > 0) {
+    if (uint32_t* px = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0)) {
+      ExtendEdges(px, w0, h0, w1, h1);
+      lux->Gfx_UnlockTexture(tex);
+    }
   }
   if (w0 > kPermittedTextureSide || h0 > kPermittedTextureSide) {
     Warn(prepared.loadPath);

@@ -151,3 +151,15 @@ TEST(TextureEdges, RepeatLastColumnThenRow) {
   EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), full);
   ExtendEdges(nullptr, 1, 1, 2, 2);
 }
+
+TEST_F(TextureLoadTest, PlatformLoadTextureReportsBadData) {
+  Put("bad.png", "garbage");
+  EXPECT_EQ(nullptr, lux->Gfx_LoadTexture((base + "/bad.png").c_str(), 0, false));
+  EXPECT_EQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767\nFileName: " + base + "/bad.png",
+            std::string(lux->System_GetErrorText()));
+  const char bytes[] = "also garbage";
+  EXPECT_EQ(nullptr, lux->Gfx_LoadTexture(bytes, sizeof bytes, false));
+  EXPECT_STREQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767", lux->System_GetErrorText());
+  EXPECT_EQ(nullptr, lux->Gfx_LoadTexture((base + "/none.png").c_str(), 0, false));
+  EXPECT_EQ("Can't load resource: " + base + "/none.png", std::string(lux->System_GetErrorText()));
+}
