@@ -1,11 +1,14 @@
 #pragma once
 // Include in a .cpp (never in a header) that passes pointers to luabind-bound
 // classes through CScriptHost::CallFunction, CallMethod or SetGlobal. The pointer
-// is pushed as luabind pushes it (no ownership passes); null becomes nil.
+// is pushed as luabind pushes it (no ownership passes); null becomes nil. Pointers
+// to engine objects that may be deleted go through the checked references of
+// script/CheckedPointer.h.
 
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
 
 template <class T>

@@ -1,0 +1,231 @@
+// Script classes of the entity engine: "Timer", "CRenderClipper", "CEntity",
+// "CAutoRegisterEntity", "SOLVAnimationEffector", "AnimationEffector",
+// "AutoRegAnimationEffector" and their global functions. All luabind code of the
+// entity engine lives here (one translation unit keeps the build light).
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "script/CheckedPointer.h"
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
+
+#include "Orrery/Core/Timer/Timer.h"
+#include "Orrery/Engine/AnimationEffectorEx.h"
+#include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/RenderClipper.h"
+#include "framework/AnimationEffector.h"
+#include "framework/Entity.h"
+#include "framework/EntityManager.h"
+
+using namespace luabind;
+using Orrery::CAnimationEffectorEx;
+using Orrery::CAutoRegisterAnimationEffector;
+using Orrery::CAutoRegisterEntity;
+using SOLVFramework::CAnimationEffector;
+using SOLVFramework::CEntity;
+
+namespace {
+
+lua_State* State() { return CScriptHost::Instance().GetState(); }
+
+// ---------------------------------------------------------------------------
+// Timer
+
+void RegisterTimer() {
+  module(State())[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)];
+}
+
+// ---------------------------------------------------------------------------
+// Render clipper
+
+luxRect Clipper_GetClippingRect(const Orrery::CRenderClipper& c) { return c.GetClippingRect(); }
+
+void RegisterRenderClipper() {
+  using Orrery::CRenderClipper;
+  module(State())[class_<CRenderClipper>("CRenderClipper")
+                      .def("SetClippingRect", &CRenderClipper::SetClippingRect)
+                      .def("GetClippingRect", &Clipper_GetClippingRect)
+                      .def("ResetClippingRect", &CRenderClipper::ResetClippingRect)
+                      .def("AssignClippingRect", &CRenderClipper::AssignClippingRect)
+                      .def("SetVisibleRect", &CRenderClipper::SetVisibleRect)];
+}
+
+// ---------------------------------------------------------------------------
+// Entities
+
+// Attaching under itself or a descendant would make every walk up the tree
+// endless: the script gets an error and the tree stays as it was.
+void Entity_AttachTo(CEntity& self, CEntity* parent) {
+  if (!self.AttachTo(parent))
+    throw std::runtime_error("AttachTo: an entity cannot be attached to itself or to one of its descendants");
+}
+
+void Entity_Hide(CEntity& e) { e.Hide(); }
+void Entity_Show(CEntity& e) { e.Show(); }
+void Entity_Stop(CEntity& e) { e.Stop(); }
+void Entity_Go(CEntity& e) { e.Go(); }
+void Entity_SetDebugString(CEntity& e, const std::string& text) { e.SetDebugString(text); }
+std::string Entity_GetDebugString(const CEntity& e) { return e.GetDebugString(); }
+std::string Entity_GetName(const CEntity& e) { return e.GetName(); }
+luxVector Entity_GetPos(const CEntity& e) { return e.GetPos(); }
+luxVector AutoRegister_GetPosition(const CAutoRegisterEntity& e) { return e.GetPosition(); }
+
+CAutoRegisterEntity* CreateAutoRegisterEntity() { return new CAutoRegisterEntity(); }
+
+// Focus and diagnostics on the engine's entity list; nil is ignored.
+void SetFocusTo(CEntity* e) {
+  if (CEntityManager* list = CEntityManager::Get()) list->PushFocus(e);
+}
+void ReleaseFocus(CEntity* e) {
+  if (CEntityManager* list = CEntityManager::Get()) list->PopFocus(e);
+}
+void PrintEntityHierarchy() {
+  if (CEntityManager* list = CEntityManager::Get()) list->PrintHierarchy();
+}
+
+void RegisterEntities() {
+  module(State())[
+      class_<CEntity>("CEntity")
+          .def("SetX", &CEntity::SetX)
+          .def("SetY", &CEntity::SetY)
+          .def("SetXY", &CEntity::SetXY)
+          .def("SetScrXY", &CEntity::SetScrXY)
+          .def("SetScrX", &CEntity::SetScrX)
+          .def("SetScrY", &CEntity::SetScrY)
+          .def("SetScale", &CEntity::SetScale)
+          .def("GetScale", &CEntity::GetScale)
+          .def("GetScaleX", &CEntity::GetScaleX)
+          .def("GetScaleY", &CEntity::GetScaleY)
+          .def("SetScaleX", &CEntity::SetScaleX)
+          .def("SetScaleY", &CEntity::SetScaleY)
+          .def("SetDebugString", &Entity_SetDebugString)
+          .def("GetDebugString", &Entity_GetDebugString)
+          .def("GetScrScaleX", &CEntity::GetScrScaleX)
+          .def("GetScrScaleY", &CEntity::GetScrScaleY)
+          .def("SetScrScaleX", &CEntity::SetScrScaleX)
+          .def("SetScrScaleY", &CEntity::SetScrScaleY)
+          .def("GetX", &CEntity::GetX)
+          .def("GetY", &CEntity::GetY)
+          .def("GetScrX", &CEntity::GetScrX)
+          .def("GetScrY", &CEntity::GetScrY)
+          .def("GetPos", &Entity_GetPos)
+          .def("SetAngle", &CEntity::SetAngle)
+          .def("SetScrAngle", &CEntity::SetScrAngle)
+          .def("GetAngle", &CEntity::GetAngle)
+          .def("GetScrAngle", &CEntity::GetScrAngle)
+          .def("IsVisible", &CEntity::IsVisible)
+          .def("SetVisible", &CEntity::SetVisible)
+          .def("SetActive", &CEntity::SetActive)
+          .def("Show", &Entity_Show)
+          .def("Hide", &Entity_Hide)
+          .def("IsHidden", &CEntity::IsHidden)
+          .def("SetOpacity", &CEntity::SetOpacity)
+          .def("GetOpacity", &CEntity::GetOpacity)
+          .def("GetScrOpacity", &CEntity::GetScrOpacity)
+          .def("GetZ", &CEntity::GetZ)
+          .def("SetZ", &CEntity::SetZ)
+          .def("GetScrZ", &CEntity::GetScrZ)
+          .def("SetScrZ", &CEntity::SetScrZ)
+          .def("AttachTo", &Entity_AttachTo)
+          .def("Detach", &CEntity::Detach)
+          .def("HasChilds", &CEntity::HasChilds)
+          .def("Go", &Entity_Go)
+          .def("Stop", &Entity_Stop)
+          .def("IsPaused", &CEntity::IsPaused)
+          .def("IsActive", &CEntity::IsActive)
+          .def("SetLayer", &CEntity::SetLayer)
+          .def("GetLayer", &CEntity::GetLayer)
+          .def("SetName", &CEntity::SetName)
+          .def("GetName", &Entity_GetName)
+          .def("Destroy", &CEntity::Destroy)
+          .def("DestroyChildren", &CEntity::DestroyChildren)
+          .def("DestroyEffectors", &CEntity::DestroyEffectors)
+          .def("GetParent", &CEntity::GetParent),
+      class_<CAutoRegisterEntity, bases<CEntity>>("CAutoRegisterEntity")
+          .def("GetPosition", &AutoRegister_GetPosition),
+      def("CreateAutoRegisterEntity", &CreateAutoRegisterEntity),
+      def("SetFocusTo", &SetFocusTo),
+      def("ReleaseFocus", &ReleaseFocus),
+      def("PrintEntityHierarchy", &PrintEntityHierarchy)];
+}
+
+// ---------------------------------------------------------------------------
+// Key-frame effectors
+
+// Track numbers come from scripts as numbers: anything but 1..7 is ignored.
+int TrackNumber(double track) {
+  if (!(track >= 1.0 && track <= 7.0)) return 0;
+  return static_cast<int>(track);
+}
+
+void Effector_SetKey(CAnimationEffectorEx& e, double track, float time, float value) {
+  if (int t = TrackNumber(track)) e.SetKey(t, time, value);
+}
+bool Effector_IsSmoothMode(const CAnimationEffectorEx& e, double track) {
+  int t = TrackNumber(track);
+  return t ? e.IsSmoothMode(t) : false;
+}
+void Effector_SetSmoothMode(CAnimationEffectorEx& e, double track, bool smooth) {
+  if (int t = TrackNumber(track)) e.SetSmoothMode(t, smooth);
+}
+void Effector_SetMode(CAnimationEffectorEx& e, int mode) { e.SetMode(mode); }
+void Effector_SetKeysMode(CAnimationEffectorEx& e, int mode) { e.SetKeysMode(mode); }
+
+void AutoReg_AttachToEntity(CAutoRegisterAnimationEffector& e, CEntity* target) { Entity_AttachTo(e, target); }
+void AutoReg_AttachToName(CAutoRegisterAnimationEffector& e, const std::string& name) { e.AttachTo(name); }
+void AutoReg_Detach(CAutoRegisterAnimationEffector& e) { e.Detach(); }
+
+CAutoRegisterAnimationEffector* CreateAnimationEffector() { return new CAutoRegisterAnimationEffector(); }
+
+void RegisterAnimationEffectors() {
+  module(State())[
+      class_<CAnimationEffector, bases<CEntity>>("SOLVAnimationEffector")
+          .def("SetAnimationTime", &CAnimationEffector::SetAnimationTime),
+      class_<CAnimationEffectorEx, bases<CAnimationEffector>>("AnimationEffector")
+          .def(constructor<>())
+          .def("AttachTo", &Entity_AttachTo)
+          .def("SetMode", &Effector_SetMode)
+          .def("SetKey", &Effector_SetKey)
+          .def("Play", &CAnimationEffectorEx::Play)
+          .def("Resume", &CAnimationEffectorEx::Resume)
+          .def("Stop", &Entity_Stop)
+          .def("Go", &Entity_Go)
+          .def("IsPaused", &CEntity::IsPaused)
+          .def("Destroy", &CEntity::Destroy)
+          .def("SetLifeTime", &CAnimationEffectorEx::SetLifeTime)
+          .def("GetAnimationTime", &CAnimationEffectorEx::GetAnimationTime)
+          .def("SetAnimationTime", &CAnimationEffectorEx::SetAnimationTime)
+          .def("PlayAt", &CAnimationEffectorEx::PlayAt)
+          .def("SetToStart", &CAnimationEffectorEx::SetToStart)
+          .def("SetToFinish", &CAnimationEffectorEx::SetToFinish)
+          .def("EraseAllKeys", &CAnimationEffectorEx::EraseAllKeys)
+          .def("SetCurrentTime", &CAnimationEffectorEx::SetCurrentTime)
+          .def("IsSmoothMode", &Effector_IsSmoothMode)
+          .def("SetSmoothMode", &Effector_SetSmoothMode)
+          .def("IsDestroysOnEnd", &CAnimationEffectorEx::IsDestroysOnEnd)
+          .def("SetDestroysOnEnd", &CAnimationEffectorEx::SetDestroysOnEnd)
+          .def("SetKeysMode", &Effector_SetKeysMode)];
+}
+
+void RegisterAutoRegAnimationEffector() {
+  // The holder is a checked, non-owning reference: an effector built by a script
+  // belongs to the entity list alone, and Lua's collector never deletes it.
+  module(State())[
+      class_<CAutoRegisterAnimationEffector, bases<CAnimationEffectorEx>,
+             Orrery::ScriptRef<CAutoRegisterAnimationEffector>>("AutoRegAnimationEffector")
+          .def(constructor<>())
+          .def("AttachTo", &AutoReg_AttachToEntity)
+          .def("AttachTo", &AutoReg_AttachToName)
+          .def("Detach", &AutoReg_Detach),
+      def("CreateAnimationEffector", &CreateAnimationEffector)];
+}
+
+bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
+bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
+bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
+bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
+bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector, 11);
+
+}  // namespace
