@@ -15,7 +15,7 @@ packages=(
   liblua5.1-0-dev libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev
   libzip-dev libtinyxml-dev libbox2d-dev libsndfile1-dev libogg-dev libtheora-dev libvorbis-dev
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-utils xdotool imagemagick fonts-dejavu-core libfreetype-dev dpkg-dev
+  xvfb xauth x11-utils libx11-dev xdotool imagemagick fonts-dejavu-core libfreetype-dev dpkg-dev
   python3 python3-pil
 )
 

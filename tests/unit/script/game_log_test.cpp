@@ -111,3 +111,21 @@ TEST_F(GameLogTest, RunStampAndSystemInformation) {
   EXPECT_NE(std::string::npos, text.find("Memory status: physical "));
   EXPECT_NE(std::string::npos, text.find("Processor: "));
 }
+
+TEST_F(GameLogTest, RowsFromBeforeTheFileIsKnownFollowThisRunsBlock) {
+  CGameLog& log = CGameLog::Instance();
+  log.SetPath("");
+  log.Error("early row 100% <kept>");
+  EXPECT_FALSE(fs::exists(path_));
+  log.SetPath(path_.string());
+  log.WriteSystemInfo();
+  log.Info("later row");
+  std::string text = ReadFile(path_);
+  std::size_t block = text.find("Computername: ");
+  std::size_t early = text.find("early row 100% &lt;kept&gt;");
+  std::size_t later = text.find("later row");
+  ASSERT_NE(std::string::npos, early);
+  EXPECT_LT(block, early);
+  EXPECT_LT(early, later);
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+}

@@ -195,3 +195,12 @@ TEST(ScriptHostConsole, LinesAreKeptUntilAConsoleExists) {
   EXPECT_EQ(1, console.shows);
   host.SetConsoleOutput(nullptr);
 }
+
+TEST_F(ScriptHostTest, PercentInFileNamesIsNeverAFormat) {
+  CScriptHost& host = CScriptHost::Instance();
+  EXPECT_FALSE(host.RunFile((dir_ / "100%s%n%d.lua").string()));
+  EXPECT_NE(std::string::npos, Log().find("100%s%n%d.lua")) << Log();
+  std::ofstream(dir_ / "50%.lua") << "PERCENT_FILE_RAN = true";
+  EXPECT_TRUE(host.RunFile((dir_ / "50%.lua").string()));
+  EXPECT_TRUE(host.DoString("assert(PERCENT_FILE_RAN)"));
+}
