@@ -1,0 +1,495 @@
+#include "platform/gpu/GlBackend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace lux::gpu {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTex;
+layout(location = 3) in vec2 aTex2;
+uniform mat4 uProj;
+uniform mat4 uView;
+out vec4 vColor;
+out vec2 vTex;
+out vec2 vTex2;
+void main() {
+  gl_Position = uProj * (uView * vec4(aPos, 1.0));
+  // Framebuffers keep row 0 at the top.
+  gl_Position.y = -gl_Position.y;
+  vColor = aColor;
+  vTex = aTex;
+  vTex2 = aTex2;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTex;
+in vec2 vTex2;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform bool uHasTex0;
+uniform bool uHasTex1;
+uniform bool uColorAdd;
+out vec4 fragColor;
+void main() {
+  vec4 t = uHasTex0 ? texture(uTex0, vTex) : vec4(1.0);
+  vec4 c;
+  c.rgb = uColorAdd ? min(t.rgb + vColor.rgb, vec3(1.0)) : t.rgb * vColor.rgb;
+  c.a = t.a * vColor.a;
+  if (uHasTex1) c *= texture(uTex1, vTex2);
+  // Alpha test: a fragment passes when its alpha is at least 1/255.
+  if (c.a < 0.5 / 255.0) discard;
+  fragColor = c;
+}
+)";
+
+unsigned Compile(GLenum type, const char* source, std::string& error) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("Can't compile shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLenum GlFactor(BlendFactor f) {
+  switch (f) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::SrcColor: return GL_SRC_COLOR;
+    case BlendFactor::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestAlpha: return GL_DST_ALPHA;
+    case BlendFactor::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DestColor: return GL_DST_COLOR;
+    case BlendFactor::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+  }
+  return GL_ONE;
+}
+
+}  // namespace
+
+void GlBackend::PrepareContextAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error) {
+  if (!window) {
+    error = "Can't create GL context: no window";
+    return nullptr;
+  }
+  PrepareContextAttributes();
+  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  if (!ctx) {
+    error = std::string("Can't create GL context: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<GlBackend> b(new GlBackend);
+  b->mWindow = window;
+  b->mContext = ctx;
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is not supported";
+    return nullptr;
+  }
+  if (!b->Init(error)) return nullptr;
+  return b;
+}
+
+bool GlBackend::Init(std::string& error) {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  mRendererName = renderer ? renderer : "";
+  mVersionText = version ? version : "";
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+
+  const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+  if (!vs) return false;
+  const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  mProgram = glCreateProgram();
+  glAttachShader(mProgram, vs);
+  glAttachShader(mProgram, fs);
+  glLinkProgram(mProgram);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = "Can't link shader program";
+    return false;
+  }
+  glUseProgram(mProgram);
+  mLocProj = glGetUniformLocation(mProgram, "uProj");
+  mLocView = glGetUniformLocation(mProgram, "uView");
+  mLocColorAdd = glGetUniformLocation(mProgram, "uColorAdd");
+  mLocHasTex0 = glGetUniformLocation(mProgram, "uHasTex0");
+  mLocHasTex1 = glGetUniformLocation(mProgram, "uHasTex1");
+  glUniform1i(glGetUniformLocation(mProgram, "uTex0"), 0);
+  glUniform1i(glGetUniformLocation(mProgram, "uTex1"), 1);
+  glUniform1i(mLocHasTex0, 0);
+  glUniform1i(mLocHasTex1, 0);
+  glUniform1i(mLocColorAdd, 0);
+
+  // One vertex buffer of 4000 vertices, refilled at every draw, and the quad index
+  // buffer built once: for quad n the indices 4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n.
+  glGenVertexArrays(1, &mVao);
+  glBindVertexArray(mVao);
+  glGenBuffers(1, &mVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+  glBufferData(GL_ARRAY_BUFFER, 4000 * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+  const GLsizei stride = sizeof(luxQuadVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  std::vector<uint16_t> indices(6000);
+  for (int n = 0; n < 1000; ++n) {
+    const uint16_t b = static_cast<uint16_t>(4 * n);
+    uint16_t* p = &indices[6 * n];
+    p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b + 2; p[4] = b + 3; p[5] = b;
+  }
+  glGenBuffers(1, &mIbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
+
+  // Samplers: stage 0 by filter and addressing; stage 1 (masks) point-sampled and
+  // clamped to a transparent border.
+  for (int lin = 0; lin < 2; ++lin)
+    for (int clamp = 0; clamp < 2; ++clamp) {
+      GLuint s;
+      glGenSamplers(1, &s);
+      glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, lin ? GL_LINEAR : GL_NEAREST);
+      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, lin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+      const GLint wrap = clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+      mSamplers0[lin][clamp] = s;
+    }
+  glGenSamplers(1, &mSampler1);
+  glSamplerParameteri(mSampler1, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(mSampler1, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+  glSamplerParameteri(mSampler1, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glSamplerParameteri(mSampler1, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float border[4] = {0, 0, 0, 0};
+  glSamplerParameterfv(mSampler1, GL_TEXTURE_BORDER_COLOR, border);
+  BindStage0Sampler();
+  glBindSampler(1, mSampler1);
+
+  // Fixed states: no culling, blending on, depth test "less or equal".
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_SCISSOR_TEST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return true;
+}
+
+GlBackend::~GlBackend() {
+  if (!mContext) return;
+  SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
+  for (auto& e : mTargetDepth) glDeleteRenderbuffers(1, &e.second);
+  if (mBackFbo) glDeleteFramebuffers(1, &mBackFbo);
+  if (mBackColor) glDeleteRenderbuffers(1, &mBackColor);
+  if (mBackDepth) glDeleteRenderbuffers(1, &mBackDepth);
+  for (auto& row : mSamplers0) glDeleteSamplers(2, row);
+  if (mSampler1) glDeleteSamplers(1, &mSampler1);
+  if (mIbo) glDeleteBuffers(1, &mIbo);
+  if (mVbo) glDeleteBuffers(1, &mVbo);
+  if (mVao) glDeleteVertexArrays(1, &mVao);
+  if (mProgram) glDeleteProgram(mProgram);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
+}
+
+void GlBackend::BindStage0Sampler() { glBindSampler(0, mSamplers0[mLinear ? 1 : 0][mClamp ? 1 : 0]); }
+
+GpuTexture GlBackend::CreateTexture(int w, int h, const uint32_t* argb, bool mipmaps, bool rgbOnly) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  if (!t) return 0;
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, t);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, rgbOnly ? GL_RGB8 : GL_RGBA8, w, h, 0, GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &t);
+    glActiveTexture(GL_TEXTURE0);
+    return 0;
+  }
+  if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  return t;
+}
+
+void GlBackend::UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
+                              int rowPitch) {
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPitch);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  GLint maxLevel = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+  if (maxLevel > 0) glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+bool GlBackend::ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) {
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  return ok;
+}
+
+void GlBackend::DeleteTexture(GpuTexture tex) {
+  if (tex) glDeleteTextures(1, &tex);
+}
+
+GpuFramebuffer GlBackend::CreateFramebuffer(GpuTexture tex, int w, int h, bool depth) {
+  GLuint fb = 0;
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  GLuint rb = 0;
+  if (depth) {
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (rb) glDeleteRenderbuffers(1, &rb);
+    glDeleteFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+    return 0;
+  }
+  if (rb) mTargetDepth[fb] = rb;
+  glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  return fb;
+}
+
+void GlBackend::DeleteFramebuffer(GpuFramebuffer fb) {
+  if (!fb) return;
+  auto it = mTargetDepth.find(fb);
+  if (it != mTargetDepth.end()) {
+    glDeleteRenderbuffers(1, &it->second);
+    mTargetDepth.erase(it);
+  }
+  if (mBoundFbo == fb) BindFramebuffer(0);
+  glDeleteFramebuffers(1, &fb);
+}
+
+void GlBackend::BindFramebuffer(GpuFramebuffer fb) {
+  mBoundFbo = fb ? fb : mBackFbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+}
+
+bool GlBackend::ResizeBackBuffer(int w, int h) {
+  if (w <= 0 || h <= 0) return false;
+  if (w == mBackW && h == mBackH && mBackFbo) return true;
+  if (!mBackFbo) glGenFramebuffers(1, &mBackFbo);
+  if (!mBackColor) glGenRenderbuffers(1, &mBackColor);
+  if (!mBackDepth) glGenRenderbuffers(1, &mBackDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, mBackColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, mBackFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mBackColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackW = w;
+  mBackH = h;
+  mBoundFbo = mBackFbo;
+  return ok;
+}
+
+void GlBackend::SetBlendFactors(BlendFactor src, BlendFactor dst) {
+  glBlendFunc(GlFactor(src), GlFactor(dst));
+}
+
+void GlBackend::SetColorAdd(bool add) { glUniform1i(mLocColorAdd, add ? 1 : 0); }
+
+void GlBackend::SetDepthWrite(bool on) {
+  mDepthWrite = on;
+  glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void GlBackend::SetDepthTest(bool on) {
+  if (on)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+}
+
+void GlBackend::SetStencilTest(bool on) {
+  if (on)
+    glEnable(GL_STENCIL_TEST);
+  else
+    glDisable(GL_STENCIL_TEST);
+}
+
+void GlBackend::SetStencilMode(int mode) {
+  GLint ref = 1;
+  glGetIntegerv(GL_STENCIL_REF, &ref);
+  switch (mode) {
+    case 0:  // draw only where the stencil is 1
+      glStencilFunc(GL_EQUAL, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      break;
+    case 1:
+      glStencilFunc(GL_ALWAYS, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      break;
+    case 2:
+      glStencilFunc(GL_ALWAYS, 0, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      break;
+    case 3:
+      glStencilFunc(GL_ALWAYS, ref, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+      break;
+    case 4:
+      glStencilFunc(GL_ALWAYS, ref, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+      break;
+    default:
+      break;
+  }
+}
+
+void GlBackend::SetTextureFilter(bool linear) {
+  mLinear = linear;
+  BindStage0Sampler();
+}
+
+void GlBackend::SetTextureClamp(bool clamp) {
+  mClamp = clamp;
+  BindStage0Sampler();
+}
+
+void GlBackend::BindTexture(int stage, GpuTexture tex) {
+  glActiveTexture(stage == 0 ? GL_TEXTURE0 : GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(stage == 0 ? mLocHasTex0 : mLocHasTex1, tex ? 1 : 0);
+}
+
+void GlBackend::SetViewport(int x, int y, int w, int h) {
+  mViewport[0] = x;
+  mViewport[1] = y;
+  mViewport[2] = w;
+  mViewport[3] = h;
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+}
+
+void GlBackend::SetProjection(const Matrix4& m) { glUniformMatrix4fv(mLocProj, 1, GL_FALSE, m.m); }
+
+void GlBackend::SetView(const Matrix4& m) { glUniformMatrix4fv(mLocView, 1, GL_FALSE, m.m); }
+
+void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
+  if (count <= 0) return;
+  const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * perPrim * sizeof(luxQuadVertex);
+  // Orphan the buffer so the driver need not wait for the previous draw.
+  glBufferData(GL_ARRAY_BUFFER, 4000 * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+  switch (kind) {
+    case PrimKind::Lines: glDrawArrays(GL_LINES, 0, count * 2); break;
+    case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, 0, count * 3); break;
+    case PrimKind::Quads: glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr); break;
+  }
+}
+
+void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
+  GLbitfield bits = 0;
+  if (flags & LUX_CLEAR_COLOR) {
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 (argb >> 24) / 255.0f);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & LUX_CLEAR_DEPTH) {
+    glClearDepth(depth);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & LUX_CLEAR_STENCIL) {
+    glClearStencil(stencil);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (!bits) return;
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClear(bits);
+  glDepthMask(mDepthWrite ? GL_TRUE : GL_FALSE);
+}
+
+bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  return glGetError() == GL_NO_ERROR;
+}
+
+void GlBackend::Present() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, mBackFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  // The back buffer's row 0 is the top; the window's is the bottom.
+  glBlitFramebuffer(0, 0, mBackW, mBackH, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                    (dw == mBackW && dh == mBackH) ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(mWindow);
+  glEnable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+}
+
+void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+}  // namespace lux::gpu

@@ -1,0 +1,88 @@
+#pragma once
+// IGpuBackend on OpenGL 3.3 core (through libepoxy) in an SDL window.
+//
+// The picture is drawn into an off-screen back buffer of the mode's size (colour
+// without alpha, depth 24 and stencil 8) whose row 0 is the top; Present copies it
+// into the window, scaled to the window's drawable size, and swaps. The back
+// buffer therefore keeps the last frame for screenshots. Shaders stand in for the
+// fixed-function texture stages: stage 0 modulates (or adds) the texture and the
+// vertex colour, stage 1 multiplies by the mask texture (clamped to a transparent
+// border), and fragments with alpha 0 are discarded (the alpha test).
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/gpu/GpuBackend.h"
+
+struct SDL_Window;
+
+namespace lux::gpu {
+
+class GlBackend final : public IGpuBackend {
+ public:
+  // SDL attributes for the window's GL context; call before the window's context is
+  // made (the window must be created with SDL_WINDOW_OPENGL).
+  static void PrepareContextAttributes();
+  // Creates the context on the window and everything drawing needs. Null with the
+  // reason in error when OpenGL 3.3 core is not available.
+  static std::unique_ptr<GlBackend> Create(SDL_Window* window, std::string& error);
+  ~GlBackend() override;
+
+  const std::string& RendererName() const { return mRendererName; }
+  const std::string& VersionText() const { return mVersionText; }
+
+  GpuTexture CreateTexture(int w, int h, const uint32_t* argb, bool mipmaps, bool rgbOnly) override;
+  void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
+                     int rowPitch) override;
+  bool ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) override;
+  void DeleteTexture(GpuTexture tex) override;
+  int MaxTextureSize() override { return mMaxTextureSize; }
+  GpuFramebuffer CreateFramebuffer(GpuTexture tex, int w, int h, bool depth) override;
+  void DeleteFramebuffer(GpuFramebuffer fb) override;
+  void BindFramebuffer(GpuFramebuffer fb) override;
+  void SetBlendFactors(BlendFactor src, BlendFactor dst) override;
+  void SetColorAdd(bool add) override;
+  void SetDepthWrite(bool on) override;
+  void SetDepthTest(bool on) override;
+  void SetStencilTest(bool on) override;
+  void SetStencilMode(int mode) override;
+  void SetTextureFilter(bool linear) override;
+  void SetTextureClamp(bool clamp) override;
+  void BindTexture(int stage, GpuTexture tex) override;
+  void SetViewport(int x, int y, int w, int h) override;
+  void SetProjection(const Matrix4& m) override;
+  void SetView(const Matrix4& m) override;
+  void Draw(PrimKind kind, const luxQuadVertex* vertices, int count) override;
+  void Clear(int flags, uint32_t argb, float depth, int stencil) override;
+  bool ReadPixels(int x, int y, int w, int h, uint32_t* argb) override;
+  void Present() override;
+  bool ResizeBackBuffer(int w, int h) override;
+  void SetVSync(bool on) override;
+
+ private:
+  GlBackend() = default;
+  bool Init(std::string& error);
+  void BindStage0Sampler();
+
+  SDL_Window* mWindow = nullptr;
+  void* mContext = nullptr;
+  std::string mRendererName, mVersionText;
+  int mMaxTextureSize = 2048;
+
+  unsigned mProgram = 0, mVao = 0, mVbo = 0, mIbo = 0;
+  int mLocProj = -1, mLocView = -1, mLocColorAdd = -1, mLocHasTex0 = -1, mLocHasTex1 = -1;
+  unsigned mSamplers0[2][2] = {};  // [linear][clamp]
+  unsigned mSampler1 = 0;
+  bool mLinear = true, mClamp = false;
+
+  unsigned mBackFbo = 0, mBackColor = 0, mBackDepth = 0;
+  int mBackW = 0, mBackH = 0;
+  unsigned mBoundFbo = 0;
+  std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
+
+  bool mDepthWrite = false;
+  int mViewport[4] = {0, 0, 0, 0};
+};
+
+}  // namespace lux::gpu

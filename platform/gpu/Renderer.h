@@ -1,0 +1,175 @@
+#pragma once
+// The drawing side of the platform: render states, the batch, textures and render
+// targets, over an IGpuBackend. One instance lives while the graphics device
+// exists; everything runs on the thread that owns the GL context.
+//
+// The batch collects primitives of one kind with one texture pair, blend mode,
+// stencil mode and addressing mode in a vertex array of 4000 vertices and sends
+// them in one draw call when any of these changes, when the array is full and when
+// the scene ends.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/gpu/DisplayGeometry.h"
+#include "platform/gpu/GfxTypes.h"
+#include "platform/gpu/GpuBackend.h"
+
+// A texture made by the platform. Callers hold it as an opaque handle.
+struct luxTexture {
+  lux::gpu::GpuTexture id = 0;
+  int width = 0, height = 0;        // the surface as the device holds it
+  int recordedW = 0, recordedH = 0;  // as requested or as the picture had it
+  bool listed = false;               // in the texture list (not a render target's)
+  luxRenderTarget* target = nullptr;  // the render target owning it, if any
+  std::vector<uint32_t> copy;        // CPU-side copy of the pixels, when kept
+  bool locked = false, lockReadOnly = true;
+  int lockX = 0, lockY = 0, lockW = 0, lockH = 0;
+};
+
+struct luxRenderTarget {
+  int width = 0, height = 0;
+  luxTexture* tex = nullptr;
+  lux::gpu::GpuFramebuffer fb = 0;
+  bool depth = false;
+};
+
+namespace lux::gpu {
+
+struct RendererConfig {
+  int screenW = 800, screenH = 600;
+  int desktopW = 800, desktopH = 600;
+  int contentW = -1, contentH = -1;
+  bool desktopScaled = false;  // the desktop-scaled mode is active
+  bool zBuffer = false;
+  bool textureFilter = true;
+  bool clampTextures = false;
+  bool stencilTest = false;
+};
+
+// Capacity of the vertex array and of one batch.
+constexpr int kMaxVertices = 4000;
+constexpr int kMaxLines = 2000, kMaxTriangles = 1333, kMaxQuads = 1000;
+constexpr int kStencilUnset = -0x7FFFFFFF;
+// Primitive types (vertices per primitive), as LUX_PRIM_LINES/TRIPLES/QUADS.
+constexpr int kPrimLines = 2, kPrimTriangles = 3, kPrimQuads = 4;
+
+class Renderer {
+ public:
+  using ErrorFn = std::function<void(const std::string&)>;
+
+  // The backend must outlive the renderer. Errors are reported through onError
+  // (the platform logs them and keeps them as its error text).
+  Renderer(IGpuBackend& backend, const RendererConfig& config, ErrorFn onError);
+  ~Renderer();  // frees every texture and render target
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  const DisplayGeometry& Geometry() const { return mGeometry; }
+  const RendererConfig& Config() const { return mConfig; }
+  // After a mode switch or resize: new geometry, back buffer, every fixed state
+  // applied again. Render targets keep their contents (nothing is lost in GL).
+  bool Restore(const RendererConfig& config);
+
+  // --- scenes ---
+  bool BeginScene(luxRenderTarget* target);
+  // Flushes and closes the batch; true when the scene went to the screen (the
+  // caller then presents it).
+  bool EndScene();
+  void Present() { mBackend.Present(); }
+  bool IsBatchOpen() const { return mOpen; }
+  void ClearBuffers(uint32_t color, float depth, int stencil, int flags);
+  void ClearScreen(uint32_t color);
+  void SetClipRect(int x, int y, int w, int h);
+  void SetViewTransform(float x, float y, float dx, float dy, float rot, float hs, float vs);
+
+  // --- drawing (ignored outside a scene) ---
+  void DrawLine(float x1, float y1, float x2, float y2, uint32_t color, float z);
+  void DrawTriangle(const luxTripleRecord& t);
+  void DrawQuad(const luxQuadRecord& q);
+  // Draws nothing when the index count is not a multiple of 3 or an index names
+  // no vertex.
+  void DrawIndexedMesh(const luxIndexedMesh& mesh);
+  luxQuadVertex* OpenBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int* maxPrim);
+  void CloseBatch(int primCount);
+  void FlushBatch(bool closing);
+
+  // --- states the platform's flags set ---
+  void SetZBuffer(bool on);
+  void SetTextureFilter(bool linear);
+  void SetClampTextures(bool clamp);
+  void SetStencilTest(bool on);
+  void SetStencilMode(int mode);
+  int StencilMode() const { return mStencilMode; }
+  bool ClampTextures() const { return mConfig.clampTextures; }
+  void SetVSync(bool on) { mBackend.SetVSync(on); }
+
+  // --- textures ---
+  luxTexture* CreateTexture(int w, int h);
+  // A texture from 32-bit ARGB pixels (rows from the top, w x h). The recorded
+  // size is the picture's own (0 = w, h). keepCopy keeps the pixels on the CPU
+  // side for later reads (hit tests); otherwise the first lock reads them back.
+  luxTexture* CreateTextureFromPixels(int w, int h, const uint32_t* argb, bool mipmaps, bool keepCopy,
+                                      int recordedW = 0, int recordedH = 0);
+  void FreeTexture(luxTexture* tex);
+  bool IsTexture(const luxTexture* tex) const { return tex && mTextures.count(const_cast<luxTexture*>(tex)); }
+  int GetTextureWidth(luxTexture* tex, bool recorded) const;
+  int GetTextureHeight(luxTexture* tex, bool recorded) const;
+  int GetTextureSize(luxTexture* tex, bool recorded) const;
+  // Pointer to the pixel (left, top); rows are the surface width apart. The whole
+  // surface when width or height is 0. readOnly: nothing is written back.
+  uint32_t* LockTexture(luxTexture* tex, bool readOnly, int left, int top, int width, int height);
+  void UnlockTexture(luxTexture* tex);
+  size_t TextureCount() const { return mTextures.size(); }
+
+  // --- render targets ---
+  luxRenderTarget* CreateRenderTarget(int w, int h, bool depth);
+  void FreeRenderTarget(luxRenderTarget* target);
+  luxTexture* GetTargetTexture(luxRenderTarget* target) const;
+  luxRenderTarget* CurrentTarget() const { return mTarget; }
+
+  // The screen's back buffer, rows from the top, bytes B, G, R, A (alpha 255).
+  bool ReadBackBuffer(std::vector<uint8_t>& bgra, int& width, int& height);
+
+ private:
+  void ApplyFixedStates();
+  void ApplyBlend(int mode);
+  void BindStage(int stage, luxTexture* tex);
+  void LoadWholeClip();
+  void StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int stencil,
+                          bool clamp);
+  bool NeedsNewQuadLikeBatch(int primType, int cap, luxTexture* tex, luxTexture* tex2, int blend,
+                             int stencil, bool clamp) const;
+  void Report(const std::string& text) { if (mOnError) mOnError(text); }
+
+  IGpuBackend& mBackend;
+  RendererConfig mConfig;
+  ErrorFn mOnError;
+  DisplayGeometry mGeometry;
+
+  // Batch.
+  bool mOpen = false;
+  luxQuadVertex mVertices[kMaxVertices];
+  int mPrimCount = 0;
+  int mPrimType = 4;
+  int mBlend = -1;
+  luxTexture* mTex = nullptr;
+  luxTexture* mTex2 = nullptr;
+  int mStencilMode = kStencilUnset;
+
+  // Device states as last sent (to send only what changes).
+  bool mStatesKnown = false;
+  bool mColorAdd = false, mDepthWrite = false;
+  BlendFactor mSrc = BlendFactor::SrcAlpha, mDst = BlendFactor::InvSrcAlpha;
+
+  luxRenderTarget* mTarget = nullptr;
+  Matrix4 mView = Matrix4::Identity();
+
+  std::unordered_set<luxTexture*> mTextures;       // every live texture (targets' too)
+  std::unordered_set<luxRenderTarget*> mTargets;
+};
+
+}  // namespace lux::gpu
