@@ -19,3 +19,4 @@ end
 function AppFocusGain()
 end
 dofile("data/Scripts/Sample/Texts.lua")
+dofile("data/Scripts/Sample/Pictures.lua")

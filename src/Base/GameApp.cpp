@@ -5,6 +5,7 @@
 #include "platform/LUX.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameManager/GameManager.h"
+#include "src/Base/SamplePictures.h"
 #include "src/Base/SampleScene.h"
 #include "src/Base/SampleText.h"
 #include "platform/ResourceManager.h"
@@ -106,6 +107,7 @@ bool GameApp::Update(float dt) {
 bool GameApp::Render() {
   // The widescreen strips need the resource script's sprites (not built yet).
   DrawSampleScene(mLux);
+  DrawSamplePictures(mLux);
   DrawSampleTexts();
   return CApplication::Render();
 }
