@@ -53,7 +53,7 @@ def png_bytes(img):
 
 
 def make_system_font():
-    font = ImageFont.truetype(DEJAVU + "DejaVuSans-Bold.ttf", 19)
+    font = ImageFont.truetype(DEJAVU + "DejaVuSans-Bold.ttf", 23)
     sheet = Image.new("RGBA", (512, 512), (255, 255, 255, 0))
     x, y = 1, 1
     for code in range(32, 256):
@@ -66,7 +66,7 @@ def make_system_font():
             d = ImageDraw.Draw(cell)
             length = font.getlength(ch)
             gx = (w - length) / 2.0
-            d.text((gx, 25), ch, font=font, fill=255, anchor="ls")
+            d.text((gx, 24), ch, font=font, fill=255, anchor="ls")
             glyph = Image.new("RGBA", (w, 32), (255, 255, 255, 0))
             glyph.putalpha(cell)
             sheet.paste(glyph, (x, y))
@@ -111,7 +111,7 @@ def make_comics():
     for code in codes:
         ch = chr(code)
         left, top, right, bottom = font.getbbox(ch, anchor="la", stroke_width=stroke)
-        adv = int(round(font.getlength(ch))) + stroke + COMICS_TRACKING
+        adv = int(round(font.getlength(ch))) + 1 + COMICS_TRACKING
         w, h = max(0, right - left), max(0, bottom - top)
         if code in (32, 160):
             w = h = 0
