@@ -1,6 +1,8 @@
 // Creation, reference count and state codes of the platform object.
 #include "platform/LUX_Impl.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -39,7 +41,13 @@ LUX* LUX_Impl::AcquireInstance() {
 }
 
 LUX_Impl::LUX_Impl() : mClock(&luxSystemClock()) {
-  mAppFolder = lux::os::ProgramFolder();
+  // The game's folder. On Windows the program sits in it; here the program is
+  // built elsewhere (build/bin) and started in the game's folder, so the data
+  // the game names ("data/...") is found from the working folder.
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  mAppFolder = ec || cwd.empty() ? lux::os::ProgramFolder() : cwd;
+  if (mAppFolder.back() != '/') mAppFolder += '/';
   mGfx = new luxGfxState();
   mFiles = new luxFilesState();
   mEvents.reserve(256);

@@ -11,7 +11,7 @@ function ShowSamplePictures()
   SamplePicture(TEX .. "shell", 24, 40, { rotation = -0.2 })
   for i = 0, 7 do
     SamplePicture(TEX .. "waves", 256 + i * 64, 620,
-                  { w = 64, h = 64, frames = 8, fps = 8, play = true, frame = i, flipX = (i % 2 == 1) })
+                  { w = 64, h = 64, frames = 8, fps = 8, play = true, frame = i })
   end
 end
 
