@@ -174,6 +174,9 @@ def e2e_pictures():
     for i, c in enumerate([(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]):
         d.rectangle((i * 32, 0, i * 32 + 31, 31), fill=c + (255,))
     save(frames, *base, 'frames.png')
+    # Past the permitted size (a warning) and exactly at it (none).
+    save(Image.new('RGBA', (2049, 10), (255, 255, 255, 255)), *base, 'wide.png')
+    save(Image.new('RGBA', (2048, 2048), (255, 255, 255, 255)), *base, 'square.png')
     # The loose files that the packs hide: red on the disk, cyan in the pack.
     save(Image.new('RGBA', (32, 32), (255, 0, 0, 255)), *base, 'packed.png')
     save(Image.new('RGBA', (32, 32), (255, 0, 0, 255)), *base, 'locked.png')

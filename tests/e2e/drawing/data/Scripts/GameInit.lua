@@ -19,6 +19,9 @@ function StartApplication()
   assert(SamplePicture("data/Texture/white", 600, 50, { mask = "data/Texture/mask" }))
   -- Four frames of 32 x 32 (red, green, blue, yellow) at 10 frames per second.
   assert(SamplePicture("data/Texture/frames", 750, 50, { w = 32, h = 32, frames = 4, fps = 10, play = true }))
+  -- Larger than permitted (warns, still drawn) and exactly permitted (no warning).
+  assert(SamplePicture("data/Texture/wide", 0, 740, { scale = 0.01 }))
+  assert(SamplePicture("data/Texture/square", 0, 750, { scale = 0.001 }))
   -- From a password-protected pack, which hides the red loose file.
   assert(SampleAttachPack("data/Pack.zip", "tidesong"))
   assert(SamplePicture("data/Texture/packed", 50, 200))
