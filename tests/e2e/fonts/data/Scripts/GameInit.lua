@@ -1,0 +1,18 @@
+-- Texts in the game's font (left half) and in the built-in "SystemFont" (right
+-- half): colour markup, a justified paragraph and a word-wrapped box.
+function InitResources()
+end
+
+local function Column(font, x)
+  assert(SampleText(font, x, 20, 0, "a<color:ff0000>b</color>c", "0xFFFFFFFF"))
+  assert(SampleText(font, x, 90, 0, "The tide turns at dusk,\nhurry to the old pier\nnow.", "0xFFFFFFFF", 440))
+  assert(SampleTextBox(font, x, 330, 440, 300, 0,
+    "Shells, ropes and lanterns wait on the shore for the keeper who never came back.", "0xFFFFFFFF"))
+end
+
+function StartApplication()
+  SampleBackground("0xFF000000")
+  Column("data/Font/comics.fnt", 30)
+  Column("SystemFont", 540)
+  assert(not SampleText("data/Font/missing.fnt", 0, 0, 0, "x"))
+end
