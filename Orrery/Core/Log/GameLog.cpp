@@ -37,8 +37,9 @@ std::tm LocalNow() {
 }  // namespace
 
 CGameLog& CGameLog::Instance() {
-  static CGameLog sLog;
-  return sLog;
+  // Never destroyed: objects destroyed at process exit may still write rows.
+  static CGameLog* sLog = new CGameLog();
+  return *sLog;
 }
 
 void CGameLog::SetFolderProvider(FolderProvider provider) { gFolderProvider = provider; }
