@@ -1,0 +1,176 @@
+// A small X client for the end-to-end test under Xvfb: finds the game's window
+// by its title, reads its pixels, saves a screenshot and asks the window to close
+// the way a window manager's close button does (WM_DELETE_WINDOW).
+//
+//   lumaris-xclient find TITLE TIMEOUT_S           prints the window id
+//   lumaris-xclient probe WIN X Y RRGGBB TOL TIMEOUT_S
+//                                                  waits until the pixel matches
+//   lumaris-xclient shot WIN FILE.bmp              saves the window's picture
+//   lumaris-xclient close WIN                      sends WM_DELETE_WINDOW
+// Exit code 0 on success, 1 otherwise.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string WindowTitle(Display* d, Window w) {
+  Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
+    title.assign(reinterpret_cast<char*>(data), n);
+    XFree(data);
+    if (!title.empty()) return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+Window FindByTitle(Display* d, Window w, const std::string& title) {
+  if (WindowTitle(d, w).find(title) != std::string::npos) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = FindByTitle(d, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+bool Grab(Display* d, Window w, int& width, int& height, std::vector<unsigned>& rgb) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  width = a.width;
+  height = a.height;
+  rgb.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rgb[static_cast<size_t>(y) * width + x] = XGetPixel(img, x, y) & 0xFFFFFF;
+  XDestroyImage(img);
+  return true;
+}
+
+bool WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb) {
+  const int stride = (w * 3 + 3) & ~3;
+  const unsigned size = 54 + stride * h;
+  std::vector<unsigned char> f(size, 0);
+  auto put32 = [&](int o, unsigned v) { for (int i = 0; i < 4; ++i) f[o + i] = (v >> (8 * i)) & 0xFF; };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  f[26] = 1;
+  f[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned p = rgb[static_cast<size_t>(h - 1 - y) * w + x];
+      unsigned char* o = &f[54 + y * stride + x * 3];
+      o[0] = p & 0xFF;
+      o[1] = (p >> 8) & 0xFF;
+      o[2] = (p >> 16) & 0xFF;
+    }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<char*>(f.data()), f.size());
+  return static_cast<bool>(out);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: lumaris-xclient find TITLE TIMEOUT | probe WIN X Y RRGGBB TOL TIMEOUT | shot WIN FILE | close WIN\n");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "lumaris-xclient: cannot open the display\n");
+    return 1;
+  }
+  XSetErrorHandler(&IgnoreErrors);
+  const std::string cmd = argv[1];
+  if (cmd == "find" && argc >= 4) {
+    const double timeout = std::atof(argv[3]);
+    for (double t = 0; t <= timeout; t += 0.1) {
+      Window w = FindByTitle(d, DefaultRootWindow(d), argv[2]);
+      if (w) {
+        std::printf("%lu\n", static_cast<unsigned long>(w));
+        return 0;
+      }
+      usleep(100000);
+    }
+    std::fprintf(stderr, "lumaris-xclient: no window titled \"%s\"\n", argv[2]);
+    return 1;
+  }
+  const Window w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+  if (cmd == "probe" && argc >= 8) {
+    const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    const unsigned want = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 16));
+    const int tol = std::atoi(argv[6]);
+    const double timeout = std::atof(argv[7]);
+    unsigned got = 0;
+    for (double t = 0; t <= timeout; t += 0.1) {
+      int width = 0, height = 0;
+      std::vector<unsigned> rgb;
+      if (Grab(d, w, width, height, rgb) && x < width && y < height) {
+        got = rgb[static_cast<size_t>(y) * width + x];
+        bool ok = true;
+        for (int s : {16, 8, 0}) ok = ok && std::abs(int((got >> s) & 0xFF) - int((want >> s) & 0xFF)) <= tol;
+        if (ok) return 0;
+      }
+      usleep(100000);
+    }
+    std::fprintf(stderr, "lumaris-xclient: pixel (%d, %d) is %06X, expected %06X\n", x, y, got, want);
+    return 1;
+  }
+  if (cmd == "shot" && argc >= 4) {
+    int width = 0, height = 0;
+    std::vector<unsigned> rgb;
+    if (!Grab(d, w, width, height, rgb)) return 1;
+    std::printf("%dx%d\n", width, height);
+    return WriteBmp(argv[3], width, height, rgb) ? 0 : 1;
+  }
+  if (cmd == "close") {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    const Status s = XSendEvent(d, w, False, NoEventMask, &ev);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return s ? 0 : 1;
+  }
+  return Usage();
+}

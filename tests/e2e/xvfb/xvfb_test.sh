@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts the real game program in an X server (Xvfb), finds its window, takes a
+# screenshot showing the sample's first frame, closes the window through its
+# close request (WM_DELETE_WINDOW) and checks the save folder.
+#   xvfb_test.sh GAME_BINARY XCLIENT GAME_FOLDER WORK_FOLDER
+set -u
+game=$1 xclient=$2 folder=$3 work=$4
+
+if [ "${LUMARIS_XVFB_INNER:-}" != 1 ]; then
+  rm -rf "$work" && mkdir -p "$work/save"
+  export LUMARIS_XVFB_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+fi
+
+fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+export XDG_DATA_HOME="$work/save"
+export SDL_AUDIODRIVER=dummy   # machines under test have no sound card
+unset SDL_VIDEODRIVER
+cd "$folder" || fail "no game folder $folder"
+"$game" & pid=$!
+
+win=$("$xclient" find "Lumaris: Tidesong" 30) || fail "the game's window did not appear"
+# The sample's first frame: its background and its first quad.
+"$xclient" probe "$win" 8 8 1E3A5F 8 30 || fail "the sample's background is not shown"
+"$xclient" probe "$win" 130 200 E8B04A 8 5 || fail "the sample's first quad is not shown"
+size=$("$xclient" shot "$win" "$work/first-frame.bmp") || fail "no screenshot"
+[ "$size" = "1024x768" ] || fail "the window is $size, expected 1024x768"
+"$xclient" close "$win" || fail "the close request was not sent"
+
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end after the close request"
+wait "$pid"
+rc=$?
+pid=""
+[ "$rc" = 0 ] || fail "the game ended with exit code $rc"
+
+save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
+for f in app.ini app.log Log.html; do
+  [ -f "$save/$f" ] || fail "the save folder lacks $f"
+done
+for line in "----HINT: LUX is created." "----HINT: AudioManager is created." "----HINT: Audio device is created." \
+            "----HINT: EntityManager is created." "----HINT: EntityManager is destroyed (0)." \
+            "----HINT: AudioManager is destroyed (0)." "----HINT: LUX is destroyed."; do
+  grep -qxF -- "$line" "$save/app.log" || fail "app.log lacks: $line"
+done
+grep -q '^Windowed=1' "$save/app.ini" || fail "app.ini does not keep the window mode"
+for row in "LUX is created." "AudioManager is created." "Audio device is created." "EntityManager is created." \
+           "EntityManager is destroyed: 0" "LUX is destroyed."; do
+  grep -qF -- "Info:</FONT>" "$save/Log.html" && grep -qF -- "</FONT>$row" "$save/Log.html" || fail "Log.html lacks the row: $row"
+done
+grep -qF "Error:</FONT>" "$save/Log.html" && fail "Log.html has Error rows"
+echo "xvfb test passed: $work/first-frame.bmp"
