@@ -229,23 +229,3 @@ void luxParticleSystem::Step(float dt) {
   vecPrevLocation = vecLocation;
 }
 
-uint32_t luxParticleSystem::ParticleColor(const luxParticle& p, uint32_t spriteColor, float opacity) const {
-  auto channel = [](float v) -> uint32_t {
-    float s = v * 255.0f;
-    if (!(s > 0.0f)) return 0;
-    if (s > 255.0f) return 255;
-    return static_cast<uint32_t>(s);
-  };
-  uint32_t a = channel(p.color.a * opacity);
-  if (info.colColorStart.r < 0.0f) return (spriteColor & 0x00FFFFFFu) | (a << 24);
-  return (a << 24) | (channel(p.color.r) << 16) | (channel(p.color.g) << 8) | channel(p.color.b);
-}
-
-void luxParticleSystem::DrawParticles() { Draw(1.0f); }
-
-void luxParticleSystem::DrawParticlesFaded(float opacity) { Draw(opacity); }
-
-void luxParticleSystem::Draw(float opacity) {
-  // Drawn with the sprite once sprites are available to the platform.
-  (void)opacity;
-}

@@ -1,5 +1,7 @@
 // Loading and unloading the objects of resource-script entries.
+#include "platform/luxAnimation.h"
 #include "platform/luxFont.h"
+#include "platform/luxSprite.h"
 #include "platform/luxGridMesh.h"
 #include "platform/luxParticleSystem.h"
 #include "platform/luxResourceIO.h"
@@ -42,14 +44,45 @@ void RTarget::Unload() {
 }
 
 // ---- Sprite ----
+namespace {
+// The settings that sprites and animations share.
+void ApplySpriteParameters(const RSprite& e, luxSprite& s) {
+  s.SetVertexColor(e.color, -1);
+  s.SetVertexZ(e.z);
+  s.SetBlendMode(e.blendMode);
+  s.SetHotSpot(e.hotX, e.hotY);
+  s.SetFlip(e.flipX, e.flipY, false);
+}
+}  // namespace
+
 RSprite::~RSprite() { RSprite::Unload(); }
-bool RSprite::LoadOnDemand(luxScriptResources&) { return sprite != nullptr; }
-void RSprite::Unload() { sprite = nullptr; }
+bool RSprite::LoadOnDemand(luxScriptResources& manager) {
+  if (sprite) return true;
+  // A missing texture leaves the sprite untextured.
+  luxTexture* tex = manager.FindOrLoadTexture(texture, group);
+  sprite = new luxSprite(tex, x, y, w, h);
+  ApplySpriteParameters(*this, *sprite);
+  return true;
+}
+void RSprite::Unload() {
+  delete sprite;
+  sprite = nullptr;
+}
 
 // ---- Animation ----
 RAnimation::~RAnimation() { RAnimation::Unload(); }
-bool RAnimation::LoadOnDemand(luxScriptResources&) { return animation != nullptr; }
-void RAnimation::Unload() { animation = nullptr; }
+bool RAnimation::LoadOnDemand(luxScriptResources& manager) {
+  if (animation) return true;
+  luxTexture* tex = manager.FindOrLoadTexture(texture, group);
+  animation = new luxAnimation(tex, frames, fps, x, y, w, h);
+  ApplySpriteParameters(*this, *animation);
+  animation->SetMode(mode);
+  return true;
+}
+void RAnimation::Unload() {
+  delete animation;
+  animation = nullptr;
+}
 
 // ---- Font ----
 RFont::~RFont() { RFont::Unload(); }

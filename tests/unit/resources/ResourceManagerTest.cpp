@@ -4,7 +4,9 @@
 #include <set>
 
 #include "ResourceTestSupport.h"
+#include "platform/luxAnimation.h"
 #include "platform/luxGridMesh.h"
+#include "platform/luxSprite.h"
 #include "platform/luxParticleSystem.h"
 #include "platform/luxScriptResources.h"
 #include "platform/luxStringTable.h"
@@ -191,6 +193,45 @@ TEST(ResourceManager, ParticleStringTableAndRawFileKinds) {
   EXPECT_EQ(nullptr, m.FindSprite("nosuch"));
   EXPECT_EQ(nullptr, m.FindAnimation("nosuch"));
   EXPECT_EQ(nullptr, m.FindTarget("nosuch"));
+}
+
+TEST(ResourceManager, SpritesAndAnimationsFromDeclarations) {
+  FakeGraphics gfx;
+  gfx.files = {"sheet.png"};
+  luxScriptResources m;
+  m.ParseText("m.res",
+              "Sprite s { texture = sheet.png rect = 0, 0, 32, 16 hotspot = 16, 8 color = 80FF0000 resgroup = 2 }\n"
+              "Sprite untextured { texture = missing.png rect = 0, 0, 8, 8 }\n"
+              "Animation a { texture = sheet.png frames = 4 fps = 8 rect = 0, 0, 16, 16 }\n"
+              "Particle p { sprite = s }");
+  luxSprite* s = m.FindSprite("s");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s, m.FindSprite("s"));
+  EXPECT_EQ(0x80FF0000u, s->GetColor(0));
+  EXPECT_FLOAT_EQ(16, s->GetHotX());
+  auto* texEntry = static_cast<RTexture*>(m.FindResource(RES_TEXTURE, "sheet.png"));
+  ASSERT_TRUE(texEntry);
+  EXPECT_EQ(2, texEntry->group);
+  EXPECT_EQ(texEntry->texture, s->GetTexture());
+
+  luxSprite* u = m.FindSprite("untextured");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(nullptr, u->GetTexture());
+
+  luxAnimation* a = m.FindAnimation("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(texEntry->texture, a->GetTexture());  // shares the texture entry
+  EXPECT_EQ(1, gfx.loads);
+
+  luxParticleSystem* p = m.FindParticleSystem("p");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(s, p->info.sprite);
+
+  // Purged objects are made again on the next request.
+  m.PurgeAll();
+  EXPECT_TRUE(gfx.live.empty());
+  ASSERT_TRUE(m.FindSprite("s"));
+  EXPECT_EQ(2, gfx.loads);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Builds the resource parsers' libFuzzer harnesses in a small program of their
+# own (no engine, no GPU) and runs each for a few seconds from its seed corpus.
+# Usage: fuzz_smoke.sh <source dir> <work dir> <seconds per harness>
+# Exit 77 (skipped) when clang++ is not installed. Longer runs by hand:
+#   <work dir>/fuzz_resource_script -max_total_time=600 <corpus dir>
+set -eu
+src=$1
+work=$2
+secs=${3:-3}
+cxx=""
+for c in clang++-14 clang++; do
+  if command -v "$c" >/dev/null 2>&1; then cxx=$c; break; fi
+done
+if [ -z "$cxx" ]; then
+  echo "clang++ not found: fuzz smoke run skipped"
+  exit 77
+fi
+mkdir -p "$work/obj"
+flags="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=alignment -fno-sanitize-recover=undefined -I$src"
+common="platform/luxScriptTokenizer.cpp platform/luxScriptResources.cpp platform/luxStringTable.cpp
+        platform/luxParticleSystem.cpp platform/luxTypes.cpp fuzz/support/ResourceFuzzStubs.cpp"
+objs=""
+pids=""
+for f in $common; do
+  o="$work/obj/$(basename "$f" .cpp).o"
+  objs="$objs $o"
+  $cxx $flags -c "$src/$f" -o "$o" &
+  pids="$pids $!"
+done
+for p in $pids; do wait "$p"; done
+
+harnesses="resource_script string_table csv_data particle_file"
+pids=""
+for h in $harnesses; do
+  $cxx $flags -fsanitize=fuzzer "$src/fuzz/$h.cpp" $objs -o "$work/fuzz_$h" &
+  pids="$pids $!"
+done
+for p in $pids; do wait "$p"; done
+
+status=0
+for h in $harnesses; do
+  corpus="$work/corpus/$h"
+  mkdir -p "$corpus"
+  if [ -d "$src/fuzz/corpus/$h" ]; then cp -n "$src/fuzz/corpus/$h"/* "$corpus"/ 2>/dev/null || true; fi
+  echo "== fuzz_$h for ${secs}s"
+  if ! "$work/fuzz_$h" -max_total_time="$secs" -rss_limit_mb=1024 -timeout=10 \
+       -artifact_prefix="$work/$h-" "$corpus" >"$work/$h.log" 2>&1; then
+    echo "fuzz_$h found a problem:"
+    tail -n 40 "$work/$h.log"
+    status=1
+  else
+    grep -E '^Done|#[0-9]+.*DONE' "$work/$h.log" | tail -n 1 || true
+  fi
+done
+exit $status
