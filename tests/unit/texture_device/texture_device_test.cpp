@@ -1,0 +1,91 @@
+// Texture loading on the real device (offscreen OpenGL): the texture's sizes,
+// its pixels as uploaded, and the alpha copy kept for pixel tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/LUX_Impl.h"
+#include "platform/TextureLoad.h"
+#include "support/PictureFiles.h"
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+class TextureDeviceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    lux = LUX_Impl::AcquireInstance();
+    lux->System_SetValue(ScreenWidth, 320);
+    lux->System_SetValue(ScreenHeight, 240);
+    lux->System_SetFlag(Windowed, true);
+    lux->System_SetFlag(UseSound, false);
+    ready = lux->System_Initiate();
+  }
+  static void TearDownTestSuite() {
+    lux->System_Finish();
+    lux->ReleaseRef();
+  }
+  void SetUp() override {
+    if (!ready) GTEST_SKIP() << "no OpenGL 3.3 device: " << lux->System_GetErrorText();
+    dir = fs::temp_directory_path() / ("lumaris_texdev_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static LUX* lux;
+  static bool ready;
+  fs::path dir;
+};
+
+LUX* TextureDeviceTest::lux = nullptr;
+bool TextureDeviceTest::ready = false;
+
+}  // namespace
+
+TEST_F(TextureDeviceTest, LoadedTextureKeepsSizesPixelsAndAlpha) {
+  TestPicture p(300, 200, 0x00000000u);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 150; ++x) p.At(x, y) = 0xFF20A0E0u;
+  ASSERT_TRUE(WriteFile((dir / "Half.png").string(), EncodePng(p)));
+  HTEXTURE tex = TextureLoad((dir / "half").string());
+  ASSERT_NE(nullptr, tex);
+  EXPECT_EQ(300, lux->Gfx_GetTextureWidth(tex, true));
+  EXPECT_EQ(200, lux->Gfx_GetTextureHeight(tex, true));
+  EXPECT_GE(lux->Gfx_GetTextureWidth(tex, false), 300);
+  uint8_t a = 0;
+  ASSERT_TRUE(GetTextureAlphaAt(tex, 10, 10, a));
+  EXPECT_EQ(255, a);
+  ASSERT_TRUE(GetTextureAlphaAt(tex, 299, 199, a));
+  EXPECT_EQ(0, a);
+  EXPECT_FALSE(GetTextureAlphaAt(tex, 300, 0, a));
+  EXPECT_FALSE(GetTextureAlphaAt(tex, -1, 0, a));
+  if (uint32_t* px = lux->Gfx_LockTexture(tex, true, 0, 0, 0, 0)) {
+    EXPECT_EQ(0xFF20A0E0u, px[0]);
+    lux->Gfx_UnlockTexture(tex);
+  }
+  ForgetTextureAlpha(tex);
+  EXPECT_FALSE(GetTextureAlphaAt(tex, 10, 10, a));
+  lux->Gfx_FreeTexture(tex);
+}
+
+TEST_F(TextureDeviceTest, PlatformLoadTextureFromMemoryPngAndDds) {
+  std::string png = EncodePng(TestPicture(8, 4, 0xFF00FF00u));
+  HTEXTURE tex = lux->Gfx_LoadTexture(png.data(), static_cast<uint32_t>(png.size()), false);
+  ASSERT_NE(nullptr, tex);
+  EXPECT_EQ(8, lux->Gfx_GetTextureWidth(tex, true));
+  EXPECT_EQ(4, lux->Gfx_GetTextureHeight(tex, true));
+  lux->Gfx_FreeTexture(tex);
+  std::string dds = EncodeDdsArgb(TestPicture(4, 4, 0x80FF0000u));
+  tex = lux->Gfx_LoadTexture(dds.data(), static_cast<uint32_t>(dds.size()), false);
+  ASSERT_NE(nullptr, tex);
+  if (uint32_t* px = lux->Gfx_LockTexture(tex, true, 0, 0, 0, 0)) {
+    EXPECT_EQ(0x80FF0000u, px[5]);
+    lux->Gfx_UnlockTexture(tex);
+  }
+  lux->Gfx_FreeTexture(tex);
+}
