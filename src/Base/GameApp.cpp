@@ -3,6 +3,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/LUX.h"
+#include "platform/TextTable.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SamplePictures.h"
@@ -63,6 +64,12 @@ GameApp::~GameApp() {
 
 bool GameApp::Init() {
   mCollectorsEdition = ReadCollectorsEditionFlag();
+  {
+    // A loaded text table may name the title of each edition.
+    const char* key = mCollectorsEdition ? "TITLE_CE" : "TITLE_SE";
+    TextTable& texts = TextTable::Instance();
+    if (texts.HasString(key)) mWindowTitle = texts.GetString(key);
+  }
   if (!CApplication::Init()) return false;
   mCursorMode = 1;
 
@@ -81,6 +88,14 @@ bool GameApp::Init() {
   }
 
   CScriptHost& host = CScriptHost::Instance();
+  {
+    TextTable& texts = TextTable::Instance();
+    if (texts.IsCorrupted()) {
+      const std::string text = "strings.txt is corrupted, last valid string:\n" + texts.LastValid();
+      host.ConsolePrint(text);
+      CGameLog::Instance().Warning(text);
+    }
+  }
   host.CallFunction("InitResources");
   mLux->System_SetFlag(KeepRunning, true);
   mLux->System_SetFlag(ClampTextures, true);
