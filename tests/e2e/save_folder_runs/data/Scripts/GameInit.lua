@@ -1,0 +1,2 @@
+function InitResources() end
+function StartApplication() end
