@@ -337,3 +337,33 @@ TEST_F(FontTest, SystemFontAndTexturesFreed) {
     EXPECT_EQ(fake.LiveTextures(), 0u);  // the font freed its sheet
     EXPECT_EQ(fake.badFrees, 0);
 }
+
+TEST_F(FontTest, FileNamedLikeTheBuiltInFontIsTriedFirst) {
+    // A "SystemFont" file in the working folder (here in the text form) is read
+    // before the built-in description.
+    const auto old = std::filesystem::current_path();
+    const std::string dir = TempDir() + "/cwd";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    WriteFile("SystemFont", "common lineHeight=50 pages=0\nchar id=65 width=3 xadvance=4\n");
+    {
+        luxFont f(fake.LoadTexture("sheet", 0, false));
+        EXPECT_TRUE(f.HasBitmapMetrics());
+        EXPECT_EQ(f.GetHeight(), 50.0f);
+        EXPECT_EQ(f.GlyphCount(), 1u);
+    }
+    // A "[LUXFONT]" file of that name leads to the built-in description.
+    WriteFile("SystemFont", "[LUXFONT]\nChar=\"A\",0,0,1,1,0,0\n");
+    {
+        luxFont f(fake.LoadTexture("sheet", 0, false));
+        EXPECT_EQ(f.GlyphCount(), 224u);
+    }
+    std::filesystem::current_path(old);
+}
+
+TEST_F(FontTest, RenderFormattedFormatsCodeFormats) {
+    auto f = Make(kTestFont);
+    f->RenderFormatted(0, 0, 0, "%s%d", "ab", 7);  // "ab7": the 7 is drawn as '?'
+    ASSERT_EQ(fake.quads.size(), 3u);
+    EXPECT_EQ(Lefts(), (std::vector<float>{0, 10, 30}));
+}

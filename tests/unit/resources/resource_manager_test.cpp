@@ -179,3 +179,12 @@ TEST_F(ResourceManagerTest, ConcurrentLookupsAndReleases) {
     EXPECT_EQ(fake.LiveTextures(), base);
     EXPECT_EQ(fake.badFrees, 0);
 }
+
+TEST_F(ResourceManagerTest, TotalTextureSizeCountsNamedTextures) {
+    fake.sizes["a.png"] = {4, 4};
+    fake.sizes["b.png"] = {2, 8};
+    auto a = rm->GetTexture("a.png");
+    auto b = rm->GetTexture("b.png");
+    auto blank = rm->CreateTexture(100, 100);  // in no map: not counted
+    EXPECT_EQ(rm->GetTotalTextureSize(), 4 * 4 * 4 + 2 * 8 * 4);
+}
