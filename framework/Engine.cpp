@@ -121,10 +121,9 @@ void CEngine::LoadSettings() {
   {
     std::error_code ec;
     std::string source = lux::os::ResolvePath(mIniFile);
-    if (std::filesystem::exists(source, ec) && !std::filesystem::exists(mIniPath, ec) &&
-        !std::filesystem::equivalent(source, mSaveFolder.empty() ? std::string(".") : mSaveFolder, ec)) {
+    // (With the working folder as the save folder the file is its own copy.)
+    if (std::filesystem::exists(source, ec) && !std::filesystem::exists(mIniPath, ec))
       std::filesystem::copy_file(source, mIniPath, std::filesystem::copy_options::skip_existing, ec);
-    }
   }
 
   mLux->System_SetText(IniFile, mIniPath.c_str());
