@@ -40,10 +40,12 @@ uniform bool uHasTex1;
 uniform bool uColorAdd;
 out vec4 fragColor;
 void main() {
-  vec4 t = uHasTex0 ? texture(uTex0, vTex) : vec4(1.0);
-  vec4 c;
-  c.rgb = uColorAdd ? min(t.rgb + vColor.rgb, vec3(1.0)) : t.rgb * vColor.rgb;
-  c.a = t.a * vColor.a;
+  vec4 c = vColor;  // an untextured primitive shows its vertex colour
+  if (uHasTex0) {
+    vec4 t = texture(uTex0, vTex);
+    c.rgb = uColorAdd ? min(t.rgb + vColor.rgb, vec3(1.0)) : t.rgb * vColor.rgb;
+    c.a = t.a * vColor.a;
+  }
   if (uHasTex1) c *= texture(uTex1, vTex2);
   // Alpha test: a fragment passes when its alpha is at least 1/255.
   if (c.a < 0.5 / 255.0) discard;

@@ -405,8 +405,7 @@ luxTexture* Renderer::CreateTexture(int w, int h) {
     Report("Can't create texture");
     return nullptr;
   }
-  // A new texture is transparent black; its copy is kept because textures made
-  // empty are made to be filled through a lock.
+  // A new texture is transparent black; the copy serves the lock that fills it.
   std::vector<uint32_t> zeros(static_cast<size_t>(w) * h, 0u);
   luxTexture* t = CreateTextureFromPixels(w, h, zeros.data(), false, false);
   if (t) t->copy = std::move(zeros);
@@ -431,6 +430,7 @@ luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb
   t->recordedW = recordedW > 0 ? recordedW : w;
   t->recordedH = recordedH > 0 ? recordedH : h;
   t->listed = true;
+  t->keepCopy = keepCopy;
   if (keepCopy && argb) t->copy.assign(argb, argb + static_cast<size_t>(w) * h);
   mTextures.insert(t);
   return t;
@@ -510,7 +510,10 @@ void Renderer::UnlockTexture(luxTexture* tex) {
                            tex->width);
   }
   tex->locked = false;
-  if (tex->target) {
+  // A texture whose pixels are read keeps its copy for the next read; one that is
+  // only written (filled once after loading) does not hold its pixels twice.
+  if (tex->lockReadOnly && !tex->target) tex->keepCopy = true;
+  if (tex->target || !tex->keepCopy) {
     tex->copy.clear();
     tex->copy.shrink_to_fit();
   }

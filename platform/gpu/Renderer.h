@@ -26,6 +26,7 @@ struct luxTexture {
   bool listed = false;               // in the texture list (not a render target's)
   luxRenderTarget* target = nullptr;  // the render target owning it, if any
   std::vector<uint32_t> copy;        // CPU-side copy of the pixels, when kept
+  bool keepCopy = false;             // keep the copy after unlocking (pixels are read here)
   bool locked = false, lockReadOnly = true;
   int lockX = 0, lockY = 0, lockW = 0, lockH = 0;
 };

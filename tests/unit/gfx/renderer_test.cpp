@@ -381,8 +381,12 @@ TEST_F(RendererTest, LockWithAndWithoutWriteBack) {
   q[0] = 0x12345678u;
   r->UnlockTexture(t);
   EXPECT_EQ(dev->Calls("UpdateTexture"), 0);
-  EXPECT_EQ(dev->Calls("ReadTexture"), 0);  // the copy is kept
   EXPECT_EQ(dev->textures[id].pixels[0], 0xFF000000u);
+  EXPECT_EQ(dev->Calls("ReadTexture"), 1);
+  // A texture that was read keeps its copy for the next read.
+  ASSERT_NE(r->LockTexture(t, true, 0, 0, 0, 0), nullptr);
+  r->UnlockTexture(t);
+  EXPECT_EQ(dev->Calls("ReadTexture"), 1);
 
   EXPECT_EQ(r->LockTexture(t, true, 3, 3, 2, 2), nullptr);  // outside the surface
   EXPECT_EQ(errors.back(), "Can't lock texture");

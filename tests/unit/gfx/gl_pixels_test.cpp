@@ -1,0 +1,278 @@
+// Drawing on a real OpenGL context (SDL's offscreen driver on Mesa), checked by
+// reading back the screen's pixels: clearing, blend modes, clipping, texture and
+// render-target orientation, masks and stencil.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/GlBackend.h"
+#include "platform/gpu/Renderer.h"
+
+using lux::gpu::GlBackend;
+using lux::gpu::Renderer;
+using lux::gpu::RendererConfig;
+
+namespace {
+
+constexpr int kW = 128, kH = 96;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class GlPixelsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      sSkip = std::string("no video: ") + SDL_GetError();
+      return;
+    }
+    GlBackend::PrepareContextAttributes();
+    sWindow = SDL_CreateWindow("gl pixels", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!sWindow) {
+      sSkip = std::string("no window: ") + SDL_GetError();
+      return;
+    }
+    std::string err;
+    sBackend = GlBackend::Create(sWindow, err).release();
+    if (!sBackend) sSkip = err;
+  }
+  static void TearDownTestSuite() {
+    delete sBackend;
+    sBackend = nullptr;
+    if (sWindow) SDL_DestroyWindow(sWindow);
+    sWindow = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  void SetUp() override {
+    if (!sBackend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sSkip;
+    RendererConfig cfg;
+    cfg.screenW = kW;
+    cfg.screenH = kH;
+    r = std::make_unique<Renderer>(*sBackend, cfg, [this](const std::string& e) { errors.push_back(e); });
+  }
+  void TearDown() override { r.reset(); }
+
+  static luxQuadRecord Quad(float x, float y, float w, float h, uint32_t color, luxTexture* tex = nullptr,
+                            int blend = 2) {
+    luxQuadRecord q;
+    const float xy[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+      q.v[i].x = xy[i][0];
+      q.v[i].y = xy[i][1];
+      q.v[i].z = 0.5f;
+      q.v[i].col = color;
+      q.v[i].tx = q.v[i].tx2 = uv[i][0];
+      q.v[i].ty = q.v[i].ty2 = uv[i][1];
+    }
+    q.tex = tex;
+    q.blend = blend;
+    return q;
+  }
+  // Presents the frame and reads the screen back.
+  void Read() {
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->ReadBackBuffer(pixels, w, h));
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+  }
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * kW + x) * 4];
+    return {p[2], p[1], p[0]};
+  }
+  void ExpectPixel(int x, int y, Rgb want, int tol = 3) const {
+    const Rgb got = At(x, y);
+    EXPECT_NEAR(got.r, want.r, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tol) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
+  }
+
+  static SDL_Window* sWindow;
+  static GlBackend* sBackend;
+  static std::string sSkip;
+  std::unique_ptr<Renderer> r;
+  std::vector<std::string> errors;
+  std::vector<uint8_t> pixels;
+};
+
+SDL_Window* GlPixelsTest::sWindow = nullptr;
+GlBackend* GlPixelsTest::sBackend = nullptr;
+std::string GlPixelsTest::sSkip;
+
+TEST_F(GlPixelsTest, ClearsToOpaqueBlackAndToAColour) {
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0xFF3366CCu);
+  r->EndScene();
+  Read();
+  ExpectPixel(0, 0, {0x33, 0x66, 0xCC});
+  ExpectPixel(kW - 1, kH - 1, {0x33, 0x66, 0xCC});
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->EndScene();
+  Read();
+  ExpectPixel(kW / 2, kH / 2, {0, 0, 0});
+  EXPECT_EQ(pixels[3], 255);  // opaque
+}
+
+TEST_F(GlPixelsTest, BlendModesInBothForms) {
+  // Background grey 0x40; a red quad of alpha 0x80 drawn over it in each mode.
+  struct Case {
+    int blend;
+    Rgb want;
+  } cases[] = {
+      {2, {0x40 + (0xFF - 0x40) / 2, 0x20, 0x20}},  // alpha blend
+      {0, {0xC0, 0x40, 0x40}},                      // additive: src * a + dst
+      {0x8 | 0x20 | 0x8000, {0xFF, 0x40, 0x40}},    // custom one, one
+      {0x8 | 0x10 | 0x10000, {0x40, 0x00, 0x00}},   // custom zero, source colour
+      // Colour add on an untextured quad: the vertex colour, blended.
+      {1 | 2, {0x40 + (0xFF - 0x40) / 2, 0x20, 0x20}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0xFF404040u);
+    r->DrawQuad(Quad(0, 0, kW, kH, 0x80FF0000u, nullptr, c.blend));
+    r->EndScene();
+    Read();
+    SCOPED_TRACE(c.blend);
+    ExpectPixel(kW / 2, kH / 2, c.want, 4);
+  }
+}
+
+TEST_F(GlPixelsTest, ClipRectRestrictsDrawing) {
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->SetClipRect(10, 20, 30, 40);
+  r->DrawQuad(Quad(0, 0, kW, kH, 0xFF00FF00u));
+  r->SetClipRect(0, 0, 0, 0);
+  r->DrawQuad(Quad(100, 80, 4, 4, 0xFFFFFFFFu));
+  r->EndScene();
+  Read();
+  ExpectPixel(10, 20, {0, 255, 0});
+  ExpectPixel(39, 59, {0, 255, 0});
+  ExpectPixel(9, 20, {0, 0, 0});
+  ExpectPixel(40, 30, {0, 0, 0});
+  ExpectPixel(20, 60, {0, 0, 0});
+  ExpectPixel(101, 81, {255, 255, 255});  // the whole screen again
+  // Game coordinates inside the clip stay where they were.
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->SetClipRect(10, 20, 30, 40);
+  r->DrawQuad(Quad(12, 22, 2, 2, 0xFFFF0000u));
+  r->EndScene();
+  Read();
+  ExpectPixel(12, 22, {255, 0, 0});
+  ExpectPixel(14, 24, {0, 0, 0});
+}
+
+TEST_F(GlPixelsTest, TextureIsDrawnTheRightWayUp) {
+  // Top row red, bottom row blue.
+  const uint32_t px[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu};
+  luxTexture* t = r->CreateTextureFromPixels(2, 2, px, false, false);
+  ASSERT_NE(t, nullptr);
+  r->SetTextureFilter(false);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->DrawQuad(Quad(0, 0, 64, 64, 0xFFFFFFFFu, t));
+  r->EndScene();
+  Read();
+  ExpectPixel(32, 8, {255, 0, 0});
+  ExpectPixel(32, 56, {0, 0, 255});
+}
+
+TEST_F(GlPixelsTest, RenderTargetDrawnAsTextureTheRightWayUp) {
+  luxRenderTarget* rt = r->CreateRenderTarget(32, 32, false);
+  ASSERT_NE(rt, nullptr);
+  ASSERT_TRUE(r->BeginScene(rt));
+  r->ClearScreen(0xFF000000u);
+  r->DrawQuad(Quad(0, 0, 32, 16, 0xFFFF0000u));   // top half red
+  r->DrawQuad(Quad(0, 16, 32, 16, 0xFF0000FFu));  // bottom half blue
+  EXPECT_FALSE(r->EndScene());
+
+  // Its pixels read back through a lock are the right way up too.
+  const uint32_t* lp = r->LockTexture(r->GetTargetTexture(rt), true, 0, 0, 0, 0);
+  ASSERT_NE(lp, nullptr);
+  EXPECT_EQ(lp[2 * 32 + 5] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(lp[30 * 32 + 5] & 0xFFFFFFu, 0x0000FFu);
+  r->UnlockTexture(r->GetTargetTexture(rt));
+
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->DrawQuad(Quad(10, 10, 64, 64, 0xFFFFFFFFu, r->GetTargetTexture(rt)));
+  EXPECT_TRUE(r->EndScene());
+  Read();
+  ExpectPixel(40, 20, {255, 0, 0});
+  ExpectPixel(40, 66, {0, 0, 255});
+  ExpectPixel(5, 5, {0, 0, 0});
+  r->FreeRenderTarget(rt);
+}
+
+TEST_F(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
+  const uint32_t mask[2] = {0x00FFFFFFu, 0xFFFFFFFFu};  // left transparent, right opaque
+  luxTexture* m = r->CreateTextureFromPixels(2, 1, mask, false, false);
+  // Same size as the mask, so mask texels follow the picture's one to one.
+  const uint32_t white[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  luxTexture* t = r->CreateTextureFromPixels(2, 1, white, false, false);
+  ASSERT_TRUE(m && t);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  luxQuadRecord q = Quad(0, 0, 64, 32, 0xFF00FF00u, t);
+  q.tex2 = m;
+  r->DrawQuad(q);
+  r->EndScene();
+  Read();
+  ExpectPixel(10, 16, {0, 0, 0});
+  ExpectPixel(50, 16, {0, 255, 0});
+}
+
+TEST_F(GlPixelsTest, StencilModesMaskLaterDrawing) {
+  r->SetStencilTest(true);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);  // stencil cleared to 1
+  // Mode 2 writes 0 where the quad is drawn.
+  luxQuadRecord cut = Quad(0, 0, 32, kH, 0xFF000000u);
+  cut.stencilMode = 2;
+  r->DrawQuad(cut);
+  // Mode 0 draws only where the stencil is 1.
+  luxQuadRecord fill = Quad(0, 0, kW, kH, 0xFFFFFF00u);
+  fill.stencilMode = 0;
+  r->DrawQuad(fill);
+  r->EndScene();
+  r->SetStencilTest(false);
+  Read();
+  ExpectPixel(10, 10, {0, 0, 0});
+  ExpectPixel(100, 10, {255, 255, 0});
+}
+
+TEST_F(GlPixelsTest, DesktopScaledPictureIsCentred) {
+  RendererConfig cfg;
+  cfg.screenW = 64;
+  cfg.screenH = 48;
+  cfg.desktopW = kW;
+  cfg.desktopH = kH + 20;
+  cfg.desktopScaled = true;
+  r = std::make_unique<Renderer>(*sBackend, cfg, [](const std::string&) {});
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0xFF0000FFu);
+  r->DrawQuad(Quad(0, 0, 64, 48, 0xFFFFFFFFu));
+  r->EndScene();
+  int w = 0, h = 0;
+  ASSERT_TRUE(r->ReadBackBuffer(pixels, w, h));
+  ASSERT_EQ(w, kW);
+  ASSERT_EQ(h, kH + 20);
+  // Scale 2, picture 128 x 96 centred with 10-pixel strips above and below.
+  auto at = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * w + x) * 4 + 1]; };
+  EXPECT_EQ(at(64, 5), 0);     // strip: blue (no green)
+  EXPECT_EQ(at(64, 11), 255);  // picture: white
+  EXPECT_EQ(at(64, 104), 255);
+  EXPECT_EQ(at(64, 110), 0);
+}
+
+}  // namespace
