@@ -119,12 +119,14 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   if (size > static_cast<size_t>(INT32_MAX)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return false;
-  SDL_Surface* surface = IMG_Load_RW(rw, 0);
-  if (!surface) {
-    // TGA has no signature: the library reads it only when told the type.
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    surface = IMG_LoadTyped_RW(rw, 0, "TGA");
-  }
+  // Only the formats the game's pictures come in (PNG, JPEG, BMP/DIB, TGA): the
+  // signature picks the reader; TGA has none, so anything else is read as TGA.
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  const char* type = "TGA";
+  if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) type = "PNG";
+  else if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) type = "JPG";
+  else if (size >= 2 && b[0] == 'B' && b[1] == 'M') type = "BMP";
+  SDL_Surface* surface = IMG_LoadTyped_RW(rw, 0, type);
   SDL_RWclose(rw);
   if (!surface) return false;
   bool ok = false;

@@ -137,7 +137,12 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
       zip_stat_t st;
       zip_stat_init(&st);
       bool ok = zip_stat_index(pack->archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
-                (st.valid & ZIP_STAT_SIZE);
+                (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0);
+      // Only entries the library can open are opened: it leaks on the error path
+      // of unknown methods, and an encrypted entry needs the pack's password.
+      if (ok && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        ok = !pack->password.empty() && zip_encryption_method_supported(st.encryption_method, 0);
       zip_file_t* file = nullptr;
       if (ok) {
         file = pack->password.empty()
