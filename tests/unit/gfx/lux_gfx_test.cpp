@@ -1,0 +1,102 @@
+// The graphics operations of the platform object over a recording device: state
+// codes that follow the quads drawn, the restore callback, drawing without a
+// device.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/LUX_GfxState.h"
+#include "platform/LUX_Impl.h"
+#include "support/RecordingGpuBackend.h"
+
+namespace {
+
+lux::test::RecordingGpuBackend* gDevice = nullptr;
+
+std::unique_ptr<lux::gpu::IGpuBackend> MakeRecording() {
+  auto d = std::make_unique<lux::test::RecordingGpuBackend>();
+  gDevice = d.get();
+  return d;
+}
+
+int gRestores = 0;
+bool CountRestore() {
+  ++gRestores;
+  return true;
+}
+
+struct LuxGfx : ::testing::Test {
+  LUX_Impl* lux = nullptr;
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    luxGfxState::sBackendFactory = &MakeRecording;
+    lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
+    lux->System_SetFlag(Windowed, true);
+    lux->System_SetFlag(UseSound, false);
+    lux->System_SetValue(ScreenWidth, 160);
+    lux->System_SetValue(ScreenHeight, 120);
+  }
+  void TearDown() override {
+    if (lux) lux->ReleaseRef();
+    luxGfxState::sBackendFactory = nullptr;
+    gDevice = nullptr;
+  }
+};
+
+TEST_F(LuxGfx, NothingHappensWithoutADevice) {
+  EXPECT_FALSE(lux->Gfx_BeginScene(nullptr));
+  EXPECT_EQ(nullptr, lux->Gfx_CreateTexture(4, 4));
+  EXPECT_STREQ("Can't create texture", lux->System_GetErrorText());
+  int max = 7;
+  EXPECT_EQ(nullptr, lux->Gfx_OpenBatch(LUX_PRIM_QUADS, nullptr, nullptr, 2, &max));
+  EXPECT_EQ(0, max);
+  EXPECT_FALSE(lux->Gfx_IsDeviceLost());
+}
+
+TEST_F(LuxGfx, QuadsSetClampAndStencilStates) {
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  ASSERT_NE(gDevice, nullptr);
+  EXPECT_TRUE(gDevice->clears > 0);  // the start clears the screen
+  lux->System_SetFlag(StencilTest, true);
+  EXPECT_TRUE(gDevice->stencilTest);
+  ASSERT_TRUE(lux->Gfx_BeginScene(nullptr));
+  gDevice->ResetCounts();
+  luxQuadRecord q;
+  q.clampTextures = true;
+  q.stencilMode = 1;
+  lux->Gfx_DrawQuad(q);
+  q.clampTextures = false;
+  lux->Gfx_DrawQuad(q);
+  EXPECT_FALSE(lux->System_GetFlag(ClampTextures));
+  // The platform's stencil value follows the quad: setting 0 after a quad of mode
+  // 1 applies again.
+  q.stencilMode = 0;
+  lux->Gfx_DrawQuad(q);
+  lux->System_SetValue(StencilMode, 1);
+  EXPECT_EQ(1, gDevice->stencilMode);
+  lux->Gfx_PresentScene();
+  EXPECT_EQ(3u, gDevice->draws.size());
+  EXPECT_EQ(1, gDevice->presents);
+}
+
+TEST_F(LuxGfx, RestoreCallsTheRestoreCallback) {
+  lux->System_SetCallback(OnGfxRestore, &CountRestore);
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  gRestores = 0;
+  EXPECT_TRUE(lux->_GfxRestore());
+  EXPECT_EQ(1, gRestores);
+}
+
+TEST_F(LuxGfx, ScreenshotReadsTheBackBuffer) {
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(lux->_GfxReadBackBuffer(px, w, h));
+  EXPECT_EQ(160, w);
+  EXPECT_EQ(120, h);
+  EXPECT_EQ(px.size(), 160u * 120u * 4u);
+}
+
+}  // namespace
