@@ -3,6 +3,7 @@
 #include "platform/TextConvert.h"
 #include "platform/os/PathResolver.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -109,6 +110,12 @@ void* ResourcePackList::LoadFromDisk(const std::string& name, size_t* size) {
   std::string path = lux::os::ResolvePath(MakeFullPath(name));
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
+  // A folder opens too, and then reports a length of LONG_MAX.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
   void* block = nullptr;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     long length = std::ftell(f);

@@ -117,3 +117,9 @@ TEST_F(ResourcePacksTest, SizeIsOptionalAndMakeFullPath) {
   EXPECT_EQ("/abs/x.png", packs.MakeFullPath("/abs/x.png"));
   EXPECT_EQ("/abs/x.png", packs.MakeFullPath("\\abs\\x.png"));
 }
+
+TEST_F(ResourcePacksTest, AFolderIsNotAResource) {
+  // A folder opens like a file and would report a length of LONG_MAX.
+  EXPECT_EQ(Load("data/Scripts"), "<null>");
+  EXPECT_EQ(Load("data"), "<null>");
+}
