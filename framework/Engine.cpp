@@ -12,6 +12,7 @@
 #include "framework/Entity.h"
 #include "media/core/AudioManager.h"
 #include "platform/LUX.h"
+#include "platform/luxScriptResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/Window.h"
@@ -86,6 +87,24 @@ bool CEngine::FocusGain() { return false; }
 bool CEngine::Exit() { return true; }
 bool CEngine::SessionLock() { return true; }
 bool CEngine::SessionUnlock() { return true; }
+
+void CEngine::CreateResourceScriptManager() {
+  mResources = std::make_unique<luxScriptResources>(mResourceScript);
+  LogHint("----HINT: ResourceManager is created. Resource file: " + mResourceScript,
+          "ResourceManager is created. Resource file: " + mResourceScript);
+  if (mResources->PrecacheGroup(1)) {
+    LogHint("----HINT: Init resource group is loaded.", "Init resource group is loaded.");
+  } else {
+    LogWarning("-WARNING: Init resource group is NOT loaded.", "Init resource group is NOT loaded.");
+  }
+}
+
+void CEngine::DestroyResourceScriptManager() {
+  if (!mResources) return;
+  mResources->PurgeAll();
+  mResources.reset();
+  LogHint("----HINT: ResourceManager is destroyed.", "ResourceManager is destroyed.");
+}
 
 void CEngine::LogHint(const std::string& plain, const std::string& html) {
   if (mLux) mLux->System_WriteLog(plain.c_str());

@@ -12,6 +12,7 @@
 class LUX;
 class CEntityManager;
 class CAudioManager;
+class luxScriptResources;
 
 namespace SOLVFramework {
 
@@ -59,6 +60,9 @@ class CEngine {
   LUX* GetLux() const { return mLux; }
   CEntityManager* GetEntityManager() const { return mEntityManager.get(); }
   CAudioManager* GetAudioManager() const { return mAudioManager.get(); }
+  // The resource-script manager over the named resource script; null when no
+  // script is named or before Initialize.
+  luxScriptResources* GetResourceScriptManager() const { return mResources.get(); }
   float GetScreenWidth() const { return mScreenWidth; }
   float GetScreenHeight() const { return mScreenHeight; }
   float GetContentWidth() const { return mContentWidth; }
@@ -88,9 +92,10 @@ class CEngine {
   void LogError(const std::string& plain, const std::string& html);
 
   // Parts that are not built yet: these do nothing and report nothing.
-  // Resource-script manager: create it, load the "Init resource group".
-  virtual void CreateResourceScriptManager() {}
-  virtual void DestroyResourceScriptManager() {}
+  // Resource-script manager: create it, load the "Init resource group";
+  // release its resources and delete it.
+  virtual void CreateResourceScriptManager();
+  virtual void DestroyResourceScriptManager();
   // The engine's own cursor sprite (needs the resource-script manager).
   virtual void DrawEngineCursor() {}
 
@@ -117,6 +122,7 @@ class CEngine {
   bool mLuxInitiated = false;
   std::unique_ptr<CEntityManager> mEntityManager;
   std::unique_ptr<CAudioManager> mAudioManager;
+  std::unique_ptr<luxScriptResources> mResources;
 };
 
 // The running engine (set by its constructor, never cleared), or null before one exists.

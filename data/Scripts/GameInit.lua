@@ -20,3 +20,4 @@ function AppFocusGain()
 end
 dofile("data/Scripts/Sample/Texts.lua")
 dofile("data/Scripts/Sample/Pictures.lua")
+dofile("data/Scripts/Sample/Resources.lua")

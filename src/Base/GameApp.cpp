@@ -7,6 +7,7 @@
 #include "script/ScriptHost.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SamplePictures.h"
+#include "src/Base/SampleResources.h"
 #include "src/Base/SampleScene.h"
 #include "src/Base/SampleText.h"
 #include "platform/ResourceManager.h"
@@ -123,6 +124,7 @@ bool GameApp::Render() {
   // The widescreen strips need the resource script's sprites (not built yet).
   DrawSampleScene(mLux);
   DrawSamplePictures(mLux);
+  DrawSampleResources(mLux);
   DrawSampleTexts();
   return CApplication::Render();
 }
