@@ -22,35 +22,57 @@ common="platform/luxScriptTokenizer.cpp platform/luxScriptResources.cpp platform
         platform/luxParticleSystem.cpp platform/luxTypes.cpp fuzz/support/ResourceFuzzStubs.cpp"
 objs=""
 pids=""
+# Objects and programs are rebuilt only when a source or header is newer.
+newest_header=$(ls -t "$src"/platform/*.h "$src"/platform/gpu/*.h | head -n 1)
 for f in $common; do
   o="$work/obj/$(basename "$f" .cpp).o"
   objs="$objs $o"
-  $cxx $flags -c "$src/$f" -o "$o" &
-  pids="$pids $!"
+  if [ ! -f "$o" ] || [ "$src/$f" -nt "$o" ] || [ "$newest_header" -nt "$o" ]; then
+    $cxx $flags -c "$src/$f" -o "$o" &
+    pids="$pids $!"
+  fi
 done
 for p in $pids; do wait "$p"; done
 
 harnesses="resource_script string_table csv_data particle_file"
 pids=""
 for h in $harnesses; do
-  $cxx $flags -fsanitize=fuzzer "$src/fuzz/$h.cpp" $objs -o "$work/fuzz_$h" &
-  pids="$pids $!"
+  rebuild=0
+  [ -f "$work/fuzz_$h" ] || rebuild=1
+  for o in $objs "$src/fuzz/$h.cpp"; do
+    if [ "$o" -nt "$work/fuzz_$h" ]; then rebuild=1; fi
+  done
+  if [ $rebuild = 1 ]; then
+    $cxx $flags -fsanitize=fuzzer "$src/fuzz/$h.cpp" $objs -o "$work/fuzz_$h" &
+    pids="$pids $!"
+  fi
 done
 for p in $pids; do wait "$p"; done
 
 status=0
-for h in $harnesses; do
+run_one() {
+  h=$1
   corpus="$work/corpus/$h"
   mkdir -p "$corpus"
   if [ -d "$src/fuzz/corpus/$h" ]; then cp -n "$src/fuzz/corpus/$h"/* "$corpus"/ 2>/dev/null || true; fi
-  echo "== fuzz_$h for ${secs}s"
-  if ! "$work/fuzz_$h" -max_total_time="$secs" -rss_limit_mb=1024 -timeout=10 \
-       -artifact_prefix="$work/$h-" "$corpus" >"$work/$h.log" 2>&1; then
+  "$work/fuzz_$h" -max_total_time="$secs" -rss_limit_mb=1024 -timeout=10 \
+       -artifact_prefix="$work/$h-" "$corpus" >"$work/$h.log" 2>&1
+}
+# The harnesses run side by side.
+pids=""
+for h in $harnesses; do
+  run_one "$h" &
+  pids="$pids $!:$h"
+done
+for entry in $pids; do
+  p=${entry%%:*}
+  h=${entry#*:}
+  if wait "$p"; then
+    echo "fuzz_$h: $(grep -E '^Done' "$work/$h.log" | tail -n 1)"
+  else
     echo "fuzz_$h found a problem:"
     tail -n 40 "$work/$h.log"
     status=1
-  else
-    grep -E '^Done|#[0-9]+.*DONE' "$work/$h.log" | tail -n 1 || true
   fi
 done
 exit $status
