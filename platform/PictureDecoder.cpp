@@ -112,6 +112,27 @@ bool DecodeBlocks(const uint8_t* data, size_t size, int w, int h, uint32_t forma
   return true;
 }
 
+// A TGA header whose picture could not come from the data that follows it
+// (the format has no signature, so any data can look like a huge TGA whose
+// reading would allocate and fill hundreds of megabytes for nothing).
+bool PlausibleTga(const uint8_t* b, size_t size) {
+  if (size < 18) return false;
+  const size_t idLength = b[0];
+  const int type = b[2];
+  const size_t w = static_cast<size_t>(b[12] | (b[13] << 8)), h = static_cast<size_t>(b[14] | (b[15] << 8));
+  const size_t bytesPerPixel = (static_cast<size_t>(b[16]) + 7) / 8;
+  if (w == 0 || h == 0 || bytesPerPixel == 0 || bytesPerPixel > 4 || size < 18 + idLength) return false;
+  const size_t payload = size - 18 - idLength;
+  switch (type) {
+    case 1: case 2: case 3:  // uncompressed: every pixel is there
+      return w * h * bytesPerPixel <= payload;
+    case 9: case 10: case 11:  // run-length: a packet of 1 + bytesPerPixel bytes gives at most 128 pixels
+      return w * h <= (payload / (1 + bytesPerPixel) + 1) * 128;
+    default:
+      return false;
+  }
+}
+
 std::once_flag gImageInit;
 
 bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
@@ -126,6 +147,10 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) type = "PNG";
   else if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) type = "JPG";
   else if (size >= 2 && b[0] == 'B' && b[1] == 'M') type = "BMP";
+  if (std::strcmp(type, "TGA") == 0 && !PlausibleTga(b, size)) {
+    SDL_RWclose(rw);
+    return false;
+  }
   SDL_Surface* surface = IMG_LoadTyped_RW(rw, 0, type);
   SDL_RWclose(rw);
   if (!surface) return false;

@@ -76,3 +76,18 @@ TEST(PictureDecoder, BadDataFailsWithBothCodes) {
   DecodedPicture out;
   EXPECT_FALSE(DecodePicture(nullptr, 10, out));
 }
+
+TEST(PictureDecoder, TgaHeadersThatTheDataCannotFillAreRefused) {
+  // A run-length TGA header declaring 8224 x 8224 pixels over a few bytes.
+  std::string tga("\x0a\x28\x0a", 3);
+  tga += std::string(9, ' ');
+  tga += "\x20\x20\x20\x20\x20\x20";
+  tga += std::string(100, ' ');
+  DecodedPicture out;
+  EXPECT_FALSE(DecodePicture(tga.data(), tga.size(), out));
+  // Uncompressed with one pixel missing.
+  std::string full = EncodeTga(Pattern(4, 4));
+  EXPECT_TRUE(DecodePicture(full.data(), full.size(), out));
+  std::string cut = full.substr(0, full.size() - 4);
+  EXPECT_FALSE(DecodePicture(cut.data(), cut.size(), out));
+}
