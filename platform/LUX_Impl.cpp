@@ -10,6 +10,7 @@
 
 #include "platform/LUX_FilesState.h"
 #include "platform/LUX_GfxState.h"
+#include "platform/gpu/DisplayGeometry.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/Window.h"
 
@@ -96,22 +97,17 @@ void LUX::System_Log(const char* format, ...) {
 
 luxScreenGeometry ComputeScreenGeometry(bool windowed, bool desktopScaled, int W, int H, int DW, int DH, int CW,
                                         int CH) {
+  // One formula for the renderer and the mouse mapping (platform/gpu/DisplayGeometry).
+  const lux::gpu::DisplayGeometry d =
+      lux::gpu::ComputeDisplayGeometry(desktopScaled && !windowed, W, H, DW, DH, CW, CH);
   luxScreenGeometry g;
-  if (windowed || !desktopScaled || W <= 0 || H <= 0) {
-    g.modeWidth = W;
-    g.modeHeight = H;
-    return g;
-  }
-  g.modeWidth = DW;
-  g.modeHeight = DH;
-  g.scale = std::min(static_cast<float>(DW) / static_cast<float>(W), static_cast<float>(DH) / static_cast<float>(H));
-  g.offX = static_cast<int>((static_cast<float>(DW) - g.scale * static_cast<float>(W)) * 0.5f);
-  g.offY = static_cast<int>((static_cast<float>(DH) - g.scale * static_cast<float>(H)) * 0.5f);
-  // A negative content size means "the whole screen".
-  if (CW < 0) CW = W;
-  if (CH < 0) CH = H;
-  g.marginX = std::max(static_cast<int>(g.scale * static_cast<float>(W - CW) * 0.5f), -g.offX);
-  g.marginY = std::max(static_cast<int>(g.scale * static_cast<float>(H - CH) * 0.5f), -g.offY);
+  g.scale = d.scale;
+  g.offX = d.offX;
+  g.offY = d.offY;
+  g.marginX = d.marginX;
+  g.marginY = d.marginY;
+  g.modeWidth = d.modeWidth;
+  g.modeHeight = d.modeHeight;
   return g;
 }
 
