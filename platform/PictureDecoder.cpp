@@ -133,6 +133,35 @@ bool PlausibleTga(const uint8_t* b, size_t size) {
   }
 }
 
+// A BMP header whose size the data cannot hold (the reader would ask for a
+// block of the declared size first).
+bool PlausibleBmp(const uint8_t* b, size_t size) {
+  if (size < 26) return false;
+  const uint32_t headerSize = Read32(b + 14);
+  int64_t w = 0, h = 0;
+  uint32_t bpp = 0, compression = 0;
+  if (headerSize == 12) {
+    w = b[18] | (b[19] << 8);
+    h = b[20] | (b[21] << 8);
+    bpp = b[24] | (b[25] << 8);
+  } else if (headerSize >= 40 && size >= 34) {
+    w = static_cast<int32_t>(Read32(b + 18));
+    h = static_cast<int32_t>(Read32(b + 22));
+    bpp = b[28] | (b[29] << 8);
+    compression = Read32(b + 30);
+  } else {
+    return false;
+  }
+  if (h < 0) h = -h;
+  if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  const uint64_t pixels = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  if (compression == 1 || compression == 2)  // run-length: two bytes give at most 255 pixels
+    return pixels <= static_cast<uint64_t>(size) * 128;
+  const uint64_t rowBytes = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
+  return rowBytes * static_cast<uint64_t>(h) <= size;
+}
+
 std::once_flag gImageInit;
 
 bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
@@ -147,7 +176,8 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) type = "PNG";
   else if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) type = "JPG";
   else if (size >= 2 && b[0] == 'B' && b[1] == 'M') type = "BMP";
-  if (std::strcmp(type, "TGA") == 0 && !PlausibleTga(b, size)) {
+  if ((std::strcmp(type, "TGA") == 0 && !PlausibleTga(b, size)) ||
+      (std::strcmp(type, "BMP") == 0 && !PlausibleBmp(b, size))) {
     SDL_RWclose(rw);
     return false;
   }

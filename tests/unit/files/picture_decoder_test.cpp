@@ -77,7 +77,7 @@ TEST(PictureDecoder, BadDataFailsWithBothCodes) {
   EXPECT_FALSE(DecodePicture(nullptr, 10, out));
 }
 
-TEST(PictureDecoder, TgaHeadersThatTheDataCannotFillAreRefused) {
+TEST(PictureDecoder, HeadersThatTheDataCannotFillAreRefused) {
   // A run-length TGA header declaring 8224 x 8224 pixels over a few bytes.
   std::string tga("\x0a\x28\x0a", 3);
   tga += std::string(9, ' ');
@@ -85,6 +85,9 @@ TEST(PictureDecoder, TgaHeadersThatTheDataCannotFillAreRefused) {
   tga += std::string(100, ' ');
   DecodedPicture out;
   EXPECT_FALSE(DecodePicture(tga.data(), tga.size(), out));
+  // A BMP header declaring far more than the data holds.
+  const std::string bmp("\x42\x4d\x00\x09\x09\x00\x7f\x00\x00\x00\xff\xff\xff\x00\x09\x00\x9e\x00\x08\x23\x75\x75\x01\x01\x01\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x89\x01\x00\x00\xdf\x01\xbf\x8f\x01\x28\x01\x00\x08\x35", 50);
+  EXPECT_FALSE(DecodePicture(bmp.data(), bmp.size(), out));
   // Uncompressed with one pixel missing.
   std::string full = EncodeTga(Pattern(4, 4));
   EXPECT_TRUE(DecodePicture(full.data(), full.size(), out));
