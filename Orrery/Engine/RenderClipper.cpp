@@ -3,9 +3,19 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/Engine.h"
+#include "platform/LUX.h"
+#include "platform/LUX_Impl.h"
+
 namespace Orrery {
 
 namespace {
+LUX* Platform() {
+  if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine())
+    if (engine->GetLux()) return engine->GetLux();
+  return LUX_Impl::Instance();
+}
+
 int TruncToInt(float v) {
   if (!(v == v)) return 0;
   const double t = std::trunc(static_cast<double>(v));
@@ -37,11 +47,13 @@ void CRenderClipper::BeginClipping() const {
   if (!mClippingEnabled) return;
   int x, y, w, h;
   GetPlatformClip(x, y, w, h);
-  (void)x; (void)y; (void)w; (void)h;  // handed to the platform (see ApplyPlatformClip)
+  if (LUX* lux = Platform()) lux->Gfx_SetClipRect(x, y, w, h);
 }
 
 void CRenderClipper::EndClipping() const {
   if (!mClippingEnabled) return;
+  // No nesting: drawing returns to the whole content area.
+  if (LUX* lux = Platform()) lux->Gfx_SetClipRect(0, 0, 0, 0);
 }
 
 }  // namespace Orrery

@@ -14,10 +14,13 @@
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "framework/AnimationEffector.h"
 #include "framework/Entity.h"
+#include "framework/Engine.h"
 #include "framework/EntityManager.h"
+#include "platform/LUX.h"
 
 using namespace luabind;
 using Orrery::CAnimationEffectorEx;
@@ -222,10 +225,50 @@ void RegisterAutoRegAnimationEffector() {
       def("CreateAnimationEffector", &CreateAnimationEffector)];
 }
 
+// ---------------------------------------------------------------------------
+// Mouse holder
+
+void RegisterMouseHolder() {
+  // luabind finds the holder's own class from its run-time type, so a holder
+  // handed out as a plain entity is still seen as a "CMouseHolder".
+  module(State())[class_<Orrery::CMouseHolder, bases<CEntity>>("CMouseHolder")];
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard and mouse-button state of the current frame
+
+LUX* Platform() {
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  return engine ? engine->GetLux() : nullptr;
+}
+bool Input_GetKeyState(int key) {
+  LUX* lux = Platform();
+  return lux && lux->Input_GetKeyState(key);
+}
+bool Input_KeyDown(int key) {
+  LUX* lux = Platform();
+  return lux && lux->Input_KeyDown(key);
+}
+int Input_GetKey() {
+  LUX* lux = Platform();
+  return lux ? lux->Input_GetKey() : 0;
+}
+
+void RegisterInputFunctions() {
+  module(State())[def("Input_GetKeyState", &Input_GetKeyState), def("Input_KeyDown", &Input_KeyDown),
+                  def("Input_GetKey", &Input_GetKey)];
+}
+
 bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
 bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
+bool sMouseHolder = QueueFileRegistration(&RegisterMouseHolder, 8);
 bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
 bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector, 11);
+bool sInput = QueueFileRegistration(&RegisterInputFunctions, 45);
 
 }  // namespace
+
+void Orrery::PublishMouseHolder() {
+  CScriptHost::Instance().SetGlobal("MouseHolder", Orrery::CMouseHolder::Instance());
+}

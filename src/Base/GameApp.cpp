@@ -1,6 +1,7 @@
 #include "src/Base/GameApp.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/LUX.h"
 #include "platform/TextTable.h"
@@ -78,6 +79,7 @@ bool GameApp::Init() {
   manager.SetPlayersFile("data\\users.xml");
   manager.LoadProfiles();
   mScriptsReady = true;
+  Orrery::PublishMouseHolder();  // the global "MouseHolder"
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {

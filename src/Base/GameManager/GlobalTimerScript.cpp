@@ -1,0 +1,79 @@
+// Delayed script calls and the global timer's control, for scripts:
+//   Timer(functionName, delay, timer)      -- calls the global function later
+//   TimerDoString(text, delay, timer)      -- runs the chunk later
+//   GTimerDoString(text, delay)            -- the same on the global timer
+//   GTimerPause() GTimerContinue() GTimerPaused() GTimerClear()
+// The work holds a copy of the name or text; the name is looked up when the
+// action runs. A nil timer selects the current screen's timer; until screens
+// exist the global timer serves.
+
+#include <string>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Core/Timer/Timer.h"
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
+#include "src/Base/GameManager/GameManager.h"
+
+namespace {
+
+// The global timer, or null while the game manager is still being built (its
+// construction runs GameInit.lua).
+Orrery::Timer* GlobalTimer() {
+  CGameManager* manager = CGameManager::InstanceIfCreated();
+  return manager ? &manager->GetGlobalTimer() : nullptr;
+}
+
+Orrery::Timer* ChooseTimer(Orrery::Timer* given) { return given ? given : GlobalTimer(); }
+
+void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, const char* what) {
+  if (!timer) {
+    CGameLog::Instance().Warning(std::string(what) + ": no timer to schedule on yet; the call is dropped");
+    return;
+  }
+  timer->Add(std::move(work), delay, std::string("src/Base/GameManager/GameManager ") + what);
+}
+
+void DelayScriptFunctionCall(const std::string& name, float delay, Orrery::Timer* timer) {
+  Schedule(ChooseTimer(timer), [name] { CScriptHost::Instance().CallFunction(name); }, delay, "Timer");
+}
+
+void DelayScriptDoString(const std::string& text, float delay, Orrery::Timer* timer) {
+  Schedule(ChooseTimer(timer), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
+}
+
+void DelayGlobalScriptDoString(const std::string& text, float delay) {
+  Schedule(GlobalTimer(), [text] { CScriptHost::Instance().DoString(text); }, delay, "GTimerDoString");
+}
+
+void GTimerPause() {
+  if (Orrery::Timer* t = GlobalTimer()) t->SetPaused(true);
+}
+void GTimerContinue() {
+  if (Orrery::Timer* t = GlobalTimer()) t->SetPaused(false);
+}
+bool GTimerPaused() {
+  Orrery::Timer* t = GlobalTimer();
+  return t && t->IsPaused();
+}
+void GTimerClear() {
+  if (Orrery::Timer* t = GlobalTimer()) t->Clear();
+}
+
+void RegisterGlobalTimerFunctions() {
+  using namespace luabind;
+  module(CScriptHost::Instance().GetState())[
+      def("Timer", &DelayScriptFunctionCall),
+      def("TimerDoString", &DelayScriptDoString),
+      def("GTimerDoString", &DelayGlobalScriptDoString),
+      def("GTimerPause", &GTimerPause),
+      def("GTimerContinue", &GTimerContinue),
+      def("GTimerPaused", &GTimerPaused),
+      def("GTimerClear", &GTimerClear)];
+}
+
+// With the game's script interface, after the class "Timer": the function
+// takes the global name, the class stays reachable through timer objects.
+bool sRegistered = QueueFileRegistration(&RegisterGlobalTimerFunctions, 45);
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Sprite entities for the sample game's scripts until the visual entities are
+// bound: SampleSprite(width, height, colour [, texture file]) creates an entity
+// that draws a width x height sprite centred on its screen position, with its
+// parents' rotation, scale and opacity, and returns it (a "CEntity"). Without a
+// texture the sprite is a plain colour; with one it shows the picture's top-left
+// width x height pixels. The entity list owns it.
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "framework/AnimEntity.h"
+#include "framework/Engine.h"
+#include "framework/EntityManager.h"
+#include "platform/LUX.h"
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
+
+namespace {
+
+HTEXTURE WhiteTexture(LUX* lux) {
+  static HTEXTURE white = nullptr;
+  if (!white && lux) {
+    white = lux->Gfx_CreateTexture(4, 4);
+    if (uint32_t* pixels = white ? lux->Gfx_LockTexture(white, false) : nullptr) {
+      for (int i = 0; i < 16; ++i) pixels[i] = 0xFFFFFFFFu;
+      lux->Gfx_UnlockTexture(white);
+    }
+  }
+  return white;
+}
+
+uint32_t ColourArg(const luabind::object& v) {
+  if (!v.is_valid()) return 0xFFFFFFFFu;
+  if (luabind::type(v) == LUA_TNUMBER) return static_cast<uint32_t>(static_cast<int64_t>(luabind::object_cast<double>(v)));
+  if (luabind::type(v) == LUA_TSTRING) return static_cast<uint32_t>(std::strtoul(luabind::object_cast<std::string>(v).c_str(), nullptr, 0));
+  return 0xFFFFFFFFu;
+}
+
+SOLVFramework::CEntity* SampleSprite(float w, float h, const luabind::object& colour, const luabind::object& texture) {
+  if (!(w > 0.0f) || !(h > 0.0f)) throw std::runtime_error("SampleSprite: width and height must be positive");
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  LUX* lux = engine ? engine->GetLux() : nullptr;
+  CEntityManager* list = CEntityManager::Get();
+  if (!list) throw std::runtime_error("SampleSprite: no entity list yet");
+  HTEXTURE tex = nullptr;
+  if (texture.is_valid() && luabind::type(texture) == LUA_TSTRING && lux)
+    tex = lux->Gfx_LoadTexture(luabind::object_cast<std::string>(texture).c_str());
+  if (!tex) tex = WhiteTexture(lux);  // every texel white: any part of it is plain colour
+  auto* e = new SOLVFramework::CAnimEntity();
+  e->CreateFromTexture(tex, 1, 0.0f, 0, 0, w, h);  // the picture's top-left w x h, centred
+  e->SetColor(ColourArg(colour));
+  list->AddEntity(e);
+  return e;
+}
+
+SOLVFramework::CEntity* SampleSprite3(float w, float h, const luabind::object& colour) {
+  return SampleSprite(w, h, colour, luabind::object());
+}
+
+void RegisterSampleSprites() {
+  using namespace luabind;
+  module(CScriptHost::Instance().GetState())[def("SampleSprite", &SampleSprite), def("SampleSprite", &SampleSprite3)];
+}
+
+bool sRegistered = QueueFileRegistration(&RegisterSampleSprites, 45);
+
+}  // namespace
