@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/LUX_Impl.h"
 #include "platform/TextureLoad.h"
@@ -31,7 +32,7 @@ class TextureLoadTest : public ::testing::Test {
     lux = LUX_Impl::AcquireInstance();
     SetTextureLogSink(&Capture);
     gLines.clear();
-    dir = fs::temp_directory_path() / ("lumaris_texload_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir = fs::temp_directory_path() / ("lumaris_texload_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir / "Tex");
     base = (dir / "Tex").string();
   }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +40,7 @@ TEST(FileScriptFunctions, StringListsFromScripts) {
 }
 
 TEST(FileScriptFunctions, FilesFromScripts) {
-  fs::path dir = fs::temp_directory_path() / "lumaris_script_files";
+  fs::path dir = fs::temp_directory_path() / ("lumaris_script_files_" + std::to_string(::getpid()));
   fs::create_directories(dir / "Sub");
   std::ofstream(dir / "One.txt") << "1";
   CScriptHost& host = CScriptHost::Instance();
