@@ -88,6 +88,10 @@ class luxParticleSystem {
   // Bounding rectangle of the live particles, valid while tracking is on
   // (clean when there are none).
   const luxRect& GetBoundingBox() const { return rectBoundingBox; }
+  // The ARGB colour a particle is drawn with: its own colour, or (start red
+  // below 0) the sprite's colour with the particle's alpha; alpha times
+  // opacity. Components are clamped to 0..255.
+  uint32_t ParticleColor(const luxParticle& p, uint32_t spriteColor, float opacity) const;
 
   luxParticleSystemInfo info;
   float offsetX = 0, offsetY = 0;
@@ -96,7 +100,6 @@ class luxParticleSystem {
 
  private:
   void Init();
-  uint32_t ParticleColor(const luxParticle& p, uint32_t spriteColor, float opacity) const;
   void Draw(float opacity);
 
   float fAge = kStopped;

@@ -326,3 +326,34 @@ TEST(GridMesh, TooFewOrNegativeCountsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParticleSystem, DrawColours) {
+  luxParticleSystemInfo info;
+  info.colColorStart = {1, 0.5f, 0, 1};
+  luxParticleSystem ps(info);
+  luxParticle p{};
+  p.color = luxFloatColor(1.0f, 0.5f, 0.0f, 0.5f);
+  struct Case {
+    float startRed;
+    float opacity;
+    luxFloatColor colour;
+    uint32_t expected;
+  } cases[] = {
+      {1, 1.0f, {1.0f, 0.5f, 0.0f, 0.5f}, 0x7FFF7F00u},
+      {1, 0.5f, {1.0f, 0.5f, 0.0f, 1.0f}, 0x7FFF7F00u},
+      // Negative start red: the sprite's colour with the particle's alpha.
+      {-1, 1.0f, {0.0f, 0.0f, 0.0f, 0.25f}, 0x3F123456u},
+      {-1, 0.5f, {0.0f, 0.0f, 0.0f, 1.0f}, 0x7F123456u},
+      // Components that drifted outside 0..1 are clamped.
+      {1, 1.0f, {1.5f, -0.2f, 0.0f, 2.0f}, 0xFFFF0000u},
+  };
+  for (const auto& c : cases) {
+    ps.info.colColorStart.r = c.startRed;
+    p.color = c.colour;
+    EXPECT_EQ(c.expected, ps.ParticleColor(p, 0xAA123456u, c.opacity)) << c.startRed << " " << c.opacity;
+  }
+}
+
+}  // namespace
