@@ -1,5 +1,6 @@
 #include "platform/gpu/GlBackend.h"
 
+#include <cstring>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -154,13 +155,15 @@ bool GlBackend::Init(std::string& error) {
   glUniform1i(mLocHasTex1, 0);
   glUniform1i(mLocColorAdd, 0);
 
-  // One vertex buffer of 4000 vertices, refilled at every draw, and the quad index
-  // buffer built once: for quad n the indices 4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n.
+  // One streaming vertex buffer that draws append to (orphaned when full, so the
+  // driver never waits for a draw still in flight), and the quad index buffer built
+  // once: for quad n the indices 4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n.
   glGenVertexArrays(1, &mVao);
   glBindVertexArray(mVao);
   glGenBuffers(1, &mVbo);
   glBindBuffer(GL_ARRAY_BUFFER, mVbo);
-  glBufferData(GL_ARRAY_BUFFER, 4000 * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, kStreamVertices * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+  mStreamUsed = 0;
   const GLsizei stride = sizeof(luxQuadVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -437,14 +440,33 @@ void GlBackend::SetView(const Matrix4& m) { glUniformMatrix4fv(mLocView, 1, GL_F
 void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   if (count <= 0) return;
   const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * perPrim * sizeof(luxQuadVertex);
-  // Orphan the buffer so the driver need not wait for the previous draw.
-  glBufferData(GL_ARRAY_BUFFER, 4000 * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+  const int vertexCount = count * perPrim;
+  if (vertexCount > kStreamVertices) return;  // a batch never holds more
+  // Append behind the previous draws of this buffer; when it is full, orphan it and
+  // start again at 0. Reallocating the whole buffer for every draw made many small
+  // draws (a texture change per quad) several times slower.
+  if (mStreamUsed + vertexCount > kStreamVertices) {
+    glBufferData(GL_ARRAY_BUFFER, kStreamVertices * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+    mStreamUsed = 0;
+  }
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount) * sizeof(luxQuadVertex);
+  const GLintptr offset = static_cast<GLintptr>(mStreamUsed) * sizeof(luxQuadVertex);
+  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (dst) {
+    std::memcpy(dst, vertices, static_cast<size_t>(bytes));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+  } else {
+    glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
+  }
+  const GLint first = mStreamUsed;
+  mStreamUsed += vertexCount;
   switch (kind) {
-    case PrimKind::Lines: glDrawArrays(GL_LINES, 0, count * 2); break;
-    case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, 0, count * 3); break;
-    case PrimKind::Quads: glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr); break;
+    case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
+    case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
+    case PrimKind::Quads:
+      glDrawElementsBaseVertex(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr, first);
+      break;
   }
 }
 

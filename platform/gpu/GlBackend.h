@@ -71,6 +71,8 @@ class GlBackend final : public IGpuBackend {
   int mMaxTextureSize = 2048;
 
   unsigned mProgram = 0, mVao = 0, mVbo = 0, mIbo = 0;
+  static constexpr int kStreamVertices = 64 * 1024;  // vertices in the streaming buffer
+  int mStreamUsed = 0;                              // vertices written since the last orphaning
   int mLocProj = -1, mLocView = -1, mLocColorAdd = -1, mLocHasTex0 = -1, mLocHasTex1 = -1;
   unsigned mSamplers0[2][2] = {};  // [linear][clamp]
   unsigned mSampler1 = 0;
