@@ -21,3 +21,4 @@ end
 dofile("data/Scripts/Sample/Texts.lua")
 dofile("data/Scripts/Sample/Pictures.lua")
 dofile("data/Scripts/Sample/Resources.lua")
+dofile("data/Scripts/Sample/Entities.lua")

@@ -9,6 +9,7 @@
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SamplePictures.h"
 #include "src/Base/SampleResources.h"
+#include "src/Base/SampleBackdrop.h"
 #include "src/Base/SampleScene.h"
 #include "src/Base/SampleText.h"
 #include "platform/ResourceManager.h"
@@ -80,6 +81,7 @@ bool GameApp::Init() {
   manager.LoadProfiles();
   mScriptsReady = true;
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
+  CreateSampleBackdrop();
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {
@@ -124,10 +126,7 @@ bool GameApp::Update(float dt) {
 
 bool GameApp::Render() {
   // The widescreen strips need the resource script's sprites (not built yet).
-  DrawSampleScene(mLux);
-  DrawSamplePictures(mLux);
-  DrawSampleResources(mLux);
-  DrawSampleTexts();
+  // The sample scene is drawn by its backdrop entity, under the scripts' entities.
   return CApplication::Render();
 }
 

@@ -14,6 +14,7 @@
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
 #include "platform/LUX.h"
+#include "platform/LUX_Impl.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 
@@ -42,6 +43,7 @@ SOLVFramework::CEntity* SampleSprite(float w, float h, const luabind::object& co
   if (!(w > 0.0f) || !(h > 0.0f)) throw std::runtime_error("SampleSprite: width and height must be positive");
   SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
   LUX* lux = engine ? engine->GetLux() : nullptr;
+  if (!lux) lux = LUX_Impl::Instance();
   CEntityManager* list = CEntityManager::Get();
   if (!list) throw std::runtime_error("SampleSprite: no entity list yet");
   HTEXTURE tex = nullptr;
