@@ -327,6 +327,7 @@ class LUX_Impl : public LUX {
   uint64_t mFrameCounter = 0;
   double mSimulatedMs = 0, mSimulatedFpsStart = 0;  // fixed-step runs
   bool mQuitRequested = false;
+  bool mInFrame = false;  // inside OnFrame / OnRender of the loop
 
   luxClock* mClock;
   luxRunnerHooks* mHooks = nullptr;

@@ -178,6 +178,7 @@ bool LUX_Impl::System_Start() {
   ++mLoopNesting;
   mActive = true;
   mQuitRequested = false;
+  const bool outerInFrame = mInFrame;  // a loop run from inside a frame callback
 
   for (;;) {
     if (!mParentWindow) _PumpEvents();
@@ -233,8 +234,13 @@ bool LUX_Impl::System_Start() {
     if (runFrame) {
       const uint64_t frame = mFrameCounter++;
       if (mHooks && mHooks->beforeFrame) mHooks->beforeFrame(frame);
-      if (mOnFrame()) break;
+      mInFrame = true;
+      if (mOnFrame()) {
+        mInFrame = false;
+        break;
+      }
       if (mOnRender) mOnRender();
+      mInFrame = false;
       if (mFramePacing && !fixedStep) {
         if (!mAverager) mAverager = std::make_unique<FrameTimeAverager>();
         mPacingWait = mAverager->Update(mClock->Milliseconds() - mFrameStart, mFixedDelay);
@@ -255,6 +261,7 @@ bool LUX_Impl::System_Start() {
   }
 
   _ClearFrameInput();
+  mInFrame = outerInFrame;
   if (--mLoopNesting <= 0) {
     mLoopNesting = 0;
     mActive = false;
@@ -263,7 +270,8 @@ bool LUX_Impl::System_Start() {
 }
 
 void LUX_Impl::_BeforePresent() {
-  if (mHooks && mHooks->beforePresent) mHooks->beforePresent(mFrameCounter ? mFrameCounter - 1 : 0);
+  // Only the frames of the loop count (not a repaint between frames).
+  if (mInFrame && mHooks && mHooks->beforePresent) mHooks->beforePresent(mFrameCounter - 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -130,8 +130,18 @@ bool Window::SetMode(WindowMode mode, int width, int height, std::string& error)
       return false;
     }
     SDL_SetWindowSize(w, width, height);
-    if (mMode != WindowMode::Windowed) SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // Back where the user last left the window (centred the first time).
+    if (mMode != WindowMode::Windowed) {
+      if (mHasWindowedPos)
+        SDL_SetWindowPosition(w, mWindowedX, mWindowedY);
+      else
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   } else {
+    if (mMode == WindowMode::Windowed) {
+      SDL_GetWindowPosition(w, &mWindowedX, &mWindowedY);
+      mHasWindowedPos = true;
+    }
     SDL_DisplayMode want{};
     want.w = width;
     want.h = height;
@@ -200,7 +210,7 @@ void Window::GetDrawableSize(int& width, int& height) const {
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool isError,
                     const std::function<void(const std::string&)>& log) {
-  if (!IsHeadless() && SDL_WasInit(SDL_INIT_VIDEO)) {
+  if (!IsHeadless()) {
     Uint32 flags = isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     if (SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0) return;
   }

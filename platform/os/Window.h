@@ -74,6 +74,9 @@ class Window {
   Window() = default;
   void* mWindow = nullptr;
   WindowMode mMode = WindowMode::Windowed;
+  // Where the window was when it last left windowed mode.
+  int mWindowedX = 0, mWindowedY = 0;
+  bool mHasWindowedPos = false;
 };
 
 // A message box; under a headless driver (or when it cannot be shown) the text

@@ -11,6 +11,7 @@
 
 #include "platform/LUX_Impl.h"
 #include "platform/RunnerHooks.h"
+#include "platform/os/Events.h"
 
 namespace {
 
@@ -235,4 +236,84 @@ TEST(FramePacing, AverageRisesTowardsTheWorkTimeAndSetsTheWait) {
   EXPECT_EQ(333u, c.Update(300, 0));
   FrameTimeAverager zero;
   EXPECT_EQ(0u, zero.Update(0, 16));
+}
+
+namespace {
+int gFocusLost = 0, gFocusGain = 0, gInner = 0;
+bool FocusLost() { ++gFocusLost; return false; }
+bool FocusGain() { ++gFocusGain; return false; }
+
+// A clock that gives the window its focus back after some sleeps.
+class RefocusClock : public ScriptedClock {
+ public:
+  LUX_Impl* lux = nullptr;
+  void Sleep(uint32_t ms) override {
+    ScriptedClock::Sleep(ms);
+    if (sleeps == 5) {
+      lux::os::OsEvent ev;
+      ev.type = lux::os::OsEventType::FocusGained;
+      lux->_HandleOsEvent(ev);
+    }
+  }
+};
+}  // namespace
+
+TEST_F(FrameLoop, InactiveWindowRunsNoFramesUnlessKeepRunning) {
+  RefocusClock refocus;
+  refocus.lux = lux;
+  lux->_SetClock(&refocus);
+  lux->System_SetCallback(OnFocusLost, &FocusLost);
+  lux->System_SetCallback(OnFocusGain, &FocusGain);
+  gFocusLost = gFocusGain = 0;
+  struct F {
+    static bool Frame() {
+      ++Recorder::frames;
+      if (Recorder::frames == 1) {
+        lux::os::OsEvent ev;
+        ev.type = lux::os::OsEventType::FocusLost;
+        LUX_Impl::Instance()->_HandleOsEvent(ev);
+        EXPECT_FALSE(LUX_Impl::Instance()->System_IsActive());
+      }
+      return Recorder::frames >= 2;
+    }
+  };
+  lux->System_SetCallback(OnFrame, &F::Frame);
+  Recorder::Reset(2);
+  ASSERT_TRUE(lux->System_Start());
+  EXPECT_EQ(2, Recorder::frames);
+  EXPECT_EQ(1, gFocusLost);
+  EXPECT_EQ(1, gFocusGain);
+  EXPECT_GE(refocus.sleeps, 5u);  // slept 1 ms per pass while inactive
+  // With KeepRunning, frames go on while inactive.
+  lux->System_SetFlag(KeepRunning, true);
+  refocus.sleeps = 100;  // no refocus
+  Recorder::Reset(2);
+  ASSERT_TRUE(lux->System_Start());
+  EXPECT_EQ(2, Recorder::frames);
+  EXPECT_EQ(2, gFocusLost);
+  lux->_SetClock(&clock);
+}
+
+TEST_F(FrameLoop, NestedLoopEndsOnlyItselfAndKeepsTheActiveFlag) {
+  struct F {
+    static bool Inner() { return ++gInner >= 2; }
+    static bool Outer() {
+      ++Recorder::frames;
+      if (Recorder::frames == 1) {
+        LUX* l = LUX_Impl::Instance();
+        l->System_SetCallback(OnFrame, &Inner);
+        l->System_Start();
+        EXPECT_TRUE(l->System_IsActive());
+        l->System_SetCallback(OnFrame, &Outer);
+      }
+      return Recorder::frames >= 3;
+    }
+  };
+  gInner = 0;
+  lux->System_SetCallback(OnFrame, &F::Outer);
+  Recorder::Reset(3);
+  ASSERT_TRUE(lux->System_Start());
+  EXPECT_EQ(2, gInner);
+  EXPECT_EQ(3, Recorder::frames);
+  EXPECT_FALSE(lux->System_IsActive());
 }

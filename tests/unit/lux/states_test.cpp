@@ -46,3 +46,48 @@ TEST_F(LuxFixture, Defaults) {
   EXPECT_EQ(nullptr, lux->System_GetWindowHandle(MainWindow));
   EXPECT_STREQ("", lux->System_GetErrorText());
 }
+
+namespace {
+int gBefore = 0, gAfter = 0;
+bool gBeforeAnswer = false;
+bool BeforeToggle() { ++gBefore; return gBeforeAnswer; }
+bool AfterToggle() { ++gAfter; return true; }
+}  // namespace
+
+TEST_F(LuxFixture, ToggleWindowedAsksFirstAndClearsThePendingReturn) {
+  LUX_Impl* impl = static_cast<LUX_Impl*>(lux);
+  lux->System_SetCallback(OnBeforeToggle, &BeforeToggle);
+  lux->System_SetCallback(OnAfterToggle, &AfterToggle);
+  gBefore = gAfter = 0;
+  impl->mPendingToggleTime = 5.0f;
+  gBeforeAnswer = false;
+  EXPECT_FALSE(lux->System_ToggleWindowed());
+  EXPECT_FALSE(lux->System_GetFlag(Windowed));
+  EXPECT_EQ(-1.0f, impl->mPendingToggleTime);
+  EXPECT_EQ(0, gAfter);
+  gBeforeAnswer = true;
+  EXPECT_TRUE(lux->System_ToggleWindowed());
+  EXPECT_TRUE(lux->System_GetFlag(Windowed));  // no device yet: only stored
+  EXPECT_EQ(1, gAfter);
+  EXPECT_EQ(2, gBefore);
+}
+
+TEST_F(LuxFixture, FlagsAreStoredAndPacingOffClearsTheWait) {
+  LUX_Impl* impl = static_cast<LUX_Impl*>(lux);
+  lux->System_SetFlag(FramePacing, true);
+  impl->mPacingWait = 7;
+  lux->System_SetFlag(FramePacing, false);
+  EXPECT_EQ(0u, impl->mPacingWait);
+  for (luxBoolState s : {ZBuffer, KeepRunning, DesktopScaled, ClampTextures, StencilTest}) {
+    lux->System_SetFlag(s, true);
+    EXPECT_TRUE(lux->System_GetFlag(s)) << s;
+  }
+  lux->System_SetFlag(static_cast<luxBoolState>(7), true);  // unknown code: ignored
+  EXPECT_FALSE(lux->System_GetFlag(static_cast<luxBoolState>(7)));
+  // Without a window a parent window can be given; it forces windowed mode later.
+  lux->System_SetWindowHandle(ParentWindow, reinterpret_cast<luxWindowHandle>(0x10));
+  EXPECT_EQ(reinterpret_cast<luxWindowHandle>(0x10), lux->System_GetWindowHandle(ParentWindow));
+  // A parent window makes Windowed unchangeable.
+  lux->System_SetFlag(Windowed, true);
+  EXPECT_FALSE(lux->System_GetFlag(Windowed));
+}
