@@ -1,0 +1,110 @@
+// The platform with its graphics device on the SDL offscreen driver:
+// screenshots of the back buffer and switching window modes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/LUX_Impl.h"
+#include "platform/RunnerHooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Device : ::testing::Test {
+  LUX_Impl* lux = nullptr;
+  fs::path dir;
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    char tmpl[] = "/tmp/lux_device_XXXXXX";
+    dir = mkdtemp(tmpl);
+    lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
+    lux->_SetAppFolder(dir.string());
+    lux->System_SetFlag(Windowed, true);
+    lux->System_SetFlag(UseSound, false);
+    lux->System_SetValue(ScreenWidth, 64);
+    lux->System_SetValue(ScreenHeight, 48);
+    ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  }
+  void TearDown() override {
+    lux->ReleaseRef();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void DrawFrame(uint32_t colour) {
+    ASSERT_TRUE(lux->Gfx_BeginScene());
+    lux->Gfx_ClearScreen(colour);
+    lux->Gfx_PresentScene();
+  }
+};
+
+uint32_t gClear = 0;
+bool RenderClear() {
+  LUX* l = LUX_Impl::Instance();
+  if (l->Gfx_BeginScene()) {
+    l->Gfx_ClearScreen(gClear);
+    l->Gfx_PresentScene();
+  }
+  return false;
+}
+int gFrames = 0;
+bool TwoFrames() { return ++gFrames >= 3; }
+
+}  // namespace
+
+TEST_F(Device, ScreenshotsAreNumberedAndNeverOverwrite) {
+  ASSERT_TRUE(lux->_GfxHasDevice());
+  // Shots are taken from the back buffer of a finished frame.
+  luxRunnerHooks hooks;
+  hooks.fixedStep = 0.01f;
+  int shots = 0;
+  hooks.beforePresent = [&](uint64_t) {
+    if (shots++ < 2) lux->System_SaveScreenshot();
+  };
+  lux->_SetRunnerHooks(&hooks);
+  gClear = 0xFF3366CC;
+  gFrames = 0;
+  lux->System_SetCallback(OnFrame, &TwoFrames);
+  lux->System_SetCallback(OnRender, &RenderClear);
+  ASSERT_TRUE(lux->System_Start());
+  lux->_SetRunnerHooks(nullptr);
+  ASSERT_TRUE(fs::exists(dir / "shot000.bmp"));
+  ASSERT_TRUE(fs::exists(dir / "shot001.bmp"));
+  const std::string bmp = ReadFile(dir / "shot000.bmp");
+  ASSERT_EQ(54u + 64 * 3 * 48, bmp.size());
+  // A pixel of the clear colour (B, G, R).
+  EXPECT_NEAR(0xCC, static_cast<uint8_t>(bmp[54]), 2);
+  EXPECT_NEAR(0x66, static_cast<uint8_t>(bmp[55]), 2);
+  EXPECT_NEAR(0x33, static_cast<uint8_t>(bmp[56]), 2);
+  // A gap in the numbering: shot000 and shot002 exist, so the count (2) names
+  // an existing file; it is kept and the next free number is used.
+  fs::remove(dir / "shot001.bmp");
+  std::ofstream(dir / "shot002.bmp") << "keep";
+  lux->System_SaveScreenshot();
+  EXPECT_EQ("keep", ReadFile(dir / "shot002.bmp"));
+  EXPECT_TRUE(fs::exists(dir / "shot003.bmp"));
+}
+
+TEST_F(Device, ModeSwitchRoundTripKeepsTheSizes) {
+  const bool fullAvailable = lux->System_IsModeAvailable(false, false);
+  const bool toggled = lux->System_ToggleWindowed();
+  EXPECT_TRUE(toggled);
+  EXPECT_EQ(!fullAvailable, lux->System_GetFlag(Windowed));  // refused when the mode does not exist
+  EXPECT_TRUE(lux->System_ToggleWindowed());
+  EXPECT_TRUE(lux->System_GetFlag(Windowed));
+  EXPECT_EQ(64, lux->System_GetValue(ScreenWidth));
+  EXPECT_TRUE(lux->_GfxHasDevice());
+  DrawFrame(0xFF000000);
+}
