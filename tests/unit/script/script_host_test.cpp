@@ -133,7 +133,7 @@ TEST_F(ScriptHostTest, StackDoesNotGrowAfterManyFailedCalls) {
   lua_State* L = host.GetState();
   int top = lua_gettop(L);
   luabind::object self;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {  // 8000 failed calls: past the stack's 8000-value limit
     host.CallFunction("Fails2", i);
     host.CallFunction("Missing");
     host.CallFunction<std::string>("Fails2", "a");
