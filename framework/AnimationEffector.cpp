@@ -151,6 +151,32 @@ void CAnimationEffector::Resume() {
   Go();
 }
 
+// Writes track `i`'s value at time `t` between its key `from` and the neighbouring
+// key `to` (the next one going forward, the previous one going backward), and
+// moves the track on to `to` once the time has reached it.
+void CAnimationEffector::StepTrack(int i, int from, int to, float t, bool forward) {
+  STrack& tr = mTracks[i];
+  const SKey& k = tr.keys[from];
+  const SKey& other = tr.keys[to];
+  float value = k.value;
+  if (tr.smooth) value += (other.value - k.value) * (t - k.time) / (other.time - k.time);
+  Write(i, value);
+  if (forward ? other.time <= t : other.time >= t) {
+    tr.current = to;
+    Write(i, other.value);
+  }
+}
+
+// Ends a run that is not repeated: every track shows its last key (its first one
+// when playing backward) and the effector stops, destroying itself if asked to.
+void CAnimationEffector::EndAt(bool atFinish) {
+  for (int i = 0; i < kTrackCount; ++i)
+    if (!mTracks[i].keys.empty()) Write(i, atFinish ? mTracks[i].keys.back().value : mTracks[i].keys.front().value);
+  mCurrentTime = atFinish ? mAnimationTime : 0.0f;
+  Stop();
+  if (mDestroysOnEnd) Destroy();
+}
+
 void CAnimationEffector::Update(float dt) {
   if (!GetParent()) return;
   if (mMode & kModeBackwards) {
@@ -164,11 +190,7 @@ void CAnimationEffector::Update(float dt) {
         SeekToFinish();
         Go();
       } else {
-        for (int i = 0; i < kTrackCount; ++i)
-          if (!mTracks[i].keys.empty()) Write(i, mTracks[i].keys.front().value);
-        mCurrentTime = 0.0f;
-        Stop();
-        if (mDestroysOnEnd) Destroy();
+        EndAt(/*atFinish=*/false);
       }
       return;
     }
@@ -178,17 +200,7 @@ void CAnimationEffector::Update(float dt) {
       const int n = static_cast<int>(tr.keys.size());
       if (tr.current == n && n > 0 && tr.keys[n - 1].time >= t) tr.current = n - 1;
       const int c = tr.current;
-      if (c >= 1 && c <= n - 1) {
-        const SKey& k = tr.keys[c];
-        const SKey& prev = tr.keys[c - 1];
-        float value = k.value;
-        if (tr.smooth) value += (prev.value - k.value) * (t - k.time) / (prev.time - k.time);
-        Write(i, value);
-        if (prev.time >= t) {
-          tr.current = c - 1;
-          Write(i, prev.value);
-        }
-      }
+      if (c >= 1 && c <= n - 1) StepTrack(i, c, c - 1, t, /*forward=*/false);
     }
   } else {
     mCurrentTime += dt;
@@ -201,11 +213,7 @@ void CAnimationEffector::Update(float dt) {
         SeekToStart();
         Go();
       } else {
-        for (int i = 0; i < kTrackCount; ++i)
-          if (!mTracks[i].keys.empty()) Write(i, mTracks[i].keys.back().value);
-        mCurrentTime = mAnimationTime;
-        Stop();
-        if (mDestroysOnEnd) Destroy();
+        EndAt(/*atFinish=*/true);
       }
       return;
     }
@@ -215,17 +223,7 @@ void CAnimationEffector::Update(float dt) {
       const int n = static_cast<int>(tr.keys.size());
       if (tr.current < 0 && n > 0 && tr.keys[0].time <= t) tr.current = 0;
       const int c = tr.current;
-      if (c >= 0 && c <= n - 2) {
-        const SKey& k = tr.keys[c];
-        const SKey& next = tr.keys[c + 1];
-        float value = k.value;
-        if (tr.smooth) value += (next.value - k.value) * (t - k.time) / (next.time - k.time);
-        Write(i, value);
-        if (next.time <= t) {
-          tr.current = c + 1;
-          Write(i, next.value);
-        }
-      }
+      if (c >= 0 && c <= n - 2) StepTrack(i, c, c + 1, t, /*forward=*/true);
     }
   }
 }

@@ -61,6 +61,8 @@ class CAnimationEffector : public CEffector {
 
   void PrepareKeys();
   void Write(int trackIndex, float value);  // trackIndex 0..6
+  void StepTrack(int trackIndex, int from, int to, float t, bool forward);
+  void EndAt(bool atFinish);
 
   STrack mTracks[kTrackCount];
   float mAnimationTime = 0.0f;

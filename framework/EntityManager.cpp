@@ -276,21 +276,6 @@ std::string FloatText(float v) {
   return s.str();
 }
 
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string ClassName(const CEntity* e) {
   const char* mangled = typeid(*e).name();
   int status = 0;
@@ -311,8 +296,8 @@ void CEntityManager::DumpHierarchy(std::vector<std::string>& lines) const {
 
 void CEntityManager::DumpEntity(const CEntity* e, int depth, std::vector<std::string>& lines) const {
   // Names come from scripts: they are escaped before they go into the log's markup.
-  std::string line = e->GetName().empty() ? std::string("[anonimous]") : EscapeHtml(e->GetName());
-  line += "<FONT color=\"RoyalBlue\"> [" + EscapeHtml(ClassName(e)) + "]</FONT>";
+  std::string line = e->GetName().empty() ? std::string("[anonimous]") : CGameLog::Escape(e->GetName());
+  line += "<FONT color=\"RoyalBlue\"> [" + CGameLog::Escape(ClassName(e)) + "]</FONT>";
   line += "<FONT color=\"DarkCyan\"> Layer: " + FloatText(e->GetLayer()) +
           ", scrZ: " + FloatText(e->GetScrZ()) + ", scrX: " + FloatText(e->GetScrX()) +
           ", scrY: " + FloatText(e->GetScrY()) +

@@ -116,29 +116,24 @@ const char* NextMatch(luxFilesState& files, bool wantFolders) {
   return nullptr;
 }
 
+// One step of a file or folder search: a mask starts a new search, a null
+// mask continues the current one.
+const char* Search(LUX_Impl& lux, luxFilesState& files, const char* mask, bool wantFolders) {
+  if (mask) {
+    lux._FilesCloseSearch();
+    files.found = ListMatches(lux.MakeFullPath(mask));
+    files.searching = true;
+  } else if (!files.searching) {
+    return nullptr;
+  }
+  return NextMatch(files, wantFolders);
+}
+
 }  // namespace
 
-const char* LUX_Impl::FindFile(const char* mask) {
-  if (mask) {
-    _FilesCloseSearch();
-    mFiles->found = ListMatches(MakeFullPath(mask));
-    mFiles->searching = true;
-  } else if (!mFiles->searching) {
-    return nullptr;
-  }
-  return NextMatch(*mFiles, false);
-}
+const char* LUX_Impl::FindFile(const char* mask) { return Search(*this, *mFiles, mask, false); }
 
-const char* LUX_Impl::FindFolder(const char* mask) {
-  if (mask) {
-    _FilesCloseSearch();
-    mFiles->found = ListMatches(MakeFullPath(mask));
-    mFiles->searching = true;
-  } else if (!mFiles->searching) {
-    return nullptr;
-  }
-  return NextMatch(*mFiles, true);
-}
+const char* LUX_Impl::FindFolder(const char* mask) { return Search(*this, *mFiles, mask, true); }
 
 // --- ini file ---
 

@@ -7,6 +7,7 @@
 #include "platform/LUX.h"
 #include "platform/LUX_Impl.h"
 #include "platform/TextureLoad.h"
+#include "platform/luxResourceIO.h"
 
 namespace {
 
@@ -53,13 +54,7 @@ public:
     }
     bool ReadResource(const std::string& name, std::string& out) override {
         LUX* lux = Lux();
-        if (!lux) return false;
-        uint32_t size = 0;
-        void* block = lux->LoadResourceFile(name.c_str(), &size);
-        if (!block) return false;
-        out.assign(static_cast<const char*>(block), size);
-        lux->FreeResourceFile(block);
-        return true;
+        return lux && lux::res::ReadPlatformFile(*lux, name, out);
     }
     bool FileExists(const std::string& name) override {
         try {

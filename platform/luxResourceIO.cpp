@@ -28,16 +28,18 @@ std::function<float(float, float)>& RandomSource() {
 
 LUX* Platform() { return LUX_Impl::Instance(); }
 
+bool ReadPlatformFile(LUX& lux, const std::string& name, std::string& out) {
+  uint32_t size = 0;
+  void* block = lux.LoadResourceFile(name.c_str(), &size);
+  if (!block) return false;
+  out.assign(static_cast<const char*>(block), size);
+  lux.FreeResourceFile(block);
+  return true;
+}
+
 bool LoadFile(const std::string& name, std::string& out) {
   out.clear();
-  if (LUX* lux = Platform()) {
-    uint32_t size = 0;
-    void* block = lux->LoadResourceFile(name.c_str(), &size);
-    if (!block) return false;
-    out.assign(static_cast<const char*>(block), size);
-    lux->FreeResourceFile(block);
-    return true;
-  }
+  if (LUX* lux = Platform()) return ReadPlatformFile(*lux, name, out);
   std::ifstream in(lux::os::ResolvePath(name), std::ios::binary);
   if (!in) {
     WriteLog("Can't open file: " + name);

@@ -24,6 +24,10 @@ LUX* Platform();
 // the loader has then logged why.
 bool LoadFile(const std::string& name, std::string& out);
 
+// Reads the whole resource through the platform's loader (packs first, then
+// the disk) into out; false, out untouched, when the loader has no such file.
+bool ReadPlatformFile(LUX& lux, const std::string& name, std::string& out);
+
 // One line in the platform log ("app.log"). The text is written as it is,
 // never used as a format.
 void WriteLog(const std::string& line);

@@ -189,6 +189,11 @@ class CScriptHost {
   int BeginMethodCall(const luabind::adl::object& self, const std::string& method);
   bool FinishCall(int base, int nargs, int nresults);
   void EndCall(int base) { lua_settop(mState, base - 1); }
+  // Pushes the arguments, runs the call begun at `base` (with `extra` values
+  // already pushed after the function, the self of a method) and returns its
+  // result, or the empty value when any step failed.
+  template <class R, class... A>
+  R CompleteCall(int base, int extra, const std::string& name, const A&... args);
   void ReportPushFailure(const std::string& what, const char* error);
   bool RunLoaded(int loadStatus);
   void ReportValue(bool withTraceback);
@@ -224,11 +229,10 @@ int ScriptErrorHandler(lua_State* L);
 int LuaTraceback(lua_State* L);
 
 template <class R, class... A>
-R CScriptHost::CallFunction(const std::string& name, const A&... args) {
+R CScriptHost::CompleteCall(int base, int extra, const std::string& name, const A&... args) {
   constexpr bool kVoid = std::is_void_v<R>;
-  int base = BeginCall(name);
   bool ok = PushArgs(name, args...);
-  if (ok) ok = FinishCall(base, static_cast<int>(sizeof...(A)), kVoid ? 0 : 1);
+  if (ok) ok = FinishCall(base, static_cast<int>(sizeof...(A)) + extra, kVoid ? 0 : 1);
   if constexpr (kVoid) {
     EndCall(base);
   } else {
@@ -239,19 +243,14 @@ R CScriptHost::CallFunction(const std::string& name, const A&... args) {
 }
 
 template <class R, class... A>
+R CScriptHost::CallFunction(const std::string& name, const A&... args) {
+  return CompleteCall<R>(BeginCall(name), 0, name, args...);
+}
+
+template <class R, class... A>
 R CScriptHost::CallMethod(const luabind::adl::object& self, const std::string& method,
                           const A&... args) {
-  constexpr bool kVoid = std::is_void_v<R>;
-  int base = BeginMethodCall(self, method);
-  bool ok = PushArgs(method, args...);
-  if (ok) ok = FinishCall(base, static_cast<int>(sizeof...(A)) + 1, kVoid ? 0 : 1);
-  if constexpr (kVoid) {
-    EndCall(base);
-  } else {
-    R result = ok ? ScriptResult<R>::Read(mState, -1) : ScriptResult<R>::Empty();
-    EndCall(base);
-    return result;
-  }
+  return CompleteCall<R>(BeginMethodCall(self, method), 1, method, args...);
 }
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "PictureFiles.h"
 
+#include "support/LittleEndian.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -8,14 +10,6 @@
 namespace testsupport {
 namespace {
 
-void Put16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
 
 SDL_Surface* ToSurface(const TestPicture& p) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_ARGB8888);

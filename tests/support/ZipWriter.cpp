@@ -1,5 +1,7 @@
 #include "ZipWriter.h"
 
+#include "support/LittleEndian.h"
+
 #include <cstdint>
 #include <fstream>
 
@@ -38,14 +40,6 @@ struct Keys {
   }
 };
 
-void Put16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
 
 }  // namespace
 

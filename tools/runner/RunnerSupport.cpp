@@ -35,6 +35,31 @@ void SplitWords(const std::string& line, std::vector<std::string>& words, std::v
   }
 }
 
+// Reads the "<what> file" at `path` and hands each line that is neither blank
+// nor a '#' comment to `onLine(line, number, words, starts)`; stops at the
+// first line it returns false for (it has set `error`).
+template <typename OnLine>
+bool ForEachLine(const std::string& path, const char* what, std::string& error, OnLine onLine) {
+  bool ok = false;
+  std::istringstream in(ReadAll(path, &ok));
+  if (!ok) {
+    error = std::string("cannot read the ") + what + " file " + path;
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    line = TrimRight(line);
+    std::vector<std::string> w;
+    std::vector<std::size_t> starts;
+    SplitWords(line, w, starts);
+    if (w.empty() || w[0][0] == '#') continue;
+    if (!onLine(line, number, w, starts)) return false;
+  }
+  return true;
+}
+
 bool ParseLevel(const std::string& name, ELogLevel& level) {
   if (name == "Info") level = ELogLevel::Info;
   else if (name == "Debug") level = ELogLevel::Debug;
@@ -52,21 +77,8 @@ std::string RowText(ELogLevel level, const std::string& text) {
 }  // namespace
 
 bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInputEvent>>& out, std::string& error) {
-  bool ok = false;
-  std::istringstream in(ReadAll(path, &ok));
-  if (!ok) {
-    error = "cannot read the input file " + path;
-    return false;
-  }
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    line = TrimRight(line);
-    std::vector<std::string> w;
-    std::vector<std::size_t> starts;
-    SplitWords(line, w, starts);
-    if (w.empty() || w[0][0] == '#') continue;
+  return ForEachLine(path, "input", error, [&](const std::string& line, int number, const std::vector<std::string>& w,
+                                                const std::vector<std::size_t>& starts) {
     auto bad = [&](const std::string& why) {
       error = path + ":" + std::to_string(number) + ": " + why;
       return false;
@@ -102,26 +114,14 @@ bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInp
       return bad("unknown event " + k);
     }
     out[frame].push_back(e);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, std::string& error) {
-  bool ok = false;
-  std::istringstream in(ReadAll(path, &ok));
-  if (!ok) {
-    error = "cannot read the expectation file " + path;
-    return false;
-  }
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    line = TrimRight(line);
-    std::vector<std::string> w;
-    std::vector<std::size_t> starts;
-    SplitWords(line, w, starts);
-    if (w.empty() || w[0][0] == '#') continue;
+  return ForEachLine(path, "expectation", error, [&](const std::string& line, int number,
+                                                     const std::vector<std::string>& w,
+                                                     const std::vector<std::size_t>& starts) {
     SExpectation e;
     e.kind = w[0];
     e.line = number;
@@ -144,8 +144,8 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
     for (std::size_t i = 1; i <= fixed; ++i) e.args.push_back(w[i]);
     if (needsText) e.rest = line.substr(starts[fixed + 1]);
     out.push_back(e);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool ReadBmp(const std::string& path, SPicture& out) {

@@ -11,17 +11,13 @@
 
 #include "platform/LUX_Impl.h"
 #include "platform/RunnerHooks.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 struct Device : ::testing::Test {
   LUX_Impl* lux = nullptr;

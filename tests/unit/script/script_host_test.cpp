@@ -13,6 +13,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -31,12 +32,7 @@ bool sQueued1 = QueueFileRegistration(&RegisterDerived, 5);
 bool sQueued2 = QueueFileRegistration(&RegisterBase, 4);
 bool sQueued3 = QueueFileRegistration(&RegisterDerivedSecond, 5);
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadFile;
 
 struct RecordingConsole : IScriptConsoleOutput {
   std::vector<std::string> lines;
