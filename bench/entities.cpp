@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchPlatform.h"
 #include "framework/AnimEntity.h"
 #include "framework/EntityManager.h"
 #include "platform/LUX_Impl.h"
@@ -26,16 +27,7 @@ namespace {
 constexpr int kCount = 10000;
 
 LUX* Platform() {
-  static LUX* lux = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    LUX* l = LUX_Impl::AcquireInstance();
-    l->System_SetValue(ScreenWidth, 1024);
-    l->System_SetValue(ScreenHeight, 768);
-    l->System_SetFlag(Windowed, true);
-    l->System_SetFlag(UseSound, false);
-    return l->System_Initiate() ? l : nullptr;
-  }();
+  static LUX* lux = StartBenchPlatform();
   return lux;
 }
 

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include "bench/BenchPlatform.h"
 #include "platform/LUX_GfxState.h"
 #include "platform/LUX_Impl.h"
 #include "platform/TextureLoad.h"
@@ -87,15 +88,8 @@ std::unique_ptr<IGpuBackend> MakeDevice() {
 
 LUX* Platform() {
   static LUX* lux = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     luxGfxState::sBackendFactory = &MakeDevice;
-    LUX* l = LUX_Impl::AcquireInstance();
-    l->System_SetValue(ScreenWidth, 1024);
-    l->System_SetValue(ScreenHeight, 768);
-    l->System_SetFlag(Windowed, true);
-    l->System_SetFlag(UseSound, false);
-    return l->System_Initiate() ? l : nullptr;
+    return StartBenchPlatform();
   }();
   return lux;
 }

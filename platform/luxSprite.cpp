@@ -8,6 +8,20 @@
 
 LUX* luxSprite::sLux = nullptr;
 
+namespace {
+
+// The size of a texture in pixels, into w and h when there is a texture. One
+// the platform cannot measure counts as 1 x 1 rather than dividing by zero.
+void MeasureTexture(LUX* lux, HTEXTURE texture, float& w, float& h) {
+  if (!texture) return;
+  w = static_cast<float>(lux->Gfx_GetTextureWidth(texture, false));
+  h = static_cast<float>(lux->Gfx_GetTextureHeight(texture, false));
+  if (w <= 0) w = 1;
+  if (h <= 0) h = 1;
+}
+
+}  // namespace
+
 void InitQuad(luxQuadRecord& quad) {
   int blend = quad.blend;
   quad = luxQuadRecord();
@@ -28,13 +42,7 @@ luxSprite::luxSprite(HTEXTURE texture, float x, float y, float width, float heig
   mSrcY = y;
   mWidth = width;
   mHeight = height;
-  if (texture) {
-    mTexWidth = static_cast<float>(sLux->Gfx_GetTextureWidth(texture, false));
-    mTexHeight = static_cast<float>(sLux->Gfx_GetTextureHeight(texture, false));
-    // A texture the platform cannot measure counts as 1 x 1 rather than dividing by zero.
-    if (mTexWidth <= 0) mTexWidth = 1;
-    if (mTexHeight <= 0) mTexHeight = 1;
-  }
+  MeasureTexture(sLux, texture, mTexWidth, mTexHeight);
   for (luxQuadVertex& v : mQuad.v) {
     v.col = 0xFFFFFFFFu;
     v.z = 0.5f;
@@ -227,12 +235,7 @@ void luxSprite::GetSourceRect(float* x, float* y, float* width, float* height) c
 void luxSprite::AssignTexture(HTEXTURE texture) {
   mQuad.tex = texture;
   float w = 1, h = 1;
-  if (texture) {
-    w = static_cast<float>(sLux->Gfx_GetTextureWidth(texture, false));
-    h = static_cast<float>(sLux->Gfx_GetTextureHeight(texture, false));
-    if (w <= 0) w = 1;
-    if (h <= 0) h = 1;
-  }
+  MeasureTexture(sLux, texture, w, h);
   if (w == mTexWidth && h == mTexHeight) return;
   float left = mQuad.v[0].tx * mTexWidth, top = mQuad.v[0].ty * mTexHeight;
   float right = mQuad.v[2].tx * mTexWidth, bottom = mQuad.v[2].ty * mTexHeight;
@@ -313,12 +316,7 @@ void luxSprite::SetMaskTexture(HTEXTURE texture, float x, float y, float width, 
   mMaskHotX = mMaskHotY = 0;
   mMaskOffsetX = mMaskOffsetY = 0;
   float mw = 1, mh = 1;
-  if (texture) {
-    mw = static_cast<float>(sLux->Gfx_GetTextureWidth(texture, false));
-    mh = static_cast<float>(sLux->Gfx_GetTextureHeight(texture, false));
-    if (mw <= 0) mw = 1;
-    if (mh <= 0) mh = 1;
-  }
+  MeasureTexture(sLux, texture, mw, mh);
   mQuad.v[0].tx2 = x / mw;
   mQuad.v[0].ty2 = y / mh;
   mQuad.v[1].tx2 = (x + width) / mw;
