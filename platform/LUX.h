@@ -14,9 +14,10 @@
 
 // ---------------------------------------------------------------------------
 // State codes. Codes that a family does not list are ignored on set and read
-// as false, null or 0.
+// as false, null or 0. The families have a fixed underlying type so that any
+// integer a caller passes is a valid value to test against.
 
-enum luxBoolState {
+enum luxBoolState : int {
   Windowed = 1,
   ZBuffer = 2,
   TextureFilter = 3,
@@ -30,7 +31,7 @@ enum luxBoolState {
 };
 
 // Every callback takes no argument and returns a bool (see LUX::System_SetCallback).
-enum luxCallbackState {
+enum luxCallbackState : int {
   OnFrame = 8,          // once per frame; required; true ends the loop
   OnRender = 9,         // after OnFrame; result ignored
   OnFocusLost = 10,     // window became inactive
@@ -43,12 +44,12 @@ enum luxCallbackState {
   OnSessionUnlock = 55,
 };
 
-enum luxWindowState {
+enum luxWindowState : int {
   MainWindow = 15,    // read only
   ParentWindow = 16,  // only before the main window exists
 };
 
-enum luxValueState {
+enum luxValueState : int {
   ScreenWidth = 17,
   ScreenHeight = 18,
   ScreenBpp = 19,
@@ -65,7 +66,7 @@ enum luxValueState {
   StencilMode = 30,
 };
 
-enum luxTextState {
+enum luxTextState : int {
   IconName = 26,
   WindowTitle = 27,
   IniFile = 28,

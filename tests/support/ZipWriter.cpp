@@ -30,7 +30,7 @@ struct Keys {
     k2 = CrcByte(k2, static_cast<uint8_t>(k1 >> 24));
   }
   uint8_t Stream() const {
-    uint16_t t = static_cast<uint16_t>((k2 | 2) & 0xFFFF);
+    const uint32_t t = (k2 | 2) & 0xFFFF;  // unsigned: the product overflows int
     return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
   }
   uint8_t Encrypt(uint8_t p) {
