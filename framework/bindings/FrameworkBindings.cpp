@@ -1,6 +1,7 @@
 // Script classes of the entity engine: "Timer", "CRenderClipper", "CEntity",
 // "CAutoRegisterEntity", "SOLVAnimationEffector", "AnimationEffector",
-// "AutoRegAnimationEffector" and their global functions. All luabind code of the
+// "AutoRegAnimationEffector", the geometry records "Vector" and "Rect" and their
+// global functions. All luabind code of the
 // entity engine lives here (one translation unit keeps the build light).
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
+#include <luabind/operator.hpp>
 #include "script/ScriptRegistry.h"
 
 #include "Orrery/Core/Timer/Timer.h"
@@ -259,6 +261,40 @@ void RegisterInputFunctions() {
                   def("Input_GetKey", &Input_GetKey)];
 }
 
+// ---------------------------------------------------------------------------
+// Geometry records: "Vector" and "Rect" (copied by value between C++ and Lua)
+
+float Vector_Angle(const luxVector& v) { return v.Angle(); }
+float Vector_AngleTo(const luxVector& v, const luxVector& to) { return v.Angle(to); }
+// Rotates the script's vector in place; the result is a copy, so no Lua value
+// ever refers into another one's storage.
+luxVector Vector_Rotate(luxVector& v, float angle) { return v.Rotate(angle); }
+
+void RegisterGeometryRecords() {
+  module(State())[class_<luxVector>("Vector")
+                      .def(constructor<>())
+                      .def(constructor<float, float>())
+                      .def_readwrite("x", &luxVector::x)
+                      .def_readwrite("y", &luxVector::y)
+                      .def("Length", &luxVector::Length)
+                      .def("Rotate", &Vector_Rotate)
+                      .def("Angle", &Vector_Angle)
+                      .def("Angle", &Vector_AngleTo)
+                      .def(-const_self)
+                      .def(const_self + const_self)
+                      .def(const_self - const_self)
+                      .def(const_self * float())
+                      .def(const_self / float())
+                      .def(const_self == const_self),
+                  class_<luxRect>("Rect")
+                      .def(constructor<>())
+                      .def(constructor<float, float, float, float>())
+                      .def_readwrite("x1", &luxRect::x1)
+                      .def_readwrite("y1", &luxRect::y1)
+                      .def_readwrite("x2", &luxRect::x2)
+                      .def_readwrite("y2", &luxRect::y2)];
+}
+
 bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
 bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
@@ -266,6 +302,7 @@ bool sMouseHolder = QueueFileRegistration(&RegisterMouseHolder, 8);
 bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
 bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector, 11);
 bool sInput = QueueFileRegistration(&RegisterInputFunctions, 45);
+bool sGeometry = QueueFileRegistration(&RegisterGeometryRecords, 45);
 
 }  // namespace
 

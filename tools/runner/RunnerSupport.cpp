@@ -130,7 +130,7 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
     bool needsText = true;
     if (e.kind == "pixel") { fixed = w.size() - 1; needsText = false; }
     else if (e.kind == "log-row" || e.kind == "no-log-row") fixed = 1;
-    else if (e.kind == "error-rows" || e.kind == "frames") { fixed = 1; needsText = false; }
+    else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp") { fixed = 1; needsText = false; }
     else if (e.kind != "log-contains" && e.kind != "applog" && e.kind != "file" && e.kind != "save-folder" &&
              e.kind != "applog-contains") {
       error = path + ":" + std::to_string(number) + ": unknown expectation " + e.kind;
@@ -264,6 +264,12 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
     } else if (e.kind == "frames") {
       if (ctx.framesRun != std::strtoull(e.args[0].c_str(), nullptr, 10))
         failures.push_back(where + std::to_string(ctx.framesRun) + " frames ran, expected " + e.args[0]);
+    } else if (e.kind == "render-stamp") {
+      if (ctx.renderStamp != std::strtol(e.args[0].c_str(), nullptr, 10))
+        failures.push_back(where + "the render context's frame stamp was " + std::to_string(ctx.renderStamp) +
+                           " at the last present, expected " + e.args[0]);
+      if (ctx.renderContextOutlivedApp)
+        failures.push_back(where + "the render context was still published after the application had gone");
     }
   }
   return failures;

@@ -28,6 +28,11 @@ struct SExpectation {
 struct SCheckContext {
   std::string saveFolder;
   uint64_t framesRun = 0;
+  // The render context's frame stamp seen at the last present (-1: no render
+  // context), and whether a render context was still published after the
+  // application had gone.
+  long renderStamp = -1;
+  bool renderContextOutlivedApp = false;
 };
 
 bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInputEvent>>& out, std::string& error);

@@ -31,6 +31,9 @@
 //   frames N                the loop ran exactly N frames (the frame in which
 //                           the exit flag is set counts)
 //   save-folder TEXT        the save folder's path ends with TEXT
+//   render-stamp N          the render context's frame stamp was N at the last
+//                           present (-1: no render context), and no render
+//                           context is left once the application has gone
 // Relative SHOT paths are taken from the runner's working folder.
 
 #include <unistd.h>
@@ -47,6 +50,7 @@
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/RenderContext.h"
 #include "platform/RunnerHooks.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
@@ -165,6 +169,7 @@ int main(int argc, char** argv) {
 
   bool started = false;
   uint64_t framesRun = 0;
+  long renderStamp = -1;
   double firstFrameMs = -1.0;
   std::string saveFolder;
   {
@@ -185,6 +190,8 @@ int main(int argc, char** argv) {
         if (firstFrameMs < 0)
           firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
                              .count();
+        const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
+        renderStamp = context ? context->GetFrameStamp() : -1;
         auto it = opt.shots.find(frame);
         if (it == opt.shots.end()) return;
         for (const std::string& path : it->second)
@@ -204,6 +211,8 @@ int main(int argc, char** argv) {
   SCheckContext ctx;
   ctx.saveFolder = saveFolder;
   ctx.framesRun = framesRun;
+  ctx.renderStamp = renderStamp;
+  ctx.renderContextOutlivedApp = Orrery::CRenderContext::GetDefaultContext() != nullptr;
   std::vector<std::string> failures = CheckExpectations(expectations, ctx);
   for (const std::string& f : failures) std::cerr << "FAILED: " << f << "\n";
   if (!failures.empty()) return 3;

@@ -1,19 +1,27 @@
 -- Entities of the sample game's first screen: a lantern light that follows the
--- mouse and pulses when clicked, and a little boat rocking across the water,
--- both moved by key-frame effectors.
+-- mouse and pulses when clicked (wider on the boat), and a little boat rocking
+-- across the water, both moved by key-frame effectors.
 --   SampleSprite(width, height, colour [, texture]) makes a sprite entity.
 
 local TRACK_X, TRACK_Y, TRACK_ANGLE, TRACK_OPACITY, TRACK_SCALE = 1, 2, 3, 4, 5
 local MODE_LOOP, MODE_PINGPONG = 4, 8
 local LEFT_BUTTON = 1
 
-local follower
+local follower, boat
+
+-- A click on the boat makes the light pulse wider.
+local function PulseScale()
+  if not boat then return 1.8 end
+  local mouse = Vector(MouseHolder:GetX(), MouseHolder:GetY())
+  if (mouse - boat:GetPosition()):Length() < 60 then return 2.6 end
+  return 1.8
+end
 
 local function PulseFollower()
   local fx = CreateAnimationEffector()
   fx:AttachTo(follower)
   fx:SetKey(TRACK_SCALE, 0, 1.0)
-  fx:SetKey(TRACK_SCALE, 0.15, 1.8)
+  fx:SetKey(TRACK_SCALE, 0.15, PulseScale())
   fx:SetKey(TRACK_SCALE, 0.3, 1.0)
   fx:SetDestroysOnEnd(true)
   fx:Play()
@@ -36,7 +44,7 @@ function ShowSampleEntities()
   halo:SetZ(-1)
 
   -- The boat: a hull and a sail, carried across by one effector and rocked by another.
-  local boat = CreateAutoRegisterEntity()
+  boat = CreateAutoRegisterEntity()
   boat:SetName("Boat")
   boat:SetXY(300, 600)
   boat:SetLayer(5)

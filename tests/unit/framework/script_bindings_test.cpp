@@ -1,6 +1,7 @@
 // The entity engine's script classes, run through the real script host.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Orrery/Engine/AnimationEffectorEx.h"
@@ -163,3 +164,70 @@ TEST_F(EntityScripts, AttachToUnknownNameWarnsAndChangesNothing) {
 }
 
 }  // namespace
+
+TEST_F(EntityScripts, VectorAndRectFromScripts) {
+  ASSERT_TRUE(Run(R"(
+    local z = Vector()
+    zx, zy = z.x, z.y
+    v = Vector(3, 4)
+    len = v:Length()
+    local s = v + Vector(1, 1)
+    sx, sy = s.x, s.y
+    local d = v - Vector(1, 1)
+    dx, dy = d.x, d.y
+    local n = -v
+    nx, ny = n.x, n.y
+    local m = v * 2
+    mx, my = m.x, m.y
+    local q = v / 2
+    qx, qy = q.x, q.y
+    eq, ne = (v == Vector(3, 4)), (v == Vector(3, 5))
+    up = Vector(1, 0):Angle(Vector(0, 1))
+    down = Vector(1, 0):Angle(Vector(0, -1))
+    own = Vector(0, 1):Angle()
+    r = Vector(1, 0)
+    local rr = r:Rotate(math.pi / 2)
+    rx, ry, rrx = r.x, r.y, rr.x
+    v.x = 6
+    vx = v.x
+    local c = Rect(1, 2, 3, 4)
+    cx1, cy1, cx2, cy2 = c.x1, c.y1, c.x2, c.y2
+    c.x2 = 10
+    cx2b = c.x2
+    local e = Rect()
+    e.x1 = 5
+    ex1 = e.x1
+  )"));
+  const struct { const char* expr; double value; } cases[] = {
+      {"zx", 0}, {"zy", 0}, {"len", 5}, {"sx", 4}, {"sy", 5}, {"dx", 2}, {"dy", 3},
+      {"nx", -3}, {"ny", -4}, {"mx", 6}, {"my", 8}, {"qx", 1.5}, {"qy", 2},
+      {"up", M_PI / 2}, {"down", -M_PI / 2}, {"own", M_PI / 2},
+      {"rx", 0}, {"ry", 1}, {"rrx", 0}, {"vx", 6},
+      {"cx1", 1}, {"cy1", 2}, {"cx2", 3}, {"cy2", 4}, {"cx2b", 10}, {"ex1", 5},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(c.value, Number(c.expr), 1e-5) << c.expr;
+  EXPECT_EQ("true", String("eq"));
+  EXPECT_EQ("false", String("ne"));
+  // A wrong operand is a script error, not a crash.
+  EXPECT_FALSE(Run("local bad = Vector(1, 2) + 3"));
+  EXPECT_FALSE(Run("local bad = Vector(1, 2) * Vector(1, 2)"));
+  EXPECT_EQ(2u, NewErrors());
+  Run("v, r = nil, nil");
+}
+
+TEST_F(EntityScripts, GetPositionReturnsAVector) {
+  ASSERT_TRUE(Run(R"(
+    e = CreateAutoRegisterEntity()
+    e:SetXY(12.5, -7)
+    local p = e:GetPosition()
+    px, py = p.x, p.y
+    p.x = 99            -- a copy: the entity keeps its place
+    ex = e:GetX()
+    plen = e:GetPosition():Length()
+  )"));
+  EXPECT_EQ(12.5, Number("px"));
+  EXPECT_EQ(-7.0, Number("py"));
+  EXPECT_EQ(12.5, Number("ex"));
+  EXPECT_NEAR(std::sqrt(12.5 * 12.5 + 49.0), Number("plen"), 1e-4);
+  EXPECT_EQ(0u, NewErrors());
+}
