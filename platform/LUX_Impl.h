@@ -8,8 +8,6 @@
 //   LUX_Sound.cpp   the sound-library operations (no library on this platform)
 //   LUX_Gfx*.cpp    device, render states, drawing, textures, render targets (state: LUX_GfxState.h)
 //   LUX_Files*.cpp  resource files, packs, paths, searches, ini, random numbers (state: LUX_FilesState.h)
-// LUX_Stubs.cpp holds weak placeholder definitions for the graphics and files
-// operations; a real definition anywhere in the program replaces them.
 #pragma once
 
 #include <cstdint>
