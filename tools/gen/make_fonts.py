@@ -14,6 +14,7 @@ The output is deterministic for a given DejaVu and Pillow version.
 """
 import io
 import os
+import re
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
@@ -21,18 +22,17 @@ from PIL import Image, ImageDraw, ImageFont
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 
-# Widths of the built-in font's glyphs, codes 32..255 (see platform/SystemFont.cpp).
-SYSTEM_WIDTHS = [
-    10, 10, 14, 18, 18, 24, 20, 10, 10, 10, 14, 18, 10, 10, 10, 10, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 10, 10, 18, 18, 18,
-    18, 30, 18, 22, 20, 22, 20, 18, 22, 22, 10, 16, 20, 18, 26, 22, 22, 20, 22, 22, 20, 18, 22,
-    18, 30, 20, 22, 20, 10, 10, 10, 12, 18, 12, 18, 18, 16, 18, 18, 10, 18, 18, 10, 10, 16, 10, 26, 18, 18, 18, 18, 12,
-    18, 10, 18, 18, 22, 18, 18, 18, 12, 10, 12, 12, 10, 30, 18, 10, 14, 16, 22, 22, 22, 10, 32, 30, 18, 30,
-    20, 30, 22, 18, 10, 10, 16, 16, 16, 14, 20, 10, 20, 26, 18, 26, 16, 18, 18, 20, 20, 18, 16, 18, 18, 10, 18,
-    20, 22, 20, 16, 18, 10, 22, 10, 12, 18, 10, 10, 14, 22, 16, 10, 18, 30, 16, 16, 10, 20, 18, 10, 18, 22, 22, 18,
-    26, 20, 30, 22, 22, 22, 20, 20, 26, 22, 22, 22, 20, 20, 18, 20, 30, 20, 22, 18, 26,
-    28, 22, 26, 20, 20, 26, 20, 18, 18, 18, 14, 22, 18, 22, 18, 18, 18, 16, 18, 20, 18, 18, 18, 18,
-    16, 14, 18, 26, 18, 18, 18, 26, 26, 18, 22, 16, 16, 24, 16,
-]
+# Widths of the built-in font's glyphs, codes 32..255: read from the program's own
+# table (kWidths in platform/SystemFont.cpp), so the picture and the description
+# can never disagree.
+def read_system_widths():
+    with open(os.path.join(ROOT, "platform", "SystemFont.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    body = re.search(r"kWidths\[224\]\s*=\s*\{(.*?)\};", text, re.S).group(1)
+    return [int(v) for v in re.findall(r"\d+", body)]
+
+
+SYSTEM_WIDTHS = read_system_widths()
 assert len(SYSTEM_WIDTHS) == 224
 
 
