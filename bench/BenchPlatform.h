@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX_Impl.h"
 
 // The started platform (one reference held), or null when it cannot start.
 inline LUX* StartBenchPlatform() {

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/LUX.h"
-#include "platform/LUX_GfxState.h"
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX.h"
+#include "platform/core/LUX_GfxState.h"
+#include "platform/core/LUX_Impl.h"
 #include "platform/gpu/GlBackend.h"
 #include "platform/gpu/Renderer.h"
 #include "platform/os/Window.h"

@@ -18,8 +18,8 @@
 #include "bench/BenchPlatform.h"
 #include "framework/AnimEntity.h"
 #include "framework/EntityManager.h"
-#include "platform/LUX_Impl.h"
-#include "platform/luxAnimation.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/drawing/luxAnimation.h"
 #include "script/ScriptHost.h"
 
 namespace {

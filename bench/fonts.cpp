@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/ResourceBackend.h"
-#include "platform/luxFont.h"
+#include "platform/resources/ResourceBackend.h"
+#include "platform/text/luxFont.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/luxParticleSystem.h"
-#include "platform/luxScriptResources.h"
+#include "platform/drawing/luxParticleSystem.h"
+#include "platform/resources/luxScriptResources.h"
 
 namespace {
 

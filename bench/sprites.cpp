@@ -13,11 +13,11 @@
 #include <SDL.h>
 
 #include "bench/BenchPlatform.h"
-#include "platform/LUX_GfxState.h"
-#include "platform/LUX_Impl.h"
-#include "platform/TextureLoad.h"
+#include "platform/core/LUX_GfxState.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/pictures/TextureLoad.h"
 #include "platform/gpu/GlBackend.h"
-#include "platform/luxSprite.h"
+#include "platform/drawing/luxSprite.h"
 #include "platform/os/Window.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "framework/AnimEntity.h"
 
-#include "platform/luxAnimation.h"
+#include "platform/drawing/luxAnimation.h"
 
 namespace SOLVFramework {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framework/Entity.h"
-#include "platform/LUX.h"
+#include "platform/core/LUX.h"
 
 class luxAnimation;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Orrery/Core/LiveObject.h"
-#include "platform/luxTypes.h"
+#include "platform/core/luxTypes.h"
 
 class CEntityManager;
 

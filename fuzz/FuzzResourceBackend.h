@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ResourceBackend.h"
+#include "platform/resources/ResourceBackend.h"
 
 class FuzzResourceBackend final : public luxResourceBackend {
 public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/BitmapFont.h"
+#include "platform/text/BitmapFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Most inputs should get past the header.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzResourceBackend.h"
-#include "platform/luxFont.h"
+#include "platform/text/luxFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzResourceBackend backend;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/PictureDecoder.h"
+#include "platform/pictures/PictureDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half of the inputs get a DDS signature so that our own reader sees most of them.

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "platform/ResourcePacks.h"
+#include "platform/files/ResourcePacks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/lumaris_fuzz_pack_" + std::to_string(getpid()) + ".zip";

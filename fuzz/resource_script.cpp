@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/luxScriptResources.h"
-#include "platform/luxScriptTokenizer.h"
+#include "platform/resources/luxScriptResources.h"
+#include "platform/resources/luxScriptTokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

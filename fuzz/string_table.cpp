@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/luxStringTable.h"
+#include "platform/text/luxStringTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

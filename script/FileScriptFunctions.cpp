@@ -6,7 +6,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

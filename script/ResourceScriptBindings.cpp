@@ -5,8 +5,8 @@
 
 #include <luabind/luabind.hpp>
 
-#include "platform/TextTable.h"
-#include "platform/luxParticleSystem.h"
+#include "platform/text/TextTable.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

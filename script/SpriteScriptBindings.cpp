@@ -6,8 +6,8 @@
 #include <luabind/luabind.hpp>
 #include <luabind/out_value_policy.hpp>
 
-#include "platform/TextConvert.h"
-#include "platform/luxAnimation.h"
+#include "platform/files/TextConvert.h"
+#include "platform/drawing/luxAnimation.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/RenderContext.h"
-#include "platform/LUX.h"
+#include "platform/core/LUX.h"
 #include "platform/os/Window.h"
 
 namespace Orrery {

@@ -3,7 +3,7 @@
 // rectangles (x, y, width, height) where the all-zero rectangle means "none",
 // point rotation and the mouse position.
 
-#include "platform/luxTypes.h"
+#include "platform/core/luxTypes.h"
 
 struct Transform2D {
   // A point (x, y) maps to (a*x + c*y + tx, b*x + d*y + ty).

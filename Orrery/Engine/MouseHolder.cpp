@@ -2,8 +2,8 @@
 
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
-#include "platform/LUX.h"
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX.h"
+#include "platform/core/LUX_Impl.h"
 
 namespace Orrery {
 

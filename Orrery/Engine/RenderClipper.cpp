@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "framework/Engine.h"
-#include "platform/LUX.h"
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX.h"
+#include "platform/core/LUX_Impl.h"
 
 namespace Orrery {
 

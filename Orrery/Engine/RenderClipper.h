@@ -3,7 +3,7 @@
 // BeginClipping before drawing and EndClipping after. There is no nesting: ending
 // a clip returns drawing to the whole screen.
 
-#include "platform/luxTypes.h"
+#include "platform/core/luxTypes.h"
 
 namespace Orrery {
 

@@ -22,7 +22,7 @@
 #include "framework/Entity.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
-#include "platform/LUX.h"
+#include "platform/core/LUX.h"
 
 using namespace luabind;
 using Orrery::CAnimationEffectorEx;

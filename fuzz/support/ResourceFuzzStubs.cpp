@@ -1,8 +1,8 @@
 // Stand-ins for the platform side of the resource readers, so that the
 // parsers can be fuzzed in a small program without the engine: no files, no
 // log, a fixed random sequence, and entries that never load an object.
-#include "platform/luxResourceIO.h"
-#include "platform/luxScriptResources.h"
+#include "platform/files/luxResourceIO.h"
+#include "platform/resources/luxScriptResources.h"
 
 namespace lux {
 namespace res {

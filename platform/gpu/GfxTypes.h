@@ -53,7 +53,7 @@ struct luxIndexedMesh {
 
 // The primitive types of a batch (LUX_PRIM_LINES 2, LUX_PRIM_TRIPLES 3,
 // LUX_PRIM_QUADS 4: the vertices of one primitive) are declared with LUX in
-// platform/LUX.h.
+// platform/core/LUX.h.
 
 // Blend-mode bits. Standard form (bit 0x8 clear): colour add instead of modulate,
 // alpha blending instead of additive, depth writes.

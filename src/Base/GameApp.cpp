@@ -3,8 +3,8 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
-#include "platform/LUX.h"
-#include "platform/TextTable.h"
+#include "platform/core/LUX.h"
+#include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SamplePictures.h"
@@ -12,8 +12,8 @@
 #include "src/Base/SampleBackdrop.h"
 #include "src/Base/SampleScene.h"
 #include "src/Base/SampleText.h"
-#include "platform/ResourceManager.h"
-#include "platform/luxFont.h"
+#include "platform/resources/ResourceManager.h"
+#include "platform/text/luxFont.h"
 
 const char* const kProductTitle = "Lumaris: Tidesong";
 const char* const kCollectorsEditionSuffix = " Collector's Edition ";

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
-#include "platform/LUX.h"
-#include "platform/LUX_Impl.h"
-#include "platform/ResourceManager.h"
-#include "platform/TextConvert.h"
-#include "platform/luxAnimation.h"
+#include "platform/core/LUX.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/resources/ResourceManager.h"
+#include "platform/files/TextConvert.h"
+#include "platform/drawing/luxAnimation.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

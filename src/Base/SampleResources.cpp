@@ -6,12 +6,12 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "framework/Engine.h"
-#include "platform/LUX.h"
-#include "platform/luxAnimation.h"
-#include "platform/luxGridMesh.h"
-#include "platform/luxParticleSystem.h"
-#include "platform/luxScriptResources.h"
-#include "platform/luxSprite.h"
+#include "platform/core/LUX.h"
+#include "platform/drawing/luxAnimation.h"
+#include "platform/drawing/luxGridMesh.h"
+#include "platform/drawing/luxParticleSystem.h"
+#include "platform/resources/luxScriptResources.h"
+#include "platform/drawing/luxSprite.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

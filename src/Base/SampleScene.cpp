@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/LUX.h"
-#include "platform/luxTypes.h"
+#include "platform/core/LUX.h"
+#include "platform/core/luxTypes.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

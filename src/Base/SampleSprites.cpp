@@ -13,8 +13,8 @@
 #include "framework/AnimEntity.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
-#include "platform/LUX.h"
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX.h"
+#include "platform/core/LUX_Impl.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 

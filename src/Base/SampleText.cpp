@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
-#include "platform/ResourceManager.h"
-#include "platform/luxFont.h"
+#include "platform/resources/ResourceManager.h"
+#include "platform/text/luxFont.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ResourceBackend.h"
+#include "platform/resources/ResourceBackend.h"
 
 class FakeResourceBackend : public luxResourceBackend {
 public:

@@ -18,12 +18,12 @@ if [ -z "$cxx" ]; then
 fi
 mkdir -p "$work/obj"
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=alignment -fno-sanitize-recover=undefined -I$src"
-common="platform/luxScriptTokenizer.cpp platform/luxScriptResources.cpp platform/luxStringTable.cpp
-        platform/luxParticleSystem.cpp platform/luxTypes.cpp fuzz/support/ResourceFuzzStubs.cpp"
+common="platform/resources/luxScriptTokenizer.cpp platform/resources/luxScriptResources.cpp platform/text/luxStringTable.cpp
+        platform/drawing/luxParticleSystem.cpp platform/core/luxTypes.cpp fuzz/support/ResourceFuzzStubs.cpp"
 objs=""
 pids=""
 # Objects and programs are rebuilt only when a source or header is newer.
-newest_header=$(ls -t "$src"/platform/*.h "$src"/platform/gpu/*.h | head -n 1)
+newest_header=$(ls -t "$src"/platform/*/*.h | head -n 1)
 for f in $common; do
   o="$work/obj/$(basename "$f" .cpp).o"
   objs="$objs $o"

@@ -51,7 +51,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/RenderContext.h"
-#include "platform/RunnerHooks.h"
+#include "platform/core/RunnerHooks.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
 #include "tools/runner/RunnerSupport.h"

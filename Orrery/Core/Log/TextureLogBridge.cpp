@@ -1,7 +1,7 @@
 // Sends the texture loader's messages to the HTML game log. The loader runs on
 // the main thread and on the preloader's worker; the game log is thread-safe.
 #include "Orrery/Core/Log/GameLog.h"
-#include "platform/TextureLoad.h"
+#include "platform/pictures/TextureLoad.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX_Impl.h"
 #include "support/ZipWriter.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/PictureDecoder.h"
+#include "platform/pictures/PictureDecoder.h"
 #include "support/PictureFiles.h"
 
 using namespace testsupport;

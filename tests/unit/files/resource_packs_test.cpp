@@ -2,7 +2,7 @@
 
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
-#include "platform/ResourcePacks.h"
+#include "platform/files/ResourcePacks.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/RandomGenerator.h"
-#include "platform/TextConvert.h"
+#include "platform/core/RandomGenerator.h"
+#include "platform/files/TextConvert.h"
 
 TEST(TextConvert, HexToIntTable) {
   struct {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/LUX_Impl.h"
-#include "platform/TextureLoad.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/pictures/TextureLoad.h"
 #include "support/PictureFiles.h"
 
 #include <filesystem>

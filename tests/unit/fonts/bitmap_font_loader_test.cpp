@@ -1,4 +1,4 @@
-#include "platform/BitmapFont.h"
+#include "platform/text/BitmapFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/luxFont.h"
+#include "platform/text/luxFont.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Orrery/Engine/MouseHolder.h"
 #include "framework/AnimEntity.h"
 #include "framework/EntityManager.h"
-#include "platform/luxAnimation.h"
+#include "platform/drawing/luxAnimation.h"
 
 using SOLVFramework::CAnimEntity;
 

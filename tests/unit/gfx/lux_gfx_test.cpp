@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/LUX_GfxState.h"
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX_GfxState.h"
+#include "platform/core/LUX_Impl.h"
 #include "support/RecordingGpuBackend.h"
 
 namespace {

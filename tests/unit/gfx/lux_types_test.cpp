@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/luxTypes.h"
+#include "platform/core/luxTypes.h"
 
 namespace {
 

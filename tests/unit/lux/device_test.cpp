@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/LUX_Impl.h"
-#include "platform/RunnerHooks.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 #include "support/FileText.h"
 
 namespace fs = std::filesystem;

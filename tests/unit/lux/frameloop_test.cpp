@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/LUX_Impl.h"
-#include "platform/RunnerHooks.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 #include "platform/os/Events.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "platform/LUX_Impl.h"
-#include "platform/RunnerHooks.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 #include "platform/os/Events.h"
 
 using lux::os::MOD_ALT;

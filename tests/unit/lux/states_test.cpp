@@ -1,7 +1,7 @@
 // State codes of the platform object: defaults, stored values and refusals.
 #include <gtest/gtest.h>
 
-#include "platform/LUX_Impl.h"
+#include "platform/core/LUX_Impl.h"
 
 namespace {
 

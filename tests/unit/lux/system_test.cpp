@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/LUX_Impl.h"
-#include "platform/RunnerHooks.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 #include "support/FileText.h"
 
 namespace fs = std::filesystem;

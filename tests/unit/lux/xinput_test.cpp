@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/LUX_Impl.h"
-#include "platform/RunnerHooks.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 
 extern char** environ;
 

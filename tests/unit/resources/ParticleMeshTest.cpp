@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ResourceTestSupport.h"
-#include "platform/luxGridMesh.h"
-#include "platform/luxParticleSystem.h"
+#include "platform/drawing/luxGridMesh.h"
+#include "platform/drawing/luxParticleSystem.h"
 
 namespace {
 

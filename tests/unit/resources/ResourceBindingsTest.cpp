@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "platform/TextTable.h"
-#include "platform/luxParticleSystem.h"
+#include "platform/text/TextTable.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLuabind.h"
 

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "ResourceTestSupport.h"
-#include "platform/luxAnimation.h"
-#include "platform/luxGridMesh.h"
-#include "platform/luxSprite.h"
-#include "platform/luxParticleSystem.h"
-#include "platform/luxScriptResources.h"
-#include "platform/luxStringTable.h"
+#include "platform/drawing/luxAnimation.h"
+#include "platform/drawing/luxGridMesh.h"
+#include "platform/drawing/luxSprite.h"
+#include "platform/drawing/luxParticleSystem.h"
+#include "platform/resources/luxScriptResources.h"
+#include "platform/text/luxStringTable.h"
 
 namespace {
 

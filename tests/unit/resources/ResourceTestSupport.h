@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/luxResourceIO.h"
+#include "platform/files/luxResourceIO.h"
 
 class LogCapture {
  public:

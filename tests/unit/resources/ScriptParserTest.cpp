@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "platform/luxScriptResources.h"
-#include "platform/luxScriptTokenizer.h"
+#include "platform/resources/luxScriptResources.h"
+#include "platform/resources/luxScriptTokenizer.h"
 
 namespace {
 

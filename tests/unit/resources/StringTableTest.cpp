@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "platform/TextTable.h"
-#include "platform/luxStringTable.h"
+#include "platform/text/TextTable.h"
+#include "platform/text/luxStringTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ResourceManager.h"
+#include "platform/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/luxFont.h"
+#include "platform/text/luxFont.h"
 #include "support/FakeResourceBackend.h"
 
 using Orrery::CResourceManager;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/luxAnimation.h"
+#include "platform/drawing/luxAnimation.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLuabind.h"
 

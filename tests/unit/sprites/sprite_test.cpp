@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/LUX_Impl.h"
-#include "platform/luxSprite.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/drawing/luxSprite.h"
 
 #include <cmath>
 

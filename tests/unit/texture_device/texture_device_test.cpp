@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/LUX_Impl.h"
-#include "platform/TextureLoad.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/pictures/TextureLoad.h"
 #include "support/PictureFiles.h"
 
 namespace fs = std::filesystem;

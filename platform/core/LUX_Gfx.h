@@ -1,0 +1,14 @@
+#pragma once
+// Graphics entry points for the platform's own code beyond the LUX interface.
+
+#include <cstdint>
+
+#include "platform/core/LUX.h"
+
+// A texture made from 32-bit ARGB pixels (rows from the top, width x height), for
+// picture loaders. recordedW/H: the picture's own size when the pixels were padded
+// (0: width, height). keepCopy keeps the pixels on the CPU side so that locks for
+// reading (hit tests) cost nothing. Main thread only. Null, with "Can't create
+// texture" reported, without a device or for a bad size.
+HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps,
+                                       bool keepCopy = false, int recordedW = 0, int recordedH = 0);

@@ -1,0 +1,384 @@
+// Start-up, the frame loop, shut-down, the plain log, the error text, the
+// shell and screenshots.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
+#include "platform/os/Events.h"
+#include "platform/os/PathResolver.h"
+#include "platform/os/Window.h"
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Log and error text
+
+void LUX_Impl::System_WriteLog(const char* text) {
+  std::lock_guard<std::mutex> lock(mLogMutex);
+  if (mLogFile.empty()) return;
+  FILE* f = std::fopen(mLogFile.c_str(), "a");
+  if (!f) return;  // the line is lost
+  if (text) std::fputs(text, f);
+  std::fputc('\n', f);
+  std::fclose(f);
+}
+
+void LUX_Impl::_ReportError(const std::string& text) {
+  System_WriteLog(text.c_str());
+  mErrorText = text;
+}
+
+const char* LUX_Impl::System_GetErrorText() { return mErrorText.c_str(); }
+
+bool LUX_Impl::System_IsActive() { return mActive; }
+
+bool LUX_Impl::System_ShellOpen(const char* documentOrAddress) {
+  if (!documentOrAddress) return false;
+  return lux::os::ShellOpen(documentOrAddress);
+}
+
+float LUX_Impl::GetTotalTime() { return mTotalTime; }
+float LUX_Impl::GetFrameDelta() { return mFrameDelta; }
+float LUX_Impl::GetFramesPerSecond() { return mFps; }
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+
+bool LUX_Impl::System_Initiate() {
+  if (mWindow) return true;
+  System_WriteLog("LUX Started..\n");
+  System_Log("LUX version: %X.%X", 1, 0x80);
+  {
+    std::time_t t = std::time(nullptr);
+    std::tm tmv{};
+    localtime_r(&t, &tmv);
+    System_Log("Date: %02d.%02d.%d, %02d:%02d:%02d\n", tmv.tm_mday, tmv.tm_mon + 1, tmv.tm_year + 1900,
+               tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+  }
+  System_Log("Application: %s", mTitle.c_str());
+  System_Log("OS: %s", lux::os::OsVersion().c_str());
+  uint64_t total = 0, avail = 0;
+  if (lux::os::GetMemory(total, avail))
+    System_Log("Memory: %lluK total, %lluK free\n", static_cast<unsigned long long>(total / 1024),
+               static_cast<unsigned long long>(avail / 1024));
+
+  std::string err;
+  if (!lux::os::InitVideo(err)) {
+    System_Log("----WARNING: video system: %s", err.c_str());
+    _ReportError("Can't register window class");
+    return false;
+  }
+
+  if (mParentWindow) mWindowed = true;  // a child window is always windowed
+  // No full-screen mode of the needed size: start windowed; no mode for the
+  // chosen full-screen kind: use the other kind.
+  if (!mWindowed) {
+    const bool fullOk = System_IsModeAvailable(false, false);
+    const bool scaledOk = System_IsModeAvailable(false, true);
+    if (!fullOk && !scaledOk) {
+      System_WriteLog("----WARNING: Can't find appropriate full screen video mode");
+      mWindowed = true;
+    } else if (mDesktopScaled ? !scaledOk : !fullOk) {
+      mDesktopScaled = !mDesktopScaled;
+    }
+  }
+  if (mContentWidth < 0 || mContentHeight < 0) {
+    mContentWidth = mScreenWidth;
+    mContentHeight = mScreenHeight;
+  }
+  const luxScreenGeometry g = _Geometry();
+  const lux::os::WindowMode mode = mWindowed ? lux::os::WindowMode::Windowed
+                                   : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
+                                                    : lux::os::WindowMode::FullScreen;
+  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, mode, err);
+  if (!mWindow) {
+    System_Log("----WARNING: window system: %s", err.c_str());
+    _ReportError("Can't create window");
+    lux::os::QuitVideo();
+    return false;
+  }
+  mWindow->Show();
+  mActive = true;
+
+  SeedRandom(0);
+  mPowerStatus = -2;
+
+  // Input start: the mouse position in game coordinates, no key flags.
+  {
+    float mx = 0, my = 0;
+    lux::os::GetMouseInWindow(mx, my);
+    Input_WindowToGame(&mx, &my);
+    mMouseX = mx;
+    mMouseY = my;
+    std::memset(mKeyFlags, 0, sizeof mKeyFlags);
+    lux::os::ResetHeldKeys();
+  }
+
+  if (!_GfxStart()) {
+    System_Finish();
+    return false;
+  }
+  if (mUseSound) System_WriteLog("Sound library not available, using no sound");
+  mWindow->ShowCursor(!mHideCursor);
+  System_WriteLog("Init done.\n");
+
+  mTotalTime = 0;
+  mFps = 0;
+  mFrameStart = mFpsWindowStart = mClock->Milliseconds();
+  mStep = 0;
+  mFrameCount = 0;
+  mFrameCounter = 0;
+  mLoopNesting = 0;
+  return true;
+}
+
+void LUX_Impl::System_Finish() {
+  System_WriteLog("\nFinishing..");
+  _FilesCloseSearch();
+  _ClearFrameInput();
+  _GfxStop();
+  if (mWindow) {
+    mWindow.reset();
+    lux::os::QuitVideo();
+  }
+  mActive = false;
+  System_WriteLog("The End.");
+}
+
+// ---------------------------------------------------------------------------
+// The frame loop
+
+bool LUX_Impl::_PumpEvents() {
+  lux::os::OsEvent ev;
+  while (lux::os::PollEvent(ev)) _HandleOsEvent(ev);
+  return !mQuitRequested;
+}
+
+void LUX_Impl::_TrackMouseOver() {
+  mMouseOver = mCaptured || (mWindow && mWindow->IsMouseInside());
+}
+
+bool LUX_Impl::System_Start() {
+  if (!mWindow) {
+    _ReportError("System_Start: System_Initiate wasn't called");
+    return false;
+  }
+  if (!mOnFrame) {
+    _ReportError("System_Start: No frame function defined");
+    return false;
+  }
+  ++mLoopNesting;
+  mActive = true;
+  mQuitRequested = false;
+  const bool outerInFrame = mInFrame;  // a loop run from inside a frame callback
+
+  for (;;) {
+    if (!mParentWindow) _PumpEvents();
+    if (mQuitRequested) break;
+    _TrackMouseOver();
+
+    const bool fixedStep = mHooks && mHooks->fixedStep > 0.0f;
+    if (!fixedStep && !mActive && !mKeepRunning) {
+      mClock->Sleep(1);
+      continue;
+    }
+
+    bool runFrame = false;
+    if (fixedStep) {
+      // Deterministic runs: every frame advances by exactly the fixed step.
+      mFrameDelta = mHooks->fixedStep;
+      mStep = static_cast<uint32_t>(mFrameDelta * 1000.0f);
+      mTotalTime += mFrameDelta;
+      ++mFrameCount;
+      mSimulatedMs += static_cast<double>(mFrameDelta) * 1000.0;
+      const double elapsed = mSimulatedMs - mSimulatedFpsStart;
+      if (elapsed >= 500.0) {
+        mFps = static_cast<float>(mFrameCount * 1000.0 / elapsed);
+        mFrameCount = 0;
+        mSimulatedFpsStart = mSimulatedMs;
+      }
+      runFrame = true;
+    } else {
+      uint32_t now = mClock->Milliseconds();
+      while (now == mFrameStart) {
+        mClock->Sleep(0);
+        now = mClock->Milliseconds();
+      }
+      mStep = now - mFrameStart;
+      if (mStep >= mFixedDelay + mPacingWait) {
+        mFrameDelta = static_cast<float>(mStep) / 1000.0f;
+        if (mFrameDelta > 0.2f) mFrameDelta = mFixedDelay ? static_cast<float>(mFixedDelay) / 1000.0f : 0.01f;
+        mTotalTime += mFrameDelta;
+        ++mFrameCount;
+        mFrameStart = mClock->Milliseconds();
+        const uint32_t elapsed = mFrameStart - mFpsWindowStart;
+        if (elapsed >= 500) {
+          mFps = static_cast<float>(mFrameCount) * 1000.0f / static_cast<float>(elapsed);
+          mFrameCount = 0;
+          mFpsWindowStart = mFrameStart;
+        }
+        runFrame = true;
+      } else if (mFixedDelay && mStep + 3 < mFixedDelay) {
+        mClock->Sleep(1);
+      }
+    }
+
+    if (runFrame) {
+      const uint64_t frame = mFrameCounter++;
+      if (mHooks && mHooks->beforeFrame) mHooks->beforeFrame(frame);
+      mInFrame = true;
+      if (mOnFrame()) {
+        mInFrame = false;
+        break;
+      }
+      if (mOnRender) mOnRender();
+      mInFrame = false;
+      if (mFramePacing && !fixedStep) {
+        if (!mAverager) mAverager = std::make_unique<FrameTimeAverager>();
+        mPacingWait = mAverager->Update(mClock->Milliseconds() - mFrameStart, mFixedDelay);
+      }
+      bool stop = false;
+      if (mHooks) {
+        if (mHooks->afterFrame) mHooks->afterFrame(frame);
+        stop = mHooks->stopAfterFrames && mFrameCounter >= mHooks->stopAfterFrames;
+      }
+      if (mParentWindow || stop) break;
+      _ClearFrameInput();
+    }
+
+    if (mPendingToggleTime > 0 && mTotalTime >= mPendingToggleTime) {
+      System_ToggleWindowed();
+      mPendingToggleTime = -1;
+    }
+  }
+
+  _ClearFrameInput();
+  mInFrame = outerInFrame;
+  if (--mLoopNesting <= 0) {
+    mLoopNesting = 0;
+    mActive = false;
+  }
+  return true;
+}
+
+void LUX_Impl::_BeforePresent() {
+  // Only the frames of the loop count (not a repaint between frames).
+  if (mInFrame && mHooks && mHooks->beforePresent) mHooks->beforePresent(mFrameCounter - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots
+
+bool LUX_Impl::_WriteBmp(const std::string& path, const uint8_t* bgra, int width, int height, bool exclusive) {
+  if (!bgra || width <= 0 || height <= 0) return false;
+  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3u + 3u) & ~3u;
+  const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
+  uint8_t header[54] = {};
+  auto put16 = [&](int at, uint16_t v) { header[at] = v & 0xFF; header[at + 1] = v >> 8; };
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put32(2, 54 + imageBytes);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));  // bottom-up rows
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, imageBytes);
+  put32(38, 2835);
+  put32(42, 2835);
+
+  const int flags = O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC) | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return false;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+  std::vector<uint8_t> row(rowBytes, 0);
+  for (int y = height - 1; ok && y >= 0; --y) {
+    const uint8_t* src = bgra + static_cast<size_t>(y) * static_cast<size_t>(width) * 4u;
+    for (int x = 0; x < width; ++x) {
+      row[x * 3 + 0] = src[x * 4 + 0];
+      row[x * 3 + 1] = src[x * 4 + 1];
+      row[x * 3 + 2] = src[x * 4 + 2];
+    }
+    ok = std::fwrite(row.data(), 1, rowBytes, f) == rowBytes;
+  }
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+std::string LUX_Impl::_NextScreenshotName(const std::string& folder) {
+  // Numbered by the count of existing "shot???.bmp" files; when that number
+  // is taken (a gap in the numbering), the next free one.
+  int count = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() == 11 && name.compare(0, 4, "shot") == 0 && name.compare(7, 4, ".bmp") == 0 &&
+        !it->is_directory(ec))
+      ++count;
+  }
+  for (int n = count;; ++n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "shot%03d.bmp", n);
+    std::string path = folder + buf;
+    if (!fs::exists(path, ec)) return path;
+  }
+}
+
+void LUX_Impl::System_SaveScreenshot(const char* fileName) {
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!_GfxReadBackBuffer(pixels, w, h)) return;  // no device: nothing written
+  if (fileName) {
+    // A name chosen by the caller is written as asked.
+    if (!_WriteBmp(lux::os::ResolvePath(MakeFullPath(fileName)), pixels.data(), w, h, false))
+      System_Log("----WARNING: screenshot not written: %s", fileName);
+    return;
+  }
+  // The exclusive create makes a name taken meanwhile fail; then look again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string path = _NextScreenshotName(lux::os::ResolvePath(mAppFolder));
+    if (_WriteBmp(path, pixels.data(), w, h, true)) return;
+    if (!fs::exists(path)) break;
+  }
+  System_WriteLog("----WARNING: screenshot not written");
+}
+
+// ---------------------------------------------------------------------------
+// Runner hooks and injection entry points
+
+void luxSetRunnerHooks(luxRunnerHooks* hooks) {
+  if (LUX_Impl* lux = LUX_Impl::Instance()) lux->_SetRunnerHooks(hooks);
+}
+
+uint64_t luxFrameCounter() {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return lux ? lux->_FrameCounter() : 0;
+}
+
+bool luxSaveBackBuffer(const std::string& path) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  if (!lux) return false;
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!lux->_GfxReadBackBuffer(pixels, w, h)) return false;
+  return LUX_Impl::_WriteBmp(path, pixels.data(), w, h, false);
+}

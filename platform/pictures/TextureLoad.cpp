@@ -1,0 +1,222 @@
+#include "platform/pictures/TextureLoad.h"
+
+#include "platform/files/FilePath.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/resources/ResourceBackend.h"
+#include "platform/os/PathResolver.h"
+
+#include <dirent.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+void DefaultSink(TextureLogLevel level, const std::string& text, bool toConsole) {
+  if (toConsole) return;  // the console lines repeat the log's
+  LUX_Impl* lux = LUX_Impl::Instance();
+  if (!lux) return;
+  std::string line = level == TextureLogLevel::Warning ? "----WARNING: " + text : text;
+  lux->System_WriteLog(line.c_str());  // safe from any thread
+}
+
+std::atomic<TextureLogSink> gSink{&DefaultSink};
+
+void Log(TextureLogLevel level, const std::string& text) { gSink.load()(level, text, false); }
+void Console(const std::string& text) { gSink.load()(TextureLogLevel::Warning, text, true); }
+
+void Warn(const std::string& text) {
+  Log(TextureLogLevel::Warning, text);
+  Console("WARNING: " + text);
+}
+
+bool Exists(const std::string& path) {
+  try {
+    return IsFileExists(path);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The diagnosis of a name that names no picture, with a listing of its folder.
+void Diagnose(const std::string& name, const std::string& ext, const std::string& stem,
+              const std::string& folder) {
+  const char Q = '"';
+  std::string text = "TextureLoad: Specified wrong texture file name ";
+  text += Q + name + Q + " \n";
+  text += "fileExists: false\n";
+  text += "fileExt:\t " + std::string(1, Q) + ext + Q + "\n";
+  text += "fileName:\t " + std::string(1, Q) + stem + Q + "\n";
+  text += "filePath:\t " + std::string(1, Q) + folder + Q + "\n";
+  Log(TextureLogLevel::Error, text);
+  // A name without a folder lists the root, as the search pattern "\*" does.
+  std::string dirPath = folder.empty() ? std::string("/") : lux::os::ResolvePath(folder);
+  DIR* dir = opendir(dirPath.c_str());
+  if (!dir) {
+    Log(TextureLogLevel::Error, "FindFirstFile failed. ErrorCode : " + std::to_string(errno) + "\n");
+    return;
+  }
+  Log(TextureLogLevel::Info, "Folder contents :\n");
+  while (dirent* e = readdir(dir)) Log(TextureLogLevel::Info, e->d_name);
+  closedir(dir);
+}
+
+bool ReadWhole(const std::string& path, std::string& data) {
+  return luxResourceBackend::Current().ReadResource(path, data);
+}
+
+bool DecodeFile(const std::string& path, DecodedPicture& out) {
+  std::string data;
+  if (!ReadWhole(path, data)) return false;  // the read reported it
+  int first = 0, second = 0;
+  if (DecodePicture(data.data(), data.size(), out, &first, &second)) return true;
+  std::string text = "Can't create texture, HRESULT1 = " + std::to_string(first) +
+                     ", HRESULT2 = " + std::to_string(second) + "\nFileName: " + path;
+  Log(TextureLogLevel::Error, text);
+  if (LUX_Impl* lux = LUX_Impl::Instance()) lux->System_WriteLog(text.c_str());
+  return false;
+}
+
+// The alpha copies of loaded textures, for pixel tests.
+struct AlphaCopy {
+  int width = 0, height = 0;
+  std::vector<uint8_t> alpha;
+};
+std::mutex gAlphaMutex;
+std::unordered_map<HTEXTURE, AlphaCopy> gAlpha;
+
+}  // namespace
+
+void SetTextureLogSink(TextureLogSink sink) { gSink.store(sink ? sink : &DefaultSink); }
+
+bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path, std::string& ext) {
+  static const char* const kExtensions[] = {"png", "jpg", "rgb.jpg", "dds", "bmp", "dib", "jpeg", "tga"};
+  bool found = false;
+  for (const char* e : kExtensions) {
+    std::string candidate = folder + "/" + stem + "." + e;
+    if (Exists(candidate)) {
+      path = candidate;
+      ext = e;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool PrepareTexturePicture(const std::string& name, const std::string& alphaName, PreparedTexture& out) {
+  std::string ext = ExtractFileExtention(name);
+  std::string stem = ExtractFileName(name);
+  std::string folder = ExtractFilePath(name);
+  out.loadPath = name;
+  out.loadExt = ext;
+  if (!Exists(name)) {
+    bool found = !stem.empty() && !folder.empty() && FindTextureFile(folder, stem, out.loadPath, out.loadExt);
+    if (!found) {
+      Diagnose(name, ext, stem, folder);
+      return false;
+    }
+  }
+  if (!DecodeFile(out.loadPath, out.picture)) return false;
+
+  if (out.loadExt == "rgb.jpg") {
+    std::string alphaPath = alphaName.empty() ? folder + "/" + stem + ".alpha.png" : alphaName;
+    DecodedPicture alpha;
+    if (Exists(alphaPath) && DecodeFile(alphaPath, alpha)) {
+      if (alpha.width == out.picture.width && alpha.height == out.picture.height) {
+        for (size_t i = 0; i < out.picture.pixels.size(); ++i)
+          out.picture.pixels[i] = (out.picture.pixels[i] & 0x00FFFFFFu) | ((alpha.pixels[i] & 0x00FF0000u) << 8);
+      } else {
+        Warn(alphaPath);
+        Warn("The alpha picture is " + std::to_string(alpha.width) + "x" + std::to_string(alpha.height) +
+             ", the colour picture " + std::to_string(out.picture.width) + "x" +
+             std::to_string(out.picture.height) + ": alpha not merged");
+      }
+    }
+  }
+  return true;
+}
+
+void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHeight) {
+  if (!pixels || width < 0 || height < 0) return;
+  if (width > pitch) width = pitch;
+  if (height > allocHeight) height = allocHeight;
+  if (width < pitch && width > 0) {
+    for (int y = 0; y < height; ++y) pixels[y * pitch + width] = pixels[y * pitch + width - 1];
+    ++width;
+  }
+  if (height < allocHeight && height > 0)
+    std::memcpy(&pixels[height * pitch], &pixels[(height - 1) * pitch], static_cast<size_t>(width) * 4);
+}
+
+HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  if (!lux || pic.width <= 0 || pic.height <= 0 ||
+      pic.pixels.size() != static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height))
+    return nullptr;
+  HTEXTURE tex = lux->Gfx_CreateTexture(pic.width, pic.height);
+  if (!tex) return nullptr;
+  const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
+  if (uint32_t* dst = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0)) {
+    const int cw = std::min(pic.width, w1), ch = std::min(pic.height, h1);
+    for (int y = 0; y < ch; ++y)
+      std::memcpy(dst + static_cast<size_t>(y) * w1, &pic.pixels[static_cast<size_t>(y) * pic.width],
+                  static_cast<size_t>(cw) * 4);
+    lux->Gfx_UnlockTexture(tex);
+  }
+  return tex;
+}
+
+HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  const DecodedPicture& pic = prepared.picture;
+  HTEXTURE tex = CreateTextureFromPicture(pic);
+  if (!tex) return nullptr;
+  const int w0 = lux->Gfx_GetTextureWidth(tex, true), h0 = lux->Gfx_GetTextureHeight(tex, true);
+  const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
+  // A texture larger than its picture repeats the picture's last column and row.
+  if ((w0 < w1 || h0 < h1) && w0 > 0 && h0 > 0) {
+    if (uint32_t* px = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0)) {
+      ExtendEdges(px, w0, h0, w1, h1);
+      lux->Gfx_UnlockTexture(tex);
+    }
+  }
+  if (w0 > kPermittedTextureSide || h0 > kPermittedTextureSide) {
+    Warn(prepared.loadPath);
+    Warn("Animation created by more than the permissible size.");
+  }
+  if (w0 > w1 || h0 > h1) {
+    Warn(prepared.loadPath);
+    Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " +
+         std::to_string(w1) + "x" + std::to_string(h1));
+  }
+  AlphaCopy copy;
+  copy.width = pic.width;
+  copy.height = pic.height;
+  copy.alpha.resize(pic.pixels.size());
+  for (size_t i = 0; i < pic.pixels.size(); ++i) copy.alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
+  std::lock_guard<std::mutex> lock(gAlphaMutex);
+  gAlpha[tex] = std::move(copy);
+  return tex;
+}
+
+HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName) {
+  PreparedTexture prepared;
+  if (!PrepareTexturePicture(name, alphaName, prepared)) return nullptr;
+  return UploadTexturePicture(prepared);
+}
+
+bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha) {
+  std::lock_guard<std::mutex> lock(gAlphaMutex);
+  auto it = gAlpha.find(texture);
+  if (it == gAlpha.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return false;
+  alpha = it->second.alpha[static_cast<size_t>(y) * it->second.width + x];
+  return true;
+}
+
+void ForgetTextureAlpha(HTEXTURE texture) {
+  std::lock_guard<std::mutex> lock(gAlphaMutex);
+  gAlpha.erase(texture);
+}

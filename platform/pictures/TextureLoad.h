@@ -1,0 +1,68 @@
+// Texture loading for the resource manager: a texture name as the game's data
+// writes it (usually without an extension) becomes a texture.
+//
+//  - A name whose file does not exist is looked up under the picture extensions
+//    "png", "jpg", "rgb.jpg", "dds", "bmp", "dib", "jpeg", "tga" (in this order;
+//    when several exist, the last one found wins).
+//  - A colour picture found as "<stem>.rgb.jpg" takes its alpha from the grey
+//    picture "<stem>.alpha.png" beside it (only when both have the same size).
+//  - Pictures larger than 2048 x 2048, or larger than the device can hold, load
+//    with warnings; a texture larger than its picture repeats the picture's last
+//    column and row into the spare area.
+//  - A name that cannot be resolved writes a diagnosis with a folder listing.
+//
+// The work is split so that worker threads never touch the graphics device:
+// PrepareTexturePicture (any thread) reads and decodes; UploadTexturePicture
+// (main thread) makes the texture. TextureLoad does both on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/LUX.h"
+#include "platform/pictures/PictureDecoder.h"
+
+// Where the loader's messages go. The default writes to the platform's plain
+// log; the engine installs one that writes the HTML game log (thread-safe) and
+// the console. toConsole marks the lines the console also shows.
+enum class TextureLogLevel { Info, Warning, Error };
+using TextureLogSink = void (*)(TextureLogLevel level, const std::string& text, bool toConsole);
+void SetTextureLogSink(TextureLogSink sink);  // null restores the default
+
+constexpr int kPermittedTextureSide = 2048;
+
+struct PreparedTexture {
+  std::string loadPath;  // the file that was read
+  std::string loadExt;   // its extension as found ("rgb.jpg" for split pictures)
+  DecodedPicture picture;
+};
+
+// Finds folder/stem.<ext> for each picture extension; the last one found wins.
+bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path,
+                     std::string& ext);
+
+// Reads and decodes the picture of a texture name, alpha picture merged. False
+// (with the diagnosis or the decoder's message written) when there is none.
+// Safe on any thread.
+bool PrepareTexturePicture(const std::string& name, const std::string& alphaName, PreparedTexture& out);
+
+// Makes the texture from a prepared picture, with the size warnings and the edge
+// repeat, and keeps a copy of its alpha for pixel tests. Main thread only.
+HTEXTURE UploadTexturePicture(const PreparedTexture& prepared);
+
+// A texture holding the picture (its own size recorded). Main thread only.
+HTEXTURE CreateTextureFromPicture(const DecodedPicture& picture);
+
+// Both steps (main thread). 0 when the texture cannot be loaded.
+HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName = std::string());
+
+// Repeats the last column and then the last row of a width x height picture
+// into the next column and row of a pitch x allocHeight block.
+void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHeight);
+
+// The alpha of a loaded texture's pixel (in picture coordinates), from the copy
+// kept at loading. False when the texture has no copy or the point is outside.
+bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha);
+// Forgets the copy (call when the texture is freed).
+void ForgetTextureAlpha(HTEXTURE texture);

@@ -1,0 +1,177 @@
+#include "platform/resources/ResourceManager.h"
+
+#include <cstring>
+
+#include "platform/files/FilePath.h"
+#include "platform/resources/ResourceBackend.h"
+#include "platform/text/luxFont.h"
+
+namespace Orrery {
+
+namespace {
+luxResourceBackend& Backend() { return luxResourceBackend::Current(); }
+}  // namespace
+
+CResourceManager* CResourceManager::Instance() {
+    // Never destroyed: the platform frees every texture when it shuts down.
+    static CResourceManager* manager = new CResourceManager();
+    return manager;
+}
+
+CResourceManager::CResourceManager() { BuildSystemFont(); }
+
+CResourceManager::~CResourceManager() { ReleaseAll(); }
+
+void CResourceManager::BuildSystemFont() {
+    size_t size = 0;
+    const unsigned char* png = luxFont::SystemFontPicture(&size);
+    luxTexture* sheet = Backend().LoadTexture(reinterpret_cast<const char*>(png), uint32_t(size), false);
+    auto* font = new luxFont(sheet);
+    auto* holder = new FontHolder(font);
+    holder->AddRef();  // kept for ever: "SystemFont" is never released
+    std::lock_guard<std::mutex> g(fontLock);
+    fonts["SystemFont"] = holder;
+}
+
+CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& name, bool keep) {
+    std::lock_guard<std::mutex> g(lock);
+    const std::string key = NormalizeFilePath(name);
+    TextureHolder*& holder = textures[key];
+    if (!holder) holder = new TextureHolder(Backend().LoadTextureFile(key));
+    if (keep) holder->AddRef();
+    return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
+}
+
+CResourceManager::TextureHandle CResourceManager::CreateTexture(int width, int height) {
+    std::lock_guard<std::mutex> g(lock);
+    auto* holder = new TextureHolder(Backend().CreateTexture(width, height));
+    blanks.insert(holder);
+    return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
+}
+
+int CResourceManager::ReleaseTexture(const std::string& name) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = textures.find(NormalizeFilePath(name));
+    if (it == textures.end() || !it->second) return 0;
+    // Never below zero: a release without a matching keep changes nothing.
+    if (it->second->GetRefCount() <= 0) return 0;
+    const int left = it->second->DecRef();
+    if (left <= 0) {
+        RemoveTexture(it->second);
+        return 0;
+    }
+    return left;
+}
+
+void CResourceManager::OnTextureReleased(TextureHolder* holder) {
+    std::lock_guard<std::mutex> g(lock);
+    // The count reached 0 outside the lock: another thread may have found the
+    // holder since (and raised the count again), or already removed it. Only a
+    // holder that is still ours and still unreferenced is removed. The holder
+    // is not touched before it is known to be alive.
+    bool known = blanks.count(holder) != 0;
+    if (!known) {
+        for (const auto& entry : textures)
+            if (entry.second == holder) {
+                known = true;
+                break;
+            }
+    }
+    if (!known) return;
+    if (holder->GetRefCount() > 0) return;
+    RemoveTexture(holder);
+}
+
+void CResourceManager::RemoveTexture(TextureHolder* holder) {
+    for (auto it = textures.begin(); it != textures.end(); ++it) {
+        if (it->second == holder) {
+            textures.erase(it);
+            break;
+        }
+    }
+    blanks.erase(holder);
+    if (holder->value) Backend().FreeTexture(holder->value);
+    delete holder;
+}
+
+int CResourceManager::GetTextureRefCount(const std::string& name) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = textures.find(NormalizeFilePath(name));
+    return it == textures.end() || !it->second ? -1 : it->second->GetRefCount();
+}
+
+CResourceManager::FontHandle CResourceManager::GetFont(const std::string& name, bool keep) {
+    std::lock_guard<std::mutex> g(fontLock);
+    auto it = fonts.find(name);
+    if (it != fonts.end() && it->second) {
+        if (keep) it->second->AddRef();
+        return FontHandle(this, it->second, &CResourceManager::OnFontReleased);
+    }
+    if (!Backend().FileExists(name)) return FontHandle();
+    auto* holder = new FontHolder(new luxFont(name, false));
+    fonts[name] = holder;
+    if (keep) holder->AddRef();
+    return FontHandle(this, holder, &CResourceManager::OnFontReleased);
+}
+
+void CResourceManager::OnFontReleased(FontHolder*) {
+    // Fonts stay loaded after their last handle goes.
+}
+
+void CResourceManager::ReloadAllTextures() {
+    std::lock_guard<std::mutex> g(lock);
+    for (const auto& entry : textures) {
+        TextureHolder* holder = entry.second;
+        if (!holder || !holder->value) continue;
+        luxTexture* kept = holder->value;
+        luxTexture* fresh = Backend().LoadTextureFile(entry.first);
+        if (!fresh) {
+            Backend().WriteLog("Texture " + entry.first + " could not be reloaded; the old pixels stay.");
+            continue;
+        }
+        const int size = Backend().TextureByteSize(kept);
+        if (Backend().TextureWidth(fresh) != Backend().TextureWidth(kept) ||
+            Backend().TextureHeight(fresh) != Backend().TextureHeight(kept) ||
+            Backend().TextureByteSize(fresh) != size) {
+            Backend().WriteLog("Texture " + entry.first + " changed its size; it is not reloaded.");
+            Backend().FreeTexture(fresh);
+            continue;
+        }
+        uint32_t* to = Backend().LockTexture(kept, false);
+        uint32_t* from = to ? Backend().LockTexture(fresh, true) : nullptr;
+        if (to && from && size > 0) std::memcpy(to, from, size_t(size));
+        if (from) Backend().UnlockTexture(fresh);
+        if (to) Backend().UnlockTexture(kept);
+        if (!to || !from) Backend().WriteLog("Texture " + entry.first + " could not be locked; it is not reloaded.");
+        Backend().FreeTexture(fresh);
+    }
+}
+
+void CResourceManager::ReleaseAll() {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (auto& entry : textures) {
+            if (!entry.second) continue;
+            if (entry.second->value) Backend().FreeTexture(entry.second->value);
+            delete entry.second;
+        }
+        textures.clear();
+    }
+    std::lock_guard<std::mutex> g(fontLock);
+    for (auto& entry : fonts) {
+        if (!entry.second) continue;
+        delete entry.second->value;
+        delete entry.second;
+    }
+    fonts.clear();
+}
+
+int CResourceManager::GetTotalTextureSize() {
+    std::lock_guard<std::mutex> g(lock);
+    int total = 0;
+    for (const auto& entry : textures)
+        if (entry.second && entry.second->value) total += Backend().TextureByteSize(entry.second->value);
+    return total;
+}
+
+}  // namespace Orrery

@@ -1,0 +1,224 @@
+// Loading and unloading the objects of resource-script entries.
+#include "platform/drawing/luxAnimation.h"
+#include "platform/text/luxFont.h"
+#include "platform/drawing/luxSprite.h"
+#include "platform/drawing/luxGridMesh.h"
+#include "platform/drawing/luxParticleSystem.h"
+#include "platform/files/luxResourceIO.h"
+#include "platform/resources/luxScriptResources.h"
+#include "platform/text/luxStringTable.h"
+
+// ---- Resource ----
+bool RResource::LoadOnDemand(luxScriptResources&) {
+  if (data) return true;
+  auto block = std::make_unique<std::string>();
+  if (!lux::res::LoadFile(filename, *block)) return false;
+  data = std::move(block);
+  return true;
+}
+void RResource::Unload() { data.reset(); }
+
+// ---- Sound entries ----
+bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
+
+// ---- Texture ----
+bool RTexture::LoadOnDemand(luxScriptResources&) {
+  if (texture) return true;
+  texture = lux::res::Gfx().LoadTexture(filename, mipmap);
+  return texture != nullptr;
+}
+void RTexture::Unload() {
+  if (texture) lux::res::Gfx().FreeTexture(texture);
+  texture = nullptr;
+}
+
+// ---- Target ----
+bool RTarget::LoadOnDemand(luxScriptResources&) {
+  if (target) return true;
+  target = lux::res::Gfx().CreateTarget(width, height, zbuffer);
+  return target != nullptr;
+}
+void RTarget::Unload() {
+  if (target) lux::res::Gfx().FreeTarget(target);
+  target = nullptr;
+}
+
+// ---- Sprite ----
+namespace {
+// The settings that sprites and animations share.
+void ApplySpriteParameters(const RSprite& e, luxSprite& s) {
+  s.SetVertexColor(e.color, -1);
+  s.SetVertexZ(e.z);
+  s.SetBlendMode(e.blendMode);
+  s.SetHotSpot(e.hotX, e.hotY);
+  s.SetFlip(e.flipX, e.flipY, false);
+}
+}  // namespace
+
+RSprite::~RSprite() { RSprite::Unload(); }
+bool RSprite::LoadOnDemand(luxScriptResources& manager) {
+  if (sprite) return true;
+  // A missing texture leaves the sprite untextured.
+  luxTexture* tex = manager.FindOrLoadTexture(texture, group);
+  sprite = new luxSprite(tex, x, y, w, h);
+  ApplySpriteParameters(*this, *sprite);
+  return true;
+}
+void RSprite::Unload() {
+  delete sprite;
+  sprite = nullptr;
+}
+
+// ---- Animation ----
+RAnimation::~RAnimation() { RAnimation::Unload(); }
+bool RAnimation::LoadOnDemand(luxScriptResources& manager) {
+  if (animation) return true;
+  luxTexture* tex = manager.FindOrLoadTexture(texture, group);
+  animation = new luxAnimation(tex, frames, fps, x, y, w, h);
+  ApplySpriteParameters(*this, *animation);
+  animation->SetMode(mode);
+  return true;
+}
+void RAnimation::Unload() {
+  delete animation;
+  animation = nullptr;
+}
+
+// ---- Font ----
+RFont::~RFont() { RFont::Unload(); }
+bool RFont::LoadOnDemand(luxScriptResources&) {
+  if (font) return true;
+  font = new luxFont(filename, mipmap);
+  font->SetColor(color);
+  font->SetZ(z);
+  font->SetGlyphBlend(blendMode);
+  font->scale = scale;
+  font->proportion = proportion;
+  font->tracking = tracking;
+  font->lineSpacing = spacing;
+  font->rotation = rotation;
+  return true;
+}
+void RFont::Unload() {
+  delete font;
+  font = nullptr;
+}
+
+// ---- Particle ----
+RParticle::~RParticle() { RParticle::Unload(); }
+bool RParticle::LoadOnDemand(luxScriptResources& manager) {
+  if (system) return true;
+  system = new luxParticleSystem(filename, manager.FindSprite(sprite));
+  return true;
+}
+void RParticle::Unload() {
+  delete system;
+  system = nullptr;
+}
+
+// ---- Distortion ----
+RDistort::~RDistort() { RDistort::Unload(); }
+bool RDistort::LoadOnDemand(luxScriptResources& manager) {
+  if (mesh) return true;
+  mesh = new luxGridMesh(columns, rows);
+  if (!mesh->IsValid()) {
+    delete mesh;
+    mesh = nullptr;
+    return false;
+  }
+  mesh->AssignTexture(manager.FindOrLoadTexture(texture, group));
+  mesh->SetSourceRect(x, y, w, h);
+  mesh->SetBlendMode(blendMode);
+  mesh->ResetNodes(color, z);
+  return true;
+}
+void RDistort::Unload() {
+  delete mesh;
+  mesh = nullptr;
+}
+
+// ---- StringTable ----
+RStringTable::~RStringTable() { RStringTable::Unload(); }
+bool RStringTable::LoadOnDemand(luxScriptResources&) {
+  if (!table) table = new luxStringTable(filename);
+  return true;
+}
+void RStringTable::Unload() {
+  delete table;
+  table = nullptr;
+}
+
+// ---- Manager getters ----
+luxTexture* luxScriptResources::FindOrLoadTexture(const std::string& name, int group) {
+  if (name.empty()) return nullptr;
+  if (auto* e = static_cast<RTexture*>(FindResource(RES_TEXTURE, name))) {
+    return e->LoadOnDemand(*this) ? e->texture : nullptr;
+  }
+  auto e = std::make_unique<RTexture>();
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  if (!e->LoadOnDemand(*this)) return nullptr;
+  luxTexture* tex = e->texture;
+  AddEntry(std::move(e));
+  return tex;
+}
+
+const std::string* luxScriptResources::FindOrLoadFile(const std::string& name, int group) {
+  if (auto* e = static_cast<RResource*>(FindResource(RES_RESOURCE, name))) {
+    return e->LoadOnDemand(*this) ? e->data.get() : nullptr;
+  }
+  auto e = std::make_unique<RResource>();
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  if (!e->LoadOnDemand(*this)) return nullptr;
+  const std::string* data = e->data.get();
+  AddEntry(std::move(e));
+  return data;
+}
+
+luxStringTable* luxScriptResources::FindOrLoadStringTable(const std::string& name, int group) {
+  if (auto* e = static_cast<RStringTable*>(FindResource(RES_STRTABLE, name))) {
+    e->LoadOnDemand(*this);
+    return e->table;
+  }
+  auto e = std::make_unique<RStringTable>();
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  e->LoadOnDemand(*this);
+  luxStringTable* table = e->table;
+  AddEntry(std::move(e));
+  return table;
+}
+
+luxRenderTarget* luxScriptResources::FindTarget(const std::string& name) {
+  auto* e = static_cast<RTarget*>(FindResource(RES_TARGET, name));
+  return e && e->LoadOnDemand(*this) ? e->target : nullptr;
+}
+
+luxSprite* luxScriptResources::FindSprite(const std::string& name) {
+  auto* e = static_cast<RSprite*>(FindResource(RES_SPRITE, name));
+  return e && e->LoadOnDemand(*this) ? e->sprite : nullptr;
+}
+
+luxAnimation* luxScriptResources::FindAnimation(const std::string& name) {
+  auto* e = static_cast<RAnimation*>(FindResource(RES_ANIMATION, name));
+  return e && e->LoadOnDemand(*this) ? e->animation : nullptr;
+}
+
+luxFont* luxScriptResources::FindFont(const std::string& name) {
+  auto* e = static_cast<RFont*>(FindResource(RES_FONT, name));
+  return e && e->LoadOnDemand(*this) ? e->font : nullptr;
+}
+
+luxParticleSystem* luxScriptResources::FindParticleSystem(const std::string& name) {
+  auto* e = static_cast<RParticle*>(FindResource(RES_PARTICLE, name));
+  return e && e->LoadOnDemand(*this) ? e->system : nullptr;
+}
+
+luxGridMesh* luxScriptResources::FindDistortionMesh(const std::string& name) {
+  auto* e = static_cast<RDistort*>(FindResource(RES_DISTORT, name));
+  return e && e->LoadOnDemand(*this) ? e->mesh : nullptr;
+}
