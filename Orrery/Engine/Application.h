@@ -64,9 +64,10 @@ class CApplication : public SOLVFramework::CEngine {
   // Cursors: animation and outside-window step per frame, drawing.
   virtual void UpdateCursor(float /*dt*/) {}
   virtual void DrawCursor() {}
-  // Movies and music are paused on focus loss and resumed on focus gain.
-  virtual void PauseMedia() {}
-  virtual void ResumeMedia() {}
+  // Movies and music are paused on focus loss and resumed on focus gain (the
+  // current music here; movies by the movie entities).
+  virtual void PauseMedia();
+  virtual void ResumeMedia();
 
   bool mForcedFullScreen = false;
   bool mSwitching = false;
