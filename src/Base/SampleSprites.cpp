@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "framework/AnimEntity.h"
+#include "platform/drawing/luxAnimation.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
@@ -62,7 +63,9 @@ SOLVFramework::CEntity* SampleSprite(float w, float h, const luabind::object& co
   if (texture.is_valid() && luabind::type(texture) == LUA_TSTRING && lux) tex = SharedTexture(luabind::object_cast<std::string>(texture));
   if (!tex) tex = WhiteTexture(lux);  // every texel white: any part of it is plain colour
   auto* e = new SOLVFramework::CAnimEntity();
-  e->CreateFromTexture(tex, 1, 0.0f, 0, 0, w, h);  // the picture's top-left w x h, centred
+  luxAnimation picture(tex, 1, 0.0f, 0, 0, w, h);  // the picture's top-left w x h, centred
+  picture.SetHotSpot(w / 2, h / 2);
+  e->SetAnimationCopy(picture);
   e->SetColor(ColourArg(colour));
   list->AddEntity(e);
   return e;
