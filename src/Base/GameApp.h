@@ -28,6 +28,11 @@ class GameApp : public Orrery::CApplication {
   void DisplayMessage(const std::string& title, const std::string& text) override;
   void FullScreenChanged() override;
 
+  // The named cursor becomes current after delay seconds (at the first frame
+  // whose step brings the delay to 0 or below).
+  void SetCustomCursorDelayed(const std::string& name, float delay);
+  void SetStripesDisabled(bool disabled) { mStripesDisabled = disabled; }
+
   bool IsCollectorsEdition() const { return mCollectorsEdition; }
   bool AreScriptsReady() const { return mScriptsReady; }
   const std::string& GetVersion() const { return mVersion; }
