@@ -48,9 +48,15 @@ class CApplication : public SOLVFramework::CEngine {
   void SetCursorMode(int mode);
   void SetCursor(const std::shared_ptr<CCursor>& cursor);
   std::shared_ptr<CCursor> GetCursor() const { return mCursor; }
-  virtual void SetCustomCursor(const std::string& name);
-  void SetTrackMouseNotOverWindow(bool on) { mTrackMouseOutsideWindow = on; }
+  // Makes the named cursor current at once, creating it on first use.
+  void SetCustomCursor(const std::string& name);
+  // The name of the current cursor (empty before the first).
+  std::string GetCustomCursorName() const;
   bool IsCursorDrawingOn() const { return mCursorDrawingOn; }
+  bool GetTrackMouseOutsideWindow() const { return mTrackMouseOutsideWindow; }
+  void SetTrackMouseOutsideWindow(bool on) { mTrackMouseOutsideWindow = on; }
+  // Minimises the main window.
+  void Minimize();
 
   // Display checks. The logical screen fits the desktop's client area or a
   // full-screen mode; false logs "Resolution is not supported.".

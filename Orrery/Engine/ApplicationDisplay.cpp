@@ -161,6 +161,8 @@ void CApplication::SetCustomCursor(const std::string& name) {
   SetCursor(slot);
 }
 
+std::string CApplication::GetCustomCursorName() const { return mCursor ? mCursor->GetName() : std::string(); }
+
 void CApplication::UpdateCursor(float dt) {
   if (mCursor) mCursor->Update(dt);
   if (!mTrackMouseOutsideWindow || !mLux) return;

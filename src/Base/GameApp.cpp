@@ -6,8 +6,10 @@
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
+#include "platform/os/PathResolver.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
+#include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SamplePictures.h"
 #include "src/Base/SampleResources.h"
@@ -18,6 +20,8 @@
 #include "platform/text/luxFont.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/resources/luxScriptResources.h"
+
+#include <fstream>
 
 const char* const kProductTitle = "Lumaris: Tidesong";
 const char* const kCollectorsEditionSuffix = " Collector's Edition ";
@@ -44,10 +48,10 @@ GameApp::GameApp() {
   // The scaled full-screen mode's display size, matched to the monitor's shape.
   Orrery::ChooseDeviceSize(1024.0f, 768.0f, mDeviceWidth, mDeviceHeight, true);
 
-  // First entry into the script host: creates the Lua state and runs every
-  // queued binding registration.
+  // First entry into the script host (it creates the Lua state and runs every
+  // queued binding registration): the bitwise functions.
+  RegisterBitwiseScriptFunctions();
   CScriptHost& host = CScriptHost::Instance();
-  host.GetState();
   host.SetGlobal("SCR_W", 1024);
   host.SetGlobal("SCR_H", 768);
   host.RunFile("data/Scripts/Constants.lua");
@@ -84,6 +88,7 @@ bool GameApp::Init() {
   manager.SetPlayersFile("data\\users.xml");
   manager.LoadProfiles();
   mScriptsReady = true;
+  BindGameAppToScripts(this);    // the class "GameApp" and the global "APP"
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
   CreateSampleBackdrop();
 
@@ -119,8 +124,8 @@ bool GameApp::Update(float dt) {
     mPendingCursorDelay -= dt;
     if (mPendingCursorDelay <= 0.0f) {
       mPendingCursorDelay = 0.0f;
-      const std::string name = mPendingCursor;
-      mPendingCursor.clear();
+      std::string name;
+      name.swap(mPendingCursor);
       SetCustomCursor(name);
     }
   }
@@ -142,10 +147,7 @@ bool GameApp::Render() {
   return CApplication::Render();
 }
 
-void GameApp::SetCustomCursorDelayed(const std::string& name, float delay) {
-  mPendingCursor = name;
-  mPendingCursorDelay = delay;
-}
+
 
 bool GameApp::FocusLost() {
   CApplication::FocusLost();
@@ -187,4 +189,45 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 
 void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+}
+
+void GameApp::SetPendingCustomCursor(const std::string& name, float delay) {
+  mPendingCursor = name;
+  mPendingCursorDelay = delay;
+}
+
+float GameApp::GetCurrentTime() const { return mLux ? mLux->GetTotalTime() : 0.0f; }
+
+std::string GameApp::ReadWebAddress(const std::string& fileName) {
+  std::ifstream in(lux::os::ResolvePath(fileName), std::ios::binary);
+  if (!in) return std::string();
+  std::string line;
+  std::getline(in, line);
+  // Blanks around the address (and a Windows line end) are not part of it.
+  const char* const kBlanks = " \t\r\n\v\f";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return std::string();
+  line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+  auto startsNoCase = [&line](const char* prefix) {
+    for (std::size_t i = 0; prefix[i] != 0; ++i) {
+      if (i >= line.size()) return false;
+      char c = line[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  std::size_t schemeLength = 0;
+  if (startsNoCase("http://")) schemeLength = 7;
+  else if (startsNoCase("https://")) schemeLength = 8;
+  if (schemeLength == 0 || line.size() == schemeLength) return std::string();
+  // An address has no blanks or control characters.
+  for (unsigned char c : line)
+    if (c <= 0x20 || c == 0x7F) return std::string();
+  return line;
+}
+
+void GameApp::OpenUrlFromFile(const std::string& fileName) {
+  const std::string address = ReadWebAddress(fileName);
+  if (!address.empty() && mLux) mLux->System_ShellOpen(address.c_str());
 }

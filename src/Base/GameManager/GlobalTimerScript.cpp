@@ -4,8 +4,8 @@
 //   GTimerDoString(text, delay)            -- the same on the global timer
 //   GTimerPause() GTimerContinue() GTimerPaused() GTimerClear()
 // The work holds a copy of the name or text; the name is looked up when the
-// action runs. A nil timer selects the current screen's timer; until screens
-// exist the global timer serves.
+// action runs. A nil timer selects the current screen's timer; without a current
+// screen the global timer serves, with a Warning row.
 
 #include <string>
 
@@ -24,7 +24,11 @@ Orrery::Timer* GlobalTimer() {
   return manager ? &manager->GetGlobalTimer() : nullptr;
 }
 
-Orrery::Timer* ChooseTimer(Orrery::Timer* given) { return given ? given : GlobalTimer(); }
+Orrery::Timer* ChooseTimer(Orrery::Timer* given, const char* what) {
+  if (given) return given;
+  CGameLog::Instance().Warning(std::string(what) + ": no timer given and no current screen; the global timer is used");
+  return GlobalTimer();
+}
 
 void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, const char* what) {
   if (!timer) {
@@ -34,12 +38,26 @@ void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, con
   timer->Add(std::move(work), delay, std::string("src/Base/GameManager/GameManager ") + what);
 }
 
+// Calls the global function; one that does not exist (any more) is reported by name.
+void CallDelayed(const std::string& name) {
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  lua_getglobal(L, name.c_str());
+  const bool callable = lua_isfunction(L, -1);
+  lua_pop(L, 1);
+  if (!callable) {
+    CGameLog::Instance().Error("Timer: no script function \"" + name + "\" to call");
+    return;
+  }
+  host.CallFunction(name);
+}
+
 void DelayScriptFunctionCall(const std::string& name, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer), [name] { CScriptHost::Instance().CallFunction(name); }, delay, "Timer");
+  Schedule(ChooseTimer(timer, "Timer"), [name] { CallDelayed(name); }, delay, "Timer");
 }
 
 void DelayScriptDoString(const std::string& text, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
+  Schedule(ChooseTimer(timer, "TimerDoString"), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
 }
 
 void DelayGlobalScriptDoString(const std::string& text, float delay) {

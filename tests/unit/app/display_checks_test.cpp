@@ -223,10 +223,10 @@ TEST(Cursors, ModesNamedCursorsAndRefreshes) {
 TEST(Cursors, TrackingOffKeepsTheModeWhenTheMouseIsOutside) {
   TestApp app;
   app.SetCursorMode(1);
-  app.SetTrackMouseNotOverWindow(false);
+  app.SetTrackMouseOutsideWindow(false);
   app.Track(0.1f);  // no window: the mouse is outside
   EXPECT_EQ(1, app.GetCursorMode());
-  app.SetTrackMouseNotOverWindow(true);
+  app.SetTrackMouseOutsideWindow(true);
   app.Track(0.1f);
   EXPECT_EQ(0, app.GetCursorMode());  // hidden while outside
 }
