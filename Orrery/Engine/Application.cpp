@@ -4,6 +4,7 @@
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/RenderContext.h"
+#include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
 #include "platform/os/Window.h"
 
@@ -88,6 +89,14 @@ bool CApplication::FocusLost() {
   PauseMedia();
   mDeviceLostAtFocusLoss = mLux ? mLux->Gfx_IsDeviceLost() : false;
   return false;
+}
+
+void CApplication::PauseMedia() {
+  if (CAudioManager* audio = GetAudioManager()) audio->PauseCurrentMusic();
+}
+
+void CApplication::ResumeMedia() {
+  if (CAudioManager* audio = GetAudioManager()) audio->ResumeCurrentMusic();
 }
 
 bool CApplication::FocusGain() {

@@ -95,9 +95,10 @@ class CApplication : public SOLVFramework::CEngine {
   void UpdateCursor(float dt);
   void DrawCursor();
   void RefreshCursor();
-  // Movies and music are paused on focus loss and resumed on focus gain.
-  virtual void PauseMedia() {}
-  virtual void ResumeMedia() {}
+  // Movies and music are paused on focus loss and resumed on focus gain (the
+  // current music here; movies by the movie entities).
+  virtual void PauseMedia();
+  virtual void ResumeMedia();
 
   bool mForcedFullScreen = false;
   bool mSwitching = false;
