@@ -21,6 +21,8 @@ void CAudioManager::SetDevice(std::unique_ptr<lux::audio::CAudioDevice> device) 
 void CAudioManager::SetSoundVolume(float volume) { mSoundVolume = Clamp01(volume); }
 void CAudioManager::SetMusicVolume(float volume) { mMusicVolume = Clamp01(volume); }
 
+void CAudioManager::PlaySound(const std::string& /*name*/, bool /*cyclic*/) {}
+
 void CAudioManager::Update(float /*dt*/) {
   // No tracks exist yet.
 }

@@ -4,6 +4,7 @@
 // mixer come with the audio subsystem.
 
 #include <memory>
+#include <string>
 
 namespace lux::audio {
 class CAudioDevice;
@@ -30,6 +31,10 @@ class CAudioManager {
   void SetMusicVolume(float volume);
   float GetSoundVolume() const { return mSoundVolume; }
   float GetMusicVolume() const { return mMusicVolume; }
+
+  // Plays the first sound track of that name (looped when cyclic). There are no
+  // sound tracks yet, so nothing plays.
+  void PlaySound(const std::string& name, bool cyclic);
 
   // Updates every music, ambient, sound and voice track, in that order.
   void Update(float dt);

@@ -4,7 +4,10 @@
 #include "platform/os/PathResolver.h"
 #include "script/ScriptHost.h"
 
-CGameManager::CGameManager() { CScriptHost::Instance().RunFile("data/Scripts/GameInit.lua"); }
+CGameManager::CGameManager() {
+  Orrery::PublishScreenController("GM", this);
+  CScriptHost::Instance().RunFile("data/Scripts/GameInit.lua");
+}
 
 CGameManager::~CGameManager() { mGlobalTimer.Clear(); }
 

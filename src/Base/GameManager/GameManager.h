@@ -8,8 +8,10 @@
 
 #include "Orrery/Core/Singleton.h"
 #include "Orrery/Core/Timer/Timer.h"
+#include "screens/ScreenController.h"
 
-class CGameManager {
+// The game's screen controller: scripts reach it as the global "GM".
+class CGameManager : public Orrery::CScreenController {
  public:
   // The process-wide game manager, created on first use (which runs
   // "data/Scripts/GameInit.lua"); destroyed at process exit.
@@ -17,7 +19,7 @@ class CGameManager {
   // The game manager when it exists; never creates it.
   static CGameManager* InstanceIfCreated() { return Orrery::CSingleton<CGameManager>::Peek(); }
 
-  ~CGameManager();
+  ~CGameManager() override;
   CGameManager(const CGameManager&) = delete;
   CGameManager& operator=(const CGameManager&) = delete;
 
