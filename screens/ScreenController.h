@@ -33,8 +33,4 @@ class CScreenController : public CScreenExDelegate {
   CScreenEx* mCurrentScreen = nullptr;
 };
 
-// Sets a script global to the controller (script class "ScreentController", or
-// the class of the controller's own kind when that is bound).
-void PublishScreenController(const char* globalName, CScreenController* controller);
-
 }  // namespace Orrery

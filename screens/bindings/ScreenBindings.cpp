@@ -28,10 +28,6 @@ void CallScriptScreenDidFinish(CScreenEx* screen) {
   if (defined) host.CallFunction("ScreenDidFinish", screen);
 }
 
-void PublishScreenController(const char* globalName, CScreenController* controller) {
-  CScriptHost::Instance().SetGlobal(globalName, controller);
-}
-
 }  // namespace Orrery
 
 namespace {
