@@ -55,6 +55,10 @@ class CApplication : public SOLVFramework::CEngine {
   // Minimises the main window.
   void Minimize();
 
+  // Takes in the console lines of other threads and opens or closes the
+  // console with its key (when the developer switches are enabled).
+  void UpdateConsole();
+
   // Frame-rate figures (kept by UpdateFrameStatistics, which nothing calls).
   void UpdateFrameStatistics(float dt);
   float GetMinFps() const { return mLastMinFps; }
