@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Orrery/Core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 class luxSprite;
@@ -58,7 +59,9 @@ struct luxParticle {
   float terminalAge;
 };
 
-class luxParticleSystem {
+// Scripts may hold a system that its owner deletes: a live object (see
+// Orrery/Core/LiveObject.h).
+class luxParticleSystem : public Orrery::CLiveObject {
  public:
   static constexpr int kMaxParticles = 500;
   static constexpr float kStopped = -2.0f;

@@ -5,12 +5,14 @@
 // record and hands it to the platform's batched quad drawing.
 //
 // A sprite holds one reference on the platform interface for its lifetime; it
-// owns neither of its textures.
+// owns neither of its textures. Scripts may hold sprites that their owner
+// deletes, so a sprite is a live object (see Orrery/Core/LiveObject.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "Orrery/Core/LiveObject.h"
 #include "platform/core/LUX.h"
 #include "platform/core/luxTypes.h"
 
@@ -18,7 +20,7 @@
 // offset 0, mask scale 1, stencil mode 0, clamping on. The blend mode is left alone.
 void InitQuad(luxQuadRecord& quad);
 
-class luxSprite {
+class luxSprite : public Orrery::CLiveObject {
  public:
   luxSprite(HTEXTURE texture, float x, float y, float width, float height);
   luxSprite(const luxSprite& other);

@@ -159,6 +159,10 @@ public:
     TextureHandle GetTexture(const std::string& name, bool keep = false);
     // A blank texture of that size, freed with its last handle.
     TextureHandle CreateTexture(int width, int height);
+    // A handle on the texture with that value when this manager holds it (loaded
+    // by name or made blank); an empty handle otherwise. The value is only
+    // compared, never used, so any number a script passes is safe here.
+    TextureHandle FindTextureHandle(const luxTexture* texture);
     // Drops one kept reference; returns the count left (0 when it was freed or
     // the name is unknown).
     int ReleaseTexture(const std::string& name);
