@@ -3,6 +3,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/RenderContext.h"
 #include "platform/core/LUX.h"
+#include "platform/resources/ResourcePreloadManager.h"
 #include "platform/os/Window.h"
 
 namespace Orrery {
@@ -49,6 +50,13 @@ bool CApplication::Init() {
   mLux->System_SetValue(FramesPerSecond, 0);
   StartPreloader();
   return true;
+}
+
+void CApplication::StartPreloader() { CResourcePreloadManager::GetPreloadManager(); }
+
+void CApplication::StopPreloader() {
+  // A preloader that was never created is not created just to stop it.
+  if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) preloader->Shutdown();
 }
 
 bool CApplication::Update(float dt) {

@@ -58,9 +58,11 @@ class CApplication : public SOLVFramework::CEngine {
   // Display checks: resolution, forced full screen, scaled mode, forced window.
   virtual void ReadDesktopClientSize() {}
   virtual void RunDisplayChecks() {}
-  // Background texture preloader: started at the end of Init, stopped at tear-down.
-  virtual void StartPreloader() {}
-  virtual void StopPreloader() {}
+  // Background texture preloader: created at the end of Init (its worker
+  // starts on machines with more than one processor), stopped and joined at
+  // tear-down.
+  virtual void StartPreloader();
+  virtual void StopPreloader();
   // Cursors: animation and outside-window step per frame, drawing.
   virtual void UpdateCursor(float /*dt*/) {}
   virtual void DrawCursor() {}
