@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Orrery/Core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 class luxSprite;
@@ -58,7 +59,8 @@ struct luxParticle {
   float terminalAge;
 };
 
-class luxParticleSystem {
+// A live object: scripts may hold a system that the resource script's purge deletes.
+class luxParticleSystem : public Orrery::CLiveObject {
  public:
   static constexpr int kMaxParticles = 500;
   static constexpr float kStopped = -2.0f;

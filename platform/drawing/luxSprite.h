@@ -12,13 +12,16 @@
 #include <string>
 
 #include "platform/core/LUX.h"
+#include "Orrery/Core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 // Sets a quad record to its defaults: every vertex field 0, no textures, mask
 // offset 0, mask scale 1, stencil mode 0, clamping on. The blend mode is left alone.
 void InitQuad(luxQuadRecord& quad);
 
-class luxSprite {
+// Scripts may hold sprites (and animations) that the resource script's purge
+// deletes: a live object, so that such a use is a script error.
+class luxSprite : public Orrery::CLiveObject {
  public:
   luxSprite(HTEXTURE texture, float x, float y, float width, float height);
   luxSprite(const luxSprite& other);

@@ -14,6 +14,7 @@
 
 #include "platform/files/FilePath.h"
 #include "platform/resources/ResourceManager.h"
+#include "script/ScriptHost.h"
 #include "support/FakeResourceBackend.h"
 
 using Orrery::CResourceManager;
@@ -299,4 +300,27 @@ TEST(PreloadParseFolder, PicturesBelowTheirLimitsLowerCasedWithBackslashes) {
     EXPECT_TRUE(p.ParseFolder("").empty());
     EXPECT_TRUE(p.ParseFolder((dir / "missing").string()).empty());
     fs::remove_all(dir);
+}
+
+TEST(PreloadScript, TheGlobalTheClassAndTheFunction) {
+    CResourcePreloadManager* p = CResourcePreloadManager::GetPreloadManager();
+    ASSERT_EQ(p, CResourcePreloadManager::InstanceIfCreated());
+    CScriptHost& host = CScriptHost::Instance();
+    EXPECT_TRUE(host.DoString(
+        "assert(IsPreloadManagerEnabled() == true)\n"
+        "local m = GResourcePreloadManager\n"
+        "assert(m:ParseFolder(''):size() == 0)\n"
+        "local v = vector_string() v:push_back('Data\\\\Pic.png')\n"
+        "m:PreloadTextures('Scripted\\\\Group', v)\n"
+        "m:SetDistanceToPurge(0) m:SetFPSThrashold(30) m:SetFPSBufferSize(4)\n"
+        "m:SetMaxSizePNG(1) m:SetMaxSizeJPG(1) m:SetMaxSizeDDS(1) m:SetThreadResourceLoadDelay(2.5)\n"));
+    ASSERT_EQ(p->Groups().size(), 1u);
+    EXPECT_EQ(p->Groups()[0].name, "scripted\\group");
+    EXPECT_EQ(p->GetDistanceToPurge(), 1u);
+    EXPECT_EQ(p->GetFPSThreshold(), 30);
+    EXPECT_EQ(p->GetFPSBufferSize(), 4u);
+    EXPECT_FLOAT_EQ(p->GetDelay(), 2.5f);
+    p->Purge();
+    p->Purge();
+    EXPECT_TRUE(p->Groups().empty());
 }
