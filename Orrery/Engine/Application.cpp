@@ -104,6 +104,15 @@ void CApplication::ShowMessage(const std::string& title, const std::string& text
   });
 }
 
+void CApplication::SetCustomCursor(const std::string& name) {
+  mCustomCursorName = name;
+  ApplyCustomCursor(name);
+}
+
+void CApplication::Minimize() {
+  if (mLux) lux::os::MinimizeNativeWindow(mLux->System_GetWindowHandle(MainWindow));
+}
+
 bool CApplication::IsFullScreen() const { return mLux && !mLux->System_GetFlag(Windowed); }
 bool CApplication::IsWidescreen() const { return mLux && mLux->System_GetFlag(DesktopScaled); }
 void CApplication::SetWidescreen(bool on) {

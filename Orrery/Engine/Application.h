@@ -46,6 +46,14 @@ class CApplication : public SOLVFramework::CEngine {
   int GetCursorMode() const { return mCursorMode; }
   void SetCursorMode(int mode) { mCursorMode = mode; }
   bool IsCursorDrawingOn() const { return mCursorDrawingOn; }
+  // Switches to the named custom cursor at once.
+  void SetCustomCursor(const std::string& name);
+  // The name of the custom cursor last switched to (empty before the first).
+  const std::string& GetCustomCursorName() const { return mCustomCursorName; }
+  bool GetTrackMouseOutsideWindow() const { return mTrackMouseOutsideWindow; }
+  void SetTrackMouseOutsideWindow(bool on) { mTrackMouseOutsideWindow = on; }
+  // Minimises the main window.
+  void Minimize();
 
   // Frame-rate figures (kept by UpdateFrameStatistics, which nothing calls).
   void UpdateFrameStatistics(float dt);
@@ -66,6 +74,8 @@ class CApplication : public SOLVFramework::CEngine {
   // Cursors: animation and outside-window step per frame, drawing.
   virtual void UpdateCursor(float /*dt*/) {}
   virtual void DrawCursor() {}
+  // Makes the named cursor the current one (its name is kept by SetCustomCursor).
+  virtual void ApplyCustomCursor(const std::string& /*name*/) {}
   // Movies and music are paused on focus loss and resumed on focus gain.
   virtual void PauseMedia() {}
   virtual void ResumeMedia() {}
@@ -78,6 +88,7 @@ class CApplication : public SOLVFramework::CEngine {
   bool mSkipNextDisplayCheck = false;
   int mCursorMode = 2;
   bool mDeviceLostAtFocusLoss = true;
+  std::string mCustomCursorName;
 
  private:
   std::unique_ptr<CRenderContext> mRenderContext;

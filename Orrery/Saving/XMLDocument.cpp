@@ -174,10 +174,11 @@ bool TakeFirstElement(TiXmlDocument& doc, std::shared_ptr<XMLDocument::XMLElemen
 
 }  // namespace
 
-bool XMLDocument::Load(const std::string& path) {
+bool XMLDocument::Load(const std::string& path) { return LoadFile(lux::os::ResolvePath(path)); }
+
+bool XMLDocument::LoadFile(const std::string& diskPath) {
     TiXmlDocument doc;
-    const std::string onDisk = lux::os::ResolvePath(path);
-    FILE* f = std::fopen(onDisk.c_str(), "rb");
+    FILE* f = std::fopen(diskPath.c_str(), "rb");
     if (!f) {
         errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
         return false;
@@ -226,40 +227,92 @@ bool XMLDocument::LoadFromMemory(const char* data, size_t size) {
 
 bool XMLDocument::Save(const std::string& path) const {
     // Scripts and data write Windows-style paths: separators become '/'. A
-    // path that is not absolute is put after the program's folder.
+    // path that is not absolute, or that begins with a backslash (the game's
+    // folder on Windows), is put after the program's folder.
     std::string p = lux::os::ToForwardSlashes(path);
     if (p.empty()) return false;
-    if (p[0] != '/') {
+    if (path[0] == '\\' || p[0] != '/') {
         size_t start = p.find_first_not_of('/');
         p = ExecutableFolder() + "/" + (start == std::string::npos ? std::string() : p.substr(start));
     }
-    p = lux::os::ResolvePath(p);
-    std::error_code ec;
-    std::filesystem::path target(p);
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    return SaveFile(lux::os::ResolvePath(p));
+}
 
-    const std::string data = root->GetString("");
-    const std::string temp = p + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+namespace {
+
+std::string Reason(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, const std::string& data) {
     const char* at = data.data();
     size_t left = data.size();
-    bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, at, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            return false;
         }
         at += n;
         left -= size_t(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), p.c_str()) != 0) ok = false;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return true;
+}
+
+}  // namespace
+
+bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error) const {
+    // On disk every line feed is a carriage return and line feed pair.
+    const std::string text = root->GetString("");
+    std::string data;
+    data.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') data += '\r';
+        data += c;
+    }
+    return WriteFileAtomically(diskPath, data, error);
+}
+
+bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::string& bytes,
+                                      std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (diskPath.empty()) return fail("empty file name");
+    std::error_code ec;
+    std::filesystem::path target(diskPath);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::filesystem::create_directories(folder, ec);
+
+    const std::string temp = diskPath + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(Reason("cannot create", temp));
+    bool ok = WriteAll(fd, bytes);
+    std::string why = ok ? std::string() : Reason("cannot write", temp);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = Reason("cannot sync", temp);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = Reason("cannot close", temp);
+    }
+    if (ok && std::rename(temp.c_str(), diskPath.c_str()) != 0) {
+        ok = false;
+        why = Reason("cannot rename over", diskPath);
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        return fail(why);
+    }
+    // The rename itself reaches the disk only with the folder's entry.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace Orrery

@@ -69,14 +69,27 @@ public:
     // element. On failure the root is left as it was and false is returned;
     // GetErrorId() gives TinyXML's error id (2: the file could not be opened).
     bool Load(const std::string& path);
+    // The same for a path that names the file exactly as it is on disk (no
+    // separator change, no letter-case matching): the save folder's own files.
+    bool LoadFile(const std::string& diskPath);
     // Parses a document held in memory, with the same rules as Load.
     bool LoadFromMemory(const char* data, size_t size);
 
-    // Writes the root's serialisation. The file is written under a temporary
-    // name, flushed and renamed over the old one, so a failed save never
-    // destroys the previous file. Missing folders are created. A relative path
-    // is taken against the program's folder. Returns false when it failed.
+    // Writes the root's serialisation with CR LF line ends (loading accepts both
+    // forms). The file is written under a temporary name, synced and renamed
+    // over the old one, and the folder is synced, so a failed or interrupted
+    // save never destroys the previous file. Missing folders are created. A
+    // relative path, and one that begins with a backslash, is taken against
+    // the program's folder. Returns false when it failed.
     bool Save(const std::string& path) const;
+    // The same for a path exactly as it is on disk; on failure `error` (when
+    // given) receives the reason.
+    bool SaveFile(const std::string& diskPath, std::string* error = nullptr) const;
+
+    // Writes bytes to a file the way Save does: temporary file, sync, rename,
+    // sync of the folder; missing folders are created.
+    static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes,
+                                    std::string* error = nullptr);
 
     std::shared_ptr<XMLElement> GetRootPtr() const { return root; }
     int GetErrorId() const { return errorId; }

@@ -232,6 +232,23 @@ bool ShellOpen(const std::string& target) {
   return true;
 }
 
+void MinimizeNativeWindow(void* native) {
+  if (native != nullptr) SDL_MinimizeWindow(static_cast<SDL_Window*>(native));
+}
+
+bool GetClipboardText(std::string& text) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return false;
+  char* raw = SDL_GetClipboardText();
+  if (raw == nullptr) return false;
+  text = raw;
+  SDL_free(raw);
+  return true;
+}
+
+bool SetClipboardText(const std::string& text) {
+  return SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0;
+}
+
 uint32_t Milliseconds() {
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();

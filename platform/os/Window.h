@@ -89,6 +89,14 @@ void ShowMessageBox(const std::string& title, const std::string& text, bool isEr
 // shell. True when the opener was started.
 bool ShellOpen(const std::string& target);
 
+// Minimises the window behind a native handle (the platform's MainWindow handle).
+void MinimizeNativeWindow(void* native);
+
+// The clipboard's text; false when it holds none (or video is not started).
+bool GetClipboardText(std::string& text);
+// Replaces the clipboard's text; false when that fails.
+bool SetClipboardText(const std::string& text);
+
 // Monotonic millisecond clock and sleeping.
 uint32_t Milliseconds();
 void SleepMs(uint32_t ms);

@@ -4,8 +4,10 @@
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
+#include "platform/os/PathResolver.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
+#include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/SamplePictures.h"
 #include "src/Base/SampleResources.h"
@@ -14,6 +16,8 @@
 #include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
+
+#include <fstream>
 
 const char* const kProductTitle = "Lumaris: Tidesong";
 const char* const kCollectorsEditionSuffix = " Collector's Edition ";
@@ -40,10 +44,10 @@ GameApp::GameApp() {
   // The scaled full-screen mode's device size is chosen by the display checks
   // (not built yet): the engine's values stay.
 
-  // First entry into the script host: creates the Lua state and runs every
-  // queued binding registration.
+  // First entry into the script host (it creates the Lua state and runs every
+  // queued binding registration): the bitwise functions.
+  RegisterBitwiseScriptFunctions();
   CScriptHost& host = CScriptHost::Instance();
-  host.GetState();
   host.SetGlobal("SCR_W", 1024);
   host.SetGlobal("SCR_H", 768);
   host.RunFile("data/Scripts/Constants.lua");
@@ -80,6 +84,7 @@ bool GameApp::Init() {
   manager.SetPlayersFile("data\\users.xml");
   manager.LoadProfiles();
   mScriptsReady = true;
+  BindGameAppToScripts(this);    // the class "GameApp" and the global "APP"
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
   CreateSampleBackdrop();
 
@@ -105,6 +110,7 @@ bool GameApp::Init() {
   mLux->System_SetFlag(KeepRunning, true);
   mLux->System_SetFlag(ClampTextures, true);
   mEngineCursorOn = false;
+  SetCustomCursor("CursorDefault");
   host.CallFunction("StartApplication");
   return true;
 }
@@ -114,7 +120,9 @@ bool GameApp::Update(float dt) {
     mPendingCursorDelay -= dt;
     if (mPendingCursorDelay <= 0.0f) {
       mPendingCursorDelay = 0.0f;
-      mPendingCursor.clear();  // applied by the cursors, once they exist
+      std::string name;
+      name.swap(mPendingCursor);
+      SetCustomCursor(name);
     }
   }
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) {
@@ -170,4 +178,45 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 
 void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+}
+
+void GameApp::SetPendingCustomCursor(const std::string& name, float delay) {
+  mPendingCursor = name;
+  mPendingCursorDelay = delay;
+}
+
+float GameApp::GetCurrentTime() const { return mLux ? mLux->GetTotalTime() : 0.0f; }
+
+std::string GameApp::ReadWebAddress(const std::string& fileName) {
+  std::ifstream in(lux::os::ResolvePath(fileName), std::ios::binary);
+  if (!in) return std::string();
+  std::string line;
+  std::getline(in, line);
+  // Blanks around the address (and a Windows line end) are not part of it.
+  const char* const kBlanks = " \t\r\n\v\f";
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return std::string();
+  line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+  auto startsNoCase = [&line](const char* prefix) {
+    for (std::size_t i = 0; prefix[i] != 0; ++i) {
+      if (i >= line.size()) return false;
+      char c = line[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  std::size_t schemeLength = 0;
+  if (startsNoCase("http://")) schemeLength = 7;
+  else if (startsNoCase("https://")) schemeLength = 8;
+  if (schemeLength == 0 || line.size() == schemeLength) return std::string();
+  // An address has no blanks or control characters.
+  for (unsigned char c : line)
+    if (c <= 0x20 || c == 0x7F) return std::string();
+  return line;
+}
+
+void GameApp::OpenUrlFromFile(const std::string& fileName) {
+  const std::string address = ReadWebAddress(fileName);
+  if (!address.empty() && mLux) mLux->System_ShellOpen(address.c_str());
 }

@@ -36,6 +36,25 @@ class GameApp : public Orrery::CApplication {
   // True when the script global IS_COLLECTORS_EDITION is the boolean true.
   static bool ReadCollectorsEditionFlag();
 
+  // --- what the scripts reach through "APP" ---
+  // Stores the cursor to switch to once `delay` seconds have run out (applied by
+  // the per-frame update, never during the call); replaces an earlier one.
+  void SetPendingCustomCursor(const std::string& name, float delay);
+  const std::string& GetPendingCustomCursor() const { return mPendingCursor; }
+  // The platform's total running time in seconds.
+  float GetCurrentTime() const;
+  // Opens the web address on the first line of the file with the desktop's
+  // browser. Only http and https addresses are opened; anything else, and a
+  // file that cannot be read, does nothing.
+  void OpenUrlFromFile(const std::string& fileName);
+  // The web address on the first line of the file, or "" when the file cannot
+  // be read or its first line is not an http or https address.
+  static std::string ReadWebAddress(const std::string& fileName);
+  void PushDebugInfoString(const std::string& text) { mDebugInfo += text; }
+  const std::string& GetDebugInfo() const { return mDebugInfo; }
+  void SetStripesDisabled(bool disabled) { mStripesDisabled = disabled; }
+  bool AreStripesDisabled() const { return mStripesDisabled; }
+
  private:
   std::string mPendingCursor;
   float mPendingCursorDelay = 0.0f;

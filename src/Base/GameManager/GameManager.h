@@ -1,40 +1,53 @@
 #pragma once
-// The game's manager: screen stack, players and their preferences, the global
-// script timer. For now it runs "data/Scripts/GameInit.lua", keeps the players
-// file name and owns the global timer; players, profiles and screens come with
-// the game-logic subsystem.
+// The game's manager: the players and the current player with their settings
+// (applied to the audio manager, the application and "app.ini"), the players'
+// save files, and the global script timer. Scripts reach it as the global "GM"
+// and through GetGameManager().
 
 #include <string>
 
 #include "Orrery/Core/Singleton.h"
 #include "Orrery/Core/Timer/Timer.h"
+#include "src/Base/Saving/Players.h"
 
-class CGameManager {
+class CGameManager : public Orrery::CPlayerProfiles {
  public:
-  // The process-wide game manager, created on first use (which runs
-  // "data/Scripts/GameInit.lua"); destroyed at process exit.
-  static CGameManager& Instance() { return Orrery::CSingleton<CGameManager>::Instance(); }
-  // The game manager when it exists; never creates it.
-  static CGameManager* InstanceIfCreated() { return Orrery::CSingleton<CGameManager>::Peek(); }
+  // The process-wide game manager, created on first use (which publishes "GM"
+  // and runs "data/Scripts/GameInit.lua"); destroyed at process exit.
+  static CGameManager& Instance();
+  // The game manager when it exists, also while its construction runs
+  // "data/Scripts/GameInit.lua"; never creates it.
+  static CGameManager* InstanceIfCreated();
 
-  ~CGameManager();
+  ~CGameManager() override;
   CGameManager(const CGameManager&) = delete;
   CGameManager& operator=(const CGameManager&) = delete;
 
   // Players file = save folder + name ("data\users.xml").
   void SetPlayersFile(const std::string& name);
-  const std::string& GetPlayersFile() const { return mPlayersFile; }
-  // Reads the players and their profiles (not built yet: no players are loaded).
-  void LoadProfiles();
-  // Writes the players (not built yet: there are none to write).
-  void SavePlayers();
+  const std::string& GetPlayersFile() const { return GetPlayersFilePath(); }
+
+  // True when the desktop is wider than 1.34 times its height and the platform
+  // offers the wide mode.
+  bool IsWidescreenModeSupported() const;
+  bool IsDebugTasksMode() const { return false; }
 
   Orrery::Timer& GetGlobalTimer() { return mGlobalTimer; }
+
+ protected:
+  void ApplyVolume(EVolume group, float volume) override;
+  void ApplyWindowMode(bool fullScreen, bool silent) override;
+  bool IsFullScreenNow() const override;
+  void ApplyWidescreen(bool on) override;
+  void ApplyCustomCursor(bool on) override;
+  void WriteSystemIni(const char* key, int value) override;
 
  private:
   friend class Orrery::CSingleton<CGameManager>;
   CGameManager();
 
-  std::string mPlayersFile;
   Orrery::Timer mGlobalTimer;
 };
+
+// Sets the script global "GM" (defined with the game's script bindings).
+void PublishGameManager(CGameManager* manager);

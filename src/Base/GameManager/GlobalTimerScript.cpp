@@ -4,8 +4,8 @@
 //   GTimerDoString(text, delay)            -- the same on the global timer
 //   GTimerPause() GTimerContinue() GTimerPaused() GTimerClear()
 // The work holds a copy of the name or text; the name is looked up when the
-// action runs. A nil timer selects the current screen's timer; until screens
-// exist the global timer serves.
+// action runs. A nil timer selects the current screen's timer; without a current
+// screen the global timer serves, with a Warning row.
 
 #include <string>
 
@@ -24,7 +24,11 @@ Orrery::Timer* GlobalTimer() {
   return manager ? &manager->GetGlobalTimer() : nullptr;
 }
 
-Orrery::Timer* ChooseTimer(Orrery::Timer* given) { return given ? given : GlobalTimer(); }
+Orrery::Timer* ChooseTimer(Orrery::Timer* given, const char* what) {
+  if (given) return given;
+  CGameLog::Instance().Warning(std::string(what) + ": no timer given and no current screen; the global timer is used");
+  return GlobalTimer();
+}
 
 void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, const char* what) {
   if (!timer) {
@@ -35,11 +39,11 @@ void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, con
 }
 
 void DelayScriptFunctionCall(const std::string& name, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer), [name] { CScriptHost::Instance().CallFunction(name); }, delay, "Timer");
+  Schedule(ChooseTimer(timer, "Timer"), [name] { CScriptHost::Instance().CallFunction(name); }, delay, "Timer");
 }
 
 void DelayScriptDoString(const std::string& text, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
+  Schedule(ChooseTimer(timer, "TimerDoString"), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
 }
 
 void DelayGlobalScriptDoString(const std::string& text, float delay) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include "support/FileText.h"
 
 using Orrery::XMLDocument;
@@ -160,13 +161,37 @@ TEST(XMLSave, WritesExactBytesAndCreatesFolders) {
     auto p = Make("Profiles");
     p->AddAttribute("current", "Ann \"the\" <best>");
     doc.GetRootPtr()->AddElement(p);
+    p->AddElement(Make("Player"));
     ASSERT_TRUE(doc.Save(path));
-    EXPECT_EQ(ReadFile(path), doc.GetRootPtr()->GetString(""));
+    // On disk every line feed is CR LF; nothing else changes.
+    std::string crlf;
+    for (char c : doc.GetRootPtr()->GetString("")) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    EXPECT_NE(crlf.find("\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(path), crlf);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     XMLDocument back("");
     ASSERT_TRUE(back.Load(path));
     EXPECT_EQ(back.GetRootPtr()->children.at(0)->GetAttributeString("current"), "Ann \"the\" <best>");
+    // Loading reads the CR LF form back to the same tree.
+    EXPECT_EQ(back.GetRootPtr()->GetString(""), doc.GetRootPtr()->GetString(""));
+}
+
+TEST(XMLSave, LeadingBackslashIsTheProgramsFolder) {
+    // "\\x" names a file in the program's folder, never the file-system root.
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    const std::filesystem::path folder = std::filesystem::path(std::string(exe, size_t(n))).parent_path();
+    const std::string leaf = "lumaris_backslash_" + std::to_string(::getpid());
+    XMLDocument doc("Root");
+    ASSERT_TRUE(doc.Save("\\" + leaf + "\\f.xml"));
+    EXPECT_TRUE(std::filesystem::exists(folder / leaf / "f.xml"));
+    EXPECT_FALSE(std::filesystem::exists("/" + leaf));
+    std::filesystem::remove_all(folder / leaf);
 }
 
 TEST(XMLSave, FailureIsReportedAndOldFileKept) {

@@ -1,0 +1,126 @@
+// The application's script interface. All luabind code of the application
+// lives here.
+#include "src/Base/GameAppBindings.h"
+
+#include <cmath>
+#include <string>
+
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
+
+#include "framework/Engine.h"
+#include "platform/files/TextConvert.h"
+#include "platform/resources/ResourceManager.h"
+#include "platform/text/luxFont.h"
+#include "src/Base/GameApp.h"
+
+using namespace luabind;
+using SOLVFramework::CEngine;
+
+int32_t ScriptNumberToInt32(double value) {
+  if (!std::isfinite(value)) return 0;
+  double wrapped = std::fmod(std::trunc(value), 4294967296.0);  // (-2^32, 2^32)
+  if (wrapped < 0) wrapped += 4294967296.0;
+  return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+}
+
+void SetRegisteredFontSettings(Orrery::CResourceManager& manager, const std::string& fontName, float scale,
+                               float tracking, float lineSpacing, const std::string& colour) {
+  Orrery::CResourceManager::FontHandle handle = manager.GetFont(fontName);
+  luxFont* font = handle.Get();
+  if (font == nullptr) return;  // the manager has logged why
+  font->scale = scale;
+  font->tracking = tracking;
+  font->lineSpacing = lineSpacing;
+  font->SetColor(ParseColorString(colour));
+}
+
+namespace {
+
+lua_State* State() { return CScriptHost::Instance().GetState(); }
+
+// --- bitwise functions ------------------------------------------------------
+
+int BitwiseAnd(double a, double b) { return ScriptNumberToInt32(a) & ScriptNumberToInt32(b); }
+int BitwiseOr(double a, double b) { return ScriptNumberToInt32(a) | ScriptNumberToInt32(b); }
+int BitwiseXor(double a, double b) { return ScriptNumberToInt32(a) ^ ScriptNumberToInt32(b); }
+int BitwiseNot(double a) { return ~ScriptNumberToInt32(a); }
+
+// --- the engine -----------------------------------------------------------------
+
+CEngine* Script_GetEngine() { return SOLVFramework::GetEngine(); }
+void Engine_SetCursor(CEngine& e, const std::string& name) { e.SetCursor(name); }
+std::string Engine_GetCursor(const CEngine& e) { return e.GetCursor(); }
+
+void RegisterEngine() {
+  module(State())[class_<CEngine>("Engine")
+                      .def("SetCursor", &Engine_SetCursor)
+                      .def("GetCursor", &Engine_GetCursor),
+                  def("GetEngine", &Script_GetEngine)];
+}
+
+// --- the application --------------------------------------------------------
+
+GameApp* Script_GetGameApp() { return dynamic_cast<GameApp*>(SOLVFramework::GetEngine()); }
+
+void App_SetCustomCursorNow(GameApp& app, const std::string& name) { app.SetCustomCursor(name); }
+void App_SetCustomCursorLater(GameApp& app, const std::string& name, float delay) {
+  app.SetPendingCustomCursor(name, delay);
+}
+void App_SetCursorMode(GameApp& app, int mode) { app.SetCursorMode(mode); }
+int App_GetCursorMode(const GameApp& app) { return app.GetCursorMode(); }
+float App_GetCurrentTime(const GameApp& app) { return app.GetCurrentTime(); }
+// The program ends after the current frame; the script is told false.
+bool App_Exit(GameApp& app) {
+  app.Exit();
+  return false;
+}
+void App_PerformExit(GameApp& app) { app.PerformExit(); }
+bool App_IsFullScreen(const GameApp& app) { return app.IsFullScreen(); }
+void App_OpenUrlFromFile(GameApp& app, const std::string& file) { app.OpenUrlFromFile(file); }
+void App_Minimize(GameApp& app) { app.Minimize(); }
+void App_SetTrackMouseNotOverWindow(GameApp& app, bool on) { app.SetTrackMouseOutsideWindow(on); }
+void App_PushDebugInfoString(GameApp& app, const std::string& text) { app.PushDebugInfoString(text); }
+void App_SetStripesDisabled(GameApp& app, bool disabled) { app.SetStripesDisabled(disabled); }
+
+void FontSettings(const std::string& font, float scale, float tracking, float spacing, const std::string& colour) {
+  SetRegisteredFontSettings(*Orrery::CResourceManager::Instance(), font, scale, tracking, spacing, colour);
+}
+void FontSettingsWhite(const std::string& font, float scale, float tracking, float spacing) {
+  FontSettings(font, scale, tracking, spacing, "0xFFFFFFFF");
+}
+
+// Row 45: the game's script interface ("Engine" is a base of "GameApp").
+bool sEngine = QueueFileRegistration(&RegisterEngine, 45);
+
+}  // namespace
+
+void RegisterBitwiseScriptFunctions() {
+  module(State())[def("bitwise_and", &BitwiseAnd), def("bitwise_or", &BitwiseOr), def("bitwise_xor", &BitwiseXor),
+                  def("bitwise_not", &BitwiseNot)];
+}
+
+void BindGameAppToScripts(GameApp* app) {
+  static bool sBound = false;  // a class is registered once per script state
+  if (!sBound) {
+    sBound = true;
+    module(State())[class_<GameApp, CEngine>("GameApp")
+                      .def("SetCustomCursor", &App_SetCustomCursorNow)
+                      .def("SetCustomCursor", &App_SetCustomCursorLater)
+                      .def("SetCursorMode", &App_SetCursorMode)
+                      .def("GetCursorMode", &App_GetCursorMode)
+                      .def("GetCurrentTime", &App_GetCurrentTime)
+                      .def("Exit", &App_Exit)
+                      .def("PerformExit", &App_PerformExit)
+                      .def("IsFullScreen", &App_IsFullScreen)
+                      .def("OpenUrlFromFile", &App_OpenUrlFromFile)
+                      .def("Minimize", &App_Minimize)
+                      .def("SetTrackMouseNotOverWindow", &App_SetTrackMouseNotOverWindow)
+                      .def("PushDebugInfoString", &App_PushDebugInfoString)
+                      .def("SetStripesDisabled", &App_SetStripesDisabled),
+                  def("GetGameApp", &Script_GetGameApp),
+                  def("SetRegisteredFontSettings", &FontSettingsWhite),
+                  def("SetRegisteredFontSettings", &FontSettings)];
+  }
+  CScriptHost::Instance().SetGlobal("APP", app);
+}

@@ -1,0 +1,135 @@
+#include "src/Base/Saving/GameState.h"
+
+#include <algorithm>
+
+#include "Orrery/Core/Log/GameLog.h"
+
+namespace Orrery {
+
+using Element = XMLDocument::XMLElement;
+
+const std::string CGameState::kDefaultTag = "Default";
+
+bool CGameState::CGameStateRecord::HasValue(const std::string& value) const {
+  return std::find(mValues.begin(), mValues.end(), value) != mValues.end();
+}
+
+CGameState::CGameState(const std::string& path) : mPath(path) { Load(path); }
+
+CGameState::CGameState(const std::string& path, const Element* loadedRoot) : mPath(path) {
+  if (loadedRoot) ReadFromRoot(*loadedRoot);
+}
+
+void CGameState::AddState(const std::string& name, const std::string& value, const std::string& tag) {
+  mTags[tag][name].mValues.push_back(value);
+}
+
+void CGameState::SetState(const std::string& name, const std::string& value, const std::string& tag) {
+  Record* rec = FindState(name, tag);
+  if (!rec) {
+    AddState(name, value, tag);
+    return;
+  }
+  if (rec->GetSize() == 1) {
+    rec->mValues[0] = value;
+    return;
+  }
+  // A caller error: the record stays as it is.
+  CGameLog::Instance().WriteMarkup(
+      ELogLevel::Error,
+      "Assertion failed: (rec.GetSize() == 1)<br>" +
+          CGameLog::Escape("src/Base/Saving/GameState(" + std::to_string(__LINE__) + ") " +
+                           __PRETTY_FUNCTION__ + ": state \"" + name + "\" of tag \"" + tag + "\" holds " +
+                           std::to_string(rec->GetSize()) + " values"));
+}
+
+bool CGameState::HasState(const std::string& name, const std::string& tag) const {
+  auto t = mTags.find(tag);
+  return t != mTags.end() && t->second.count(name) != 0;
+}
+
+CGameState::Record* CGameState::FindState(const std::string& name, const std::string& tag) {
+  auto t = mTags.find(tag);
+  if (t == mTags.end()) return nullptr;
+  auto s = t->second.find(name);
+  return s == t->second.end() ? nullptr : &s->second;
+}
+
+void CGameState::RemoveState(const std::string& name, const std::string& tag) { mTags[tag].erase(name); }
+
+bool CGameState::RemoveStateValue(const std::string& name, const std::string& value, const std::string& tag) {
+  Record* rec = FindState(name, tag);
+  if (!rec) return false;
+  auto& v = rec->mValues;
+  v.erase(std::remove(v.begin(), v.end(), value), v.end());
+  if (v.empty()) RemoveState(name, tag);
+  return true;
+}
+
+void CGameState::Clear(const std::string& tag) {
+  if (tag.empty()) {
+    mTags.clear();
+  } else {
+    mTags[tag].clear();
+  }
+}
+
+bool CGameState::Load(const std::string& path) {
+  XMLDocument doc("");
+  if (!doc.Load(path)) return false;
+  ReadFromRoot(*doc.GetRootPtr());
+  return true;
+}
+
+void CGameState::ReadFromRoot(const Element& root) {
+  mTags.clear();
+  const Element* data = nullptr;
+  for (const auto& c : root.children) {
+    if (c->GetName() == "Data") {
+      data = c.get();
+      break;
+    }
+  }
+  if (!data) return;
+  for (const auto& tags : data->children) {
+    if (tags->GetName() != "Tags") continue;
+    for (const auto& tagElement : tags->children) {
+      // Elements lacking a name or value were never written by us: skipped.
+      if (!tagElement->HasAttribute("Name")) continue;
+      const std::string tag = tagElement->GetAttributeString("Name");
+      for (const auto& state : tagElement->children) {
+        if (!state->HasAttribute("Name") || !state->HasAttribute("Value")) continue;
+        AddState(state->GetAttributeString("Name"), state->GetAttributeString("Value"), tag);
+      }
+    }
+  }
+}
+
+std::shared_ptr<Element> CGameState::WriteToElement(Element& parent) const {
+  auto data = std::make_shared<Element>("Data");
+  auto tags = std::make_shared<Element>("Tags");
+  data->AddElement(tags);
+  for (const auto& [tagName, states] : mTags) {
+    auto tag = std::make_shared<Element>("Tag");
+    tag->AddAttribute("Name", tagName);
+    for (const auto& [name, rec] : states) {
+      for (const auto& value : rec.mValues) {
+        auto state = std::make_shared<Element>("State");
+        state->AddAttribute("Name", name);
+        state->AddAttribute("Value", value);
+        tag->AddElement(state);
+      }
+    }
+    tags->AddElement(tag);
+  }
+  parent.AddElement(data);
+  return data;
+}
+
+bool CGameState::Save(const std::string& path) const {
+  XMLDocument doc("GameState");
+  WriteToElement(*doc.GetRootPtr());
+  return doc.Save(path);
+}
+
+}  // namespace Orrery

@@ -1,0 +1,126 @@
+#pragma once
+// Player profiles: a name, the player's game state and preferences. The profiles
+// live in the save folder's "data" folder: the players file "users.xml" (names
+// and the current player) and one state file per player ("<name>_state.xml":
+// states and preferences), each with a checksum of its main element.
+//
+// CPlayerProfiles keeps the list and the current player, reads and writes the
+// files, and applies the current player's settings to the running game through
+// the Apply... hooks (the game manager connects them to the audio manager, the
+// application and "app.ini").
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Orrery/Saving/XMLDocument.h"
+#include "src/Base/Saving/GameState.h"
+
+namespace Orrery {
+
+struct SPlayerPreferences {
+  float musicVolume = 0.5f;
+  float soundVolume = 0.5f;
+  float voiceVolume = 0.5f;
+  bool fullScreen = true;
+  bool widescreen = false;
+  bool customWidescreen = false;
+  bool customCursor = true;
+
+  // Puts the preferences into "Preferences" under each "Data" child of a state
+  // document's root (made when none exists).
+  void Write(XMLDocument::XMLElement& root) const;
+  // Reads them from a loaded state document's root; missing ones keep their values.
+  void Read(const XMLDocument::XMLElement& root);
+};
+
+struct SPlayer {
+  // Takes the states and preferences of a loaded state document (none: empty state,
+  // default preferences).
+  SPlayer(std::string playerName, const std::string& statePath, const XMLDocument::XMLElement* loadedRoot = nullptr);
+
+  std::string name;
+  CGameState gameState;
+  SPlayerPreferences preferences;
+};
+
+class CPlayerProfiles {
+ public:
+  enum class EVolume { Music, Sound, Voice };
+
+  CPlayerProfiles();
+  virtual ~CPlayerProfiles();
+  CPlayerProfiles(const CPlayerProfiles&) = delete;
+  CPlayerProfiles& operator=(const CPlayerProfiles&) = delete;
+
+  // The players file, a path on disk; its folder holds the state files.
+  void SetPlayersFilePath(const std::string& diskPath);
+  const std::string& GetPlayersFilePath() const { return mPlayersFile; }
+  std::string GetDataFolder() const;
+  // The state file of a player of that name.
+  std::string StateFilePath(const std::string& name) const;
+
+  // Case-insensitive (ASCII) look-up; null when none.
+  SPlayer* GetPlayer(const std::string& name) const;
+  SPlayer* GetCurrPlayer() const { return mCurrent; }
+  // Empty name: no current player. Otherwise the first player of exactly that
+  // name becomes current and its volumes, window mode and cursor are applied;
+  // an unknown name changes nothing (Warning row). Always false.
+  bool SelectPlayerByName(const std::string& name, bool silent);
+  // False when a player of exactly that name exists. Otherwise deletes any old
+  // state file of that name and appends a player with the present settings.
+  bool AddPlayer(const std::string& name);
+  // Removes the first player of exactly that name and deletes its state file;
+  // the current player's removal selects the first remaining one.
+  bool DeletePlayer(const std::string& name);
+  int GetProfilesCount() const { return static_cast<int>(mPlayers.size()); }
+  std::vector<SPlayer*>& GetPlayers() { return mPlayers; }
+
+  // Reads the players file and the state files (see the failure table in the
+  // implementation); always true.
+  bool LoadProfiles();
+  // Writes every state file, then the players file, each atomically. False (with
+  // an Error row) when any file could not be written; files already on disk stay
+  // whole.
+  bool SavePlayers();
+
+  const std::string& GetLastLoadResult() const { return mLastLoadResult; }
+  void SetLastLoadResult(const std::string& text) { mLastLoadResult = text; }
+
+  float GetMusicVolume() const { return mCurrent ? mCurrent->preferences.musicVolume : 0.5f; }
+  float GetSoundVolume() const { return mCurrent ? mCurrent->preferences.soundVolume : 0.5f; }
+  float GetVoiceVolume() const { return mCurrent ? mCurrent->preferences.voiceVolume : 0.5f; }
+  void SetMusicVolume(float v);
+  void SetSoundVolume(float v);
+  void SetVoiceVolume(float v);
+  bool GetFullScreen() const { return mCurrent ? mCurrent->preferences.fullScreen : true; }
+  bool GetWidescreen() const { return mCurrent ? mCurrent->preferences.widescreen : true; }
+  bool GetShowCustomCursor() const { return mCurrent ? mCurrent->preferences.customCursor : true; }
+  void SetFullScreen(bool on);
+  void SetWidescreen(bool on);
+  void SetShowCustomCursor(bool on);
+
+ protected:
+  // --- the running game (nothing by default) ---
+  virtual void ApplyVolume(EVolume /*group*/, float /*volume*/) {}
+  // Switches the window mode; silent false may tell the player why it was refused.
+  virtual void ApplyWindowMode(bool /*fullScreen*/, bool /*silent*/) {}
+  virtual bool IsFullScreenNow() const { return true; }
+  virtual void ApplyWidescreen(bool /*on*/) {}
+  virtual void ApplyCustomCursor(bool /*on*/) {}
+  // Writes an integer key of section "SYSTEM" of "app.ini".
+  virtual void WriteSystemIni(const char* /*key*/, int /*value*/) {}
+
+ private:
+  SPlayer* FindExact(const std::string& name) const;
+
+  std::vector<SPlayer*> mPlayers;
+  // Every player made in this run: records stay valid after DeletePlayer, since
+  // scripts may still hold them.
+  std::vector<std::unique_ptr<SPlayer>> mAllPlayers;
+  SPlayer* mCurrent = nullptr;
+  std::string mPlayersFile;
+  std::string mLastLoadResult;
+};
+
+}  // namespace Orrery

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME app_script FRAMES 30 STEP 0.25)

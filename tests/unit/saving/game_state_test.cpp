@@ -1,0 +1,142 @@
+#include "src/Base/Saving/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/FileText.h"
+#include "support/TempDir.h"
+
+using Orrery::CGameState;
+using Orrery::XMLDocument;
+
+namespace {
+
+std::string Serialise(const CGameState& s) {
+  XMLDocument doc("GameState");
+  s.WriteToElement(*doc.GetRootPtr());
+  return doc.GetRootPtr()->GetString("");
+}
+
+}  // namespace
+
+TEST(GameState, DuplicatesLastValueRemovalAndSet) {
+  CGameState s;
+  s.AddState("Found", "Key");
+  s.AddState("Found", "Key");
+  ASSERT_TRUE(s.HasState("Found"));
+  EXPECT_EQ(s.FindState("Found")->GetSize(), 2);
+
+  // Removing a value present twice removes both and, being the last, the state.
+  EXPECT_TRUE(s.RemoveStateValue("Found", "Key"));
+  EXPECT_FALSE(s.HasState("Found"));
+  EXPECT_FALSE(s.RemoveStateValue("Found", "Key"));  // a missing state: reported, nothing made
+
+  s.SetState("Level", "1");  // missing: created with one value
+  s.SetState("Level", "2");  // single value: replaced
+  ASSERT_EQ(s.FindState("Level")->GetSize(), 1);
+  EXPECT_EQ(s.FindState("Level")->Get(0), "2");
+
+  // A multi-valued state is a caller error: left usable and unchanged.
+  s.AddState("Level", "3");
+  s.SetState("Level", "9");
+  ASSERT_EQ(s.FindState("Level")->GetSize(), 2);
+  EXPECT_EQ(s.FindState("Level")->Get(0), "2");
+  EXPECT_EQ(s.FindState("Level")->Get(1), "3");
+  EXPECT_FALSE(s.HasState("Level", "Other"));
+  EXPECT_EQ(s.FindState("Level", "Other"), nullptr);  // looking creates nothing
+  EXPECT_EQ(s.GetTags().count("Other"), 0u);
+}
+
+TEST(GameState, KeyOrderAndWrittenForm) {
+  CGameState s;
+  s.AddState("b", "1", "Default");
+  s.AddState("a", "1", "Default");
+  s.AddState("A", "1", "Default");
+  s.AddState("x", "2");
+  s.AddState("x", "1");
+  s.AddState("z", "v", "CE");
+  s.RemoveState("gone", "Empty");  // leaves the tag behind, empty
+  EXPECT_EQ(Serialise(s),
+            "<GameState>\n"
+            "    <Data>\n"
+            "        <Tags>\n"
+            "            <Tag Name=\"CE\">\n"
+            "                <State Name=\"z\" Value=\"v\"/>\n"
+            "            </Tag>\n"
+            "            <Tag Name=\"Default\">\n"
+            "                <State Name=\"A\" Value=\"1\"/>\n"
+            "                <State Name=\"a\" Value=\"1\"/>\n"
+            "                <State Name=\"b\" Value=\"1\"/>\n"
+            "                <State Name=\"x\" Value=\"2\"/>\n"
+            "                <State Name=\"x\" Value=\"1\"/>\n"
+            "            </Tag>\n"
+            "            <Tag Name=\"Empty\"/>\n"
+            "        </Tags>\n"
+            "    </Data>\n"
+            "</GameState>");
+  CGameState empty;
+  EXPECT_EQ(Serialise(empty), "<GameState>\n    <Data>\n        <Tags/>\n    </Data>\n</GameState>");
+}
+
+TEST(GameState, ClearForms) {
+  CGameState s;
+  s.AddState("a", "1");
+  s.AddState("b", "1", "CE");
+  s.Clear("CE");
+  EXPECT_FALSE(s.HasState("b", "CE"));
+  EXPECT_TRUE(s.HasState("a"));
+  EXPECT_EQ(s.GetTags().count("CE"), 1u);
+  s.Clear("");  // the empty tag means everything
+  EXPECT_TRUE(s.GetTags().empty());
+}
+
+TEST(GameState, RoundTripKeepsValueOrderAndFailedLoadKeepsContent) {
+  testsupport::TempDir dir("gamestate");
+  const std::string path = (dir / "sub" / "state.xml").string();
+  CGameState s;
+  s.AddState("x", "2");
+  s.AddState("x", "1");
+  s.AddState("x", "2");
+  s.AddState("y", "v", "CE");
+  s.RemoveState("none", "Empty");
+  ASSERT_TRUE(s.Save(path));
+  EXPECT_EQ(s.GetPath(), "");  // Save borrows the path only for the call
+  // On disk: CR LF, no checksum.
+  const std::string disk = testsupport::ReadFile(path);
+  EXPECT_NE(disk.find("\r\n"), std::string::npos);
+  EXPECT_EQ(disk.find("Checksum"), std::string::npos);
+
+  CGameState back(path);
+  EXPECT_EQ(back.GetPath(), path);
+  const auto* rec = back.FindState("x");
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->GetSize(), 3);
+  EXPECT_EQ(rec->Get(0), "2");
+  EXPECT_EQ(rec->Get(1), "1");
+  EXPECT_EQ(rec->Get(2), "2");
+  EXPECT_TRUE(back.HasState("y", "CE"));
+  EXPECT_EQ(back.GetTags().count("Empty"), 0u);  // a childless Tag leaves nothing
+
+  EXPECT_FALSE(back.Load((dir / "missing.xml").string()));
+  EXPECT_TRUE(back.HasState("y", "CE"));
+  std::ofstream(dir / "bad.xml") << "<GameState><Data>";
+  EXPECT_FALSE(back.Load((dir / "bad.xml").string()));
+  EXPECT_TRUE(back.HasState("y", "CE"));
+}
+
+TEST(GameState, LoadReadsEveryTagsButOnlyTheFirstDataAndSkipsIncompleteElements) {
+  testsupport::TempDir dir("gamestate");
+  const auto path = dir / "s.xml";
+  std::ofstream(path) << "<GameState>\n<Data>\n"
+                         "<Tags><Tag Name=\"T\"><State Name=\"a\" Value=\"1\"/></Tag></Tags>\n"
+                         "<Tags><Tag Name=\"T\"><State Name=\"b\" Value=\"2\"/><State Name=\"c\"/>"
+                         "<State Value=\"3\"/></Tag><Tag><State Name=\"d\" Value=\"4\"/></Tag></Tags>\n"
+                         "</Data>\n<Data><Tags><Tag Name=\"U\"><State Name=\"e\" Value=\"5\"/></Tag></Tags></Data>\n"
+                         "</GameState>\n";
+  CGameState s(path.string());
+  EXPECT_TRUE(s.HasState("a", "T"));
+  EXPECT_TRUE(s.HasState("b", "T"));
+  EXPECT_FALSE(s.HasState("c", "T"));
+  EXPECT_EQ(s.GetTags().size(), 1u);  // no nameless tag, no second Data
+}

@@ -1,0 +1,433 @@
+#include "src/Base/Saving/Players.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "src/Base/Saving/SaveFiles.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using Orrery::CPlayerProfiles;
+using Orrery::SPlayer;
+using Orrery::XMLDocument;
+using testsupport::ReadFile;
+namespace SaveFiles = Orrery::SaveFiles;
+
+namespace {
+
+// Profiles whose live settings are recorded instead of applied.
+class Profiles : public CPlayerProfiles {
+ public:
+  float music = -1, sound = -1, voice = -1;
+  bool fullScreenNow = true, refuseFullScreen = false, wide = true;
+  int cursorMode = 0;
+  std::vector<std::pair<std::string, int>> ini;
+
+ protected:
+  void ApplyVolume(EVolume g, float v) override {
+    const float clamped = v < 0 ? 0 : (v > 1 ? 1 : v);
+    (g == EVolume::Music ? music : g == EVolume::Sound ? sound : voice) = clamped;
+  }
+  void ApplyWindowMode(bool full, bool) override { fullScreenNow = full && !refuseFullScreen; }
+  bool IsFullScreenNow() const override { return fullScreenNow; }
+  void ApplyWidescreen(bool on) override { wide = on; }
+  void ApplyCustomCursor(bool on) override { cursorMode = on ? 1 : 3; }
+  void WriteSystemIni(const char* key, int value) override { ini.emplace_back(key, value); }
+};
+
+std::string Crlf(const std::string& lf) {
+  std::string out;
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string Sum(const std::string& lf) { return std::to_string(static_cast<int32_t>(SaveFiles::HashBytes(lf))); }
+
+struct Folder {
+  testsupport::TempDir dir{"players"};
+  fs::path data = dir / "data";
+  Folder() { fs::create_directories(data); }
+  std::string users() const { return (data / "users.xml").string(); }
+  void Load(Profiles& p) const {
+    p.SetPlayersFilePath(users());
+    p.LoadProfiles();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A saved pair: Alice (current, a state, music 0.3) and Bob.
+void SaveTwo(const Folder& f) {
+  Profiles p;
+  f.Load(p);
+  ASSERT_TRUE(p.AddPlayer("Alice"));
+  ASSERT_TRUE(p.AddPlayer("Bob"));
+  p.SelectPlayerByName("Alice", true);
+  p.GetCurrPlayer()->gameState.AddState("Level", "2");
+  p.SetMusicVolume(0.3f);
+  ASSERT_TRUE(p.SavePlayers());
+}
+
+}  // namespace
+
+TEST(SaveFiles, ChecksumAndNumbers) {
+  EXPECT_EQ(static_cast<int32_t>(SaveFiles::HashBytes("abc")), -78555375);
+  EXPECT_EQ(SaveFiles::ComputeElementChecksum(nullptr), -1);
+  // Bytes above 127 count as negative: a different sum than the unsigned reading.
+  EXPECT_NE(SaveFiles::HashBytes("\xE9"), 0xE9u + 0x9E3779B9u);
+  EXPECT_EQ(SaveFiles::HashBytes("\xE9"), uint32_t(-23) + 0x9E3779B9u);
+
+  struct { float v; const char* text; } floats[] = {
+      {0.5f, "0.5"}, {0.8f, "0.800000012"}, {1.0f, "1"}, {0.3f, "0.300000012"}, {0.0f, "0"}, {1.5f, "1.5"}};
+  for (auto& c : floats) {
+    EXPECT_EQ(SaveFiles::FormatFloat(c.v), c.text);
+    float back = -1;
+    ASSERT_TRUE(SaveFiles::ParseFloat(c.text, back));
+    EXPECT_EQ(back, c.v) << c.text;
+  }
+  float v = 0;
+  EXPECT_TRUE(SaveFiles::ParseFloat("  -0.25xyz", v));
+  EXPECT_EQ(v, -0.25f);
+  EXPECT_TRUE(SaveFiles::ParseFloat("90d", v));
+  EXPECT_FLOAT_EQ(v, 90 * 0.017453292f);
+  EXPECT_FALSE(SaveFiles::ParseFloat("loud", v));
+  bool b = false;
+  EXPECT_TRUE(SaveFiles::ParseFlag("true", b) && b);
+  EXPECT_TRUE(SaveFiles::ParseFlag("0", b) && !b);
+  EXPECT_TRUE(SaveFiles::ParseFlag("1", b) && b);
+  EXPECT_FALSE(SaveFiles::ParseFlag("maybe", b));
+}
+
+TEST(SaveFiles, NumbersIgnoreTheCLocale) {
+  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  if (!german) german = std::setlocale(LC_NUMERIC, "de_DE");
+  if (!german) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  float v = 0;
+  const std::string text = SaveFiles::FormatFloat(0.3f);
+  const bool parsed = SaveFiles::ParseFloat("0.75", v);
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(text, "0.300000012");
+  EXPECT_TRUE(parsed);
+  EXPECT_EQ(v, 0.75f);
+}
+
+TEST(SaveFiles, SafeFileStems) {
+  EXPECT_EQ(SaveFiles::PlayerFileStem("Alice Smith_2-b"), "Alice Smith_2-b");
+  EXPECT_EQ(SaveFiles::PlayerFileStem("../../x"), "%2E%2E%2F%2E%2E%2Fx");
+  EXPECT_EQ(SaveFiles::PlayerFileStem("a/b"), "a%2Fb");
+  EXPECT_EQ(SaveFiles::PlayerFileStem("Zo\xC3\xAB"), "Zo%C3%AB");
+  const std::string longName(300, 'n');
+  const std::string stem = SaveFiles::PlayerFileStem(longName);
+  EXPECT_LE(stem.size(), 80u);
+  EXPECT_NE(stem, SaveFiles::PlayerFileStem(std::string(299, 'n')));
+}
+
+TEST(Players, BytesOfOnePlayersFilePair) {
+  Folder f;
+  Profiles p;
+  f.Load(p);
+  ASSERT_TRUE(p.AddPlayer("Alice"));
+  p.SelectPlayerByName("Alice", true);
+  p.GetCurrPlayer()->gameState.AddState("Level", "2");
+  p.SetMusicVolume(0.3f);
+  ASSERT_TRUE(p.SavePlayers());
+
+  const std::string data =
+      "<Data>\n"
+      "    <Tags>\n"
+      "        <Tag Name=\"Default\">\n"
+      "            <State Name=\"Level\" Value=\"2\"/>\n"
+      "        </Tag>\n"
+      "    </Tags>\n"
+      "    <Preferences>\n"
+      "        <MusicVolume>0.300000012</MusicVolume>\n"
+      "        <SoundVolume>0.5</SoundVolume>\n"
+      "        <VoiceVolume>0.5</VoiceVolume>\n"
+      "        <Fullscreen>1</Fullscreen>\n"
+      "        <Widescreem>0</Widescreem>\n"
+      "        <CustomWidescreem>0</CustomWidescreem>\n"
+      "        <CustomCursor>1</CustomCursor>\n"
+      "    </Preferences>\n"
+      "</Data>";
+  std::string indented;
+  for (char c : data) {
+    indented += c;
+    if (c == '\n') indented += "    ";
+  }
+  EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"),
+            Crlf("<GameState>\n    " + indented + "\n    <Checksum Value=\"" + Sum(data) + "\"/>\n</GameState>"));
+  const std::string profiles = "<Profiles CurrentPlayer=\"Alice\">\n    <Player Name=\"Alice\"/>\n</Profiles>";
+  EXPECT_EQ(ReadFile(f.users()),
+            Crlf("<Players>\n    <Profiles CurrentPlayer=\"Alice\">\n        <Player Name=\"Alice\"/>\n    </Profiles>\n"
+                 "    <Checksum Value=\"" + Sum(profiles) + "\"/>\n</Players>"));
+
+  // With no players: a childless Profiles, its checksum that of the self-closing tag.
+  Folder g;
+  Profiles none;
+  g.Load(none);
+  ASSERT_TRUE(none.SavePlayers());
+  EXPECT_EQ(ReadFile(g.users()),
+            Crlf("<Players>\n    <Profiles/>\n    <Checksum Value=\"" + Sum("<Profiles/>") + "\"/>\n</Players>"));
+}
+
+TEST(Players, ReadBackPlayersCurrentStatesAndPreferences) {
+  Folder f;
+  SaveTwo(f);
+  Profiles p;
+  f.Load(p);
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  ASSERT_EQ(p.GetProfilesCount(), 2);
+  EXPECT_EQ(p.GetPlayers()[0]->name, "Alice");
+  EXPECT_EQ(p.GetPlayers()[1]->name, "Bob");
+  ASSERT_NE(p.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(p.GetCurrPlayer()->name, "Alice");
+  EXPECT_EQ(p.GetMusicVolume(), 0.3f);
+  EXPECT_EQ(p.music, 0.3f);  // selection applied it
+  EXPECT_EQ(p.GetCurrPlayer()->gameState.FindState("Level")->Get(0), "2");
+  EXPECT_EQ(p.GetCurrPlayer()->gameState.GetPath(), (f.data / "Alice_state.xml").string());
+}
+
+// The corruption table: what is on disk before loading, the result text, the
+// players that remain, the current player and the files left in the data folder.
+TEST(Players, CorruptionTable) {
+  struct Case {
+    const char* what;
+    std::function<void(const Folder&)> damage;
+    const char* result;
+    std::vector<std::string> players;
+    const char* current;
+    std::vector<std::string> files;  // "corrupt-" stands for the folder of moved files
+    std::vector<std::string> movedAside;
+  };
+  auto write = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
+  auto users = [](const Folder& f) { return f.data / "users.xml"; };
+  auto alice = [](const Folder& f) { return f.data / "Alice_state.xml"; };
+  auto bob = [](const Folder& f) { return f.data / "Bob_state.xml"; };
+  const std::vector<std::string> all = {"Alice_state.xml", "Bob_state.xml", "users.xml"};
+  Case cases[] = {
+      {"no players file", [&](const Folder& f) { fs::remove(users(f)); }, "", {}, "",
+       {"Alice_state.xml", "Bob_state.xml"}, {}},
+      {"zero bytes", [&](const Folder& f) { write(users(f), ""); }, "profiles list corrupted", {}, "",
+       {"corrupt-"}, all},
+      {"no checksum",
+       [&](const Folder& f) {
+         write(users(f), "<Players><Profiles CurrentPlayer=\"Alice\"><Player Name=\"Alice\"/></Profiles></Players>");
+       },
+       "profiles list corrupted", {}, "", {"corrupt-"}, all},
+      {"wrong checksum",
+       [&](const Folder& f) {
+         std::string t = ReadFile(users(f));
+         t.replace(t.find("Name=\"Bob\""), 10, "Name=\"Bib\"");
+         write(users(f), t);
+       },
+       "profiles list corrupted", {}, "", {"corrupt-"}, all},
+      {"root only", [&](const Folder& f) { write(users(f), "<Players/>"); }, "profiles list corrupted", {}, "", all, {}},
+      {"missing state file", [&](const Folder& f) { fs::remove(bob(f)); }, "profile corrupted:Bob", {"Alice"},
+       "Alice", {"Alice_state.xml", "users.xml"}, {}},
+      {"state file saved by CGameState:Save",
+       [&](const Folder& f) {
+         Orrery::CGameState s;
+         s.AddState("x", "1");
+         ASSERT_TRUE(s.Save(bob(f).string()));
+       },
+       "profile corrupted:Bob", {"Alice"}, "Alice", {"Alice_state.xml", "corrupt-", "users.xml"}, {"Bob_state.xml"}},
+      {"corrupted current player",
+       [&](const Folder& f) {
+         std::string t = ReadFile(alice(f));
+         t.replace(t.find("Value=\"2\""), 9, "Value=\"9\"");
+         write(alice(f), t);
+       },
+       "profile corrupted:Alice", {"Bob"}, "", {"Bob_state.xml", "corrupt-", "users.xml"}, {"Alice_state.xml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    SaveTwo(f);
+    c.damage(f);
+    Profiles p;
+    f.Load(p);
+    EXPECT_EQ(p.GetLastLoadResult(), c.result);
+    std::vector<std::string> names;
+    for (SPlayer* pl : p.GetPlayers()) names.push_back(pl->name);
+    EXPECT_EQ(names, c.players);
+    EXPECT_EQ(p.GetCurrPlayer() ? p.GetCurrPlayer()->name : "", c.current);
+    if (!p.GetCurrPlayer()) {  // default settings applied
+      EXPECT_EQ(p.music, 0.5f);
+      EXPECT_TRUE(p.fullScreenNow);
+      EXPECT_FALSE(p.wide);
+    }
+    std::vector<std::string> files = f.Names();
+    std::vector<std::string> moved;
+    for (auto& n : files) {
+      if (n.rfind("corrupt-", 0) == 0) {
+        for (auto& e : fs::directory_iterator(f.data / n)) moved.push_back(e.path().filename().string());
+        n = "corrupt-";
+      }
+    }
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(files, c.files);
+    EXPECT_EQ(moved, c.movedAside);
+  }
+}
+
+TEST(Players, DuplicateChecksumProfilesAndData) {
+  Folder f;
+  SaveTwo(f);
+  // Two Checksum elements: the first with a Value counts. Two Profiles: the last is
+  // tested and loaded. Two Data in a state file: the last is tested, the first gives
+  // the states, every one gives preferences.
+  const std::string second = "<Profiles><Player Name=\"Bob\"/></Profiles>";
+  const std::string sum = Sum("<Profiles>\n    <Player Name=\"Bob\"/>\n</Profiles>");
+  std::ofstream(f.data / "users.xml")
+      << "<Players><Profiles><Player Name=\"Alice\"/></Profiles><Checksum/><Checksum Value=\"" << sum
+      << "\"/><Checksum Value=\"1\"/>\n" << second << "</Players>";
+  const std::string lastData = "<Data>\n    <Preferences>\n        <SoundVolume>0.25</SoundVolume>\n    </Preferences>\n</Data>";
+  std::ofstream(f.data / "Bob_state.xml")
+      << "<GameState><Data><Tags><Tag Name=\"Default\"><State Name=\"s\" Value=\"1\"/></Tag></Tags>"
+         "<Preferences><MusicVolume>0.75</MusicVolume></Preferences></Data>"
+      << lastData << "<Checksum Value=\"" << Sum(lastData) << "\"/></GameState>";
+  Profiles p;
+  f.Load(p);
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  ASSERT_EQ(p.GetProfilesCount(), 1);
+  SPlayer* b = p.GetPlayers()[0];
+  EXPECT_EQ(b->name, "Bob");
+  EXPECT_TRUE(b->gameState.HasState("s"));
+  EXPECT_EQ(b->preferences.musicVolume, 0.75f);
+  EXPECT_EQ(b->preferences.soundVolume, 0.25f);
+}
+
+TEST(Players, ManagerRules) {
+  Folder f;
+  Profiles p;
+  f.Load(p);
+  // Defaults without a player.
+  EXPECT_EQ(p.GetMusicVolume(), 0.5f);
+  EXPECT_EQ(p.GetVoiceVolume(), 0.5f);
+  EXPECT_TRUE(p.GetFullScreen());
+  EXPECT_TRUE(p.GetWidescreen());
+  EXPECT_TRUE(p.GetShowCustomCursor());
+  p.SetMusicVolume(0.9f);  // only the live game changes
+  EXPECT_EQ(p.music, 0.9f);
+  EXPECT_EQ(p.GetMusicVolume(), 0.5f);
+
+  ASSERT_TRUE(p.AddPlayer("Alice"));
+  ASSERT_TRUE(p.AddPlayer("Bob"));
+  EXPECT_EQ(p.GetCurrPlayer(), nullptr);  // adding selects nobody
+  EXPECT_EQ(p.GetPlayer("alice"), p.GetPlayers()[0]);  // case-insensitive
+  p.SelectPlayerByName("alice", false);
+  EXPECT_EQ(p.GetCurrPlayer(), nullptr);  // selection is case-sensitive
+  EXPECT_FALSE(p.DeletePlayer("alice"));
+  p.SelectPlayerByName("Alice", false);
+  p.SelectPlayerByName("Nobody", false);  // unknown: no change
+  ASSERT_NE(p.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(p.GetCurrPlayer()->name, "Alice");
+
+  // The manager's volume is clamped, the player keeps what was asked.
+  p.SetMusicVolume(1.5f);
+  EXPECT_EQ(p.music, 1.0f);
+  EXPECT_EQ(p.GetCurrPlayer()->preferences.musicVolume, 1.5f);
+
+  p.SetFullScreen(false);
+  EXPECT_EQ(p.ini.back(), (std::pair<std::string, int>("Windowed", 1)));
+  EXPECT_FALSE(p.fullScreenNow);
+  EXPECT_FALSE(p.GetFullScreen());
+  p.SetWidescreen(true);
+  EXPECT_EQ(p.ini.back(), (std::pair<std::string, int>("Widescreen", 1)));
+  p.SetShowCustomCursor(false);
+  EXPECT_EQ(p.cursorMode, 3);
+
+  // A refused full screen is remembered as the real mode.
+  p.refuseFullScreen = true;
+  p.GetPlayers()[1]->preferences.fullScreen = true;
+  p.SelectPlayerByName("Bob", true);
+  EXPECT_FALSE(p.GetCurrPlayer()->preferences.fullScreen);
+
+  // AddPlayer of an existing name: false, no file deleted.
+  ASSERT_TRUE(p.SavePlayers());
+  EXPECT_FALSE(p.AddPlayer("Bob"));
+  EXPECT_TRUE(fs::exists(f.data / "Bob_state.xml"));
+  // A new name replaces a stale file of that name.
+  std::ofstream(f.data / "Carol_state.xml") << "old";
+  ASSERT_TRUE(p.AddPlayer("Carol"));
+  EXPECT_FALSE(fs::exists(f.data / "Carol_state.xml"));
+
+  // Deleting the current player selects the first remaining one.
+  EXPECT_TRUE(p.DeletePlayer("Bob"));
+  EXPECT_FALSE(fs::exists(f.data / "Bob_state.xml"));
+  ASSERT_NE(p.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(p.GetCurrPlayer()->name, "Alice");
+  EXPECT_TRUE(p.DeletePlayer("Carol"));
+  EXPECT_EQ(p.GetCurrPlayer()->name, "Alice");
+  EXPECT_TRUE(p.DeletePlayer("Alice"));
+  EXPECT_EQ(p.GetCurrPlayer(), nullptr);
+}
+
+TEST(Players, NamesNeverLeaveTheDataFolder) {
+  Folder f;
+  Profiles p;
+  f.Load(p);
+  const std::string names[] = {"../../x", "a/b", std::string(400, 'L'), "Zo\xC3\xAB \"q\" <&>"};
+  for (const auto& n : names) ASSERT_TRUE(p.AddPlayer(n));
+  p.SelectPlayerByName(names[3], true);
+  ASSERT_TRUE(p.SavePlayers());
+  for (auto& e : fs::recursive_directory_iterator(f.dir.path()))
+    if (e.path() != f.data) EXPECT_EQ(e.path().parent_path(), f.data) << e.path();
+
+  Profiles back;
+  f.Load(back);
+  EXPECT_EQ(back.GetLastLoadResult(), "");
+  ASSERT_EQ(back.GetProfilesCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(back.GetPlayers()[i]->name, names[i]);
+  ASSERT_NE(back.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(back.GetCurrPlayer()->name, names[3]);
+}
+
+TEST(Players, FailedWritesReportFalseAndKeepWhatWasSaved) {
+  Folder f;
+  SaveTwo(f);
+  const std::string usersBefore = ReadFile(f.users());
+  const std::string aliceBefore = ReadFile(f.data / "Alice_state.xml");
+  Profiles p;
+  f.Load(p);
+  p.GetCurrPlayer()->gameState.AddState("More", std::string(4096, 'm'));
+
+  // A full disk: writes beyond the file-size limit fail (EFBIG).
+  {
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = p.SavePlayers();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+  }
+  EXPECT_EQ(ReadFile(f.users()), usersBefore);
+  EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"), aliceBefore);
+
+  // An unwritable folder: the data folder's place is taken by a file.
+  Folder g;
+  fs::remove_all(g.data);
+  std::ofstream(g.data) << "not a folder";
+  Profiles q;
+  g.Load(q);
+  ASSERT_TRUE(q.AddPlayer("Alice"));
+  EXPECT_FALSE(q.SavePlayers());
+  EXPECT_EQ(ReadFile(g.data), "not a folder");
+}
