@@ -1,6 +1,8 @@
 #include "framework/AnimEntity.h"
 
+#include "framework/Engine.h"
 #include "platform/drawing/luxAnimation.h"
+#include "platform/resources/luxScriptResources.h"
 
 namespace SOLVFramework {
 
@@ -14,8 +16,10 @@ void CAnimEntity::Replace(luxAnimation* animation, bool owned) {
   mOwnsAnimation = owned;
 }
 
-void CAnimEntity::CreateFromTexture(HTEXTURE texture, int frames, float fps, float x, float y, float w,
+void CAnimEntity::CreateFromTexture(const std::string& name, int frames, float fps, float x, float y, float w,
                                     float h) {
+  luxScriptResources* resources = GetResourceScript();
+  HTEXTURE texture = resources ? resources->FindOrLoadTexture(name, 0) : nullptr;
   auto* animation = new luxAnimation(texture, frames, fps, x, y, w, h);
   animation->SetHotSpot(w / 2, h / 2);
   Replace(animation, true);

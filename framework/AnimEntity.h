@@ -3,6 +3,7 @@
 // parents' rotation, scale and opacity. The animation is owned or borrowed.
 
 #include <cstdint>
+#include <string>
 
 #include "framework/Entity.h"
 #include "platform/core/LUX.h"
@@ -16,9 +17,10 @@ class CAnimEntity : public CEntity {
   CAnimEntity() = default;
   ~CAnimEntity() override;
 
-  // A new owned animation over the texture (frame rectangle x, y, w, h), hot spot
-  // at its centre.
-  void CreateFromTexture(HTEXTURE texture, int frames, float fps, float x, float y, float w, float h);
+  // A new owned animation over the texture of that name in the resource script
+  // (a texture it declares, else the file of that name), frame rectangle x, y,
+  // w, h, hot spot at its centre; both colours opaque white.
+  void CreateFromTexture(const std::string& texture, int frames, float fps, float x, float y, float w, float h);
   // Borrows the animation (the caller keeps it alive while the entity uses it).
   void SetAnimation(luxAnimation* animation);
   // Owns a copy of the animation.
@@ -28,6 +30,9 @@ class CAnimEntity : public CEntity {
 
   uint32_t GetColor() const { return mColor; }
   void SetColor(uint32_t color) { mColor = color; }
+  // The colour written back to the animation's vertices after each draw.
+  uint32_t GetRestoreColor() const { return mRestoreColor; }
+  void SetRestoreColor(uint32_t color) { mRestoreColor = color; }
 
   void Update(float dt) override;
   void Render() override;

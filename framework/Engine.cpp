@@ -44,6 +44,8 @@ std::string ExecutablePath() {
 
 CEngine* GetEngine() { return gEngine; }
 
+luxScriptResources* GetResourceScript() { return gEngine ? gEngine->GetResourceScriptManager() : nullptr; }
+
 int ToPlatformInt(float value) {
   if (std::isnan(value)) return 0;
   if (value > 1000000.0f) return 1000000;

@@ -127,6 +127,8 @@ class CEngine {
 
 // The running engine (set by its constructor, never cleared), or null before one exists.
 CEngine* GetEngine();
+// The running engine's resource-script manager, or null (no engine, no script).
+luxScriptResources* GetResourceScript();
 
 // A float size or rate as the integer the platform takes (rounded, clamped to
 // 0..1000000; NaN gives 0).

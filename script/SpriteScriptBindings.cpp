@@ -9,6 +9,7 @@
 #include <luabind/luabind.hpp>
 #include <luabind/out_value_policy.hpp>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "platform/files/TextConvert.h"
 #include "platform/core/LUX_Gfx.h"
 #include "platform/drawing/luxAnimation.h"
@@ -17,16 +18,27 @@
 
 namespace {
 
+// Vertex indexes from scripts: 0..3 (and -1, all four, where a setter allows
+// it). Any other index changes nothing and is warned about.
+bool VertexIndexOk(int index, bool allowAll, const char* function) {
+  if ((index >= 0 && index <= 3) || (allowAll && index == -1)) return true;
+  CGameLog::Instance().Warning(std::string("(") + function + ") Vertex index " + std::to_string(index) +
+                               " is not one of the sprite's four vertices; ignored.");
+  return false;
+}
+
 void SprSetColor(luxSprite& s, const std::string& text) { s.SetVertexColor(ParseColorString(text), -1); }
 // Colours reach the scripts as numbers (0 .. 2^32 - 1).
-double SprGetColor(const luxSprite& s, int index) { return static_cast<double>(s.GetColor(index)); }
+double SprGetColor(const luxSprite& s, int index) {
+  return VertexIndexOk(index, false, "GetColor") ? static_cast<double>(s.GetColor(index)) : 0.0;
+}
 void SprGetMaskOffset(const luxSprite& s, float& x, float& y) { s.GetMaskOffset(&x, &y); }
 void SprGetMaskScale(const luxSprite& s, float& x, float& y) { s.GetMaskScale(&x, &y); }
 float SprWidth(const luxSprite& s) { return s.GetWidth(); }
 float SprHeight(const luxSprite& s) { return s.GetHeight(); }
 
 void AnimSetVertexColor(luxAnimation& a, const std::string& text, int index) {
-  a.SetVertexColor(ParseColorString(text), index);  // indexes outside -1..3 do nothing
+  if (VertexIndexOk(index, true, "SetVertexColor")) a.SetVertexColor(ParseColorString(text), index);
 }
 std::string AnimGetColorStr(const luxAnimation& a) { return FormatHex32(a.GetColor(0)); }
 // Texture handles travel as numbers: an address fits a double exactly. A

@@ -1,5 +1,7 @@
 #include "Orrery/Engine/Geometry2D.h"
 
+#include "platform/core/LUX.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,6 +82,22 @@ void RotatePointAround(luxVector& point, const luxVector& centre, float angle) {
   const float dy = point.y - centre.y;
   point.x = centre.x + cs * dx - sn * dy;
   point.y = centre.y + sn * dx + cs * dy;
+}
+
+luxVector GetMousePosVector() {
+  luxVector p(0.0f, 0.0f);
+  if (LUX* lux = CreateLuxInterface(LUX_INTERFACE_VERSION)) {
+    lux->GetMousePos(&p.x, &p.y);
+    lux->ReleaseRef();
+  }
+  return p;
+}
+
+void SetMousePos(float x, float y) {
+  if (LUX* lux = CreateLuxInterface(LUX_INTERFACE_VERSION)) {
+    lux->Input_MoveCursorTo(x, y);
+    lux->ReleaseRef();
+  }
 }
 
 }  // namespace Orrery

@@ -48,4 +48,9 @@ SRect2D RectIntersection(const SRect2D& a, const SRect2D& b);
 bool RectsIntersect(const SRect2D& a, const SRect2D& b);
 void RotatePointAround(luxVector& point, const luxVector& centre, float angle);
 
+// The mouse position in game coordinates, as the platform stores it.
+luxVector GetMousePosVector();
+// Moves the system cursor to a point in game coordinates.
+void SetMousePos(float x, float y);
+
 }  // namespace Orrery

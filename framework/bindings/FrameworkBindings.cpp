@@ -17,12 +17,16 @@
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/MouseHolder.h"
+#include "Orrery/Engine/Geometry2D.h"
 #include "Orrery/Engine/RenderClipper.h"
+#include "Orrery/Engine/ScriptUtilities.h"
 #include "framework/AnimationEffector.h"
 #include "framework/Entity.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
+#include "platform/drawing/luxAnimation.h"
+#include "platform/resources/luxScriptResources.h"
 
 using namespace luabind;
 using Orrery::CAnimationEffectorEx;
@@ -256,9 +260,73 @@ int Input_GetKey() {
   return lux ? lux->Input_GetKey() : 0;
 }
 
+luxVector GetMousePos() { return Orrery::GetMousePosVector(); }
+float GetRandomFloat(float min, float max) {
+  float value = 0.0f;
+  if (LUX* lux = CreateLuxInterface(LUX_INTERFACE_VERSION)) {
+    value = lux->GetRandomFloat(min, max);
+    lux->ReleaseRef();
+  }
+  return value;
+}
+
+// The frame animation the resource script declares under the name; nil when
+// it declares none.
+luxAnimation* GetAnimation(const std::string& name) {
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  luxScriptResources* resources = engine ? engine->GetResourceScriptManager() : nullptr;
+  return resources ? resources->FindAnimation(name) : nullptr;
+}
+
+bool IsDebugMode() { return false; }
+bool IsBuildForCustomerMode() { return true; }
+
 void RegisterInputFunctions() {
   module(State())[def("Input_GetKeyState", &Input_GetKeyState), def("Input_KeyDown", &Input_KeyDown),
-                  def("Input_GetKey", &Input_GetKey)];
+                  def("Input_GetKey", &Input_GetKey), def("GetMousePos", &GetMousePos),
+                  def("GetRandomFloat", &GetRandomFloat), def("GetAnimation", &GetAnimation),
+                  def("IsDebugMode", &IsDebugMode), def("IsBuildForCustomerMode", &IsBuildForCustomerMode)];
+}
+
+// ---------------------------------------------------------------------------
+// Script utilities: splines, the sprite point test, tool lists
+
+void Script_MakePositionKeysBySpline(CAnimationEffector& effector, const luxVector& start,
+                                     const luxVector& startControl, const luxVector& end,
+                                     const luxVector& endControl, int steps, float duration, float startTime) {
+  if (!Orrery::MakePositionKeysBySpline(effector, start, startControl, end, endControl, steps, duration, startTime))
+    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) +
+                                " is negative");
+}
+
+Orrery::ToolInfoList* Script_ParseTools(const std::string& folder) { return &Orrery::ParseToolsDirectory(folder); }
+Orrery::ToolInfoList* Script_ParseToolsNamed(const std::string& folder, const std::string& inventoryIcon,
+                                             const std::string& windowIcon) {
+  return &Orrery::ParseToolsDirectory(folder, inventoryIcon, windowIcon);
+}
+
+Orrery::SToolInfo ToolList_Get(const Orrery::ToolInfoList& list, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= list.size())
+    throw std::out_of_range("vector_tool_info:get index " + std::to_string(index) + " outside 0.." +
+                            std::to_string(static_cast<long long>(list.size()) - 1));
+  return list[static_cast<size_t>(index)];
+}
+int ToolList_Size(const Orrery::ToolInfoList& list) { return static_cast<int>(list.size()); }
+
+void RegisterScriptUtilities() {
+  using Orrery::SToolInfo;
+  module(State())[class_<SToolInfo>("ToolInfo")
+                      .def(constructor<>())
+                      .def_readwrite("toolName", &SToolInfo::toolName)
+                      .def_readwrite("toolInvPath", &SToolInfo::toolInvPath)
+                      .def_readwrite("toolWindowPath", &SToolInfo::toolWindowPath),
+                  class_<Orrery::ToolInfoList>("vector_tool_info")
+                      .def("get", &ToolList_Get)
+                      .def("size", &ToolList_Size),
+                  def("MakePositionKeysBySpline", &Script_MakePositionKeysBySpline),
+                  def("TestSpritePoint", &Orrery::TestSpritePoint),
+                  def("ParseToolsDirectory", &Script_ParseTools),
+                  def("ParseToolsDirectory", &Script_ParseToolsNamed)];
 }
 
 // ---------------------------------------------------------------------------
@@ -303,6 +371,7 @@ bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
 bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector, 11);
 bool sInput = QueueFileRegistration(&RegisterInputFunctions, 45);
 bool sGeometry = QueueFileRegistration(&RegisterGeometryRecords, 45);
+bool sUtilities = QueueFileRegistration(&RegisterScriptUtilities, 45);
 
 }  // namespace
 

@@ -53,7 +53,7 @@ luxSprite::luxSprite(HTEXTURE texture, float x, float y, float width, float heig
 }
 
 luxSprite::luxSprite(const luxSprite& other)
-    : mQuad(other.mQuad), mSrcX(other.mSrcX), mSrcY(other.mSrcY), mWidth(other.mWidth),
+    : Orrery::CLiveObject(other), mQuad(other.mQuad), mSrcX(other.mSrcX), mSrcY(other.mSrcY), mWidth(other.mWidth),
       mHeight(other.mHeight), mTexWidth(other.mTexWidth), mTexHeight(other.mTexHeight),
       mHotX(other.mHotX), mHotY(other.mHotY), mFlipX(other.mFlipX), mFlipY(other.mFlipY),
       mFlipHotSpot(other.mFlipHotSpot), mMaskHotX(other.mMaskHotX), mMaskHotY(other.mMaskHotY),

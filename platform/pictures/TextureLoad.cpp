@@ -192,13 +192,9 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
     Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " +
          std::to_string(w1) + "x" + std::to_string(h1));
   }
-  AlphaCopy copy;
-  copy.width = pic.width;
-  copy.height = pic.height;
-  copy.alpha.resize(pic.pixels.size());
-  for (size_t i = 0; i < pic.pixels.size(); ++i) copy.alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
-  std::lock_guard<std::mutex> lock(gAlphaMutex);
-  gAlpha[tex] = std::move(copy);
+  std::vector<uint8_t> alpha(pic.pixels.size());
+  for (size_t i = 0; i < pic.pixels.size(); ++i) alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
+  SetTextureAlpha(tex, pic.width, pic.height, std::move(alpha));
   return tex;
 }
 
@@ -214,6 +210,27 @@ bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha) {
   if (it == gAlpha.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return false;
   alpha = it->second.alpha[static_cast<size_t>(y) * it->second.width + x];
   return true;
+}
+
+bool GetTextureAlphaSize(HTEXTURE texture, int& width, int& height) {
+  std::lock_guard<std::mutex> lock(gAlphaMutex);
+  auto it = gAlpha.find(texture);
+  if (it == gAlpha.end()) return false;
+  width = it->second.width;
+  height = it->second.height;
+  return true;
+}
+
+void SetTextureAlpha(HTEXTURE texture, int width, int height, std::vector<uint8_t> alpha) {
+  if (texture == nullptr || width <= 0 || height <= 0 ||
+      alpha.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    return;
+  AlphaCopy copy;
+  copy.width = width;
+  copy.height = height;
+  copy.alpha = std::move(alpha);
+  std::lock_guard<std::mutex> lock(gAlphaMutex);
+  gAlpha[texture] = std::move(copy);
 }
 
 void ForgetTextureAlpha(HTEXTURE texture) {

@@ -64,5 +64,9 @@ void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHe
 // The alpha of a loaded texture's pixel (in picture coordinates), from the copy
 // kept at loading. False when the texture has no copy or the point is outside.
 bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha);
+// The size of that copy (the picture's size); false when there is none.
+bool GetTextureAlphaSize(HTEXTURE texture, int& width, int& height);
+// Keeps `alpha` (width x height values, row after row) as the texture's copy.
+void SetTextureAlpha(HTEXTURE texture, int width, int height, std::vector<uint8_t> alpha);
 // Forgets the copy (call when the texture is freed).
 void ForgetTextureAlpha(HTEXTURE texture);

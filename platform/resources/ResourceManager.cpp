@@ -64,6 +64,18 @@ CResourceManager::TextureHandle CResourceManager::CreateTexture(int width, int h
     return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
 }
 
+CResourceManager::TextureHandle CResourceManager::FindTextureHandle(const luxTexture* texture) {
+    if (!texture) return TextureHandle();
+    std::lock_guard<std::mutex> g(lock);
+    // A holder whose count is 0 is on its way out (released on another thread).
+    auto usable = [texture](const TextureHolder* h) { return h && h->value == texture && h->GetRefCount() > 0; };
+    for (const auto& entry : textures)
+        if (usable(entry.second)) return TextureHandle(this, entry.second, &CResourceManager::OnTextureReleased);
+    for (TextureHolder* h : blanks)
+        if (usable(h)) return TextureHandle(this, h, &CResourceManager::OnTextureReleased);
+    return TextureHandle();
+}
+
 int CResourceManager::ReleaseTexture(const std::string& name) {
     std::lock_guard<std::mutex> g(lock);
     auto it = textures.find(NormalizeFilePath(name));

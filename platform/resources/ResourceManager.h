@@ -165,6 +165,10 @@ public:
     // kept like any other). A texture already loaded under that name is only
     // kept; the picture is then not used. Main thread only.
     void KeepPreparedTexture(const std::string& name, const PreparedTexture& prepared, bool decoded);
+    // A handle on the texture with that value when this manager holds it (loaded
+    // by name or made blank); an empty handle otherwise. The value is only
+    // compared, never used, so any number a script passes is safe here.
+    TextureHandle FindTextureHandle(const luxTexture* texture);
     // Drops one kept reference; returns the count left (0 when it was freed or
     // the name is unknown). Only references taken with keep are dropped: a
     // texture that handles hold but nobody kept is left alone (its count is

@@ -10,11 +10,16 @@
 #include <stdexcept>
 #include <string>
 
+#include <unordered_set>
+
 #include "framework/AnimEntity.h"
+#include "platform/drawing/luxAnimation.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/files/FilePath.h"
+#include "platform/resources/ResourceManager.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 
@@ -32,6 +37,14 @@ HTEXTURE WhiteTexture(LUX* lux) {
   return white;
 }
 
+// One texture per file, shared by every sample sprite that shows it: the first
+// request keeps a reference in the resource manager for the rest of the run.
+HTEXTURE SharedTexture(const std::string& file) {
+  static std::unordered_set<std::string> kept;
+  const bool first = kept.insert(NormalizeFilePath(file)).second;
+  return Orrery::CResourceManager::Instance()->GetTexture(file, first).Get();
+}
+
 uint32_t ColourArg(const luabind::object& v) {
   if (!v.is_valid()) return 0xFFFFFFFFu;
   if (luabind::type(v) == LUA_TNUMBER) return static_cast<uint32_t>(static_cast<int64_t>(luabind::object_cast<double>(v)));
@@ -47,11 +60,12 @@ SOLVFramework::CEntity* SampleSprite(float w, float h, const luabind::object& co
   CEntityManager* list = CEntityManager::Get();
   if (!list) throw std::runtime_error("SampleSprite: no entity list yet");
   HTEXTURE tex = nullptr;
-  if (texture.is_valid() && luabind::type(texture) == LUA_TSTRING && lux)
-    tex = lux->Gfx_LoadTexture(luabind::object_cast<std::string>(texture).c_str());
+  if (texture.is_valid() && luabind::type(texture) == LUA_TSTRING && lux) tex = SharedTexture(luabind::object_cast<std::string>(texture));
   if (!tex) tex = WhiteTexture(lux);  // every texel white: any part of it is plain colour
   auto* e = new SOLVFramework::CAnimEntity();
-  e->CreateFromTexture(tex, 1, 0.0f, 0, 0, w, h);  // the picture's top-left w x h, centred
+  luxAnimation picture(tex, 1, 0.0f, 0, 0, w, h);  // the picture's top-left w x h, centred
+  picture.SetHotSpot(w / 2, h / 2);
+  e->SetAnimationCopy(picture);
   e->SetColor(ColourArg(colour));
   list->AddEntity(e);
   return e;

@@ -8,6 +8,7 @@ with Pillow, and the test's password-protected resource pack.
                             animation sheet of rolling waves (8 frames, 4 x 2)
   tests/e2e/drawing/data/   flat-coloured pictures whose pixels the test probes,
                             and Pack.zip / Locked.zip (traditional zip passwords)
+  tests/e2e/visual_entities/data/   the same white, mask and frames pictures
 
 Run from anywhere:  /usr/bin/python3 tools/gen/make_pictures.py
 The output is deterministic for a given Pillow version.
@@ -174,6 +175,10 @@ def e2e_pictures():
     for i, c in enumerate([(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]):
         d.rectangle((i * 32, 0, i * 32 + 31, 31), fill=c + (255,))
     save(frames, *base, 'frames.png')
+    visual = ('tests', 'e2e', 'visual_entities', 'data', 'Texture')
+    save(Image.new('RGBA', (64, 64), (255, 255, 255, 255)), *visual, 'white.png')
+    save(mask, *visual, 'mask.png')
+    save(frames, *visual, 'frames.png')
     # Past the permitted size (a warning) and exactly at it (none).
     save(Image.new('RGBA', (2049, 10), (255, 255, 255, 255)), *base, 'wide.png')
     save(Image.new('RGBA', (2048, 2048), (255, 255, 255, 255)), *base, 'square.png')

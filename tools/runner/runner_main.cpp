@@ -4,7 +4,12 @@
 //
 //   lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...
 //                  [--input FILE] [--expect FILE] [--save-root DIR] [--fresh]
-//                  [--timing]
+//                  [--timing] [--frame-times WARMUP]
+//
+// --timing prints when the first frame was presented, in milliseconds from the
+// program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time clock set
+// by the caller just before starting it). --frame-times prints "frame-ms M": the
+// median time from one frame's present to the next, after WARMUP frames.
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
 // (the expectations held), 3 an expectation failed.
@@ -38,7 +43,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,12 +78,31 @@ struct SOptions {
   std::string input, expect, saveRoot;
   bool fresh = false;
   bool timing = false;
+  int frameTimesWarmup = -1;  // -1: no frame times
 };
+
+double MsSinceLaunch() {
+  if (const char* t0 = std::getenv("LUMARIS_T0_NS")) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return static_cast<double>(ns - std::atoll(t0)) / 1e6;
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
+double MedianOf(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
 
 int Usage(const std::string& why) {
   std::cerr << "lumaris-runner: " << why << "\n"
             << "usage: lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...\n"
-            << "                      [--input FILE] [--expect FILE] [--save-root DIR] [--fresh] [--timing]\n";
+            << "                      [--input FILE] [--expect FILE] [--save-root DIR] [--fresh] [--timing]\n"
+            << "                      [--frame-times WARMUP]\n";
   return 1;
 }
 
@@ -136,6 +162,9 @@ int main(int argc, char** argv) {
       opt.fresh = true;
     } else if (a == "--timing") {
       opt.timing = true;
+    } else if (a == "--frame-times" && i + 1 < argc) {
+      opt.frameTimesWarmup = std::atoi(argv[++i]);
+      if (opt.frameTimesWarmup < 0) return Usage("--frame-times needs a warm-up frame count of 0 or more");
     } else {
       return Usage("unknown or incomplete argument " + a);
     }
@@ -171,6 +200,8 @@ int main(int argc, char** argv) {
   uint64_t framesRun = 0;
   long renderStamp = -1;
   double firstFrameMs = -1.0;
+  std::vector<double> frameTimes;
+  std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
   {
     GameApp app;
@@ -187,9 +218,7 @@ int main(int argc, char** argv) {
           for (const SInputEvent& e : it->second) Inject(e);
       };
       hooks.beforePresent = [&](uint64_t frame) {
-        if (firstFrameMs < 0)
-          firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
-                             .count();
+        if (firstFrameMs < 0) firstFrameMs = MsSinceLaunch();
         const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
         renderStamp = context ? context->GetFrameStamp() : -1;
         auto it = opt.shots.find(frame);
@@ -197,6 +226,16 @@ int main(int argc, char** argv) {
         for (const std::string& path : it->second)
           if (!luxSaveBackBuffer(path)) std::cerr << "lumaris-runner: screenshot " << path << " not written\n";
       };
+      if (opt.frameTimesWarmup >= 0) {
+        frameTimes.reserve(static_cast<size_t>(opt.frames));
+        // After the frame, its present is done: the time from one present to the next.
+        hooks.afterFrame = [&](uint64_t frame) {
+          const auto now = std::chrono::steady_clock::now();
+          if (frame > static_cast<uint64_t>(opt.frameTimesWarmup))
+            frameTimes.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
+          lastPresent = now;
+        };
+      }
       luxSetRunnerHooks(&hooks);
       app.Run();
       framesRun = luxFrameCounter();
@@ -206,6 +245,7 @@ int main(int argc, char** argv) {
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
   if (opt.timing && firstFrameMs >= 0) std::cout << "first frame presented after " << firstFrameMs << " ms\n";
+  if (opt.frameTimesWarmup >= 0) std::cout << "frame-ms " << MedianOf(frameTimes) << "\n";
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 
   SCheckContext ctx;

@@ -1,0 +1,68 @@
+#include "Orrery/Engine/AnimExEntity.h"
+
+#include "framework/Engine.h"
+#include "framework/EntityManager.h"
+#include "platform/drawing/luxAnimation.h"
+#include "platform/files/TextConvert.h"
+#include "platform/resources/luxScriptResources.h"
+
+namespace Orrery {
+
+CAnimExEntity::~CAnimExEntity() = default;
+
+void CAnimExEntity::SetAnimRef(const std::string& name) {
+  luxScriptResources* resources = SOLVFramework::GetResourceScript();
+  luxAnimation* declared = resources ? resources->FindAnimation(name) : nullptr;
+  if (declared)
+    SetAnimationCopy(*declared);
+  else
+    SetAnimation(nullptr);
+}
+
+void CAnimExEntity::SetHotSpot(float x, float y) {
+  if (luxAnimation* a = GetAnimation()) a->SetHotSpot(x, y);
+}
+
+void CAnimExEntity::Play() {
+  if (luxAnimation* a = GetAnimation()) a->Play();
+}
+
+void CAnimExEntity::SetFrame(int frame) {
+  if (luxAnimation* a = GetAnimation()) a->SetFrame(frame);
+}
+
+void CAnimExEntity::SetFlip(bool flipX, bool flipY, bool flipHotSpot) {
+  if (luxAnimation* a = GetAnimation()) a->SetFlip(flipX, flipY, flipHotSpot);
+}
+
+void CAnimExEntity::SetBlendMode(int mode) {
+  if (luxAnimation* a = GetAnimation()) a->SetBlendMode(mode);
+}
+
+void CAnimExEntity::SetMode(int mode) {
+  if (luxAnimation* a = GetAnimation()) a->SetMode(mode);
+}
+
+void CAnimExEntity::SetColor(const std::string& text) {
+  const uint32_t color = ParseColorString(text);
+  if (luxAnimation* a = GetAnimation()) a->SetVertexColor(color, -1);
+  CAnimEntity::SetColor(color);
+  SetRestoreColor(color);
+}
+
+void CAnimExEntity::SetPosXY(float x, float y) {
+  SetXY(x, y);
+}
+
+void CAnimExEntity::SetScaleXY(float sx, float sy) {
+  SetScaleX(sx);
+  SetScaleY(sy);
+}
+
+CAnimExEntity* CreateAnimationEntity() {
+  auto* e = new CAnimExEntity();
+  if (CEntityManager* list = e->GetEntityManager()) list->AddEntity(e);
+  return e;
+}
+
+}  // namespace Orrery

@@ -1,0 +1,63 @@
+#include "Orrery/Engine/SpriteExEntity.h"
+
+#include "Orrery/Engine/Animation.h"
+#include "framework/AnimEntity.h"
+#include "framework/Engine.h"
+#include "framework/EntityManager.h"
+#include "platform/drawing/luxSprite.h"
+#include "platform/files/TextConvert.h"
+#include "platform/resources/luxScriptResources.h"
+
+namespace Orrery {
+
+CSpriteExEntity::~CSpriteExEntity() = default;
+
+void CSpriteExEntity::SetSprite(const std::string& name) {
+  CSpriteEntity::SetSprite(nullptr, false);  // an owned old sprite is deleted first
+  if (name.empty()) {
+    CSpriteEntity::SetSprite(new luxSprite(nullptr, 0.0f, 0.0f, 1.0f, 1.0f), true);
+    return;
+  }
+  luxScriptResources* resources = SOLVFramework::GetResourceScript();
+  HTEXTURE texture = resources ? resources->FindOrLoadTexture(name) : nullptr;
+  float w = 0, h = 0;
+  GetPictureSize(texture, w, h);
+  auto* sprite = new luxSprite(texture, 0.0f, 0.0f, w, h);
+  sprite->SetHotSpot(w * 0.5f, h * 0.5f);
+  CSpriteEntity::SetSprite(sprite, true);
+}
+
+void CSpriteExEntity::SetHotSpot(float x, float y) {
+  if (luxSprite* s = GetSprite()) s->SetHotSpot(x, y);
+}
+
+luxRect CSpriteExEntity::GetTextureRect() const {
+  luxRect r(0, 0, 0, 0);
+  if (const luxSprite* s = GetSprite()) s->GetSourceRect(&r.x1, &r.y1, &r.x2, &r.y2);
+  return r;
+}
+
+void CSpriteExEntity::SetTextureRect(const luxRect& rect) {
+  if (luxSprite* s = GetSprite()) s->SetSourceRect(rect.x1, rect.y1, rect.x2, rect.y2);
+}
+
+void CSpriteExEntity::SetColor(const std::string& text) {
+  if (luxSprite* s = GetSprite()) s->SetVertexColor(ParseColorString(text), -1);
+}
+
+void CSpriteExEntity::Render() {
+  if (!CanDraw()) return;
+  luxSprite* s = GetSprite();
+  const uint32_t restore = s->GetColor(0);
+  s->SetVertexColor(SOLVFramework::CAnimEntity::DrawColor(mDrawColor, EffectiveOpacity()), -1);
+  DrawSprite();
+  s->SetVertexColor(restore, -1);
+}
+
+CSpriteExEntity* CreateSpriteEntity() {
+  auto* e = new CSpriteExEntity();
+  if (CEntityManager* list = e->GetEntityManager()) list->AddEntity(e);
+  return e;
+}
+
+}  // namespace Orrery

@@ -1,0 +1,131 @@
+// Script surface of the visual entities: the picture class "CAnimation" with its
+// creators and the colour functions, the sprite entity "Sprite" and the
+// animation entity "AnimEntity". All luabind code of the visual entities lives
+// here (one translation unit keeps the build light).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "script/CheckedPointer.h"
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/AnimExEntity.h"
+#include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/SpriteExEntity.h"
+#include "framework/Entity.h"
+#include "platform/files/TextConvert.h"
+
+using namespace luabind;
+using Orrery::CAnimation;
+using Orrery::CAnimExEntity;
+using Orrery::CSpriteExEntity;
+using SOLVFramework::CEntity;
+
+namespace {
+
+lua_State* State() { return CScriptHost::Instance().GetState(); }
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+CAnimation* CreateEmptyAnimation(int width, int height) { return CAnimation::CreateEmpty(width, height); }
+CAnimation* CreateAnimationByTextureName(const std::string& name) { return CAnimation::CreateByTextureName(name); }
+CAnimation* CloneAnimation(CAnimation* source) {
+  if (!source) throw std::runtime_error("CloneAnimation: no picture given");
+  return CAnimation::Clone(*source);
+}
+
+void SetSpriteColor(luxSprite* sprite, const std::string& text) {
+  if (sprite) sprite->SetVertexColor(ParseColorString(text), -1);
+}
+std::string GetSpriteColorStr(luxSprite* sprite) { return FormatHex32(sprite ? sprite->GetColor(0) : 0u); }
+
+void Picture_SetMask(CAnimation& a, const std::string& name) { a.SetMask(name); }
+void Picture_SetMaskRect(CAnimation& a, const std::string& name, float x, float y, float w, float h) {
+  a.SetMask(name, x, y, w, h);
+}
+
+// Texture numbers come from scripts: only a texture the resource manager holds is
+// drawn, and the picture holds it while it does. Any other number is refused
+// (it is compared, never used).
+void Picture_SetTexture(CAnimation& a, double number) {
+  const auto* texture = reinterpret_cast<const luxTexture*>(static_cast<uintptr_t>(number));
+  Orrery::CResourceManager::TextureHandle handle = Orrery::CResourceManager::Instance()->FindTextureHandle(texture);
+  if (handle.IsEmpty()) {
+    CGameLog::Instance().Warning("(SetTexture) The texture is not one the resource manager holds; the picture keeps its texture.");
+    return;
+  }
+  a.SetHeldTexture(handle);
+}
+
+void RegisterPictures() {
+  module(State())[
+      class_<CAnimation, luxAnimation>("CAnimation")
+          .def("SetMask", &Picture_SetMask)
+          .def("SetMask", &Picture_SetMaskRect)
+          .def("DeleteMask", &CAnimation::DeleteMask)
+          .def("SetTexture", &Picture_SetTexture),
+      def("CreateEmptyAnimation", &CreateEmptyAnimation),
+      def("CreateAnimationByTextureName", &CreateAnimationByTextureName),
+      def("CloneAnimation", &CloneAnimation),
+      def("SetSpriteColor", &SetSpriteColor),
+      def("GetSpriteColorStr", &GetSpriteColorStr)];
+}
+
+// ---------------------------------------------------------------------------
+// Sprite and animation entities
+
+void Entity_AttachTo(CEntity& self, CEntity* parent) {
+  if (!self.AttachTo(parent))
+    throw std::runtime_error("AttachTo: an entity cannot be attached to itself or to one of its descendants");
+}
+
+void Sprite_SetSprite(CSpriteExEntity& e, const std::string& name) { e.SetSprite(name); }
+// Colours reach scripts as numbers 0 .. 2^32 - 1.
+void Sprite_SetColorNumber(CSpriteExEntity& e, double color) {
+  e.SetColor(static_cast<uint32_t>(static_cast<int64_t>(color)));
+}
+void Sprite_SetColorText(CSpriteExEntity& e, const std::string& text) { e.SetColor(text); }
+
+void Anim_SetColor(CAnimExEntity& e, const std::string& text) { e.SetColor(text); }
+luxAnimation* Anim_GetAnimation(const CAnimExEntity& e) { return e.GetAnimation(); }
+
+void RegisterEntities() {
+  module(State())[
+      class_<CSpriteExEntity, bases<CEntity>>("Sprite")
+          .def(constructor<>())
+          .def("AttachTo", &Entity_AttachTo)
+          .def("SetSprite", &Sprite_SetSprite)
+          .def("SetHotSpot", &CSpriteExEntity::SetHotSpot)
+          .def("GetTextureRect", &CSpriteExEntity::GetTextureRect)
+          .def("SetTextureRect", &CSpriteExEntity::SetTextureRect)
+          .def("SetColor", &Sprite_SetColorNumber)
+          .def("SetColor", &Sprite_SetColorText),
+      def("CreateSpriteEntity", &Orrery::CreateSpriteEntity),
+      class_<CAnimExEntity, bases<CEntity>>("AnimEntity")
+          .def(constructor<>())
+          .def("SetAnimRef", &CAnimExEntity::SetAnimRef)
+          .def("SetHotSpot", &CAnimExEntity::SetHotSpot)
+          .def("Play", &CAnimExEntity::Play)
+          .def("SetFrame", &CAnimExEntity::SetFrame)
+          .def("SetFlip", &CAnimExEntity::SetFlip)
+          .def("SetXY", &CAnimExEntity::SetPosXY)
+          .def("SetPosXY", &CAnimExEntity::SetPosXY)
+          .def("SetScaleXY", &CAnimExEntity::SetScaleXY)
+          .def("SetZ", &CAnimExEntity::SetPosZ)
+          .def("SetPosZ", &CAnimExEntity::SetPosZ)
+          .def("SetColor", &Anim_SetColor)
+          .def("SetBlendMode", &CAnimExEntity::SetBlendMode)
+          .def("SetMode", &CAnimExEntity::SetMode)
+          .def("GetAnimation", &Anim_GetAnimation),
+      def("CreateAnimationEntity", &Orrery::CreateAnimationEntity)];
+}
+
+// After "spr" and "Animation" (row 1) and "CEntity" (row 4).
+bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
+bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The entity that shows one still picture (a sprite) at its screen position. It
+// has nothing to advance: it is created inactive, so the entity list never
+// updates it, and is still drawn.
+
+#include "framework/Entity.h"
+
+class luxSprite;
+
+namespace SOLVFramework {
+
+class CSpriteEntity : public CEntity {
+ public:
+  CSpriteEntity();
+  ~CSpriteEntity() override;
+
+  luxSprite* GetSprite() const { return mSprite; }
+  bool OwnsSprite() const { return mOwnsSprite; }
+  // Replaces the sprite (an owned old one is deleted); owned: the entity deletes
+  // the new one when it replaces it or is deleted.
+  void SetSprite(luxSprite* sprite, bool owned);
+
+  void Render() override;
+
+ protected:
+  // True when there is a sprite and the entity is visible (not hidden, not
+  // destroyed, no hidden parent).
+  bool CanDraw() const;
+  // The entity's opacity times its parent's screen opacity.
+  float EffectiveOpacity() const;
+  // Draws the sprite at the screen position, rotated by the parent's screen
+  // angle plus its own and scaled by the parent's screen scales times its own.
+  void DrawSprite();
+
+ private:
+  luxSprite* mSprite = nullptr;
+  bool mOwnsSprite = false;
+};
+
+}  // namespace SOLVFramework

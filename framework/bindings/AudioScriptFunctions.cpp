@@ -1,0 +1,174 @@
+// The scripts' global audio functions. Every one forwards to one operation of
+// the engine's audio manager; the operations they need are gathered in the
+// namespace `manager` below, the one place that changes with the manager.
+#include "framework/bindings/AudioScriptFunctions.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <luabind/luabind.hpp>
+
+#include "framework/Engine.h"
+#include "media/core/AudioManager.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRegistry.h"
+
+double MusicFramesToSeconds(int64_t frames, int rate) {
+  if (rate <= 0) return 0.0;
+  return static_cast<double>(frames) / static_cast<double>(rate);
+}
+
+int64_t MusicSecondsToFrame(double seconds, int rate) {
+  if (rate <= 0 || !(seconds > 0.0)) return 0;
+  const double frames = std::trunc(seconds * static_cast<double>(rate));
+  if (frames >= 9.2e18) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(frames);
+}
+
+namespace {
+
+// --- what these functions need of the audio manager ----------------------------
+// Today's audio manager keeps no track lists: it behaves as a manager without
+// an audio device (loads report success without creating tracks, nothing
+// plays, there is no current music or ambient track).
+namespace manager {
+
+struct SMusicStream {
+  int64_t length = 0;    // sample frames
+  int64_t position = 0;  // sample frames
+  int rate = 0;          // frames per second
+};
+
+void PlaySound(CAudioManager&, const std::string&, bool /*cyclic*/) {}
+void PlayMusic(CAudioManager&, const std::string&, bool /*fade*/) {}
+void PlayAmbientSound(CAudioManager&, const std::string&, bool /*fade*/) {}
+void StopMusic(CAudioManager&, const std::string&, bool /*fade*/) {}
+void StopMusicNow(CAudioManager&, const std::string&) {}
+void StopAmbientSound(CAudioManager&, const std::string&, bool /*fade*/) {}
+void StopAmbientSoundNow(CAudioManager&, const std::string&) {}
+bool IsSoundLoaded(CAudioManager&, const std::string&) { return false; }
+bool IsMusicLoaded(CAudioManager&, const std::string&) { return false; }
+bool IsVoiceLoaded(CAudioManager&, const std::string&) { return false; }
+bool IsAmbientSoundLoaded(CAudioManager&, const std::string&) { return false; }
+bool LoadSound(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
+bool LoadMusic(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
+bool LoadVoice(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
+bool LoadAmbientSound(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
+void RemoveSound(CAudioManager&, const std::string&) {}
+std::string GetCurrentMusicTrackName(CAudioManager&) { return std::string(); }
+std::string GetCurrentAmbientSoundTrackName(CAudioManager&) { return std::string(); }
+// The stream of the named music track; false when the track or its stream is missing.
+bool GetMusicStream(CAudioManager&, const std::string& /*name*/, SMusicStream& /*out*/) { return false; }
+void SetMusicStreamPosition(CAudioManager&, const std::string& /*name*/, int64_t /*frame*/) {}
+
+}  // namespace manager
+
+// The engine's audio manager; null before the engine has made one.
+CAudioManager* Audio() {
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  return engine ? engine->GetAudioManager() : nullptr;
+}
+
+void PlaySound(const std::string& name) {
+  if (CAudioManager* a = Audio()) manager::PlaySound(*a, name, false);
+}
+void PlayMusic(const std::string& name, bool fade) {
+  if (CAudioManager* a = Audio()) manager::PlayMusic(*a, name, fade);
+}
+void PlayAmbientSound(const std::string& name, bool fade) {
+  if (CAudioManager* a = Audio()) manager::PlayAmbientSound(*a, name, fade);
+}
+void StopMusic(const std::string& name, bool fade) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return;
+  if (fade) manager::StopMusic(*a, name, true);
+  else manager::StopMusicNow(*a, name);
+}
+void StopAmbientSound(const std::string& name, bool fade) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return;
+  if (fade) manager::StopAmbientSound(*a, name, true);
+  else manager::StopAmbientSoundNow(*a, name);
+}
+
+// A name that is loaded already is not loaded again (even from another file).
+bool LoadSound(const std::string& name, const std::string& file) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return false;
+  return manager::IsSoundLoaded(*a, name) || manager::LoadSound(*a, name, file, 1.0f);
+}
+bool LoadMusic(const std::string& name, const std::string& file) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return false;
+  return manager::IsMusicLoaded(*a, name) || manager::LoadMusic(*a, name, file, 1.0f);
+}
+bool LoadVoice(const std::string& name, const std::string& file) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return false;
+  return manager::IsVoiceLoaded(*a, name) || manager::LoadVoice(*a, name, file, 1.0f);
+}
+bool LoadAmbientSound(const std::string& name, const std::string& file) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return false;
+  return manager::IsAmbientSoundLoaded(*a, name) || manager::LoadAmbientSound(*a, name, file, 1.0f);
+}
+bool IsAmbientSoundLoaded(const std::string& name) {
+  CAudioManager* a = Audio();
+  return a != nullptr && manager::IsAmbientSoundLoaded(*a, name);
+}
+void RemoveSound(const std::string& name) {
+  CAudioManager* a = Audio();
+  if (a != nullptr && manager::IsSoundLoaded(*a, name)) manager::RemoveSound(*a, name);
+}
+std::string GetCurrentMusicTrackName() {
+  CAudioManager* a = Audio();
+  return a ? manager::GetCurrentMusicTrackName(*a) : std::string();
+}
+std::string GetCurrentAmbientSoundTrackName() {
+  CAudioManager* a = Audio();
+  return a ? manager::GetCurrentAmbientSoundTrackName(*a) : std::string();
+}
+
+// The current music's stream; false when there is no current music.
+bool CurrentMusicStream(std::string& name, manager::SMusicStream& stream) {
+  CAudioManager* a = Audio();
+  if (a == nullptr) return false;
+  name = manager::GetCurrentMusicTrackName(*a);
+  return !name.empty() && manager::GetMusicStream(*a, name, stream);
+}
+double GetCurrentMusicTrackDuration() {
+  std::string name;
+  manager::SMusicStream stream;
+  return CurrentMusicStream(name, stream) ? MusicFramesToSeconds(stream.length, stream.rate) : 0.0;
+}
+double GetCurrentMusicTrackPosition() {
+  std::string name;
+  manager::SMusicStream stream;
+  return CurrentMusicStream(name, stream) ? MusicFramesToSeconds(stream.position, stream.rate) : 0.0;
+}
+void SetCurrentMusicTrackPosition(double seconds) {
+  std::string name;
+  manager::SMusicStream stream;
+  if (CurrentMusicStream(name, stream))
+    manager::SetMusicStreamPosition(*Audio(), name, MusicSecondsToFrame(seconds, stream.rate));
+}
+
+void RegisterScriptClasses() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  using namespace luabind;
+  module(L)[def("PlaySound", &PlaySound), def("PlayMusic", &PlayMusic), def("PlayAmbientSound", &PlayAmbientSound),
+            def("StopMusic", &StopMusic), def("StopAmbientSound", &StopAmbientSound), def("LoadSound", &LoadSound),
+            def("LoadMusic", &LoadMusic), def("LoadVoice", &LoadVoice), def("LoadAmbientSound", &LoadAmbientSound),
+            def("IsAmbientSoundLoaded", &IsAmbientSoundLoaded), def("RemoveSound", &RemoveSound),
+            def("GetCurrentMusicTrackName", &GetCurrentMusicTrackName),
+            def("GetCurrentAmbientSoundTrackName", &GetCurrentAmbientSoundTrackName),
+            def("GetCurrentMusicTrackDuration", &GetCurrentMusicTrackDuration),
+            def("GetCurrentMusicTrackPosition", &GetCurrentMusicTrackPosition),
+            def("SetCurrentMusicTrackPosition", &SetCurrentMusicTrackPosition)];
+}
+
+// Row 45: the game's script interface.
+bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 45);
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Shared set-up of the visual entity tests: a started platform on SDL's offscreen
+// driver (texture sizes need a device), the script host with helpers, and an
+// entity list per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/EntityManager.h"
+#include "platform/core/LUX_Impl.h"
+#include "script/ScriptHost.h"
+
+namespace visualtest {
+
+// The platform for the whole test program, or null when no device can start.
+inline LUX* Platform() {
+  static LUX* lux = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LUX* l = LUX_Impl::AcquireInstance();
+    l->System_SetValue(ScreenWidth, 1024);
+    l->System_SetValue(ScreenHeight, 768);
+    l->System_SetFlag(Windowed, true);
+    l->System_SetFlag(UseSound, false);
+    return l->System_Initiate() ? l : nullptr;
+  }();
+  return lux;
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Platform()) GTEST_SKIP() << "no graphics device";
+    errorsBefore = host.ErrorCount();
+  }
+  void TearDown() override { host.DoString("collectgarbage()"); }
+  unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
+  bool Run(const std::string& chunk) { return host.DoString(chunk); }
+  double Number(const std::string& expr) {
+    Run("__result = " + expr);
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "__result");
+    double v = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return v;
+  }
+  std::string String(const std::string& expr) {
+    Run("__result = tostring(" + expr + ")");
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "__result");
+    std::string v = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return v;
+  }
+
+  CEntityManager list;
+  CScriptHost& host = CScriptHost::Instance();
+  unsigned long errorsBefore = 0;
+};
+
+}  // namespace visualtest
