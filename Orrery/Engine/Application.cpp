@@ -2,6 +2,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/RenderContext.h"
+#include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
 #include "platform/resources/ResourcePreloadManager.h"
 #include "platform/os/Window.h"
@@ -76,6 +77,14 @@ bool CApplication::FocusLost() {
   PauseMedia();
   mDeviceLostAtFocusLoss = mLux ? mLux->Gfx_IsDeviceLost() : false;
   return false;
+}
+
+void CApplication::PauseMedia() {
+  if (CAudioManager* audio = GetAudioManager()) audio->PauseCurrentMusic();
+}
+
+void CApplication::ResumeMedia() {
+  if (CAudioManager* audio = GetAudioManager()) audio->ResumeCurrentMusic();
 }
 
 bool CApplication::FocusGain() {

@@ -76,9 +76,10 @@ class CApplication : public SOLVFramework::CEngine {
   virtual void DrawCursor() {}
   // Makes the named cursor the current one (its name is kept by SetCustomCursor).
   virtual void ApplyCustomCursor(const std::string& /*name*/) {}
-  // Movies and music are paused on focus loss and resumed on focus gain.
-  virtual void PauseMedia() {}
-  virtual void ResumeMedia() {}
+  // Movies and music are paused on focus loss and resumed on focus gain (the
+  // current music here; movies by the movie entities).
+  virtual void PauseMedia();
+  virtual void ResumeMedia();
 
   bool mForcedFullScreen = false;
   bool mSwitching = false;

@@ -59,7 +59,8 @@ struct luxParticle {
   float terminalAge;
 };
 
-// A live object: scripts may hold a system that the resource script's purge deletes.
+// Scripts may hold a system that its owner deletes: a live object (see
+// Orrery/Core/LiveObject.h).
 class luxParticleSystem : public Orrery::CLiveObject {
  public:
   static constexpr int kMaxParticles = 500;

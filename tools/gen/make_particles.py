@@ -4,6 +4,8 @@
   data/Particles/sparkle.psi   rising golden sparks (128-byte particle record)
   data/Particles/bubbles.psi   slow bubbles that keep the sprite's colour
   data/Texture/Sample/spark.png  a soft white dot (32 x 32) that draws them
+  tests/e2e/visual_entities/data/Particles/burst.psi  still, opaque green
+                               particles that live ten seconds (probed by the test)
 
 A particle-system file is the 128-byte record, little-endian, no header:
   0 sprite slot (ignored), 4 emission (int), 8 system lifetime, 12/16 particle
@@ -17,8 +19,6 @@ Run from anywhere:  /usr/bin/python3 tools/gen/make_particles.py
 import math
 import os
 import struct
-
-from PIL import Image
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -53,6 +53,14 @@ write('data/Particles/bubbles.psi',
              speed=(20.0, 40.0), gravity=(-5.0, 0.0), radial=(0.0, 0.0), tangential=(-8.0, 8.0),
              size=(0.4, 0.9, 0.5), spin=(0.0, 0.0, 0.0),
              start=(-1.0, 0.0, 0.0, 0.9), end=(-1.0, 0.0, 0.0, 0.0), colour_var=0.0, alpha_var=0.2))
+
+write('tests/e2e/visual_entities/data/Particles/burst.psi',
+      record(emission=200, lifetime=-1.0, life=(10.0, 10.0), direction=0.0, spread=0.0, relative=False,
+             speed=(0.0, 0.0), gravity=(0.0, 0.0), radial=(0.0, 0.0), tangential=(0.0, 0.0),
+             size=(1.0, 1.0, 0.0), spin=(0.0, 0.0, 0.0),
+             start=(0.0, 1.0, 0.0, 1.0), end=(0.0, 1.0, 0.0, 1.0), colour_var=0.0, alpha_var=0.0))
+
+from PIL import Image  # noqa: E402 (only the sprite needs it)
 
 img = Image.new('RGBA', (32, 32), (255, 255, 255, 0))
 for y in range(32):

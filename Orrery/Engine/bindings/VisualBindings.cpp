@@ -14,8 +14,10 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AnimExEntity.h"
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "framework/Entity.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "platform/files/TextConvert.h"
 
 using namespace luabind;
@@ -124,8 +126,27 @@ void RegisterEntities() {
       def("CreateAnimationEntity", &Orrery::CreateAnimationEntity)];
 }
 
+// ---------------------------------------------------------------------------
+// Particle-system entity
+
+using Orrery::CParticleSystemEntity;
+
+luxParticleSystem* Particles_GetSystem(const CParticleSystemEntity& e) { return e.GetParticleSystem(); }
+
+void RegisterParticles() {
+  module(State())[
+      class_<CParticleSystemEntity, bases<CEntity>>("CParticleSystemEntity")
+          .def(constructor<>())
+          .def("GetParticleSystem", &Particles_GetSystem)
+          .def("SetGeneration", &CParticleSystemEntity::SetGeneration)
+          .def("AffectedByEntityAngle", &CParticleSystemEntity::SetAffectedByEntityAngle)
+          .def("AffectedByOpacity", &CParticleSystemEntity::SetAffectedByOpacity),
+      def("CreateParticleSystemEntity", &Orrery::CreateParticleSystemEntity)];
+}
+
 // After "spr" and "Animation" (row 1) and "CEntity" (row 4).
 bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
+bool sParticles = QueueFileRegistration(&RegisterParticles, 5);
 
 }  // namespace

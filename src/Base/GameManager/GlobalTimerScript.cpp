@@ -38,8 +38,22 @@ void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, con
   timer->Add(std::move(work), delay, std::string("src/Base/GameManager/GameManager ") + what);
 }
 
+// Calls the global function; one that does not exist (any more) is reported by name.
+void CallDelayed(const std::string& name) {
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  lua_getglobal(L, name.c_str());
+  const bool callable = lua_isfunction(L, -1);
+  lua_pop(L, 1);
+  if (!callable) {
+    CGameLog::Instance().Error("Timer: no script function \"" + name + "\" to call");
+    return;
+  }
+  host.CallFunction(name);
+}
+
 void DelayScriptFunctionCall(const std::string& name, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer, "Timer"), [name] { CScriptHost::Instance().CallFunction(name); }, delay, "Timer");
+  Schedule(ChooseTimer(timer, "Timer"), [name] { CallDelayed(name); }, delay, "Timer");
 }
 
 void DelayScriptDoString(const std::string& text, float delay, Orrery::Timer* timer) {

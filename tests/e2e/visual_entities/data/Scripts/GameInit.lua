@@ -64,6 +64,18 @@ function StartApplication()
   none:SetXY(600, 300)
   if none:GetAnimation() == nil then Marker(700, 300) end
 
+  -- Particles: still green dots at the emitter, which follows its entity (moved
+  -- after creation); a system silenced before its first update never fires;
+  -- a particle file that cannot be read gives no system (a warning).
+  local burst = CreateParticleSystemEntity("data\\Particles\\burst.psi", "dotSprite")
+  burst:SetXY(800, 100)
+  local silent = CreateParticleSystemEntity("data\\Particles\\burst.psi", "dotSprite")
+  silent:SetXY(850, 100)
+  silent:SetGeneration(false)
+  local broken = CreateParticleSystemEntity("data\\Particles\\missing.psi", "dotSprite")
+  broken:SetXY(900, 100)
+  if broken:GetParticleSystem() == nil and burst:GetParticleSystem() ~= nil then Marker(700, 350) end
+
   -- Pictures: an oversized request is warned about once; the limit itself is not.
   CreateEmptyAnimation(4096, 16)
   CreateEmptyAnimation(2048, 2048)

@@ -1,0 +1,97 @@
+// One save of the players: 20 players with 500 states each (state files and the
+// players file, each written atomically with its checksum), against floors in the
+// same run: writing the same bytes with the same atomic write (no tree, no
+// checksum), and the bare writes without sync.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Orrery/Saving/XMLDocument.h"
+#include "src/Base/Saving/Players.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Folder(const char* name) {
+  fs::path p = fs::temp_directory_path() / (std::string("lumaris-bench-") + name + "-" + std::to_string(getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p / "data");
+  return p;
+}
+
+void Fill(Orrery::CPlayerProfiles& profiles, const fs::path& folder) {
+  profiles.SetPlayersFilePath((folder / "data" / "users.xml").string());
+  for (int p = 0; p < 20; ++p) {
+    const std::string name = "Player " + std::to_string(p);
+    profiles.AddPlayer(name);
+    Orrery::SPlayer* player = profiles.GetPlayer(name);
+    for (int s = 0; s < 500; ++s)
+      player->gameState.AddState("Level" + std::to_string(s / 25) + "_Object" + std::to_string(s), "found",
+                                 s % 3 ? "Default" : "CE");
+  }
+  profiles.SelectPlayerByName("Player 0", true);
+}
+
+void BM_SavePlayers20x500(benchmark::State& state) {
+  const fs::path folder = Folder("save");
+  Orrery::CPlayerProfiles profiles;
+  Fill(profiles, folder);
+  for (auto _ : state) benchmark::DoNotOptimize(profiles.SavePlayers());
+  size_t bytes = 0;
+  for (auto& e : fs::directory_iterator(folder / "data")) bytes += fs::file_size(e.path());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_SavePlayers20x500)->Unit(benchmark::kMillisecond);
+
+// The files' bytes, as one save leaves them.
+std::vector<std::pair<std::string, std::string>> SavedFiles(const fs::path& folder) {
+  Orrery::CPlayerProfiles profiles;
+  Fill(profiles, folder);
+  profiles.SavePlayers();
+  std::vector<std::pair<std::string, std::string>> files;
+  for (auto& e : fs::directory_iterator(folder / "data")) {
+    std::string bytes(fs::file_size(e.path()), '\0');
+    FILE* f = std::fopen(e.path().c_str(), "rb");
+    if (f) {
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+      std::fclose(f);
+    }
+    files.emplace_back(e.path().string(), bytes);
+  }
+  return files;
+}
+
+void BM_FloorAtomicWrites(benchmark::State& state) {
+  const fs::path folder = Folder("floor-atomic");
+  const auto files = SavedFiles(folder);
+  for (auto _ : state)
+    for (const auto& [path, bytes] : files) Orrery::XMLDocument::WriteFileAtomically(path, bytes);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_FloorAtomicWrites)->Unit(benchmark::kMillisecond);
+
+void BM_FloorBareWrites(benchmark::State& state) {
+  const fs::path folder = Folder("floor-bare");
+  const auto files = SavedFiles(folder);
+  for (auto _ : state) {
+    for (const auto& [path, bytes] : files) {
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) continue;
+      benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+      ::close(fd);
+    }
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_FloorBareWrites)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

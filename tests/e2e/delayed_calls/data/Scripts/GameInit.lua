@@ -1,0 +1,30 @@
+-- Delayed script calls on the global timer (one frame is 0.1 s in this test).
+function InitResources()
+end
+
+function StartApplication()
+  GTimerDoString("Log('zero delay ran')", 0)
+  Log("scheduling returned")
+  GTimerDoString("Log('first of two')", 0.25)
+  GTimerDoString("Log('second of two')", 0.25)
+  Timer("NoSuchFunction", 0, nil)
+  GTimerDoString("Log('after the missing function')", 0.35)
+end
+
+function PauseNow()
+  GTimerDoString("Log('paused call ran')", 0.3)
+  GTimerPause()
+  Log("paused " .. tostring(GTimerPaused()))
+end
+
+function ClearNow()
+  GTimerDoString("Log('cleared call ran')", 0.1)
+  GTimerDoString("Log('cleared call ran too')", 0.1)
+  GTimerClear()
+  Log("paused after clear " .. tostring(GTimerPaused()))
+end
+
+function ContinueNow()
+  Log("continued")
+  GTimerContinue()
+end

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Two runs of the game on one save folder: the first makes players, states and
+# preferences and saves them; the second reads them back.
+#   runs.sh RUNNER GAME_SOURCE WORK
+set -u
+runner=$1 src=$2 work=$3
+fail() { echo "FAILED: $*" >&2; exit 1; }
+rm -rf "$work" && mkdir -p "$work" || exit 1
+save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
+printf '1 lua MakePlayers()\n2 close\n' > "$work/first.txt"
+printf 'log-row Info Lua: load result []\nlog-row Info Lua: saved true\nerror-rows 0\n' > "$work/first-expect.txt"
+"$runner" --game "$src" --frames 5 --save-root "$work/save" --fresh --input "$work/first.txt" \
+  --expect "$work/first-expect.txt" || fail "first run"
+[ -f "$save/data/users.xml" ] || fail "no players file"
+[ -f "$save/data/Bob_state.xml" ] || fail "no state file for Bob"
+grep -q $'\r$' "$save/data/users.xml" || fail "the players file has no CR LF line ends"
+
+printf '1 lua ReportPlayers()\n' > "$work/second.txt"
+cat > "$work/second-expect.txt" <<'END'
+log-row Info Lua: load result []
+log-row Info Lua: players Alice;Bob; current Bob
+log-row Info Lua: found Key,Lamp chapter 2
+log-row Info Lua: music 0.300000012 sound 0.800000012 voice 0.5 cursor false
+log-row Info Lua: lookup Alice
+error-rows 0
+END
+"$runner" --game "$src" --frames 3 --save-root "$work/save" --input "$work/second.txt" \
+  --expect "$work/second-expect.txt" || fail "second run"
+echo "profile runs passed"
