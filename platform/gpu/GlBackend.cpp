@@ -4,13 +4,14 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
 #include <vector>
 
 namespace lux::gpu {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTex;
@@ -30,33 +31,39 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// The fragment stage, specialised by the #defines put in front of it: TEX0 0 (no
+// texture: the vertex colour), 1 (texture times vertex colour) or 2 (texture plus
+// vertex colour, alpha multiplied); TEX1 0 or 1 (times the mask texture). A draw's
+// state picks one of these programs, so no fragment branches on it.
+const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vTex;
 in vec2 vTex2;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform bool uHasTex0;
-uniform bool uHasTex1;
-uniform bool uColorAdd;
 out vec4 fragColor;
 void main() {
-  vec4 c = vColor;  // an untextured primitive shows its vertex colour
-  if (uHasTex0) {
-    vec4 t = texture(uTex0, vTex);
-    c.rgb = uColorAdd ? min(t.rgb + vColor.rgb, vec3(1.0)) : t.rgb * vColor.rgb;
-    c.a = t.a * vColor.a;
-  }
-  if (uHasTex1) c *= texture(uTex1, vTex2);
+#if TEX0 == 0
+  vec4 c = vColor;
+#elif TEX0 == 1
+  vec4 c = texture(uTex0, vTex) * vColor;
+#else
+  vec4 t = texture(uTex0, vTex);
+  vec4 c = vec4(min(t.rgb + vColor.rgb, vec3(1.0)), t.a * vColor.a);
+#endif
+#if TEX1
+  c *= texture(uTex1, vTex2);
+#endif
   // Alpha test: a fragment passes when its alpha is at least 1/255.
   if (c.a < 0.5 / 255.0) discard;
   fragColor = c;
 }
 )";
 
-unsigned Compile(GLenum type, const char* source, std::string& error) {
+unsigned Compile(GLenum type, const char* prefix, const char* source, std::string& error) {
   const GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[2] = {prefix, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -124,36 +131,38 @@ bool GlBackend::Init(std::string& error) {
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
-  const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+  const unsigned vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
   if (!vs) return false;
-  const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  mProgram = glCreateProgram();
-  glAttachShader(mProgram, vs);
-  glAttachShader(mProgram, fs);
-  glLinkProgram(mProgram);
+  for (int tex0 = 0; tex0 < 3; ++tex0)
+    for (int tex1 = 0; tex1 < 2; ++tex1) {
+      const std::string prefix =
+          "#version 330 core\n#define TEX0 " + std::to_string(tex0) + "\n#define TEX1 " + std::to_string(tex1) + "\n";
+      const unsigned fs = Compile(GL_FRAGMENT_SHADER, prefix.c_str(), kFragmentShader, error);
+      if (!fs) {
+        glDeleteShader(vs);
+        return false;
+      }
+      Program& p = mPrograms[tex0 * 2 + tex1];
+      p.id = glCreateProgram();
+      glAttachShader(p.id, vs);
+      glAttachShader(p.id, fs);
+      glLinkProgram(p.id);
+      glDeleteShader(fs);
+      GLint ok = 0;
+      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (!ok) {
+        glDeleteShader(vs);
+        error = "Can't link shader program";
+        return false;
+      }
+      glUseProgram(p.id);
+      p.locProj = glGetUniformLocation(p.id, "uProj");
+      p.locView = glGetUniformLocation(p.id, "uView");
+      glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
+      glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
+    }
   glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "Can't link shader program";
-    return false;
-  }
-  glUseProgram(mProgram);
-  mLocProj = glGetUniformLocation(mProgram, "uProj");
-  mLocView = glGetUniformLocation(mProgram, "uView");
-  mLocColorAdd = glGetUniformLocation(mProgram, "uColorAdd");
-  mLocHasTex0 = glGetUniformLocation(mProgram, "uHasTex0");
-  mLocHasTex1 = glGetUniformLocation(mProgram, "uHasTex1");
-  glUniform1i(glGetUniformLocation(mProgram, "uTex0"), 0);
-  glUniform1i(glGetUniformLocation(mProgram, "uTex1"), 1);
-  glUniform1i(mLocHasTex0, 0);
-  glUniform1i(mLocHasTex1, 0);
-  glUniform1i(mLocColorAdd, 0);
+  mCurrent = nullptr;
 
   // One streaming vertex buffer that draws append to (orphaned when full, so the
   // driver never waits for a draw still in flight), and the quad index buffer built
@@ -215,9 +224,70 @@ bool GlBackend::Init(std::string& error) {
   glEnable(GL_SCISSOR_TEST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  Warm();
   while (glGetError() != GL_NO_ERROR) {
   }
   return true;
+}
+
+// The software rasterizer builds the machine code of a program for each state it
+// is drawn with, on the first such draw. Draw a pixel with every program in the
+// usual states into a scratch framebuffer now, so the first frames do not pay for it.
+void GlBackend::Warm() {
+  // A small framebuffer of the back buffer's formats (they are part of what the
+  // machine code is built for) and a white texture.
+  GLuint fb = 0, color = 0, depth = 0, tex = 0;
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  glActiveTexture(GL_TEXTURE2);
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glViewport(0, 0, 4, 4);
+  glScissor(0, 0, 4, 4);
+  SetProjection(Matrix4::Identity());
+  SetView(Matrix4::Identity());
+  luxQuadVertex quad[4];
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = corners[i][0];
+    quad[i].y = corners[i][1];
+    quad[i].col = 0x80FFFFFFu;
+  }
+  // Every program with alpha blending and linear filtering (the usual state),
+  // and the textured one with additive blending (glows, particles).
+  auto draw = [&](int program) {
+    BindTexture(0, program >= 2 ? tex : 0);
+    BindTexture(1, (program & 1) ? tex : 0);
+    SetColorAdd(program >= 4);
+    Draw(PrimKind::Quads, quad, 1);
+  };
+  SetTextureFilter(true);
+  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+  for (int program = 0; program < kPrograms; ++program) draw(program);
+  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::One);
+  draw(2);
+  glFinish();
+  BindTexture(0, 0);
+  BindTexture(1, 0);
+  SetColorAdd(false);
+  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fb);
+  glDeleteRenderbuffers(1, &color);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteTextures(1, &tex);
 }
 
 GlBackend::~GlBackend() {
@@ -232,7 +302,8 @@ GlBackend::~GlBackend() {
   if (mIbo) glDeleteBuffers(1, &mIbo);
   if (mVbo) glDeleteBuffers(1, &mVbo);
   if (mVao) glDeleteVertexArrays(1, &mVao);
-  if (mProgram) glDeleteProgram(mProgram);
+  for (Program& p : mPrograms)
+    if (p.id) glDeleteProgram(p.id);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
 }
 
@@ -357,7 +428,7 @@ void GlBackend::SetBlendFactors(BlendFactor src, BlendFactor dst) {
   glBlendFunc(GlFactor(src), GlFactor(dst));
 }
 
-void GlBackend::SetColorAdd(bool add) { glUniform1i(mLocColorAdd, add ? 1 : 0); }
+void GlBackend::SetColorAdd(bool add) { mColorAdd = add; }
 
 void GlBackend::SetDepthWrite(bool on) {
   mDepthWrite = on;
@@ -421,7 +492,7 @@ void GlBackend::BindTexture(int stage, GpuTexture tex) {
   glActiveTexture(stage == 0 ? GL_TEXTURE0 : GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, tex);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(stage == 0 ? mLocHasTex0 : mLocHasTex1, tex ? 1 : 0);
+  (stage == 0 ? mHasTex0 : mHasTex1) = tex != 0;
 }
 
 void GlBackend::SetViewport(int x, int y, int w, int h) {
@@ -433,9 +504,32 @@ void GlBackend::SetViewport(int x, int y, int w, int h) {
   glScissor(x, y, w, h);
 }
 
-void GlBackend::SetProjection(const Matrix4& m) { glUniformMatrix4fv(mLocProj, 1, GL_FALSE, m.m); }
+void GlBackend::SetProjection(const Matrix4& m) {
+  mProj = m;
+  ++mProjStamp;
+}
 
-void GlBackend::SetView(const Matrix4& m) { glUniformMatrix4fv(mLocView, 1, GL_FALSE, m.m); }
+void GlBackend::SetView(const Matrix4& m) {
+  mView = m;
+  ++mViewStamp;
+}
+
+// The program for the draw's state, made current with the current matrices.
+void GlBackend::UseProgramForState() {
+  Program& p = mPrograms[(mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0)];
+  if (mCurrent != &p) {
+    glUseProgram(p.id);
+    mCurrent = &p;
+  }
+  if (p.projStamp != mProjStamp) {
+    glUniformMatrix4fv(p.locProj, 1, GL_FALSE, mProj.m);
+    p.projStamp = mProjStamp;
+  }
+  if (p.viewStamp != mViewStamp) {
+    glUniformMatrix4fv(p.locView, 1, GL_FALSE, mView.m);
+    p.viewStamp = mViewStamp;
+  }
+}
 
 void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   if (count <= 0) return;
@@ -461,6 +555,7 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   }
   const GLint first = mStreamUsed;
   mStreamUsed += vertexCount;
+  UseProgramForState();
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;

@@ -7,7 +7,8 @@
 // buffer therefore keeps the last frame for screenshots. Shaders stand in for the
 // fixed-function texture stages: stage 0 modulates (or adds) the texture and the
 // vertex colour, stage 1 multiplies by the mask texture (clamped to a transparent
-// border), and fragments with alpha 0 are discarded (the alpha test).
+// border), and fragments with alpha 0 are discarded (the alpha test). Each
+// combination of stages has its own program, compiled and warmed at start.
 
 #include <memory>
 #include <string>
@@ -64,16 +65,30 @@ class GlBackend final : public IGpuBackend {
   GlBackend() = default;
   bool Init(std::string& error);
   void BindStage0Sampler();
+  void Warm();
+  void UseProgramForState();
 
   SDL_Window* mWindow = nullptr;
   void* mContext = nullptr;
   std::string mRendererName, mVersionText;
   int mMaxTextureSize = 2048;
 
-  unsigned mProgram = 0, mVao = 0, mVbo = 0, mIbo = 0;
+  // The fragment programs by state: [texture 0 none / modulate / add][mask], each
+  // with the stamps of the matrices it was last given.
+  struct Program {
+    unsigned id = 0;
+    int locProj = -1, locView = -1;
+    unsigned projStamp = 0, viewStamp = 0;
+  };
+  static constexpr int kPrograms = 6;
+  Program mPrograms[kPrograms];
+  Program* mCurrent = nullptr;
+  bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
+  Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
+  unsigned mProjStamp = 1, mViewStamp = 1;
+  unsigned mVao = 0, mVbo = 0, mIbo = 0;
   static constexpr int kStreamVertices = 64 * 1024;  // vertices in the streaming buffer
   int mStreamUsed = 0;                              // vertices written since the last orphaning
-  int mLocProj = -1, mLocView = -1, mLocColorAdd = -1, mLocHasTex0 = -1, mLocHasTex1 = -1;
   unsigned mSamplers0[2][2] = {};  // [linear][clamp]
   unsigned mSampler1 = 0;
   bool mLinear = true, mClamp = false;

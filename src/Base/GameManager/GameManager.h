@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Orrery/Core/Singleton.h"
+#include "Orrery/Engine/Animation.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "src/Base/Saving/Players.h"
 
@@ -32,6 +33,12 @@ class CGameManager : public Orrery::CPlayerProfiles {
   bool IsWidescreenModeSupported() const;
   bool IsDebugTasksMode() const { return false; }
 
+  // Reloads the pixels of every texture the resource manager holds.
+  void ReloadTextures();
+  // The texture of that file; a missing ".png" falls back to the same name with
+  // ".dds". An empty handle when neither loads.
+  Orrery::CAnimation::TextureHandle LoadTexture(const std::string& file);
+
   Orrery::Timer& GetGlobalTimer() { return mGlobalTimer; }
 
  protected:
@@ -48,6 +55,18 @@ class CGameManager : public Orrery::CPlayerProfiles {
 
   Orrery::Timer mGlobalTimer;
 };
+
+// Loads a picture file (jpg, jpeg, png, dds in any letter case) and keeps it
+// loaded for the rest of the run; false for other files or when it cannot load.
+bool PreCacheTexture(const std::string& path);
+// PreCacheTexture for every file under the folder, depth first. A folder that
+// cannot be walked throws std::runtime_error (a script error for scripts).
+void PreCacheDirectory(const std::string& path);
+// A picture over LoadTexture(file) with the frame rectangle x, y, w, h; sizes
+// above 2048 are warned about and made all the same. The caller owns it.
+Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, float w, float h, int frames,
+                                    float fps);
+void DeleteAnimation(Orrery::CAnimation* animation);
 
 // Sets the script global "GM" (defined with the game's script bindings).
 void PublishGameManager(CGameManager* manager);

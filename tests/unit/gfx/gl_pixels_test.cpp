@@ -232,6 +232,47 @@ TEST_F(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
   ExpectPixel(50, 16, {0, 255, 0});
 }
 
+TEST_F(GlPixelsTest, EveryStageCombinationInOneFrame) {
+  // Side by side in one frame, so each quad switches the fragment program and the
+  // next one must still get the frame's matrices: texture 0x204060, vertex colour
+  // 0x402010, mask opaque (a transparent mask texel hides the quad).
+  const uint32_t texel = 0xFF204060u, opaque = 0xFFFFFFFFu, clear = 0x00FFFFFFu;
+  luxTexture* t = r->CreateTextureFromPixels(1, 1, &texel, false, false);
+  luxTexture* m = r->CreateTextureFromPixels(1, 1, &opaque, false, false);
+  luxTexture* hidden = r->CreateTextureFromPixels(1, 1, &clear, false, false);
+  ASSERT_TRUE(t && m && hidden);
+  struct Case {
+    luxTexture *tex, *mask;
+    int blend;  // 2 modulate, 3 colour add (both alpha blended)
+    Rgb want;
+  } cases[] = {
+      {nullptr, nullptr, 2, {0x40, 0x20, 0x10}},
+      {nullptr, m, 2, {0x40, 0x20, 0x10}},
+      {t, nullptr, 2, {0x20 * 0x40 / 255, 0x40 * 0x20 / 255, 0x60 * 0x10 / 255}},
+      {t, m, 2, {0x20 * 0x40 / 255, 0x40 * 0x20 / 255, 0x60 * 0x10 / 255}},
+      {t, nullptr, 3, {0x60, 0x60, 0x70}},
+      {t, m, 3, {0x60, 0x60, 0x70}},
+      {t, hidden, 3, {0, 0, 0}},
+      {nullptr, nullptr, 3, {0x40, 0x20, 0x10}},
+  };
+  const int n = static_cast<int>(sizeof cases / sizeof cases[0]), w = kW / n;
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  for (int i = 0; i < n; ++i) {
+    luxQuadRecord q = Quad(static_cast<float>(i * w), 0, static_cast<float>(w), kH, 0xFF402010u, cases[i].tex,
+                           cases[i].blend);
+    q.tex2 = cases[i].mask;
+    r->DrawQuad(q);
+  }
+  r->EndScene();
+  Read();
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    ExpectPixel(i * w + w / 2, kH / 2, cases[i].want, 4);
+    ExpectPixel(i * w + w / 2, 2, cases[i].want, 4);
+  }
+}
+
 TEST_F(GlPixelsTest, StencilModesMaskLaterDrawing) {
   r->SetStencilTest(true);
   ASSERT_TRUE(r->BeginScene(nullptr));
