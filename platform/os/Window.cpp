@@ -26,6 +26,10 @@ bool InitVideo(std::string& error) {
   // The close box is a request the game answers; closing the window must not
   // end the program by itself.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The click that activates the window is a click like any other. SDL drops a
+  // button press that comes within a few milliseconds of the focus change,
+  // which loses the player's first click at random.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;

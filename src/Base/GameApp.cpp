@@ -4,6 +4,7 @@
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
+#include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
@@ -101,7 +102,8 @@ bool GameApp::Init() {
   {
     TextTable& texts = TextTable::Instance();
     if (texts.IsCorrupted()) {
-      const std::string text = "strings.txt is corrupted, last valid string:\n" + texts.LastValid();
+      // The string is the file's own text: any bytes, any length.
+      const std::string text = "strings.txt is corrupted, last valid string:\n" + LogSafeText(texts.LastValid());
       host.ConsolePrint(text);
       CGameLog::Instance().Warning(text);
     }
