@@ -1,6 +1,8 @@
 #include "Orrery/Engine/Application.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Cursor.h"
+#include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/RenderContext.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
@@ -19,6 +21,11 @@ bool OnAfterToggleForward() {
   return false;
 }
 
+bool OnBeforeToggleForward() {
+  auto* app = dynamic_cast<CApplication*>(SOLVFramework::GetEngine());
+  return app == nullptr || app->CanToggleWindowed();
+}
+
 std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatformInt(v)); }
 
 }  // namespace
@@ -26,6 +33,10 @@ std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatfo
 CApplication::CApplication() = default;
 
 CApplication::~CApplication() {
+  if (mLux) {
+    mLux->System_SetCallback(OnAfterToggle, nullptr);
+    mLux->System_SetCallback(OnBeforeToggle, nullptr);
+  }
   if (mRenderContext) {
     if (CRenderContext::GetDefaultContext() == mRenderContext.get()) CRenderContext::SetDefaultContext(nullptr);
     mRenderContext.reset();
@@ -35,9 +46,18 @@ CApplication::~CApplication() {
 
 bool CApplication::Init() {
   ReadDesktopClientSize();
-  if (mLux) mLux->System_SetCallback(OnAfterToggle, &OnAfterToggleForward);
+  if (mLux) {
+    mLux->System_SetCallback(OnAfterToggle, &OnAfterToggleForward);
+    mLux->System_SetCallback(OnBeforeToggle, &OnBeforeToggleForward);
+  }
   LoadSettings();
-  RunDisplayChecks();
+  if (!IsResolutionSupported()) {
+    ShowTextMessage("ERRORS", "RESOLUTION_NOT_SUPPORTED");
+    return false;
+  }
+  ForceFullScreenIfNeeded();
+  ChooseScaledMode();
+  ForceWindowIfNeeded();
   if (!Initialize()) return false;
 
   CGameLog& log = CGameLog::Instance();
@@ -93,7 +113,13 @@ bool CApplication::FocusGain() {
     mSkipNextDisplayCheck = false;
   } else if (!mDeviceLostAtFocusLoss && !mExitFlag) {
     ReadDesktopClientSize();
-    RunDisplayChecks();
+    if (IsResolutionSupported()) {
+      ForceFullScreenIfNeeded();
+      ForceWindowIfNeeded();
+    } else {
+      PerformExit();
+      ShowTextMessage("ERRORS", "RESOLUTION_NOT_SUPPORTED");
+    }
   }
   ResumeMedia();
   return false;
@@ -108,14 +134,9 @@ void CApplication::DisplayMessage(const std::string& title, const std::string& t
 
 void CApplication::ShowMessage(const std::string& title, const std::string& text) {
   LUX* lux = mLux;
-  lux::os::ShowMessageBox(title, text, false, [lux](const std::string& line) {
+  lux::os::ShowMessageBox(title, text, lux::os::MessageIcon::Warning, [lux](const std::string& line) {
     if (lux) lux->System_WriteLog(line.c_str());
   });
-}
-
-void CApplication::SetCustomCursor(const std::string& name) {
-  mCustomCursorName = name;
-  ApplyCustomCursor(name);
 }
 
 void CApplication::Minimize() {

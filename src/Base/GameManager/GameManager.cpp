@@ -68,10 +68,8 @@ void CGameManager::ApplyVolume(EVolume group, float volume) {
   }
 }
 
-void CGameManager::ApplyWindowMode(bool fullScreen, bool /*silent*/) {
-  Orrery::CApplication* app = App();
-  LUX* lux = Lux();
-  if (app && lux && app->IsFullScreen() != fullScreen) lux->System_ToggleWindowed();
+void CGameManager::ApplyWindowMode(bool fullScreen, bool silent) {
+  if (Orrery::CApplication* app = App()) app->SwitchWindowMode(fullScreen, silent);
 }
 
 bool CGameManager::IsFullScreenNow() const {
