@@ -71,6 +71,26 @@ class CApplication : public SOLVFramework::CEngine {
   // The platform's OnBeforeToggle: refuses windowed mode while full screen is forced.
   bool CanToggleWindowed();
   bool IsForcedFullScreen() const { return mForcedFullScreen; }
+
+  // Further questions about the system (kept for games that ask them).
+  bool IsPortraitDesktop() const;   // the desktop is higher than wide
+  bool IsWideDesktop() const;       // the monitor is wider than 1.34
+  // The display offers the size at true colour (every mode listed here is).
+  bool HasDisplayMode32(int width, int height) const;
+  // False, with an error message box, on a portrait desktop or when the display
+  // has no such mode.
+  bool CheckDisplayRequirements(int width, int height);
+  // The processor's MMX and SSE support.
+  void DetectCpuFeatures();
+  bool HasMmx() const { return mMmx; }
+  bool HasSse() const { return mSse; }
+  void GetWorkAreaSize(int& width, int& height) const;
+  void GetFullScreenClientSize(int& width, int& height) const;
+  void GetDesktopSize(int& width, int& height) const;
+  // Opens a document or web address with the desktop's own application.
+  bool OpenDocument(const std::string& target) const;
+  // Creates every level of the path below the working folder.
+  bool CreateFolderPath(const std::string& relativePath) const;
   // How often the system cursor was asked to redraw (after a cursor change).
   int GetCursorRefreshCount() const { return mCursorRefreshes; }
 
@@ -107,6 +127,7 @@ class CApplication : public SOLVFramework::CEngine {
   bool mTrackMouseOutsideWindow = true;
   int mDesktopClientWidth = 0, mDesktopClientHeight = 0;
   bool mDisplayKnown = false;
+  bool mMmx = false, mSse = false;
   bool mSkipNextDisplayCheck = false;
   std::shared_ptr<CCursor> mCursor;
   int mCursorMode = 2;

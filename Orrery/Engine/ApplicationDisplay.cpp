@@ -6,6 +6,8 @@
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "platform/core/LUX.h"
+#include "platform/os/PathResolver.h"
+#include "platform/os/UserFolders.h"
 #include "platform/os/Window.h"
 #include "platform/text/TextTable.h"
 
@@ -97,6 +99,63 @@ bool CApplication::CanToggleWindowed() {
   if (!IsFullScreen() || !mForcedFullScreen) return true;
   DisplayTextMessage("WARNING", "CANNOT_SWITCH_WINDOWED");
   return false;
+}
+
+bool CApplication::IsPortraitDesktop() const {
+  const SDisplayDescription d = GetDisplayDescription();
+  return d.desktopWidth < d.desktopHeight;
+}
+
+bool CApplication::IsWideDesktop() const { return GetMonitorAspect() > 1.34f; }
+
+bool CApplication::HasDisplayMode32(int width, int height) const {
+  return IsDisplayModeSupported(static_cast<float>(width), static_cast<float>(height));
+}
+
+bool CApplication::CheckDisplayRequirements(int width, int height) {
+  const auto error = [this](const std::string& title, const std::string& text) {
+    LUX* lux = mLux;
+    lux::os::ShowMessageBox(title, text, lux::os::MessageIcon::Error, [lux](const std::string& line) {
+      if (lux) lux->System_WriteLog(line.c_str());
+    });
+  };
+  if (IsPortraitDesktop()) {
+    error("Portrait Mode", "The game cannot be run in Portrait mode.");
+    return false;
+  }
+  if (HasDisplayMode32(width, height)) return true;
+  error("Initialization fail.",
+        "The application requires screen resolution " + std::to_string(width) + " x " + std::to_string(height) + ".");
+  return false;
+}
+
+void CApplication::DetectCpuFeatures() {
+  mMmx = mSse = false;
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  mMmx = __builtin_cpu_supports("mmx");
+  mSse = __builtin_cpu_supports("sse");
+#endif
+}
+
+void CApplication::GetWorkAreaSize(int& width, int& height) const {
+  const SDisplayDescription d = GetDisplayDescription();
+  width = d.clientWidth;
+  height = d.clientHeight;
+}
+
+void CApplication::GetFullScreenClientSize(int& width, int& height) const { GetWorkAreaSize(width, height); }
+
+void CApplication::GetDesktopSize(int& width, int& height) const {
+  const SDisplayDescription d = GetDisplayDescription();
+  width = d.desktopWidth;
+  height = d.desktopHeight;
+}
+
+bool CApplication::OpenDocument(const std::string& target) const { return lux::os::ShellOpen(target); }
+
+bool CApplication::CreateFolderPath(const std::string& relativePath) const {
+  return lux::os::CreateFolderPath(lux::os::ToForwardSlashes(relativePath));
 }
 
 // ---------------------------------------------------------------------------

@@ -117,7 +117,7 @@ void RegisterSavedState() {
           .def(constructor<>())
           .def("get", &PlayersGet)
           .def("size", &PlayersSize),
-      class_<CGameManager>("CGameManager")
+      class_<CGameManager, bases<Orrery::CScreenController>>("CGameManager")
           .def("GetPlayer", &CGameManager::GetPlayer)
           .def("GetCurrPlayer", &CGameManager::GetCurrPlayer)
           .def("SetCurrPlayer", &SetCurrPlayer)

@@ -9,9 +9,11 @@
 #include "Orrery/Core/Singleton.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Core/Timer/Timer.h"
+#include "screens/ScreenController.h"
 #include "src/Base/Saving/Players.h"
 
-class CGameManager : public Orrery::CPlayerProfiles {
+// The game's screen controller (the stack of screens) with the players.
+class CGameManager : public Orrery::CScreenController, public Orrery::CPlayerProfiles {
  public:
   // The process-wide game manager, created on first use (which publishes "GM"
   // and runs "data/Scripts/GameInit.lua"); destroyed at process exit.

@@ -115,6 +115,25 @@ TEST_F(DisplayFixture, ModesAndWideShapes) {
   for (const auto& s : shapes) EXPECT_EQ(s.wide, Orrery::IsWideAspectRatio(s.w, s.h)) << s.w << "x" << s.h;
 }
 
+TEST_F(DisplayFixture, SystemQuestions) {
+  TestApp app;
+  Describe(768, 1024, {{768, 1024}});
+  EXPECT_TRUE(app.IsPortraitDesktop());
+  EXPECT_FALSE(app.CheckDisplayRequirements(768, 1024));  // portrait: refused whatever the modes
+  Describe(1920, 1080, {{1920, 1080}, {1024, 768}}, 1920, 1080);
+  display.clientHeight = 1040;
+  EXPECT_FALSE(app.IsPortraitDesktop());
+  EXPECT_TRUE(app.IsWideDesktop());
+  EXPECT_TRUE(app.CheckDisplayRequirements(1024, 768));
+  EXPECT_FALSE(app.CheckDisplayRequirements(800, 600));
+  int w = 0, h = 0;
+  app.GetWorkAreaSize(w, h);
+  EXPECT_EQ(1920, w);
+  EXPECT_EQ(1040, h);
+  app.GetDesktopSize(w, h);
+  EXPECT_EQ(1080, h);
+}
+
 TEST_F(DisplayFixture, ChecksForceRefuseAndSwitchModes) {
   // A 1024x768 screen with a panel: windowed mode cannot show the game.
   Describe(1024, 768, {{1024, 768}, {800, 600}});
