@@ -64,7 +64,7 @@ void CGameManager::ApplyVolume(EVolume group, float volume) {
   switch (group) {
   case EVolume::Music: audio->SetMusicVolume(volume); break;
   case EVolume::Sound: audio->SetSoundVolume(volume); break;
-  case EVolume::Voice: break;  // the audio manager has no voice group yet
+  case EVolume::Voice: audio->SetVoiceVolume(volume); break;
   }
 }
 

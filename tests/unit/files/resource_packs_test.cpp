@@ -178,3 +178,26 @@ TEST_F(ResourcePacksTest, ErrorRowsShowOutsideNamesSafely) {
   EXPECT_LE(lastError.size(), 300u);
   EXPECT_EQ("...", lastError.substr(lastError.size() - 3));
 }
+
+TEST_F(ResourcePacksTest, TheFuzzSeedPacksReadAsMeant) {
+  const std::string seeds = std::string(LUMARIS_SOURCE_DIR) + "/fuzz/corpus/resource_pack/";
+  struct Case {
+    const char* pack;
+    const char* password;
+    const char* entry;
+    bool reads;
+  } cases[] = {
+      {"stored.zip", nullptr, "data/a.txt", true},
+      {"deflated.zip", nullptr, "data/Resource/main.res", true},
+      {"locked.zip", "tide", "data/a.txt", true},
+      {"locked.zip", nullptr, "data/a.txt", false},
+      {"lying_size.zip", nullptr, "data/Texture/big.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack);
+    packs.DetachAll();
+    ASSERT_TRUE(packs.Attach(seeds + c.pack, c.password));
+    EXPECT_EQ(c.reads, Load(c.entry) != "<null>") << lastError;
+  }
+  EXPECT_NE(std::string::npos, lastError.find("it declares 4026531840 bytes")) << lastError;
+}
