@@ -58,6 +58,10 @@ class CApplication : public SOLVFramework::CEngine {
   // Minimises the main window.
   void Minimize();
 
+  // Takes in the console lines of other threads and opens or closes the
+  // console with its key (when the developer switches are enabled).
+  void UpdateConsole();
+
   // Display checks. The logical screen fits the desktop's client area or a
   // full-screen mode; false logs "Resolution is not supported.".
   bool IsResolutionSupported();
