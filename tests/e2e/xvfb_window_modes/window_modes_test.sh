@@ -6,6 +6,7 @@
 #         scaled to 1440x1080 and centred (x 240..1679), black to either side.
 # full:   a 1024x768 screen, full screen at the game's own size.
 set -u
+[ -n "${LUMARIS_TRACE:-}" ] && set -x
 mode=$1 game=$2 xclient=$3 folder=$4 work=$5
 
 if [ "${LUMARIS_XVFB_INNER:-}" != 1 ]; then
@@ -37,11 +38,20 @@ toggle() {
   xdotool keydown alt key Return || fail "xdotool could not send Alt+Enter"
 }
 release_alt() { xdotool keyup alt; }
+# Waits until the game reports the switch to the mode (its FullScreenChange
+# callback writes it into the save root).
+wait_mode() {
+  for _ in $(seq 1 300); do
+    [ "$(cat "$work/save/mode.txt" 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the game did not switch to $1"
+}
 
 check_full_screen() {
   if [ "$mode" = scaled ]; then
     wait_size 1920x1080 "$1"
-    "$xclient" probe "$win" 960 540 $colour 8 30 || fail "$1: the picture is not in the middle"
+    "$xclient" probe "$win" 700 540 $colour 8 30 || fail "$1: the picture is not shown"
     "$xclient" probe "$win" 240 540 $colour 8 5 || fail "$1: the picture does not start at x 240"
     "$xclient" probe "$win" 1679 540 $colour 8 5 || fail "$1: the picture does not end at x 1679"
     "$xclient" probe "$win" 100 540 000000 8 5 || fail "$1: the left strip is not black"
@@ -51,6 +61,7 @@ check_full_screen() {
   else
     wait_size 1024x768 "$1"
     "$xclient" probe "$win" 4 4 $colour 8 30 || fail "$1: the picture does not fill the screen"
+    "$xclient" probe "$win" 300 200 $colour 8 5 || fail "$1: the picture does not fill the screen"
     "$xclient" probe "$win" 1019 763 $colour 8 5 || fail "$1: the picture does not fill the screen"
   fi
 }
@@ -70,12 +81,20 @@ cd "$folder" || fail "no game folder $folder"
 win=$("$xclient" find "Lumaris: Tidesong" 30) || fail "the game's window did not appear"
 check_full_screen start
 toggle
+wait_mode windowed
+release_alt
 wait_size 1024x768 windowed
-release_alt
 "$xclient" probe "$win" 8 8 $colour 8 30 || fail "the windowed picture is not shown"
+# The custom cursor is drawn by the game at the mouse, from its hot spot (the
+# window has the focus: an unfocused game stops drawing after a second).
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool mousemove --window "$win" 600 300 || fail "xdotool could not move the mouse"
+"$xclient" probe "$win" 608 308 FF0000 8 30 || fail "the custom cursor is not drawn at the mouse"
+"$xclient" probe "$win" 596 296 $colour 8 5 || fail "the custom cursor is not placed by its hot spot"
 toggle
-check_full_screen back
+wait_mode full
 release_alt
+check_full_screen back
 
 "$xclient" close "$win" || fail "the close request was not sent"
 for _ in $(seq 1 300); do

@@ -6,6 +6,11 @@ function StartApplication()
   SampleBackground("0xFF3070B0")
 end
 
-function FullScreenChange() end
+-- Every switch of the window mode is written where the test waits for it.
+function FullScreenChange()
+  local file = io.open(os.getenv("XDG_DATA_HOME") .. "/mode.txt", "w")
+  file:write(APP:IsFullScreen() and "full" or "windowed")
+  file:close()
+end
 function AppFocusLost() end
 function AppFocusGain() end
