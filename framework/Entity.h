@@ -52,6 +52,9 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   virtual void SetDebugString(std::string text) { mDebugString = std::move(text); }
   virtual const std::string& GetDebugString() const { return mDebugString; }
   virtual void OnChildDestroyed(CEntity* destroyed);
+  // Called by the entity list right before it deletes the entity, while every
+  // derived part still exists (screens give their last notices here).
+  virtual void OnBeforeDelete() {}
 
   // --- local values -------------------------------------------------------
   float GetX() const { return mX; }

@@ -29,6 +29,7 @@ CEntityManager::~CEntityManager() {
   mShuttingDown = true;
   for (size_t i = 0; i < mEntities.size(); ++i) {
     CEntity* e = mEntities[i];
+    if (e) e->OnBeforeDelete();
     mEntities[i] = nullptr;
     delete e;
   }
@@ -73,6 +74,7 @@ bool CEntityManager::IsPending(const CEntity* e) const {
 // Frame update
 
 void CEntityManager::DeleteEntity(CEntity* e) {
+  e->OnBeforeDelete();
   if (e->mInFocusStack) {
     if (!mFocus.empty() && mFocus.back() == e) {
       mFocus.pop_back();
@@ -214,7 +216,7 @@ void CEntityManager::RemoveFromFocusStack(CEntity* e) {
 }
 
 void CEntityManager::PushFocus(CEntity* e) {
-  if (!e) return;
+  if (!e || mShuttingDown) return;
   if (e->mInFocusStack) {
     if (mFocus.back() == e) return;  // already on top
     RemoveFromFocusStack(e);        // moved to the top below
@@ -226,7 +228,7 @@ void CEntityManager::PushFocus(CEntity* e) {
 }
 
 void CEntityManager::PopFocus(CEntity* e) {
-  if (!e || mFocus.empty()) return;
+  if (!e || mFocus.empty() || mShuttingDown) return;
   e->OnFocusLost();
   if (mFocus.back() == e) {
     mFocus.pop_back();

@@ -23,6 +23,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+. "$here/tools/apt_sources.sh"
+
 apt_updated=0
 apt_update() {
   if [ "$apt_updated" = 0 ]; then $SUDO apt-get update -q; apt_updated=1; fi
@@ -39,14 +41,12 @@ if [ ! -f "$lb_prefix/lib/libluabind51.a" ]; then
   echo "setup: building luabind for Lua 5.1 in $lb_prefix"
   work="$deps/luabind-src"
   rm -rf "$work" && mkdir -p "$work"
-  if ! grep -rqsE '^(Types: )?deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    $SUDO tee /etc/apt/sources.list.d/lumaris-deb-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  if ! has_deb_src /etc/apt; then
+    # Source entries for the machine's own package sources (its mirror, its
+    # suites), so that the sources come from where its packages come from.
+    entries="$(deb_src_entries /etc/apt)"
+    [ -n "$entries" ] || { echo "setup: no deb entries in /etc/apt to take source entries from" >&2; exit 1; }
+    printf '%s\n' "$entries" | $SUDO tee /etc/apt/sources.list.d/lumaris-deb-src.sources >/dev/null
     apt_updated=0
   fi
   apt_update

@@ -1,6 +1,9 @@
 #include "Orrery/Engine/Application.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Console.h"
+#include "Orrery/Engine/Cursor.h"
+#include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/RenderContext.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
@@ -12,10 +15,16 @@ namespace {
 // Virtual-key codes of the window-mode key.
 constexpr int kVkReturn = 13;
 constexpr int kVkMenu = 18;  // Alt
+constexpr int kVkGrave = 192;  // the developer console's key
 
 bool OnAfterToggleForward() {
   if (auto* app = dynamic_cast<CApplication*>(SOLVFramework::GetEngine())) app->FullScreenChanged();
   return false;
+}
+
+bool OnBeforeToggleForward() {
+  auto* app = dynamic_cast<CApplication*>(SOLVFramework::GetEngine());
+  return app == nullptr || app->CanToggleWindowed();
 }
 
 std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatformInt(v)); }
@@ -25,6 +34,10 @@ std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatfo
 CApplication::CApplication() = default;
 
 CApplication::~CApplication() {
+  if (mLux) {
+    mLux->System_SetCallback(OnAfterToggle, nullptr);
+    mLux->System_SetCallback(OnBeforeToggle, nullptr);
+  }
   if (mRenderContext) {
     if (CRenderContext::GetDefaultContext() == mRenderContext.get()) CRenderContext::SetDefaultContext(nullptr);
     mRenderContext.reset();
@@ -34,9 +47,18 @@ CApplication::~CApplication() {
 
 bool CApplication::Init() {
   ReadDesktopClientSize();
-  if (mLux) mLux->System_SetCallback(OnAfterToggle, &OnAfterToggleForward);
+  if (mLux) {
+    mLux->System_SetCallback(OnAfterToggle, &OnAfterToggleForward);
+    mLux->System_SetCallback(OnBeforeToggle, &OnBeforeToggleForward);
+  }
   LoadSettings();
-  RunDisplayChecks();
+  if (!IsResolutionSupported()) {
+    ShowTextMessage("ERRORS", "RESOLUTION_NOT_SUPPORTED");
+    return false;
+  }
+  ForceFullScreenIfNeeded();
+  ChooseScaledMode();
+  ForceWindowIfNeeded();
   if (!Initialize()) return false;
 
   CGameLog& log = CGameLog::Instance();
@@ -54,8 +76,25 @@ bool CApplication::Init() {
 
 bool CApplication::Update(float dt) {
   UpdateCursor(dt);
+  UpdateConsole();
   if (mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn)) mLux->System_ToggleWindowed();
   return false;
+}
+
+void CApplication::UpdateConsole() {
+  CConsole* console = CConsole::InstanceIfCreated();
+  if (console == nullptr) return;
+  console->TakePostedLines();  // lines written by other threads this frame
+  // The grave-accent key opens and closes the console when the settings file
+  // enables the developer switches ("CheatsEnabled" in section "System").
+  if (mLux == nullptr || !mLux->Input_KeyDown(kVkGrave)) return;
+  if (mLux->IniReadInt("System", "CheatsEnabled", 0) == 0) return;
+  if (console->IsVisible()) {
+    console->Hide();
+  } else {
+    console->Show();
+    console->ShowConsole();
+  }
 }
 
 bool CApplication::Render() {
@@ -85,7 +124,13 @@ bool CApplication::FocusGain() {
     mSkipNextDisplayCheck = false;
   } else if (!mDeviceLostAtFocusLoss && !mExitFlag) {
     ReadDesktopClientSize();
-    RunDisplayChecks();
+    if (IsResolutionSupported()) {
+      ForceFullScreenIfNeeded();
+      ForceWindowIfNeeded();
+    } else {
+      PerformExit();
+      ShowTextMessage("ERRORS", "RESOLUTION_NOT_SUPPORTED");
+    }
   }
   ResumeMedia();
   return false;
@@ -100,14 +145,9 @@ void CApplication::DisplayMessage(const std::string& title, const std::string& t
 
 void CApplication::ShowMessage(const std::string& title, const std::string& text) {
   LUX* lux = mLux;
-  lux::os::ShowMessageBox(title, text, false, [lux](const std::string& line) {
+  lux::os::ShowMessageBox(title, text, lux::os::MessageIcon::Warning, [lux](const std::string& line) {
     if (lux) lux->System_WriteLog(line.c_str());
   });
-}
-
-void CApplication::SetCustomCursor(const std::string& name) {
-  mCustomCursorName = name;
-  ApplyCustomCursor(name);
 }
 
 void CApplication::Minimize() {

@@ -1,10 +1,9 @@
 #pragma once
-// The engine's generic application: the engine root plus the start-up sequence,
-// focus handling, the window-mode key, messages and the render context.
-// Display checks, cursors, the background preloader and the object factory are
-// separate subsystems; their places in the sequence are the hooks below, which
-// do nothing until those subsystems exist.
+// The engine's generic application: the engine root plus the start-up sequence
+// with its display checks, focus handling, the window-mode key, the cursor,
+// messages and the render context.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 namespace Orrery {
 
 class CRenderContext;
+class CCursor;
 
 class CApplication : public SOLVFramework::CEngine {
  public:
@@ -43,17 +43,60 @@ class CApplication : public SOLVFramework::CEngine {
   bool GetKeepRunning() const;
   void SetKeepRunning(bool on);
 
+  // Cursors: the current cursor, the display mode (0..4) and the named cursors.
   int GetCursorMode() const { return mCursorMode; }
-  void SetCursorMode(int mode) { mCursorMode = mode; }
-  bool IsCursorDrawingOn() const { return mCursorDrawingOn; }
-  // Switches to the named custom cursor at once.
+  void SetCursorMode(int mode);
+  void SetCursor(const std::shared_ptr<CCursor>& cursor);
+  std::shared_ptr<CCursor> GetCursor() const { return mCursor; }
+  // Makes the named cursor current at once, creating it on first use.
   void SetCustomCursor(const std::string& name);
-  // The name of the custom cursor last switched to (empty before the first).
-  const std::string& GetCustomCursorName() const { return mCustomCursorName; }
+  // The name of the current cursor (empty before the first).
+  std::string GetCustomCursorName() const;
+  bool IsCursorDrawingOn() const { return mCursorDrawingOn; }
   bool GetTrackMouseOutsideWindow() const { return mTrackMouseOutsideWindow; }
   void SetTrackMouseOutsideWindow(bool on) { mTrackMouseOutsideWindow = on; }
   // Minimises the main window.
   void Minimize();
+
+  // Takes in the console lines of other threads and opens or closes the
+  // console with its key (when the developer switches are enabled).
+  void UpdateConsole();
+
+  // Display checks. The logical screen fits the desktop's client area or a
+  // full-screen mode; false logs "Resolution is not supported.".
+  bool IsResolutionSupported();
+  // The logical screen or the device size is a display mode.
+  bool IsFullScreenSupported();
+  void ForceFullScreenIfNeeded();
+  void ChooseScaledMode();
+  void ForceWindowIfNeeded();
+  // Switches between full screen and windowed when allowed (see the source).
+  void SwitchWindowMode(bool fullScreen, bool silent);
+  // The platform's OnBeforeToggle: refuses windowed mode while full screen is forced.
+  bool CanToggleWindowed();
+  bool IsForcedFullScreen() const { return mForcedFullScreen; }
+
+  // Further questions about the system (kept for games that ask them).
+  bool IsPortraitDesktop() const;   // the desktop is higher than wide
+  bool IsWideDesktop() const;       // the monitor is wider than 1.34
+  // The display offers the size at true colour (every mode listed here is).
+  bool HasDisplayMode32(int width, int height) const;
+  // False, with an error message box, on a portrait desktop or when the display
+  // has no such mode.
+  bool CheckDisplayRequirements(int width, int height);
+  // The processor's MMX and SSE support.
+  void DetectCpuFeatures();
+  bool HasMmx() const { return mMmx; }
+  bool HasSse() const { return mSse; }
+  void GetWorkAreaSize(int& width, int& height) const;
+  void GetFullScreenClientSize(int& width, int& height) const;
+  void GetDesktopSize(int& width, int& height) const;
+  // Opens a document or web address with the desktop's own application.
+  bool OpenDocument(const std::string& target) const;
+  // Creates every level of the path below the working folder.
+  bool CreateFolderPath(const std::string& relativePath) const;
+  // How often the system cursor was asked to redraw (after a cursor change).
+  int GetCursorRefreshCount() const { return mCursorRefreshes; }
 
   // Frame-rate figures (kept by UpdateFrameStatistics, which nothing calls).
   void UpdateFrameStatistics(float dt);
@@ -62,18 +105,20 @@ class CApplication : public SOLVFramework::CEngine {
   float GetAverageFps() const { return mLastAverageFps; }
 
  protected:
+  // The desktop's full-screen client area, read before each display check.
+  void ReadDesktopClientSize();
+  // The text-table texts for a message; shown through the message box.
+  void ShowTextMessage(const char* titleKey, const char* textKey);
+  void DisplayTextMessage(const char* titleKey, const char* textKey);
+
   // --- places of subsystems that do not exist yet (they do nothing) ---
-  // Display checks: resolution, forced full screen, scaled mode, forced window.
-  virtual void ReadDesktopClientSize() {}
-  virtual void RunDisplayChecks() {}
   // Background texture preloader: started at the end of Init, stopped at tear-down.
   virtual void StartPreloader() {}
   virtual void StopPreloader() {}
   // Cursors: animation and outside-window step per frame, drawing.
-  virtual void UpdateCursor(float /*dt*/) {}
-  virtual void DrawCursor() {}
-  // Makes the named cursor the current one (its name is kept by SetCustomCursor).
-  virtual void ApplyCustomCursor(const std::string& /*name*/) {}
+  void UpdateCursor(float dt);
+  void DrawCursor();
+  void RefreshCursor();
   // Movies and music are paused on focus loss and resumed on focus gain (the
   // current music here; movies by the movie entities).
   virtual void PauseMedia();
@@ -84,10 +129,19 @@ class CApplication : public SOLVFramework::CEngine {
   bool mCursorDrawingOn = true;
   bool mTrackMouseOutsideWindow = true;
   int mDesktopClientWidth = 0, mDesktopClientHeight = 0;
+  bool mDisplayKnown = false;
+  bool mMmx = false, mSse = false;
   bool mSkipNextDisplayCheck = false;
+  std::shared_ptr<CCursor> mCursor;
   int mCursorMode = 2;
   bool mDeviceLostAtFocusLoss = true;
-  std::string mCustomCursorName;
+  // The outside-window step: the cursor was hidden because the mouse left,
+  // and the mode to restore when it comes back.
+  bool mCursorHiddenByTracking = false;
+  int mCursorSavedMode = 2;
+  // Cursors made so far, by name; each is made once and reused.
+  std::map<std::string, std::shared_ptr<CCursor>> mCursors;
+  int mCursorRefreshes = 0;
 
  private:
   std::unique_ptr<CRenderContext> mRenderContext;

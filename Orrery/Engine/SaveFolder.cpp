@@ -39,11 +39,21 @@ bool IsFolderWritable(const std::string& folder) {
   return ok;
 }
 
-std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback) {
-  std::string candidate = GetSaveFolderCandidate(lux::os::GetUserDataFolder(), tail);
-  bool found = !candidate.empty() && IsFolderWritable(candidate);
-  if (usedFallback != nullptr) *usedFallback = !found;
-  return found ? candidate : fallback;
+std::vector<std::string> SaveFolderBases() {
+  return {lux::os::GetUserDataFolder(), lux::os::GetSharedGameDataFolder(), lux::os::GetUserStateFolder()};
+}
+
+std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback,
+                           const std::vector<std::string>& bases) {
+  for (const std::string& base : bases) {
+    const std::string candidate = GetSaveFolderCandidate(base, tail);
+    if (!candidate.empty() && IsFolderWritable(candidate)) {
+      if (usedFallback != nullptr) *usedFallback = false;
+      return candidate;
+    }
+  }
+  if (usedFallback != nullptr) *usedFallback = true;
+  return fallback;
 }
 
 }  // namespace Orrery

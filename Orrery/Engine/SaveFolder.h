@@ -2,6 +2,7 @@
 // The save folder: where the game writes its settings copy, logs and players.
 
 #include <string>
+#include <vector>
 
 namespace Orrery {
 
@@ -20,8 +21,13 @@ std::string GetSaveFolderCandidate(const std::string& base, const std::string& t
 // a fresh unique name, so no existing file is touched.
 bool IsFolderWritable(const std::string& folder);
 
-// The first writable candidate (the user's data folder + tail); else the
+// The folders below which the save folder is looked for, in order: the user's
+// data folder, the game data shared by all users, the user's state folder.
+std::vector<std::string> SaveFolderBases();
+
+// The first writable candidate (a base + tail, every level created); else the
 // fallback. `usedFallback` tells which.
-std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback);
+std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback,
+                           const std::vector<std::string>& bases = SaveFolderBases());
 
 }  // namespace Orrery

@@ -11,6 +11,7 @@
 
 #include "framework/Engine.h"
 #include "media/core/AudioManager.h"
+#include "platform/audio/Mixer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 
@@ -29,9 +30,6 @@ int64_t MusicSecondsToFrame(double seconds, int rate) {
 namespace {
 
 // --- what these functions need of the audio manager ----------------------------
-// Today's audio manager keeps no track lists: it behaves as a manager without
-// an audio device (loads report success without creating tracks, nothing
-// plays, there is no current music or ambient track).
 namespace manager {
 
 struct SMusicStream {
@@ -40,27 +38,47 @@ struct SMusicStream {
   int rate = 0;          // frames per second
 };
 
-void PlaySound(CAudioManager&, const std::string&, bool /*cyclic*/) {}
-void PlayMusic(CAudioManager&, const std::string&, bool /*fade*/) {}
-void PlayAmbientSound(CAudioManager&, const std::string&, bool /*fade*/) {}
-void StopMusic(CAudioManager&, const std::string&, bool /*fade*/) {}
-void StopMusicNow(CAudioManager&, const std::string&) {}
-void StopAmbientSound(CAudioManager&, const std::string&, bool /*fade*/) {}
-void StopAmbientSoundNow(CAudioManager&, const std::string&) {}
-bool IsSoundLoaded(CAudioManager&, const std::string&) { return false; }
-bool IsMusicLoaded(CAudioManager&, const std::string&) { return false; }
-bool IsVoiceLoaded(CAudioManager&, const std::string&) { return false; }
-bool IsAmbientSoundLoaded(CAudioManager&, const std::string&) { return false; }
-bool LoadSound(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
-bool LoadMusic(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
-bool LoadVoice(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
-bool LoadAmbientSound(CAudioManager&, const std::string&, const std::string&, float /*volume*/) { return true; }
-void RemoveSound(CAudioManager&, const std::string&) {}
-std::string GetCurrentMusicTrackName(CAudioManager&) { return std::string(); }
-std::string GetCurrentAmbientSoundTrackName(CAudioManager&) { return std::string(); }
+void PlaySound(CAudioManager& a, const std::string& name, bool cyclic) { a.PlaySound(name, cyclic); }
+void PlayMusic(CAudioManager& a, const std::string& name, bool fade) { a.PlayMusic(name, fade); }
+void PlayAmbientSound(CAudioManager& a, const std::string& name, bool fade) { a.PlayAmbientSound(name, fade); }
+void StopMusic(CAudioManager& a, const std::string& name, bool fade) { a.StopMusic(name, fade); }
+void StopMusicNow(CAudioManager& a, const std::string& name) { a.StopMusicNow(name); }
+void StopAmbientSound(CAudioManager& a, const std::string& name, bool fade) { a.StopAmbientSound(name, fade); }
+void StopAmbientSoundNow(CAudioManager& a, const std::string& name) { a.StopAmbientSoundNow(name); }
+bool IsSoundLoaded(CAudioManager& a, const std::string& name) { return a.IsSoundLoaded(name); }
+bool IsMusicLoaded(CAudioManager& a, const std::string& name) { return a.IsMusicLoaded(name); }
+bool IsVoiceLoaded(CAudioManager& a, const std::string& name) { return a.IsVoiceLoaded(name); }
+bool IsAmbientSoundLoaded(CAudioManager& a, const std::string& name) { return a.IsAmbientSoundLoaded(name); }
+bool LoadSound(CAudioManager& a, const std::string& name, const std::string& file, float volume) {
+  return a.LoadSound(name, file, volume);
+}
+bool LoadMusic(CAudioManager& a, const std::string& name, const std::string& file, float volume) {
+  return a.LoadMusic(name, file, volume);
+}
+bool LoadVoice(CAudioManager& a, const std::string& name, const std::string& file, float volume) {
+  return a.LoadVoice(name, file, volume);
+}
+bool LoadAmbientSound(CAudioManager& a, const std::string& name, const std::string& file, float volume) {
+  return a.LoadAmbientSound(name, file, volume);
+}
+void RemoveSound(CAudioManager& a, const std::string& name) { a.RemoveSound(name); }
+std::string GetCurrentMusicTrackName(CAudioManager& a) { return a.GetCurrentMusicTrackName(); }
+std::string GetCurrentAmbientSoundTrackName(CAudioManager& a) { return a.GetCurrentAmbientSoundTrackName(); }
 // The stream of the named music track; false when the track or its stream is missing.
-bool GetMusicStream(CAudioManager&, const std::string& /*name*/, SMusicStream& /*out*/) { return false; }
-void SetMusicStreamPosition(CAudioManager&, const std::string& /*name*/, int64_t /*frame*/) {}
+bool GetMusicStream(CAudioManager& a, const std::string& name, SMusicStream& out) {
+  auto track = a.GetMusicTrack(name);
+  auto stream = track ? track->GetSound() : nullptr;
+  if (!stream) return false;
+  out.length = stream->GetLength();
+  out.position = stream->GetPosition();
+  out.rate = stream->GetSampleRate();
+  return true;
+}
+void SetMusicStreamPosition(CAudioManager& a, const std::string& name, int64_t frame) {
+  auto track = a.GetMusicTrack(name);
+  auto stream = track ? track->GetSound() : nullptr;
+  if (stream && stream->IsSeekable()) stream->SetPosition(frame);
+}
 
 }  // namespace manager
 

@@ -244,6 +244,8 @@ class LUX {
   virtual const char* Input_GetKeyLabel(int key) = 0;
   virtual int Input_GetKey() = 0;
   virtual int Input_GetCharacter() = 0;
+  // The text typed in this frame (UTF-8, in typing order), empty when none.
+  virtual const char* Input_GetText() = 0;
   virtual bool Input_PopEvent(InputEvent* event) = 0;
 
   // --- graphics (85-107) ---

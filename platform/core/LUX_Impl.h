@@ -155,6 +155,7 @@ class LUX_Impl : public LUX {
   const char* Input_GetKeyLabel(int key) override;
   int Input_GetKey() override;
   int Input_GetCharacter() override;
+  const char* Input_GetText() override;
   bool Input_PopEvent(InputEvent* event) override;
 
   bool Gfx_BeginScene(HTARGET target = nullptr) override;
@@ -305,6 +306,7 @@ class LUX_Impl : public LUX {
 
   // Input.
   int mLastKey = 0, mLastChar = 0, mWheel = 0;
+  std::string mTypedText;  // text input of the frame (UTF-8)
   float mMouseX = 0, mMouseY = 0;
   bool mMouseOver = false, mCaptured = false;
   uint8_t mKeyFlags[256] = {};

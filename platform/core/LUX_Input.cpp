@@ -76,6 +76,7 @@ const char* const* KeyLabels() {
 const char* const* gKeyLabels = KeyLabels();
 
 constexpr int kVkF4 = 115;
+constexpr size_t kMaxTypedText = 256;
 constexpr int kVkLWin = 91;
 constexpr int kVkRWin = 92;
 
@@ -144,6 +145,10 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       return;
     case OsEventType::Wheel:
       _QueueInputEvent(INPUT_MOUSEWHEEL, 0, static_cast<int>(ev.mods), 0, ev.wheel, ev.x, ev.y);
+      return;
+    case OsEventType::TextInput:
+      // A frame holds what one person can type; more is dropped.
+      if (mTypedText.size() < kMaxTypedText) mTypedText += ev.text;
       return;
     case OsEventType::None:
       return;
@@ -228,6 +233,7 @@ void LUX_Impl::_ClearFrameInput() {
   mLastKey = 0;
   mLastChar = 0;
   mWheel = 0;
+  mTypedText.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +275,7 @@ const char* LUX_Impl::Input_GetKeyLabel(int key) {
 
 int LUX_Impl::Input_GetKey() { return mLastKey; }
 int LUX_Impl::Input_GetCharacter() { return mLastChar; }
+const char* LUX_Impl::Input_GetText() { return mTypedText.c_str(); }
 
 void LUX_Impl::Input_SetCursorHandle(luxCursorHandle cursor) {
   mCursor = cursor;
@@ -305,6 +312,39 @@ void Key(int virtualKey, bool down, unsigned modifiers, bool repeat) {
   ev.character = lux::os::CharacterForKey(virtualKey, modifiers);
   lux::os::NoteKeyEvent(virtualKey, down);
   Feed(ev);
+  // A key that types a character also gives text input, as the window system does.
+  const int c = ev.character;
+  if (down && c >= 32 && c != 127 && c < 0x100 && !(modifiers & (lux::os::MOD_CTRL | lux::os::MOD_ALT))) {
+    char utf8[3] = {};
+    if (c < 0x80) {
+      utf8[0] = static_cast<char>(c);
+    } else {
+      utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+      utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    Text(utf8);
+  }
+}
+
+void Text(const std::string& utf8) {
+  lux::os::OsEvent ev;
+  ev.type = lux::os::OsEventType::TextInput;
+  // Whole code points per event, as the window system sends them.
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t n = 0;
+    while (i + n < utf8.size() && n < sizeof ev.text - 4) {
+      size_t len = 1;
+      unsigned char b = static_cast<unsigned char>(utf8[i + n]);
+      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+      n += len;
+    }
+    if (i + n > utf8.size()) n = utf8.size() - i;
+    std::memset(ev.text, 0, sizeof ev.text);
+    std::memcpy(ev.text, utf8.data() + i, n);
+    Feed(ev);
+    i += n;
+  }
 }
 
 void KeyPress(int virtualKey, unsigned modifiers) {

@@ -14,6 +14,7 @@
 #include "platform/core/RunnerHooks.h"
 #include "platform/os/Events.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/SystemInfo.h"
 #include "platform/os/Window.h"
 
 namespace fs = std::filesystem;
@@ -109,7 +110,7 @@ bool LUX_Impl::System_Initiate() {
   mActive = true;
 
   SeedRandom(0);
-  mPowerStatus = -2;
+  mPowerStatus = lux::os::ReadPowerStatus();
 
   // Input start: the mouse position in game coordinates, no key flags.
   {
@@ -223,6 +224,7 @@ bool LUX_Impl::System_Start() {
         if (elapsed >= 500) {
           mFps = static_cast<float>(mFrameCount) * 1000.0f / static_cast<float>(elapsed);
           mFrameCount = 0;
+          mPowerStatus = lux::os::ReadPowerStatus();
           mFpsWindowStart = mFrameStart;
         }
         runFrame = true;

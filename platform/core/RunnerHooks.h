@@ -37,6 +37,9 @@ namespace luxInject {
 void Key(int virtualKey, bool down, unsigned modifiers = 0, bool repeat = false);
 // Down then up of one key.
 void KeyPress(int virtualKey, unsigned modifiers = 0);
+// Text typed through the window system's text input (UTF-8). A key press that
+// types a character (Key) sends its text input by itself.
+void Text(const std::string& utf8);
 void MouseMove(float x, float y);
 // button: 1 left, 2 right, 4 middle. A mouse move to (x, y) comes first when the
 // pointer is elsewhere.

@@ -1,5 +1,6 @@
 #include "platform/files/IniFile.h"
 
+#include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,12 +62,43 @@ struct Lines {
   bool endsWithEol = true;
 };
 
-bool ReadLines(const std::string& path, Lines& out) {
-  std::ifstream in(lux::os::ResolvePath(path), std::ios::binary);
-  if (!in) return false;
+enum class ReadResult { Read, Missing, Unreadable };
+
+// Reads the whole file. Missing: there is no file of that name, which a write
+// may create; Unreadable: there is one but it cannot be read (no permission, a
+// folder, a read error), which a write must leave alone.
+ReadResult ReadText(const std::string& path, std::string& text, std::string* why = nullptr) {
+  const std::string onDisk = lux::os::ResolvePath(path);
+  struct stat st;
+  if (::stat(onDisk.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+    if (why) *why = std::strerror(errno);
+    return ReadResult::Unreadable;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (why) *why = "not a file";
+    return ReadResult::Unreadable;
+  }
+  std::ifstream in(onDisk, std::ios::binary);
+  if (!in) {
+    if (why) *why = std::strerror(errno);
+    return ReadResult::Unreadable;
+  }
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string text = ss.str();
+  if (in.bad()) {
+    if (why) *why = "read error";
+    return ReadResult::Unreadable;
+  }
+  text = ss.str();
+  return ReadResult::Read;
+}
+
+bool ReadLines(const std::string& path, Lines& out, ReadResult* result = nullptr) {
+  std::string text;
+  const ReadResult r = ReadText(path, text);
+  if (result) *result = r;
+  if (r != ReadResult::Read) return false;
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     text.erase(0, 3);
@@ -117,6 +152,12 @@ bool WriteFileSafely(const std::string& path, const std::string& text) {
   return true;
 }
 
+bool SaveLines(const std::string& path, const Lines& file, std::string& error) {
+  if (WriteFileSafely(path, JoinLines(file))) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
 }  // namespace
 
 bool luxIniFile::Find(const std::string& section, const std::string& key, std::string& value) const {
@@ -162,9 +203,24 @@ float luxIniFile::ReadFloat(const std::string& section, const std::string& key, 
 
 bool luxIniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
+  mError.clear();
   if (mPath.empty()) return false;
+  // A line break would end the line early and write the rest as lines of
+  // their own (a section header, other keys).
+  for (const std::string* text : {&section, &key, &value}) {
+    if (text->find_first_of("\r\n") != std::string::npos) {
+      mError = "a section, key or value holds a line break";
+      return false;
+    }
+  }
   Lines file;
-  ReadLines(mPath, file);  // a missing file starts empty
+  ReadResult read;
+  ReadLines(mPath, file, &read);  // a missing file starts empty
+  if (read == ReadResult::Unreadable) {
+    // Writing now would replace every setting in it with this one key.
+    mError = "the file exists but cannot be read";
+    return false;
+  }
   std::string wantSection = Trim(section), wantKey = Trim(key);
   std::string newLine = wantKey + "=" + value;
   // Find the section and, inside it, the key or the last non-blank line.
@@ -183,7 +239,7 @@ bool luxIniFile::WriteString(const std::string& section, const std::string& key,
     if (!inSection) continue;
     if (KeyLine(file.lines[i], k, v) && SameName(k, wantKey)) {
       file.lines[i] = newLine;
-      return WriteFileSafely(mPath, JoinLines(file));
+      return SaveLines(mPath, file, mError);
     }
     if (!Trim(file.lines[i]).empty()) insertAt = i + 1;
   }
@@ -194,7 +250,36 @@ bool luxIniFile::WriteString(const std::string& section, const std::string& key,
     file.lines.push_back("[" + wantSection + "]");
     file.lines.push_back(newLine);
   }
-  return WriteFileSafely(mPath, JoinLines(file));
+  return SaveLines(mPath, file, mError);
+}
+
+std::string luxIniFile::Check() const {
+  if (mPath.empty()) return std::string();
+  std::string text, why;
+  switch (ReadText(mPath, text, &why)) {
+    case ReadResult::Missing: return std::string();
+    case ReadResult::Unreadable: return "cannot be read (" + why + "); its settings are not used or written";
+    case ReadResult::Read: break;
+  }
+  Lines file;
+  ReadLines(mPath, file);
+  size_t bad = 0, first = 0;
+  std::string firstLine;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    const std::string t = Trim(file.lines[i]);
+    std::string name, k, v;
+    const bool fine = t.empty() || t[0] == ';' || t[0] == '#' || SectionName(t, name) ||
+                      (KeyLine(t, k, v) && !k.empty());
+    if (fine && t.find('\0') == std::string::npos) continue;
+    if (bad++ == 0) {
+      first = i + 1;
+      firstLine = file.lines[i];
+    }
+  }
+  if (bad == 0) return std::string();
+  return "has " + std::to_string(bad) + (bad == 1 ? " line" : " lines") +
+         " that are neither sections nor settings, the first at line " + std::to_string(first) + ": '" +
+         LogSafeText(firstLine, 80) + "'";
 }
 
 bool luxIniFile::WriteInt(const std::string& section, const std::string& key, int value) {

@@ -4,7 +4,7 @@
 // and a write changes only the line of its key (or adds the key or the
 // section), keeping every other line, comment and blank line as it was.
 // Writes go to a temporary file that replaces the old one, so a failed
-// write never leaves half a file.
+// write never leaves half a file; a write never loses the other settings.
 #pragma once
 
 #include <string>
@@ -24,12 +24,21 @@ class luxIniFile {
   int ReadInt(const std::string& section, const std::string& key, int def) const;
   float ReadFloat(const std::string& section, const std::string& key, float def) const;
 
-  // False when the file could not be written.
+  // False when the file could not be written, and then the file is as it was:
+  // a file that exists but cannot be read is not replaced, and a section, key
+  // or value holding a line break is refused. LastError says why.
   bool WriteString(const std::string& section, const std::string& key, const std::string& value);
   bool WriteInt(const std::string& section, const std::string& key, int value);
   bool WriteFloat(const std::string& section, const std::string& key, float value);
+  const std::string& LastError() const { return mError; }
+
+  // What is wrong with the file as a whole, for one log row: it exists but
+  // cannot be read, or it has lines that are neither sections, settings nor
+  // comments. Empty when the file is fine or missing.
+  std::string Check() const;
 
  private:
   bool Find(const std::string& section, const std::string& key, std::string& value) const;
   std::string mPath;
+  std::string mError;
 };

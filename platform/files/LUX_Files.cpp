@@ -4,6 +4,7 @@
 #include "platform/files/LUX_FilesState.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RandomGenerator.h"
+#include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 
 #include <dirent.h>
@@ -139,9 +140,20 @@ const char* LUX_Impl::FindFolder(const char* mask) { return Search(*this, *mFile
 
 namespace {
 
-luxIniFile& Ini(luxFilesState& files, const std::string& path) {
-  if (files.ini.Path() != path) files.ini.SetPath(path);
+luxIniFile& Ini(LUX_Impl& lux, luxFilesState& files, const std::string& path) {
+  if (files.ini.Path() != path) {
+    files.ini.SetPath(path);
+    // Said once for each ini file taken into use.
+    const std::string problem = files.ini.Check();
+    if (!problem.empty()) lux.System_WriteLog(("The ini file " + LogSafeText(path) + " " + problem).c_str());
+  }
   return files.ini;
+}
+
+void ReportFailedWrite(LUX_Impl& lux, const luxIniFile& ini, const char* key) {
+  lux.System_WriteLog(("Can't write the key " + LogSafeText(key, 80) + " to the ini file " + LogSafeText(ini.Path()) +
+                       ": " + ini.LastError())
+                          .c_str());
 }
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
@@ -150,37 +162,37 @@ std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 void LUX_Impl::IniWriteInt(const char* section, const char* key, int value) {
   if (mIniFile.empty() || !section || !key) return;
-  if (!Ini(*mFiles, mIniFile).WriteInt(section, key, value))
-    System_Log("Can't write the ini file %s", mIniFile.c_str());
+  if (!Ini(*this, *mFiles, mIniFile).WriteInt(section, key, value))
+    ReportFailedWrite(*this, mFiles->ini, key);
 }
 
 int LUX_Impl::IniReadInt(const char* section, const char* key, int def) {
   if (mIniFile.empty() || !section || !key) return def;
-  return Ini(*mFiles, mIniFile).ReadInt(section, key, def);
+  return Ini(*this, *mFiles, mIniFile).ReadInt(section, key, def);
 }
 
 void LUX_Impl::IniWriteFloat(const char* section, const char* key, float value) {
   if (mIniFile.empty() || !section || !key) return;
-  if (!Ini(*mFiles, mIniFile).WriteFloat(section, key, value))
-    System_Log("Can't write the ini file %s", mIniFile.c_str());
+  if (!Ini(*this, *mFiles, mIniFile).WriteFloat(section, key, value))
+    ReportFailedWrite(*this, mFiles->ini, key);
 }
 
 float LUX_Impl::IniReadFloat(const char* section, const char* key, float def) {
   if (mIniFile.empty() || !section || !key) return def;
-  return Ini(*mFiles, mIniFile).ReadFloat(section, key, def);
+  return Ini(*this, *mFiles, mIniFile).ReadFloat(section, key, def);
 }
 
 void LUX_Impl::IniWriteString(const char* section, const char* key, const char* value) {
   if (mIniFile.empty() || !section || !key) return;
-  if (!Ini(*mFiles, mIniFile).WriteString(section, key, Text(value)))
-    System_Log("Can't write the ini file %s", mIniFile.c_str());
+  if (!Ini(*this, *mFiles, mIniFile).WriteString(section, key, Text(value)))
+    ReportFailedWrite(*this, mFiles->ini, key);
 }
 
 const char* LUX_Impl::IniReadString(const char* section, const char* key, const char* def) {
   if (mIniFile.empty() || !section || !key) {
     mFiles->iniResult = Text(def).substr(0, 255);
   } else {
-    mFiles->iniResult = Ini(*mFiles, mIniFile).ReadString(section, key, Text(def));
+    mFiles->iniResult = Ini(*this, *mFiles, mIniFile).ReadString(section, key, Text(def));
   }
   return mFiles->iniResult.c_str();
 }

@@ -11,6 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+// The largest resource read into memory: far above any picture, sound or
+// script a game ships, far below what a machine can be asked to allocate.
+const zip_uint64_t kMaxResourceSize = 512ull << 20;
+}  // namespace
+
 std::string PackEntryKey(const std::string& name) {
   std::string key = name;
   for (char& c : key) {
@@ -24,6 +30,7 @@ struct ResourcePackList::Pack {
   std::string path;      // the pack's own file name, as opened
   std::string key;       // the path compared when attaching and detaching
   std::string password;  // empty for none
+  zip_uint64_t fileSize = 0;  // the pack's size on the disk when attached
   zip_t* archive = nullptr;
   std::unordered_map<std::string, zip_uint64_t> entries;  // first entry of each key
 
@@ -64,6 +71,8 @@ bool ResourcePackList::Attach(const std::string& fileName, const char* password)
   int err = 0;
   pack->archive = zip_open(pack->path.c_str(), ZIP_RDONLY, &err);
   if (!pack->archive) return false;
+  struct stat packStat;
+  if (stat(pack->path.c_str(), &packStat) == 0) pack->fileSize = static_cast<zip_uint64_t>(packStat.st_size);
   zip_int64_t n = zip_get_num_entries(pack->archive, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* entry = zip_get_name(pack->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -132,6 +141,27 @@ void* ResourcePackList::LoadFromDisk(const std::string& name, size_t* size) {
   return block;
 }
 
+// Why an entry's declared sizes cannot be true, or empty when they can. The
+// sizes come from the pack's directory, which anyone can write: they are
+// checked before a block of that size is allocated. Stored data is as long
+// as its uncompressed form; deflate cannot expand a byte into more than 1032.
+static std::string ImplausibleEntrySize(const zip_stat_t& st, zip_uint64_t packSize) {
+  if ((st.valid & ZIP_STAT_COMP_SIZE) && packSize > 0 && st.comp_size > packSize)
+    return "its compressed size of " + std::to_string(st.comp_size) + " bytes exceeds the pack's " +
+           std::to_string(packSize);
+  if (st.size > kMaxResourceSize)
+    return "it declares " + std::to_string(st.size) + " bytes, more than the limit of " +
+           std::to_string(kMaxResourceSize);
+  if (!(st.valid & ZIP_STAT_COMP_SIZE)) return std::string();
+  zip_uint64_t most = st.size;
+  if (st.comp_method == ZIP_CM_STORE) most = st.comp_size;
+  else if (st.comp_method == ZIP_CM_DEFLATE) most = st.comp_size * 1032 + 1024;
+  if (st.size > most)
+    return "it declares " + std::to_string(st.size) + " bytes, more than its " + std::to_string(st.comp_size) +
+           " compressed bytes can hold";
+  return std::string();
+}
+
 void* ResourcePackList::Load(const std::string& name, size_t* size, std::string& error) {
   std::lock_guard<std::mutex> lock(mMutex);
   error.clear();
@@ -150,6 +180,11 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
       // of unknown methods, and an encrypted entry needs the pack's password.
       if (ok && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         ok = !pack->password.empty() && zip_encryption_method_supported(st.encryption_method, 0);
+      std::string refused;
+      if (ok) {
+        refused = ImplausibleEntrySize(st, pack->fileSize);
+        ok = refused.empty();
+      }
       zip_file_t* file = nullptr;
       if (ok) {
         file = pack->password.empty()
@@ -171,7 +206,8 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
       if (file && zip_fclose(file) != 0) ok = false;
       if (!ok) {
         std::free(block);
-        error = "Can't load resource: " + name;
+        error = "Can't load resource: " + LogSafeText(name);
+        if (!refused.empty()) error += " (in the pack " + LogSafeText(pack->path) + ": " + refused + ")";
         return nullptr;
       }
       if (size) *size = static_cast<size_t>(st.size);
@@ -179,7 +215,7 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
     }
   }
   void* block = LoadFromDisk(name, size);
-  if (!block) error = "Can't load resource: " + name;
+  if (!block) error = "Can't load resource: " + LogSafeText(name);
   return block;
 }
 

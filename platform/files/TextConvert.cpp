@@ -46,3 +46,59 @@ std::string MakeAbsolutePath(const std::string& path) {
   if (!absolute) out = GetProgramFolder() + out;
   return out;
 }
+
+namespace {
+
+// The length of the well-formed UTF-8 character at text[i], or 0.
+size_t Utf8Length(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  size_t n = 0;
+  unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string LogSafeText(const std::string& text, size_t maxBytes) {
+  std::string out;
+  out.reserve(std::min(text.size(), maxBytes) + 3);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::string piece;
+    size_t used = 1;
+    if (c >= 0x20 && c < 0x7F) {
+      piece.assign(1, static_cast<char>(c));
+    } else if (size_t n = c >= 0x80 ? Utf8Length(text, i) : 0) {
+      piece = text.substr(i, n);
+      used = n;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      piece = hex;
+    }
+    if (out.size() + piece.size() > maxBytes) {
+      out += "...";
+      return out;
+    }
+    out += piece;
+    i += used;
+  }
+  return out;
+}

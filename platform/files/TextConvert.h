@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 // Reads every character as a hexadecimal digit and shifts it in from the
@@ -18,3 +19,8 @@ std::string GetProgramFolder();
 // The path made absolute against the program's folder unless it already is
 // (a leading '/' or '\', or a drive letter); backslashes become '/'.
 std::string MakeAbsolutePath(const std::string& path);
+// Text from outside (a token, a file name, a line of a file) made fit for one
+// log row: control characters, and bytes that are not part of UTF-8
+// characters, are written as "\xNN"; a text longer than maxBytes is cut at a
+// character boundary and ends in "...". The result never exceeds maxBytes + 3.
+std::string LogSafeText(const std::string& text, size_t maxBytes = 260);

@@ -1,5 +1,7 @@
 #include "platform/os/Events.h"
 
+#include <cstring>
+
 #include <SDL.h>
 
 #include <atomic>
@@ -282,6 +284,11 @@ bool Translate(const SDL_Event& e, OsEvent& ev) {
       ev.mods = CurrentModifiers();
       return true;
     }
+    case SDL_TEXTINPUT:
+      ev.type = OsEventType::TextInput;
+      std::memcpy(ev.text, e.text.text, sizeof ev.text - 1);
+      ev.text[sizeof ev.text - 1] = '\0';
+      return ev.text[0] != '\0';
     default:
       return false;
   }

@@ -30,6 +30,7 @@ enum class OsEventType {
   ButtonDown,
   ButtonUp,
   Wheel,
+  TextInput,     // text typed (after the keyboard layout and input method)
 };
 
 struct OsEvent {
@@ -41,6 +42,7 @@ struct OsEvent {
   float x = 0, y = 0;    // mouse events: window (client) coordinates
   int button = 0;        // 1 left, 2 right, 4 middle
   int wheel = 0;         // signed notches, positive away from the user
+  char text[32] = {};    // text input: UTF-8, zero-terminated
 };
 
 // Takes the next window-system event; false when none is waiting. Events

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,8 @@ bool ParseEdid(const std::vector<std::uint8_t>& e, SDisplayInfo& out) {
   for (int i = 0; i < 128; ++i) sum = static_cast<std::uint8_t>(sum + e[i]);
   if (sum != 0) return false;
   // Screen size in cm (bytes 21, 22), refined by the first detailed timing.
+  out.widthCm = e[21];
+  out.heightCm = e[22];
   out.widthMm = e[21] * 10;
   out.heightMm = e[22] * 10;
   for (int d = 0; d < 4; ++d) {
@@ -177,22 +180,66 @@ bool ParseEdid(const std::vector<std::uint8_t>& e, SDisplayInfo& out) {
   return true;
 }
 
-std::vector<SDisplayInfo> GetDisplays() {
+std::vector<SDisplayInfo> GetDisplays(const std::string& drmFolder) {
   std::vector<SDisplayInfo> displays;
   std::error_code ec;
-  fs::directory_iterator it("/sys/class/drm", ec);
+  fs::directory_iterator it(drmFolder, ec);
   if (ec) return displays;
+  std::vector<fs::path> connectors;
   for (const auto& entry : it) {
     std::string name = entry.path().filename().string();
     if (name.find('-') == std::string::npos) continue;  // cards, not connectors
-    if (Trim(ReadSmallFile(entry.path().string() + "/status")) != "connected") continue;
-    std::string raw = ReadSmallFile(entry.path().string() + "/edid");
+    connectors.push_back(entry.path());
+  }
+  std::sort(connectors.begin(), connectors.end());
+  for (const fs::path& path : connectors) {
+    if (Trim(ReadSmallFile(path.string() + "/status")) != "connected") continue;
+    std::string raw = ReadSmallFile(path.string() + "/edid");
     std::vector<std::uint8_t> edid(raw.begin(), raw.end());
     SDisplayInfo info;
-    info.connector = name;
+    info.connector = path.filename().string();
     if (ParseEdid(edid, info)) displays.push_back(info);
   }
   return displays;
+}
+
+bool ReadMonitorNativeResolution(int& width, int& height, const std::string& drmFolder) {
+  std::vector<SDisplayInfo> displays = GetDisplays(drmFolder);
+  if (displays.empty() || displays[0].nativeWidth <= 0 || displays[0].nativeHeight <= 0) return false;
+  width = displays[0].nativeWidth;
+  height = displays[0].nativeHeight;
+  return true;
+}
+
+bool ReadMonitorPhysicalSize(int& width, int& height, const std::string& drmFolder) {
+  std::vector<SDisplayInfo> displays = GetDisplays(drmFolder);
+  if (displays.empty()) return false;
+  width = displays[0].widthCm;
+  height = displays[0].heightCm;
+  return true;
+}
+
+int ReadPowerStatus(const std::string& powerFolder) {
+  std::error_code ec;
+  fs::directory_iterator it(powerFolder, ec);
+  if (ec) return -2;
+  std::vector<fs::path> supplies;
+  for (const auto& entry : it) supplies.push_back(entry.path());
+  std::sort(supplies.begin(), supplies.end());
+  bool mains = false;
+  int battery = -1;
+  for (const fs::path& p : supplies) {
+    const std::string type = Trim(ReadSmallFile(p.string() + "/type"));
+    if (type == "Mains" && Trim(ReadSmallFile(p.string() + "/online")) == "1") mains = true;
+    if (type == "Battery" && battery < 0 && Trim(ReadSmallFile(p.string() + "/present")) != "0") {
+      const std::string capacity = Trim(ReadSmallFile(p.string() + "/capacity"));
+      char* end = nullptr;
+      const long v = std::strtol(capacity.c_str(), &end, 10);
+      if (!capacity.empty() && end && *end == '\0' && v >= 0 && v <= 100) battery = static_cast<int>(v);
+    }
+  }
+  if (mains) return -1;
+  return battery >= 0 ? battery : -2;
 }
 
 std::string GetVideoDescription() {

@@ -39,11 +39,25 @@ struct SDisplayInfo {
   std::string connector;      // "card0-HDMI-A-1"
   std::string monitorName;    // from the EDID, when it has one
   int widthMm = 0, heightMm = 0;          // physical size from the EDID
+  int widthCm = 0, heightCm = 0;          // the EDID's maximum image size (bytes 21, 22)
   int nativeWidth = 0, nativeHeight = 0;  // preferred timing from the EDID
 };
-// Connected displays with a readable EDID; empty when the system shows none
-// (virtual machines, Xvfb, containers).
-std::vector<SDisplayInfo> GetDisplays();
+// Connected displays with a readable EDID, in connector-name order; empty when
+// the system shows none (virtual machines, Xvfb, containers). Tests pass a
+// folder laid out like /sys/class/drm.
+std::vector<SDisplayInfo> GetDisplays(const std::string& drmFolder = "/sys/class/drm");
+
+// The primary monitor (the first connected one with a valid EDID): its native
+// resolution in pixels (the first detailed timing) and its maximum image size
+// in centimetres. False when there is no such monitor or the EDID gives no
+// size; the outputs are then unchanged.
+bool ReadMonitorNativeResolution(int& width, int& height, const std::string& drmFolder = "/sys/class/drm");
+bool ReadMonitorPhysicalSize(int& width, int& height, const std::string& drmFolder = "/sys/class/drm");
+
+// The power status: -1 on mains power; the battery charge in percent (0..100)
+// while running on battery; -2 when it cannot be read or there is no battery.
+// Tests pass a folder laid out like /sys/class/power_supply.
+int ReadPowerStatus(const std::string& powerFolder = "/sys/class/power_supply");
 // Parses an EDID block (at least 128 bytes, checked header and checksum);
 // false when it is not one.
 bool ParseEdid(const std::vector<std::uint8_t>& edid, SDisplayInfo& out);

@@ -8,9 +8,12 @@
 
 namespace lux::os {
 
-std::string GetUserDataFolder() {
+namespace {
+
+// $<variable> when it is an absolute path, else the home folder + the default.
+std::string XdgFolder(const char* variable, const char* underHome) {
   std::string folder;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* xdg = std::getenv(variable);
   if (xdg != nullptr && xdg[0] == '/') {
     folder = xdg;
   } else {
@@ -23,10 +26,21 @@ std::string GetUserDataFolder() {
     }
     if (home.empty()) return std::string();
     if (home.back() != '/') home += '/';
-    folder = home + ".local/share";
+    folder = home + underHome;
   }
   if (folder.back() != '/') folder += '/';
   return folder;
+}
+
+}  // namespace
+
+std::string GetUserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string GetUserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+
+std::string GetSharedGameDataFolder() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/var/games", ec) ? std::string("/var/games/") : std::string();
 }
 
 bool CreateFolderPath(const std::string& folder) {

@@ -10,6 +10,14 @@ namespace lux::os {
 // unset). Ends with '/'; empty when no home folder is known.
 std::string GetUserDataFolder();
 
+// The user's local state folder: $XDG_STATE_HOME when it is an absolute path,
+// else $HOME/.local/state. Ends with '/'; empty when no home folder is known.
+std::string GetUserStateFolder();
+
+// The folder for game data shared by all users ("/var/games/") when it exists;
+// else empty (a game never creates system folders itself).
+std::string GetSharedGameDataFolder();
+
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateFolderPath(const std::string& folder);
 

@@ -26,6 +26,10 @@ bool InitVideo(std::string& error) {
   // The close box is a request the game answers; closing the window must not
   // end the program by itself.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The click that activates the window is a click like any other. SDL drops a
+  // button press that comes within a few milliseconds of the focus change,
+  // which loses the player's first click at random.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -58,14 +62,63 @@ bool GetDesktopSize(int& width, int& height) {
 
 bool DisplayModeExists(int width, int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-  int n = SDL_GetNumDisplayModes(0);
+  SDisplayModes display;
+  if (!DescribeDisplay(display)) return false;
+  for (const auto& m : display.modes)
+    if (m.first == width && m.second == height) return true;
+  return false;
+}
+
+bool DescribeDisplay(SDisplayModes& out) {
+  std::string error;
+  if (!InitVideo(error)) return false;
+  SDL_DisplayMode d;
+  if (SDL_GetDesktopDisplayMode(0, &d) != 0) return false;
+  out = SDisplayModes();
+  out.desktopWidth = d.w;
+  out.desktopHeight = d.h;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    out.usableWidth = usable.w;
+    out.usableHeight = usable.h;
+  } else {
+    out.usableWidth = d.w;
+    out.usableHeight = d.h;
+  }
+  const int n = SDL_GetNumDisplayModes(0);
   for (int i = 0; i < n; ++i) {
     SDL_DisplayMode m;
-    if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w == width && m.h == height) return true;
+    if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0) out.modes.emplace_back(m.w, m.h);
   }
-  // Drivers that list no modes offer the desktop's.
-  SDL_DisplayMode d;
-  return n <= 0 && SDL_GetDesktopDisplayMode(0, &d) == 0 && d.w == width && d.h == height;
+  if (out.modes.empty()) out.modes.emplace_back(d.w, d.h);
+  return true;
+}
+
+void* GetSystemCursor(SystemCursor kind) {
+  static SDL_Cursor* made[static_cast<int>(SystemCursor::Blank) + 1] = {};
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
+  const int i = static_cast<int>(kind);
+  if (made[i]) return made[i];
+  switch (kind) {
+    case SystemCursor::Arrow: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW); break;
+    case SystemCursor::Hand: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND); break;
+    case SystemCursor::Crosshair: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR); break;
+    case SystemCursor::SizeAll: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL); break;
+    case SystemCursor::SizeWE: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE); break;
+    case SystemCursor::SizeNS: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENS); break;
+    case SystemCursor::SizeNWSE: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENWSE); break;
+    case SystemCursor::SizeNESW: made[i] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZENESW); break;
+    case SystemCursor::Blank: {
+      static const Uint8 none[8] = {0};
+      made[i] = SDL_CreateCursor(none, none, 8, 8, 0, 0);
+      break;
+    }
+  }
+  return made[i];
+}
+
+void RefreshCursor() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetCursor(nullptr);  // redraws the current cursor
 }
 
 static Uint32 FullScreenFlag(WindowMode mode) {
@@ -151,6 +204,12 @@ bool Window::SetMode(WindowMode mode, int width, int height, std::string& error)
       return false;
     }
     SDL_SetWindowDisplayMode(w, &closest);
+    // Without a window manager (a bare X server) nothing resizes a window that
+    // returns to full screen: it first covers the display as a plain window.
+    if (mMode == WindowMode::Windowed) {
+      SDL_SetWindowSize(w, closest.w, closest.h);
+      SDL_SetWindowPosition(w, 0, 0);
+    }
     if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
       error = SDL_GetError();
       return false;
@@ -210,8 +269,15 @@ void Window::GetDrawableSize(int& width, int& height) const {
 
 void ShowMessageBox(const std::string& title, const std::string& text, bool isError,
                     const std::function<void(const std::string&)>& log) {
+  ShowMessageBox(title, text, isError ? MessageIcon::Error : MessageIcon::Information, log);
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text, MessageIcon icon,
+                    const std::function<void(const std::string&)>& log) {
   if (!IsHeadless()) {
-    Uint32 flags = isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    const Uint32 flags = icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                         : icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                        : SDL_MESSAGEBOX_INFORMATION;
     if (SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0) return;
   }
   if (log) log("Message box \"" + title + "\": " + text);

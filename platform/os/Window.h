@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lux::os {
 
@@ -25,6 +27,18 @@ bool IsHeadless();
 bool GetDesktopSize(int& width, int& height);
 // Whether the first display offers a full-screen mode of exactly that size.
 bool DisplayModeExists(int width, int height);
+
+// The first display as the application's display checks see it.
+struct SDisplayModes {
+  int desktopWidth = 0, desktopHeight = 0;  // the desktop's current mode
+  int usableWidth = 0, usableHeight = 0;    // the desktop less panels and docks
+  // Every mode the display lists, in its order (sizes only; a size listed at
+  // several depths or rates appears several times). A driver that lists none
+  // offers the desktop's.
+  std::vector<std::pair<int, int>> modes;
+};
+// Starts the video subsystem when needed; false when no display can be read.
+bool DescribeDisplay(SDisplayModes& out);
 
 class Window {
  public:
@@ -79,9 +93,20 @@ class Window {
   bool mHasWindowedPos = false;
 };
 
+// The window system's own cursors. Made once and kept for the run (null when
+// the video system is not running or the cursor cannot be made); `Blank` shows
+// nothing.
+enum class SystemCursor { Arrow, Hand, Crosshair, SizeAll, SizeWE, SizeNS, SizeNWSE, SizeNESW, Blank };
+void* GetSystemCursor(SystemCursor kind);
+// Asks the window system to draw the cursor again after a change.
+void RefreshCursor();
+
 // A message box; under a headless driver (or when it cannot be shown) the text
 // goes to the log function instead and nothing waits.
 void ShowMessageBox(const std::string& title, const std::string& text, bool isError,
+                    const std::function<void(const std::string&)>& log);
+enum class MessageIcon { Information, Warning, Error };
+void ShowMessageBox(const std::string& title, const std::string& text, MessageIcon icon,
                     const std::function<void(const std::string&)>& log);
 
 // Opens a document or web address with the desktop's default application

@@ -1,13 +1,13 @@
 // LUX::Gfx_LoadTexture: a texture from a picture file's bytes, in memory or
 // read as a resource (packs, then the disk).
 #include "platform/core/LUX_Impl.h"
+#include "platform/files/TextConvert.h"
 #include "platform/pictures/PictureDecoder.h"
 #include "platform/pictures/TextureLoad.h"
 
 #include <string>
 
 HTEXTURE LUX_Impl::Gfx_LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) {
-  (void)mipmaps;  // textures are made with one level; the device filters linearly
   if (!nameOrData) return nullptr;
   const void* data = nameOrData;
   uint32_t length = size;
@@ -20,13 +20,12 @@ HTEXTURE LUX_Impl::Gfx_LoadTexture(const char* nameOrData, uint32_t size, bool m
   DecodedPicture picture;
   int first = 0, second = 0;
   bool decoded = DecodePicture(data, length, picture, &first, &second);
+  std::string failure = decoded ? std::string() : PictureFailureText(data, length, first, second);
   if (block) FreeResourceFile(block);
   if (!decoded) {
-    std::string text = "Can't create texture, HRESULT1 = " + std::to_string(first) +
-                       ", HRESULT2 = " + std::to_string(second);
-    if (size == 0) text += std::string("\nFileName: ") + nameOrData;
-    _ReportError(text);
+    if (size == 0) failure += "\nFileName: " + LogSafeText(nameOrData);
+    _ReportError(failure);
     return nullptr;
   }
-  return CreateTextureFromPicture(picture);
+  return CreateTextureFromPicture(picture, mipmaps);
 }

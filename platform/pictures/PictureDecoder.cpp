@@ -255,9 +255,95 @@ bool DecodeDDS(const void* data, size_t size, DecodedPicture& out) {
   return true;
 }
 
+namespace {
+
+uint32_t ReadBig32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// The frame header (SOFn) of a JPEG stream, found by walking its segments.
+bool JpegSize(const uint8_t* b, size_t size, int& width, int& height) {
+  size_t p = 2;
+  while (p + 4 <= size) {
+    if (b[p] != 0xFF) return false;
+    const uint8_t marker = b[p + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++p;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      p += 2;
+      continue;
+    }
+    const size_t length = (static_cast<size_t>(b[p + 2]) << 8) | b[p + 3];
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (p + 9 > size) return false;
+      height = (b[p + 5] << 8) | b[p + 6];
+      width = (b[p + 7] << 8) | b[p + 8];
+      return true;
+    }
+    if (marker == 0xDA || marker == 0xD9) return false;  // image data before any frame header
+    p += 2 + length;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReadPictureSize(const void* data, size_t size, int& width, int& height) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  if (!b) return false;
+  int64_t w = -1, h = -1;
+  if (size >= 24 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
+    w = ReadBig32(b + 16);
+    h = ReadBig32(b + 20);
+  } else if (size >= 4 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+    int jw = 0, jh = 0;
+    if (!JpegSize(b, size, jw, jh)) return false;
+    w = jw;
+    h = jh;
+  } else if (size >= 20 && std::memcmp(b, "DDS ", 4) == 0) {
+    h = Read32(b + 12);
+    w = Read32(b + 16);
+  } else if (size >= 26 && b[0] == 'B' && b[1] == 'M') {
+    const uint32_t headerSize = Read32(b + 14);
+    if (headerSize == 12) {
+      w = b[18] | (b[19] << 8);
+      h = b[20] | (b[21] << 8);
+    } else {
+      w = static_cast<int32_t>(Read32(b + 18));
+      h = static_cast<int32_t>(Read32(b + 22));
+      if (h < 0) h = -h;
+    }
+  } else if (size >= 18 && b[1] <= 1 && (b[2] == 1 || b[2] == 2 || b[2] == 3 || b[2] == 9 || b[2] == 10 || b[2] == 11) &&
+             (b[16] == 8 || b[16] == 15 || b[16] == 16 || b[16] == 24 || b[16] == 32)) {
+    // TGA has no signature: a header with a known picture type and depth.
+    w = b[12] | (b[13] << 8);
+    h = b[14] | (b[15] << 8);
+  } else {
+    return false;
+  }
+  if (w < 0 || h < 0 || w > INT32_MAX || h > INT32_MAX) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode, int* secondCode) {
   if (firstCode) *firstCode = 0;
   if (secondCode) *secondCode = 0;
+  // Decoding a picture allocates what its header declares: a few hundred bytes
+  // can declare gigabytes. Such a picture is refused before anything is decoded.
+  int declaredWidth = 0, declaredHeight = 0;
+  if (ReadPictureSize(data, size, declaredWidth, declaredHeight) &&
+      (declaredWidth > kMaxPictureSide || declaredHeight > kMaxPictureSide)) {
+    if (firstCode) *firstCode = kPictureInvalidData;
+    if (secondCode) *secondCode = kPictureInvalidData;
+    return false;
+  }
   bool isDds = data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
   bool ok = data && size > 0 && (isDds ? DecodeDDS(data, size, out) : DecodeWithLibrary(data, size, out));
   if (ok) return true;
@@ -266,4 +352,14 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firs
   if (ok) return true;
   if (secondCode) *secondCode = kPictureInvalidData;
   return false;
+}
+
+std::string PictureFailureText(const void* data, size_t size, int firstCode, int secondCode) {
+  std::string text = "Can't create texture, HRESULT1 = " + std::to_string(firstCode) +
+                     ", HRESULT2 = " + std::to_string(secondCode);
+  int w = 0, h = 0;
+  if (ReadPictureSize(data, size, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide))
+    text += " (the picture declares " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+            std::to_string(kMaxPictureSide) + " on a side)";
+  return text;
 }

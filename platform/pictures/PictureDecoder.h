@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct DecodedPicture {
@@ -21,13 +22,22 @@ constexpr int kPictureInvalidData = static_cast<int>(0x88760B59u);
 // Pictures larger than this on either side are refused.
 constexpr int kMaxPictureSide = 16384;
 
-// Decodes a whole picture file held in memory. The data's own format is tried
+// The picture's size as its header declares it (PNG, JPEG, BMP, TGA, DDS),
+// read without decoding anything. False when the header cannot be read.
+bool ReadPictureSize(const void* data, size_t size, int& width, int& height);
+
+// Decodes a whole picture file held in memory. A picture whose header declares
+// more than kMaxPictureSide on a side is refused before any decoding. The data's own format is tried
 // first (a DDS file by its "DDS " signature with our reader, anything else with
 // the picture library, TGA by a type hint since it has no signature), then the
 // other reader. Returns false when neither can read it; firstCode and
 // secondCode then hold the two readers' result codes.
 bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode = nullptr,
                    int* secondCode = nullptr);
+
+// The message of a picture that DecodePicture could not read, from its two
+// result codes; it says so when the picture was refused for its declared size.
+std::string PictureFailureText(const void* data, size_t size, int firstCode, int secondCode);
 
 // The DDS reader alone: uncompressed RGB, luminance and alpha formats of 8 to
 // 32 bits per pixel and the DXT1, DXT2/3 and DXT4/5 block formats; the top

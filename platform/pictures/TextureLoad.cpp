@@ -1,6 +1,8 @@
 #include "platform/pictures/TextureLoad.h"
 
 #include "platform/files/FilePath.h"
+#include "platform/files/TextConvert.h"
+#include "platform/core/LUX_Gfx.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/resources/ResourceBackend.h"
 #include "platform/os/PathResolver.h"
@@ -73,8 +75,7 @@ bool DecodeFile(const std::string& path, DecodedPicture& out) {
   if (!ReadWhole(path, data)) return false;  // the read reported it
   int first = 0, second = 0;
   if (DecodePicture(data.data(), data.size(), out, &first, &second)) return true;
-  std::string text = "Can't create texture, HRESULT1 = " + std::to_string(first) +
-                     ", HRESULT2 = " + std::to_string(second) + "\nFileName: " + path;
+  std::string text = PictureFailureText(data.data(), data.size(), first, second) + "\nFileName: " + LogSafeText(path);
   Log(TextureLogLevel::Error, text);
   if (LUX_Impl* lux = LUX_Impl::Instance()) lux->System_WriteLog(text.c_str());
   return false;
@@ -151,11 +152,13 @@ void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHe
     std::memcpy(&pixels[height * pitch], &pixels[(height - 1) * pitch], static_cast<size_t>(width) * 4);
 }
 
-HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic) {
+HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic, bool mipmaps) {
   LUX_Impl* lux = LUX_Impl::Instance();
   if (!lux || pic.width <= 0 || pic.height <= 0 ||
       pic.pixels.size() != static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height))
     return nullptr;
+  // The device builds the smaller levels from the pixels it is given.
+  if (mipmaps) return luxGfxCreateTextureFromPixels(pic.width, pic.height, pic.pixels.data(), true, false, 0, 0);
   HTEXTURE tex = lux->Gfx_CreateTexture(pic.width, pic.height);
   if (!tex) return nullptr;
   const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);

@@ -51,8 +51,9 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
 // repeat, and keeps a copy of its alpha for pixel tests. Main thread only.
 HTEXTURE UploadTexturePicture(const PreparedTexture& prepared);
 
-// A texture holding the picture (its own size recorded). Main thread only.
-HTEXTURE CreateTextureFromPicture(const DecodedPicture& picture);
+// A texture holding the picture (its own size recorded), with its full chain
+// of smaller levels when mipmaps is set. Main thread only.
+HTEXTURE CreateTextureFromPicture(const DecodedPicture& picture, bool mipmaps = false);
 
 // Both steps (main thread). 0 when the texture cannot be loaded.
 HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName = std::string());

@@ -3,6 +3,8 @@
 // luxScriptResourcesLoad.cpp.
 #include "platform/resources/luxScriptResources.h"
 
+#include "platform/files/TextConvert.h"
+
 #include "platform/files/luxResourceIO.h"
 #include "platform/resources/luxScriptTokenizer.h"
 
@@ -544,13 +546,22 @@ void luxScriptResources::ParseScript(luxScriptTokenizer* includer, const std::st
     if (includer) includer->PostError("Script ", " already has been parsed.");
     return;
   }
+  if (mIncludeChain.size() >= kMaxIncludeDepth) {
+    // Each level of nesting is a level of the parser's own stack: a chain of
+    // includes thousands deep would exhaust it.
+    const std::string why = " not included: includes nest more than " + std::to_string(kMaxIncludeDepth) +
+                            " deep (" + IncludeChainText(scriptName) + ").";
+    if (includer) includer->PostError("Script ", why);
+    else lux::res::WriteLog("Script '" + LogSafeText(scriptName) + "'" + why);
+    return;
+  }
   std::string loaded;
   if (!text) {
     if (!lux::res::LoadFile(scriptName, loaded)) {
       if (includer) {
         includer->PostError("Script ", " not found.");
       } else {
-        lux::res::WriteLog("Script '" + scriptName + "' not found.");
+        lux::res::WriteLog("Script '" + LogSafeText(scriptName) + "' not found.");
       }
       return;
     }
@@ -562,7 +573,24 @@ void luxScriptResources::ParseScript(luxScriptTokenizer* includer, const std::st
 
   luxScriptTokenizer tok(scriptName, *text);
   luxResourceParser parser(*this, tok);
+  mIncludeChain.push_back(scriptName);
   parser.ParseItems();
+  mIncludeChain.pop_back();
+}
+
+std::string luxScriptResources::IncludeChainText(const std::string& refused) const {
+  // The first and the last few names; the chain itself may be thousands long.
+  const size_t head = 3, tail = 4;
+  std::string text;
+  const size_t n = mIncludeChain.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i == head && n > head + tail) {
+      text += "... (" + std::to_string(n - head - tail) + " more) -> ";
+      i = n - tail;
+    }
+    text += LogSafeText(mIncludeChain[i], 80) + " -> ";
+  }
+  return text + LogSafeText(refused, 80);
 }
 
 bool luxScriptResources::AddEntry(std::unique_ptr<ResDesc> entry) {
@@ -588,6 +616,7 @@ void luxScriptResources::FreeAll() {
     mLists[k].clear();
     mIndex[k].clear();
   }
+  mFailedTextureFiles.clear();
 }
 
 void luxScriptResources::PurgeAll() {
@@ -595,6 +624,7 @@ void luxScriptResources::PurgeAll() {
     auto& list = mLists[k];
     for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->Unload();
   }
+  mFailedTextureFiles.clear();
 }
 
 bool luxScriptResources::PrecacheGroup(int group) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gpu/GfxTypes.h"
@@ -242,11 +243,13 @@ class luxScriptResources {
   void ReplaceScript(const std::string& scriptName);
   // Parses script text held in memory, as if it were the named script.
   void ParseText(const std::string& scriptName, const std::string& text);
+  // Frees everything and forgets the entries.
   void FreeAll();
   // Loads every entry of the group. Every entry is tried; true when all of
   // them loaded. The entries that did not load are logged.
   bool PrecacheGroup(int group = 1);
   // Frees every loaded object; the entries stay and load again on demand.
+  // Texture files that failed to load are tried again after this.
   void PurgeAll();
 
   ResDesc* FindResource(luxResourceKind kind, const std::string& name) const;
@@ -271,9 +274,19 @@ class luxScriptResources {
 
  private:
   friend class luxResourceParser;
+  friend class RTexture;
   void ParseScript(luxScriptTokenizer* includer, const std::string& scriptName,
                    const std::string* text);
   void DropScriptEntries();
+  // The chain of scripts being parsed, outermost first: an include is refused
+  // (with a log row naming the chain) when it would nest deeper than this.
+  static const size_t kMaxIncludeDepth = 64;
+  std::string IncludeChainText(const std::string& refused) const;
+  std::vector<std::string> mIncludeChain;
+  // The texture files that did not load: decoding a broken picture can take
+  // long, so it is not tried again for every sprite that names it, only after
+  // the next PurgeAll.
+  std::unordered_set<std::string> mFailedTextureFiles;
 
   std::vector<std::unique_ptr<ResDesc>> mLists[RES_KIND_COUNT];
   std::unordered_map<std::string, ResDesc*> mIndex[RES_KIND_COUNT];

@@ -22,9 +22,11 @@ void RResource::Unload() { data.reset(); }
 bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
 
 // ---- Texture ----
-bool RTexture::LoadOnDemand(luxScriptResources&) {
+bool RTexture::LoadOnDemand(luxScriptResources& manager) {
   if (texture) return true;
+  if (manager.mFailedTextureFiles.count(filename)) return false;  // logged when it failed
   texture = lux::res::Gfx().LoadTexture(filename, mipmap);
+  if (!texture) manager.mFailedTextureFiles.insert(filename);
   return texture != nullptr;
 }
 void RTexture::Unload() {

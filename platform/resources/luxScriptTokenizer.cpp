@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files/luxResourceIO.h"
+#include "platform/files/TextConvert.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ uint32_t luxScriptTokenizer::TokenHex() const {
 }
 
 void luxScriptTokenizer::PostError(const std::string& before, const std::string& after) const {
-  lux::res::WriteLog(mScriptName + ", line " + std::to_string(mLine) + ": " + before + "'" +
-                     (mToken.empty() ? std::string("<EOF>") : mToken) + "'" + after);
+  // The script's name and token come from the files: a broken script can make
+  // a token of any bytes and any length.
+  lux::res::WriteLog(LogSafeText(mScriptName) + ", line " + std::to_string(mLine) + ": " + before + "'" +
+                     (mToken.empty() ? std::string("<EOF>") : LogSafeText(mToken, 80)) + "'" + after);
 }

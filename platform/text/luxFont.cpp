@@ -1,5 +1,7 @@
 #include "platform/text/luxFont.h"
 
+#include "platform/files/TextConvert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -114,7 +116,9 @@ void luxFont::Load(const char* description, luxTexture* pageTexture, bool mipmap
         if (got == 3 && std::memcmp(head, "BMF", 3) == 0) {
             BitmapFontData data;
             acGraphics::CFontLoaderBinaryFormat loader(f, &data, name);
-            loader.Load();
+            if (loader.Load() != 0)
+                Backend().WriteLog("Font " + LogSafeText(name) +
+                                   " is damaged or cut short; only the part before the damage is used.");
             LoadBitmapData(data);
             return;
         }
@@ -179,7 +183,7 @@ void luxFont::LoadLuxFont(const char* description, luxTexture* pageTexture, bool
 
     std::string line;
     if (!nextLine(line) || line != "[LUXFONT]") {
-        Backend().WriteLog("Font " + name + " has incorrect format.");
+        Backend().WriteLog("Font " + LogSafeText(name) + " has incorrect format.");
         return;
     }
     luxTexture* sheet = pageTexture;
@@ -309,6 +313,12 @@ bool luxFont::LoadXml() {
 void luxFont::LoadBitmapData(const BitmapFontData& data) {
     textures.assign(data.pages.size(), nullptr);
     for (size_t i = 0; i < data.pages.size(); ++i) {
+        if (data.pages[i].empty()) {
+            // More pages declared than named: nothing to load for this one.
+            Backend().WriteLog("Font " + LogSafeText(name) + " declares " + std::to_string(data.pages.size()) +
+                               " pages but names no picture for page " + std::to_string(i) + ".");
+            return;
+        }
         luxTexture* t = Backend().LoadTexture(data.pages[i].c_str(), 0, false);
         if (!t) return;
         textures[i] = t;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/files/luxResourceIO.h"
+#include "platform/files/TextConvert.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void luxStringTable::Parse(const std::string& name, const std::string& raw) {
   const char* text = raw.data() + start;
   const size_t size = raw.size() - start;
   auto incorrect = [&name]() {
-    lux::res::WriteLog("String table " + name + " has incorrect format.");
+    lux::res::WriteLog("String table " + LogSafeText(name) + " has incorrect format.");
   };
   if (size < kHeaderLength || std::memcmp(text, kHeader, kHeaderLength) != 0) {
     incorrect();

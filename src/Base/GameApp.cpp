@@ -1,9 +1,13 @@
 #include "src/Base/GameApp.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Console.h"
+#include "Orrery/Engine/Cursor.h"
+#include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
+#include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
@@ -16,6 +20,8 @@
 #include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
+#include "platform/drawing/luxSprite.h"
+#include "platform/resources/luxScriptResources.h"
 
 #include <fstream>
 
@@ -41,8 +47,8 @@ GameApp::GameApp() {
   mScreenHeight = 768.0f;
   mContentWidth = 1366.0f;
   mContentHeight = 768.0f;
-  // The scaled full-screen mode's device size is chosen by the display checks
-  // (not built yet): the engine's values stay.
+  // The scaled full-screen mode's display size, matched to the monitor's shape.
+  Orrery::ChooseDeviceSize(1024.0f, 768.0f, mDeviceWidth, mDeviceHeight, true);
 
   // First entry into the script host (it creates the Lua state and runs every
   // queued binding registration): the bitwise functions.
@@ -78,13 +84,26 @@ bool GameApp::Init() {
     if (texts.HasString(key)) mWindowTitle = texts.GetString(key);
   }
   if (!CApplication::Init()) return false;
-  mCursorMode = 1;
+  SetCursorMode(Orrery::CURSOR_CUSTOM);
 
   CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
   manager.SetPlayersFile("data\\users.xml");
   manager.LoadProfiles();
   mScriptsReady = true;
-  BindGameAppToScripts(this);    // the class "GameApp" and the global "APP"
+  BindGameAppToScripts(this);  // the class "GameApp" and the global "APP"
+  // The developer console (its creation calls "RegisterConsoleCommands"),
+  // hidden until the developer opens it.
+  if (Orrery::CConsole* console = Orrery::CConsole::Instance()) console->Hide();
+  CScriptHost& host = CScriptHost::Instance();
+  {
+    TextTable& texts = TextTable::Instance();
+    if (texts.IsCorrupted()) {
+      // The string is the file's own text: any bytes, any length.
+      const std::string text = "strings.txt is corrupted, last valid string:\n" + LogSafeText(texts.LastValid());
+      host.ConsolePrint(text);
+      CGameLog::Instance().Warning(text);
+    }
+  }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
   CreateSampleBackdrop();
 
@@ -97,15 +116,6 @@ bool GameApp::Init() {
     }
   }
 
-  CScriptHost& host = CScriptHost::Instance();
-  {
-    TextTable& texts = TextTable::Instance();
-    if (texts.IsCorrupted()) {
-      const std::string text = "strings.txt is corrupted, last valid string:\n" + texts.LastValid();
-      host.ConsolePrint(text);
-      CGameLog::Instance().Warning(text);
-    }
-  }
   host.CallFunction("InitResources");
   mLux->System_SetFlag(KeepRunning, true);
   mLux->System_SetFlag(ClampTextures, true);
@@ -133,10 +143,17 @@ bool GameApp::Update(float dt) {
 }
 
 bool GameApp::Render() {
-  // The widescreen strips need the resource script's sprites (not built yet).
-  // The sample scene is drawn by its backdrop entity, under the scripts' entities.
+  // The strips that frame the 1024-pixel picture on a wide screen.
+  if (mLux && mLux->System_GetFlag(DesktopScaled) && IsFullScreen() && !mStripesDisabled) {
+    if (luxScriptResources* resources = GetResourceScriptManager()) {
+      if (luxSprite* left = resources->FindSprite("WideScreenStripL")) left->DrawAt(-171.0f, 0.0f);
+      if (luxSprite* right = resources->FindSprite("WideScreenStripR")) right->DrawAt(1008.0f, 0.0f);
+    }
+  }
   return CApplication::Render();
 }
+
+
 
 bool GameApp::FocusLost() {
   CApplication::FocusLost();

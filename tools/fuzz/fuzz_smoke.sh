@@ -19,7 +19,8 @@ fi
 mkdir -p "$work/obj"
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=alignment -fno-sanitize-recover=undefined -I$src"
 common="platform/resources/luxScriptTokenizer.cpp platform/resources/luxScriptResources.cpp platform/text/luxStringTable.cpp
-        platform/drawing/luxParticleSystem.cpp platform/core/luxTypes.cpp fuzz/support/ResourceFuzzStubs.cpp"
+        platform/drawing/luxParticleSystem.cpp platform/core/luxTypes.cpp platform/files/TextConvert.cpp
+        fuzz/support/ResourceFuzzStubs.cpp"
 objs=""
 pids=""
 # Objects and programs are rebuilt only when a source or header is newer.

@@ -110,6 +110,10 @@ bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInp
       if (w.size() < 3) return bad("lua takes a chunk");
       e.kind = SInputEvent::Lua;
       e.text = line.substr(starts[2]);
+    } else if (k == "text") {
+      if (w.size() < 3) return bad("text takes the text typed");
+      e.kind = SInputEvent::Text;
+      e.text = line.substr(starts[2]);
     } else {
       return bad("unknown event " + k);
     }

@@ -21,6 +21,8 @@
 //   <frame> keydown VK [MODS]   <frame> keyup VK [MODS]
 //   <frame> wheel N             <frame> close   (the window's close box)
 //   <frame> lua CHUNK...        (runs a chunk of script through the host)
+//   <frame> text TEXT...        (text input, UTF-8; a key press that types a
+//                               character gives its text input by itself)
 // Events of a frame are injected before that frame runs.
 //
 // Expectation file, checked after the game has shut down:
@@ -125,6 +127,7 @@ void Inject(const SInputEvent& e) {
     case SInputEvent::Wheel: luxInject::Wheel(e.wheel); break;
     case SInputEvent::Close: luxInject::CloseRequest(); break;
     case SInputEvent::Lua: CScriptHost::Instance().DoString(e.text); break;
+    case SInputEvent::Text: luxInject::Text(e.text); break;
   }
 }
 

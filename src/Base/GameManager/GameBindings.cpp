@@ -1,6 +1,7 @@
 // The game's script interface of saved state and the game manager: "CGameState",
 // "CGameStateRecord", "DEFAULT_TAG_NAME", "SPlayer", "vector_players",
-// "CGameManager" with the global "GM", "GetGameManager", and the log functions.
+// "CGameManager" with the global "GM", "GetGameManager", the log functions and
+// the texture and picture functions of the game manager.
 // All luabind code of the game manager lives here.
 
 #include <stdexcept>
@@ -116,7 +117,7 @@ void RegisterSavedState() {
           .def(constructor<>())
           .def("get", &PlayersGet)
           .def("size", &PlayersSize),
-      class_<CGameManager>("CGameManager")
+      class_<CGameManager, bases<Orrery::CScreenController>>("CGameManager")
           .def("GetPlayer", &CGameManager::GetPlayer)
           .def("GetCurrPlayer", &CGameManager::GetCurrPlayer)
           .def("SetCurrPlayer", &SetCurrPlayer)
@@ -139,8 +140,13 @@ void RegisterSavedState() {
           .def("GetShowCustomCursor", &CGameManager::GetShowCustomCursor)
           .def("SetShowCustomCursor", &CGameManager::SetShowCustomCursor)
           .def("IsDebugTasksMode", &CGameManager::IsDebugTasksMode)
+          .def("ReloadTextures", &CGameManager::ReloadTextures)
           .property("last_players_load_result_", &GetLoadResult, &SetLoadResult),
       def("GetGameManager", &GetGameManager),
+      def("PreCacheTexture", &PreCacheTexture),
+      def("PreCacheDirectory", &PreCacheDirectory),
+      def("CreateAnimation", &CreateAnimation),
+      def("DeleteAnimation", &DeleteAnimation),
       def("Log", &Log),
       def("LogInt", &LogInt),
       def("LogFloat", &LogFloat)];

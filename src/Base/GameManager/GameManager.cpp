@@ -1,5 +1,11 @@
 #include "src/Base/GameManager/GameManager.h"
 
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Application.h"
 #include "framework/Engine.h"
 #include "media/core/AudioManager.h"
@@ -58,14 +64,12 @@ void CGameManager::ApplyVolume(EVolume group, float volume) {
   switch (group) {
   case EVolume::Music: audio->SetMusicVolume(volume); break;
   case EVolume::Sound: audio->SetSoundVolume(volume); break;
-  case EVolume::Voice: break;  // the audio manager has no voice group yet
+  case EVolume::Voice: audio->SetVoiceVolume(volume); break;
   }
 }
 
-void CGameManager::ApplyWindowMode(bool fullScreen, bool /*silent*/) {
-  Orrery::CApplication* app = App();
-  LUX* lux = Lux();
-  if (app && lux && app->IsFullScreen() != fullScreen) lux->System_ToggleWindowed();
+void CGameManager::ApplyWindowMode(bool fullScreen, bool silent) {
+  if (Orrery::CApplication* app = App()) app->SwitchWindowMode(fullScreen, silent);
 }
 
 bool CGameManager::IsFullScreenNow() const {
@@ -84,3 +88,53 @@ void CGameManager::ApplyCustomCursor(bool on) {
 void CGameManager::WriteSystemIni(const char* key, int value) {
   if (LUX* lux = Lux()) lux->IniWriteInt("SYSTEM", key, value);
 }
+
+void CGameManager::ReloadTextures() { Orrery::CResourceManager::Instance()->ReloadAllTextures(); }
+
+Orrery::CAnimation::TextureHandle CGameManager::LoadTexture(const std::string& file) {
+  Orrery::CResourceManager* resources = Orrery::CResourceManager::Instance();
+  Orrery::CAnimation::TextureHandle handle = resources->GetTexture(file);
+  if (handle.Get()) return handle;
+  const std::string png = ".png";
+  if (file.size() >= png.size() && file.compare(file.size() - png.size(), png.size(), png) == 0)
+    return resources->GetTexture(file.substr(0, file.size() - png.size()) + ".dds");
+  return Orrery::CAnimation::TextureHandle();
+}
+
+bool PreCacheTexture(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != "jpg" && ext != "jpeg" && ext != "png" && ext != "dds") return false;
+  return Orrery::CResourceManager::Instance()->GetTexture(path, true).Get() != nullptr;
+}
+
+void PreCacheDirectory(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder(lux::os::ResolvePath(path));
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) throw std::runtime_error("PreCacheDirectory: " + path + ": " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw std::runtime_error("PreCacheDirectory: " + path + ": " + ec.message());
+    std::error_code typeError;
+    if (it->is_directory(typeError)) {
+      PreCacheDirectory(it->path().string());
+    } else if (it->is_regular_file(typeError)) {
+      PreCacheTexture(it->path().string());
+    }
+  }
+}
+
+Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, float w, float h, int frames,
+                                    float fps) {
+  if (w > Orrery::gMaxAnimationSize.width || h > Orrery::gMaxAnimationSize.height) {
+    CGameLog::Instance().Warning(file);
+    CGameLog::Instance().Warning("Animation created by more than the permissible size.");
+  }
+  return new Orrery::CAnimation(CGameManager::Instance().LoadTexture(file), frames, fps, x, y, w, h);
+}
+
+void DeleteAnimation(Orrery::CAnimation* animation) { delete animation; }

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "Orrery/Core/Singleton.h"
+#include "Orrery/Engine/Animation.h"
 #include "Orrery/Core/Timer/Timer.h"
+#include "screens/ScreenController.h"
 #include "src/Base/Saving/Players.h"
 
-class CGameManager : public Orrery::CPlayerProfiles {
+// The game's screen controller (the stack of screens) with the players.
+class CGameManager : public Orrery::CScreenController, public Orrery::CPlayerProfiles {
  public:
   // The process-wide game manager, created on first use (which publishes "GM"
   // and runs "data/Scripts/GameInit.lua"); destroyed at process exit.
@@ -32,6 +35,12 @@ class CGameManager : public Orrery::CPlayerProfiles {
   bool IsWidescreenModeSupported() const;
   bool IsDebugTasksMode() const { return false; }
 
+  // Reloads the pixels of every texture the resource manager holds.
+  void ReloadTextures();
+  // The texture of that file; a missing ".png" falls back to the same name with
+  // ".dds". An empty handle when neither loads.
+  Orrery::CAnimation::TextureHandle LoadTexture(const std::string& file);
+
   Orrery::Timer& GetGlobalTimer() { return mGlobalTimer; }
 
  protected:
@@ -48,6 +57,18 @@ class CGameManager : public Orrery::CPlayerProfiles {
 
   Orrery::Timer mGlobalTimer;
 };
+
+// Loads a picture file (jpg, jpeg, png, dds in any letter case) and keeps it
+// loaded for the rest of the run; false for other files or when it cannot load.
+bool PreCacheTexture(const std::string& path);
+// PreCacheTexture for every file under the folder, depth first. A folder that
+// cannot be walked throws std::runtime_error (a script error for scripts).
+void PreCacheDirectory(const std::string& path);
+// A picture over LoadTexture(file) with the frame rectangle x, y, w, h; sizes
+// above 2048 are warned about and made all the same. The caller owns it.
+Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, float w, float h, int frames,
+                                    float fps);
+void DeleteAnimation(Orrery::CAnimation* animation);
 
 // Sets the script global "GM" (defined with the game's script bindings).
 void PublishGameManager(CGameManager* manager);

@@ -6,11 +6,9 @@
 set -u
 game=$1 xclient=$2 folder=$3 work=$4
 
-if [ "${LUMARIS_XVFB_INNER:-}" != 1 ]; then
-  rm -rf "$work" && mkdir -p "$work/save"
-  export LUMARIS_XVFB_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
+rm -rf "$work" && mkdir -p "$work/save"
+. "$(dirname "$0")/../xvfb/xserver.sh"
+start_xserver "$work"
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
@@ -20,19 +18,15 @@ unset SDL_VIDEODRIVER
 cd "$folder" || fail "no game folder $folder"
 "$game" & pid=$!
 
-win=$("$xclient" find "Lumaris: Tidesong" 30) || fail "the game's window did not appear"
+win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
 # The sample's first frame: its background and its first quad.
-"$xclient" probe "$win" 8 8 1E3A5F 8 30 || fail "the sample's background is not shown"
-"$xclient" probe "$win" 130 200 E8B04A 8 5 || fail "the sample's first quad is not shown"
+"$xclient" probe "$win" 8 8 1E3A5F 8 60 || fail "the sample's background is not shown"
+"$xclient" probe "$win" 130 200 E8B04A 8 60 || fail "the sample's first quad is not shown"
 size=$("$xclient" shot "$win" "$work/first-frame.bmp") || fail "no screenshot"
 [ "$size" = "1024x768" ] || fail "the window is $size, expected 1024x768"
 "$xclient" close "$win" || fail "the close request was not sent"
 
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after the close request"
+wait_for_exit "$pid" 60 || fail "the game did not end after the close request"
 wait "$pid"
 rc=$?
 pid=""

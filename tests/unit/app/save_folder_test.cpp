@@ -60,10 +60,28 @@ TEST(SaveFolder, EditionChoosesTheFolderAndEveryLevelIsCreated) {
 
 TEST(SaveFolder, UnwritableFallsBackToWorkingFolderWithSeparator) {
   // Nothing can be created below a character device, not even by root.
-  EnvGuard xdg("XDG_DATA_HOME", "/dev/null/nowhere");
   bool fallback = false;
-  EXPECT_EQ("./", Orrery::FindSaveFolder(Orrery::SaveFolderTail(false), "./", &fallback));
+  EXPECT_EQ("./", Orrery::FindSaveFolder(Orrery::SaveFolderTail(false), "./", &fallback,
+                                         {"/dev/null/a/", "", "/dev/null/b/"}));
   EXPECT_TRUE(fallback);
+}
+
+TEST(SaveFolder, CandidatesInOrderFirstWritableWins) {
+  EnvGuard data("XDG_DATA_HOME", "/dev/null/nowhere");
+  fs::path state = TempDir("state");
+  EnvGuard stateHome("XDG_STATE_HOME", state.c_str());
+  const std::vector<std::string> bases = Orrery::SaveFolderBases();
+  ASSERT_EQ(3u, bases.size());
+  EXPECT_EQ("/dev/null/nowhere/", bases[0]);
+  EXPECT_EQ(state.string() + "/", bases[2]);
+  // The shared folder is skipped here: the user's data folder cannot be
+  // written, so the state folder serves.
+  bool fallback = true;
+  const std::string folder =
+      Orrery::FindSaveFolder(Orrery::SaveFolderTail(true), "./", &fallback, {bases[0], "", bases[2]});
+  EXPECT_FALSE(fallback);
+  EXPECT_EQ(state.string() + "/QVR Game Studios/Lumaris - Tidesong/CE/", folder);
+  fs::remove_all(state);
 }
 
 TEST(SaveFolder, WriteProbeNeverTouchesAnExistingWritetestFile) {

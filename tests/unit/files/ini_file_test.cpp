@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/files/IniFile.h"
@@ -80,4 +81,64 @@ TEST_F(IniFileTest, FailedWriteReportsAndKeepsOldFile) {
   luxIniFile ini((dir / "missing_folder" / "app.ini").string());
   EXPECT_FALSE(ini.WriteInt("A", "B", 2));
   EXPECT_EQ("[A]\nB=1\n", Read());
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverReplaced) {
+  const std::string before = "[SYSTEM]\nWindowed=1\nMusicVolume=0.3\n";
+  Write(before);
+  // Write-only for everyone; the folder is open to all. Root reads any file,
+  // so the write is tried by an unprivileged user in a child process.
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  fs::permissions(dir, fs::perms::all);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    luxIniFile ini(path);
+    const bool wrote = ini.WriteInt("SYSTEM", "Windowed", 0);
+    _exit(wrote ? 1 : ini.LastError() == "the file exists but cannot be read" ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the write succeeded, 2: another reason, 3: no unprivileged user";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(before, Read());
+  luxIniFile ini(path);
+  EXPECT_EQ("", ini.Check());
+}
+
+TEST_F(IniFileTest, LineBreaksInNamesOrValuesAreRefused) {
+  const std::string before = "[SYSTEM]\nWindowed=1\n";
+  Write(before);
+  luxIniFile ini(path);
+  struct Case {
+    const char *section, *key, *value;
+  } cases[] = {
+      {"SYSTEM", "Name", "Ann\n[SYSTEM]\nWindowed=0"},
+      {"SYSTEM", "Name", "Ann\r"},
+      {"SYSTEM", "Na\nme", "x"},
+      {"SYS\r\nTEM", "Name", "x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value)) << c.value;
+    EXPECT_EQ("a section, key or value holds a line break", ini.LastError());
+    EXPECT_EQ(before, Read());
+  }
+  EXPECT_TRUE(ini.WriteString("SYSTEM", "Name", "Ann"));
+  EXPECT_EQ("", ini.LastError());
+  EXPECT_EQ(1, ini.ReadInt("SYSTEM", "Windowed", 5));
+}
+
+TEST_F(IniFileTest, CheckNamesWhatIsWrongWithTheFile) {
+  luxIniFile ini(path);
+  EXPECT_EQ("", ini.Check());  // missing: nothing to say
+  Write("; settings\n[SYSTEM]\n\nWindowed=1\n# also a comment\n");
+  EXPECT_EQ("", ini.Check());
+  Write(std::string("[SYSTEM]\nWindowed=1\n\x89PNG\x01\x02garbage\nno equals sign\n=no key\n", 52));
+  EXPECT_EQ("has 3 lines that are neither sections nor settings, the first at line 3: '\\x89PNG\\x01\\x02garbage'",
+            ini.Check());
+  fs::remove(path);
+  fs::create_directories(path);
+  EXPECT_EQ("cannot be read (not a file); its settings are not used or written", ini.Check());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pictures/PictureDecoder.h"
+#include "support/FileText.h"
 #include "support/PictureFiles.h"
 
 using namespace testsupport;
@@ -93,4 +94,51 @@ TEST(PictureDecoder, HeadersThatTheDataCannotFillAreRefused) {
   EXPECT_TRUE(DecodePicture(full.data(), full.size(), out));
   std::string cut = full.substr(0, full.size() - 4);
   EXPECT_FALSE(DecodePicture(cut.data(), cut.size(), out));
+}
+
+TEST(PictureDecoder, DeclaredSizesAreReadFromTheHeaderAndCheckedFirst) {
+  // The fuzz seeds: one file of each form, and a PNG declaring 60000 x 60000.
+  const std::string seeds = std::string(LUMARIS_SOURCE_DIR) + "/fuzz/corpus/picture_decode/";
+  struct Case {
+    const char* file;
+    int width, height;
+    bool decodes;
+  } cases[] = {
+      {"small.png", 4, 3, true},  {"small.bmp", 4, 3, true}, {"small.tga", 4, 3, true},
+      {"rle.tga", 4, 3, true},    {"small.jpg", 8, 8, true}, {"argb.dds", 4, 3, true},
+      {"dxt1.dds", 4, 4, true},   {"dxt5.dds", 4, 4, true},  {"huge_header.png", 60000, 60000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string data = ReadFile(seeds + c.file);
+    ASSERT_FALSE(data.empty());
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPictureSize(data.data(), data.size(), w, h));
+    EXPECT_EQ(c.width, w);
+    EXPECT_EQ(c.height, h);
+    DecodedPicture out;
+    int first = 0, second = 0;
+    EXPECT_EQ(c.decodes, DecodePicture(data.data(), data.size(), out, &first, &second));
+    if (c.decodes) {
+      EXPECT_EQ(c.width, out.width);
+      EXPECT_EQ(c.height, out.height);
+    } else {
+      EXPECT_EQ(kPictureInvalidData, first);
+      EXPECT_EQ(kPictureInvalidData, second);
+      EXPECT_EQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767 (the picture declares "
+                "60000 x 60000 pixels, more than 16384 on a side)",
+                PictureFailureText(data.data(), data.size(), first, second));
+    }
+  }
+  // A JPEG whose frame header says 65535 x 65535 is refused the same way.
+  std::string jpeg = ReadFile(seeds + "small.jpg");
+  const size_t sof = jpeg.find("\xFF\xC0", 2);
+  ASSERT_NE(std::string::npos, sof);
+  jpeg.replace(sof + 5, 4, "\xFF\xFF\xFF\xFF");
+  DecodedPicture out;
+  EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), out));
+  // Data without a readable header has no declared size.
+  int w = 0, h = 0;
+  EXPECT_FALSE(ReadPictureSize("garbage", 7, w, h));
+  EXPECT_FALSE(ReadPictureSize("\x89PNG\r\n\x1a\n", 8, w, h));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
+#include "support/PictureFiles.h"
 #include "support/ZipWriter.h"
 #include "platform/files/ResourcePacks.h"
 
@@ -122,4 +123,81 @@ TEST_F(ResourcePacksTest, AFolderIsNotAResource) {
   // A folder opens like a file and would report a length of LONG_MAX.
   EXPECT_EQ(Load("data/Scripts"), "<null>");
   EXPECT_EQ(Load("data"), "<null>");
+}
+
+namespace {
+
+// A pack whose directory lies about its one entry's uncompressed size (local
+// header and central directory alike), as a hostile pack would.
+std::string PackDeclaring(const std::string& data, uint32_t declared) {
+  std::string zip = testsupport::MakeZip({{"data/big.txt", data}});
+  auto patch = [&](const char* signature, size_t offset) {
+    size_t at = zip.find(signature, 0, 4);
+    ASSERT_NE(std::string::npos, at);
+    for (int i = 0; i < 4; ++i) zip[at + offset + i] = static_cast<char>((declared >> (8 * i)) & 0xFF);
+  };
+  patch("PK\x03\x04", 22);
+  patch("PK\x01\x02", 24);
+  return zip;
+}
+
+}  // namespace
+
+TEST_F(ResourcePacksTest, DeclaredSizesAreCheckedBeforeAnythingIsAllocated) {
+  struct Case {
+    uint32_t declared;
+    const char* why;  // empty: the entry reads
+  } cases[] = {
+      {5, ""},
+      {0xF0000000u, "it declares 4026531840 bytes, more than the limit of 536870912"},
+      {0x7FFFFFFFu, "it declares 2147483647 bytes, more than the limit of 536870912"},
+      {1000000, "it declares 1000000 bytes, more than its 5 compressed bytes can hold"},
+      {6, "it declares 6 bytes, more than its 5 compressed bytes can hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    packs.DetachAll();
+    const std::string zip = PackDeclaring("hello", c.declared);
+    ASSERT_TRUE(testsupport::WriteFile(Pack("lying.zip"), zip));
+    ASSERT_TRUE(packs.Attach(Pack("lying.zip"), nullptr));
+    const std::string got = Load("data/big.txt");
+    if (!*c.why) {
+      EXPECT_EQ("hello", got);
+      continue;
+    }
+    EXPECT_EQ("<null>", got);
+    // One row naming the entry, the pack and the reason; the disk is not tried.
+    EXPECT_EQ("Can't load resource: data/big.txt (in the pack " + Pack("lying.zip") + ": " + c.why + ")", lastError);
+  }
+}
+
+TEST_F(ResourcePacksTest, ErrorRowsShowOutsideNamesSafely) {
+  const std::string name = "data/\x01\x1b[2J" + std::string(5000, 'x') + ".txt";
+  EXPECT_EQ("<null>", Load(name));
+  EXPECT_EQ(0u, lastError.find("Can't load resource: data/\\x01\\x1B[2Jxxx"));
+  EXPECT_LE(lastError.size(), 300u);
+  EXPECT_EQ("...", lastError.substr(lastError.size() - 3));
+}
+
+TEST_F(ResourcePacksTest, TheFuzzSeedPacksReadAsMeant) {
+  const std::string seeds = std::string(LUMARIS_SOURCE_DIR) + "/fuzz/corpus/resource_pack/";
+  struct Case {
+    const char* pack;
+    const char* password;
+    const char* entry;
+    bool reads;
+  } cases[] = {
+      {"stored.zip", nullptr, "data/a.txt", true},
+      {"deflated.zip", nullptr, "data/Resource/main.res", true},
+      {"locked.zip", "tide", "data/a.txt", true},
+      {"locked.zip", nullptr, "data/a.txt", false},
+      {"lying_size.zip", nullptr, "data/Texture/big.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pack);
+    packs.DetachAll();
+    ASSERT_TRUE(packs.Attach(seeds + c.pack, c.password));
+    EXPECT_EQ(c.reads, Load(c.entry) != "<null>") << lastError;
+  }
+  EXPECT_NE(std::string::npos, lastError.find("it declares 4026531840 bytes")) << lastError;
 }

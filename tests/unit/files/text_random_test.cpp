@@ -40,6 +40,26 @@ TEST(TextConvert, MakeAbsolutePath) {
   EXPECT_EQ("/abs/a.png", MakeAbsolutePath("/abs/a.png"));
 }
 
+TEST(TextConvert, LogSafeTextEscapesAndCuts) {
+  struct Case {
+    std::string in;
+    size_t max;
+    std::string out;
+  } cases[] = {
+      {"plain name.png", 260, "plain name.png"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", 260, "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 stays
+      {"a\nb\tc\x7F", 260, "a\\x0Ab\\x09c\\x7F"},
+      {"\xFF\xC3(\xE2\x82", 260, "\\xFF\\xC3(\\xE2\\x82"},  // broken sequences, byte by byte
+      {"\xED\xA0\x80", 260, "\\xED\\xA0\\x80"},          // a surrogate is not UTF-8
+      {"abcdefgh", 5, "abcde..."},
+      {"ab\xC3\xA9", 3, "ab..."},                          // never half a character
+      {"ab\x01", 4, "ab..."},                               // nor half an escape
+      {"", 5, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.out, LogSafeText(c.in, c.max)) << c.in;
+  EXPECT_EQ(263u, LogSafeText(std::string(1 << 20, 'x')).size());
+}
+
 TEST(RandomGenerator, FixedSequenceForASeed) {
   RandomGenerator r;
   r.Seed(1);

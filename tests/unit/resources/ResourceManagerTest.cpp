@@ -20,6 +20,7 @@ class FakeGraphics : public lux::res::Graphics {
   ~FakeGraphics() override { lux::res::SetGraphics(previous); }
 
   luxTexture* LoadTexture(const std::string& name, bool mipmap) override {
+    ++attempts[name];
     if (!files.count(name)) return nullptr;
     ++loads;
     return Make(name);
@@ -46,6 +47,7 @@ class FakeGraphics : public lux::res::Graphics {
   }
 
   std::set<std::string> files;
+  std::map<std::string, int> attempts;
   std::map<luxTexture*, std::string> live;
   std::vector<luxQuadRecord> quads;
   int loads = 0, frees = 0;
@@ -235,3 +237,25 @@ TEST(ResourceManager, SpritesAndAnimationsFromDeclarations) {
 }
 
 }  // namespace
+
+TEST(ResourceManager, AFailedTextureIsNotDecodedAgainUntilThePurge) {
+  FakeGraphics gfx;
+  gfx.files = {"good.png"};
+  luxScriptResources m;
+  std::string script = "Texture bad { filename = broken.png }\n";
+  for (int i = 0; i < 17; ++i)
+    script += "Sprite s" + std::to_string(i) + " { texture = " + (i % 2 ? "bad" : "loose.png") + " }\n";
+  m.ParseText("m.res", script);
+  for (int i = 0; i < 17; ++i) ASSERT_TRUE(m.FindSprite("s" + std::to_string(i)));
+  EXPECT_EQ(nullptr, m.FindOrLoadTexture("bad"));
+  EXPECT_EQ(nullptr, m.FindOrLoadTexture("loose.png"));
+  // One attempt each, declared or not; the sprites are made untextured.
+  EXPECT_EQ(1, gfx.attempts["broken.png"]);
+  EXPECT_EQ(1, gfx.attempts["loose.png"]);
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "loose.png"));
+  // After a purge the files are tried again (they may have been mended).
+  m.PurgeAll();
+  gfx.files.insert("broken.png");
+  EXPECT_TRUE(m.FindOrLoadTexture("bad"));
+  EXPECT_EQ(2, gfx.attempts["broken.png"]);
+}

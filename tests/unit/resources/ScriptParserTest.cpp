@@ -249,3 +249,41 @@ TEST(ScriptParser, MissingValuesDoNotSwallowTheNextDeclaration) {
 }
 
 }  // namespace
+
+TEST(ScriptParser, IncludeNestingIsBoundedAndTheRefusedChainNamed) {
+  // Each script declares one texture and includes the next, 200 deep.
+  TempDir dir;
+  const int depth = 200;
+  auto name = [&](int i) { return dir.path.string() + "/c" + std::to_string(i) + ".res"; };
+  for (int i = 0; i < depth; ++i)
+    dir.Write("c" + std::to_string(i) + ".res",
+              "Texture t" + std::to_string(i) + " { }\nInclude \"" + name(i + 1) + "\"\n");
+  LogCapture log;
+  luxScriptResources m(name(0));
+  // 64 scripts are parsed; the 65th is refused with one row, the rest never read.
+  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "t63"));
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "t64"));
+  ASSERT_EQ(1u, log.lines.size()) << log.All();
+  const std::string& row = log.lines[0];
+  EXPECT_EQ(0u, row.find(name(63) + ", line 2: Script '" + name(64) +
+                         "' not included: includes nest more than 64 deep (" + name(0) + " -> " + name(1) +
+                         " -> " + name(2) + " -> ... (57 more) -> " + name(60) + " -> "))
+      << row;
+  EXPECT_NE(std::string::npos, row.find(name(63) + " -> " + name(64) + ")."));
+  EXPECT_LT(row.size(), 2000u);
+  EXPECT_TRUE(m.Entries(RES_SCRIPT).empty());
+}
+
+TEST(ScriptParser, BrokenScriptBytesAreLoggedEscapedAndCut) {
+  LogCapture log;
+  luxScriptResources m;
+  std::string garbage = "\x01\x1b[31m\xff\xfe" + std::string(3000, 'z');
+  m.ParseText("e\x07.res", garbage + "\nTexture t { }");
+  ASSERT_FALSE(log.lines.empty());
+  const std::string& row = log.lines[0];
+  EXPECT_EQ(0u, row.find("e\\x07.res, line 1: Unrecognized resource specificator '")) << row;
+  EXPECT_LT(row.size(), 200u) << row;
+  for (char c : row) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << row;
+  EXPECT_NE(std::string::npos, row.find("...'.")) << row;
+  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "t"));
+}

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <epoxy/gl.h>
+
 #include "platform/core/LUX_Impl.h"
+#include "platform/gpu/Renderer.h"
 #include "platform/pictures/TextureLoad.h"
 #include "support/PictureFiles.h"
 
@@ -88,4 +91,53 @@ TEST_F(TextureDeviceTest, PlatformLoadTextureFromMemoryPngAndDds) {
     lux->Gfx_UnlockTexture(tex);
   }
   lux->Gfx_FreeTexture(tex);
+}
+
+namespace {
+
+// The width of one level of a texture as the device holds it (0: no such level).
+int LevelWidth(HTEXTURE tex, int level) {
+  GLint width = 0;
+  glBindTexture(GL_TEXTURE_2D, tex->id);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return width;
+}
+
+}  // namespace
+
+TEST_F(TextureDeviceTest, MipmapsAreBuiltOnlyWhenAskedFor) {
+  TestPicture p(64, 32, 0xFF000000u);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      if ((x + y) % 2) p.At(x, y) = 0xFFFFFFFFu;
+  const std::string png = EncodePng(p);
+  ASSERT_TRUE(WriteFile((dir / "checks.png").string(), png));
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from a file" : "from memory");
+    auto load = [&](bool mipmaps) {
+      return fromFile ? lux->Gfx_LoadTexture((dir / "checks.png").c_str(), 0, mipmaps)
+                      : lux->Gfx_LoadTexture(png.data(), static_cast<uint32_t>(png.size()), mipmaps);
+    };
+    HTEXTURE plain = load(false);
+    HTEXTURE mipmapped = load(true);
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, mipmapped);
+    EXPECT_EQ(64, LevelWidth(plain, 0));
+    EXPECT_EQ(0, LevelWidth(plain, 1));
+    // The full chain: 64, 32, 16, 8, 4, 2, 1.
+    EXPECT_EQ(64, LevelWidth(mipmapped, 0));
+    EXPECT_EQ(32, LevelWidth(mipmapped, 1));
+    EXPECT_EQ(1, LevelWidth(mipmapped, 6));
+    // The picture's size and pixels are those of the top level either way.
+    EXPECT_EQ(64, lux->Gfx_GetTextureWidth(mipmapped, true));
+    EXPECT_EQ(32, lux->Gfx_GetTextureHeight(mipmapped, true));
+    if (uint32_t* px = lux->Gfx_LockTexture(mipmapped, true, 0, 0, 0, 0)) {
+      EXPECT_EQ(0xFF000000u, px[0]);
+      EXPECT_EQ(0xFFFFFFFFu, px[1]);
+      lux->Gfx_UnlockTexture(mipmapped);
+    }
+    lux->Gfx_FreeTexture(plain);
+    lux->Gfx_FreeTexture(mipmapped);
+  }
 }

@@ -35,3 +35,23 @@ function ReportPlayers()
                     GM:GetVoiceVolume(), tostring(GM:GetShowCustomCursor())))
   Log("lookup " .. GM:GetPlayer("alice").name)
 end
+
+-- Script-side rules: the live player list, caller errors, the default tag.
+function ScriptRules()
+  local list = GM:GetPlayers()
+  local before = list:size()
+  GM:AddPlayer("Carol")
+  Log("live list " .. before .. " -> " .. list:size() .. " count " .. GM:GetProfilesCount())
+  Log("add again " .. tostring(GM:AddPlayer("Carol")) .. " delete " .. tostring(GM:DeletePlayer("Carol")))
+  Log("default tag " .. DEFAULT_TAG_NAME)
+  local s = CGameState("")
+  s:AddState("Multi", "a")
+  s:AddState("Multi", "b")
+  s:SetState("Multi", "c")
+  Log("multi " .. s:GetState("Multi"):GetSize() .. " missing " .. tostring(s:GetState("None")))
+  Log("out of range " .. tostring(pcall(function() return s:GetState("Multi"):Get(2) end)))
+  Log("remove missing " .. tostring(pcall(function() s:RemoveStateValue("None", "x") end)))
+  Log("player out of range " .. tostring(pcall(function() return list:get(9) end)))
+  Log("unknown select " .. tostring(GM:SetCurrPlayer("Nobody")) .. " current " .. GM:GetCurrPlayer().name)
+  Log("precache " .. tostring(pcall(function() PreCacheDirectory("data/NoSuchFolder") end)))
+end

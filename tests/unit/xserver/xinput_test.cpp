@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/LUX_Impl.h"
@@ -27,7 +26,9 @@ bool OnPath(const char* tool) {
   return std::system(cmd.c_str()) == 0;
 }
 
-pid_t Spawn(std::vector<std::string> args) {
+// Starts a program with its output thrown away; `keepFd` (when not -1) is
+// handed to it as descriptor 3.
+pid_t Spawn(std::vector<std::string> args, int keepFd = -1) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -36,29 +37,31 @@ pid_t Spawn(std::vector<std::string> args) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&fa, keepFd, 3);
   int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   return rc == 0 ? pid : -1;
 }
 
-// An X server of our own on a free display number.
+// An X server of our own. The server picks a free display number itself and
+// writes it to a pipe once it accepts connections (-displayfd), so tests that
+// run side by side never race for a number.
 struct Xserver {
   pid_t pid = -1;
   std::string display;
   bool Start() {
-    for (int n = 90 + static_cast<int>(getpid() % 50); n < 200; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (access(lock.c_str(), F_OK) == 0) continue;
-      display = ":" + std::to_string(n);
-      pid = Spawn({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-      if (pid < 0) return false;
-      for (int i = 0; i < 100; ++i) {
-        if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      Stop();
-    }
-    return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c;
+    // Blocks until the server is ready or has ended (the pipe then closes).
+    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display = ":" + number;
+    return true;
   }
   void Stop() {
     if (pid > 0) {
@@ -79,15 +82,37 @@ struct Seen {
   }
 };
 
+// The real-input run goes through two steps, each started only when the
+// platform has seen the previous one arrive:
+//   1. xdotool finds the window, focuses it and moves the pointer into it;
+//   2. once the window has the keyboard focus and the pointer's move has been
+//      seen, xdotool clicks and presses a key.
 std::vector<Seen> gSeen;
 std::chrono::steady_clock::time_point gDeadline;
+bool gRealInput = false;
+bool gPointerArrived = false;
+pid_t gClicker = -1;
 
 bool CollectFrame() {
   InputEvent e;
-  while (LUX_Impl::Instance()->Input_PopEvent(&e))
-    if (e.type != INPUT_MOUSEMOVE) gSeen.push_back({e.type, e.key, e.character, e.x, e.y});
+  while (LUX_Impl::Instance()->Input_PopEvent(&e)) {
+    if (e.type == INPUT_MOUSEMOVE) {
+      if (e.x == 10 && e.y == 20) gPointerArrived = true;
+      continue;
+    }
+    gSeen.push_back({e.type, e.key, e.character, e.x, e.y});
+  }
+  if (gRealInput && gClicker < 0 && gPointerArrived && SDL_GetKeyboardFocus() != nullptr)
+    gClicker = Spawn({"xdotool", "click", "1", "key", "a"});
   const bool done = gSeen.size() >= 4 && gSeen.back().type == INPUT_KEYUP;
+  // The deadline only ends a run whose input never comes (the test then fails).
   return done || std::chrono::steady_clock::now() > gDeadline;
+}
+
+int Wait(pid_t pid) {
+  int st = -1;
+  if (pid > 0) waitpid(pid, &st, 0);
+  return st;
 }
 
 }  // namespace
@@ -109,14 +134,20 @@ TEST(XInput, XdotoolEventsMatchInjectedOnes) {
   lux->System_SetFlag(KeepRunning, true);
   lux->System_SetCallback(OnFrame, &CollectFrame);
 
-  pid_t tool = Spawn({"xdotool", "search", "--sync", "--name", "lux-xinput-test", "windowfocus", "--sync", "%1",
-                      "mousemove", "--window", "%1", "10", "20", "click", "1", "key", "a"});
-  ASSERT_GT(tool, 0);
   gSeen.clear();
-  gDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  gRealInput = true;
+  gPointerArrived = false;
+  gClicker = -1;
+  pid_t mover = Spawn({"xdotool", "search", "--sync", "--name", "lux-xinput-test", "windowfocus", "--sync", "%1",
+                       "mousemove", "--window", "%1", "--sync", "10", "20"});
+  ASSERT_GT(mover, 0);
+  gDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   ASSERT_TRUE(lux->System_Start());
-  int st;
-  waitpid(tool, &st, 0);
+  EXPECT_EQ(0, Wait(mover));
+  EXPECT_TRUE(gPointerArrived) << "the pointer's move never arrived";
+  ASSERT_GT(gClicker, 0) << "the window never had the focus and the pointer";
+  EXPECT_EQ(0, Wait(gClicker));
+  gRealInput = false;
   std::vector<Seen> real = gSeen;
 
   // The same input through the runner's injection.

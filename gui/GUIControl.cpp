@@ -1,0 +1,151 @@
+#include "gui/GUIControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/AnimEntity.h"
+#include "framework/Engine.h"
+#include "gui/GuiInput.h"
+#include "media/core/AudioManager.h"
+
+namespace Orrery {
+
+std::vector<CGUIControl*> gGUIControlList;
+
+uint32_t ScaleAlpha(uint32_t colour, float opacity) { return SOLVFramework::CAnimEntity::DrawColor(colour, opacity); }
+
+CGUIControl::CGUIControl() { gGUIControlList.push_back(this); }
+
+CGUIControl::~CGUIControl() {
+  auto it = std::find(gGUIControlList.begin(), gGUIControlList.end(), this);
+  if (it != gGUIControlList.end()) gGUIControlList.erase(it);
+}
+
+void CGUIControl::SetAction(const std::string& name, const luabind::adl::object& object) {
+  mAction = name;
+  mActionObject.Set(object);
+}
+
+const CGUIControl::AttributeValue* CGUIControl::FindAttribute(const std::string& name) const {
+  auto it = mAttributes.find(name);
+  return it == mAttributes.end() ? nullptr : &it->second;
+}
+
+void CGUIControl::SetRect(float x, float y, float width, float height) {
+  mRectX = x;
+  mRectY = y;
+  mRectW = width;
+  mRectH = height;
+}
+
+bool CGUIControl::KeyEquivalentPressed() const {
+  return mKeyEquivalent > 0 && GuiInput().KeyDown(mKeyEquivalent);
+}
+
+void CGUIControl::Update(float /*dt*/) {
+  if (KeyEquivalentPressed()) PerformAction();
+  UpdateMouse();
+}
+
+void CGUIControl::OnPositionChanged() {
+  CEntity::OnPositionChanged();
+  mRectX = GetScrX() - mRectW * 0.5f;
+  mRectY = GetScrY() - mRectH * 0.5f;
+}
+
+bool CGUIControl::TestPoint(float px, float py) {
+  const float right = mRectX + mRectW;
+  const float bottom = mRectY + mRectH;
+  return mRectX <= px && px <= right && mRectY <= py && py <= bottom;
+}
+
+void CGUIControl::LoseMouse() {
+  if (!mMouseOver) return;
+  OnMouseOver(false);
+  mMouseOver = false;
+}
+
+bool CGUIControl::IsCoveredBy(const CGUIControl& other, size_t selfIndex, size_t otherIndex) const {
+  const float layer = GetLayer(), otherLayer = other.GetLayer();
+  if (layer != otherLayer) return layer < otherLayer;
+  const float z = GetScrZ(), otherZ = other.GetScrZ();
+  if (z != otherZ) return z < otherZ;
+  // Equal layer and depth: the control made later has the mouse, so one click
+  // never reaches two controls.
+  return otherIndex > selfIndex;
+}
+
+void CGUIControl::UpdateMouse() {
+  IGuiInput& input = GuiInput();
+  float mx = 0, my = 0;
+  input.GetFrameMouse(mx, my);
+
+  bool hit = TestPoint(mx, my);
+  bool covered = false;
+  if (hit) {
+    size_t selfIndex = 0;
+    for (size_t i = 0; i < gGUIControlList.size(); ++i)
+      if (gGUIControlList[i] == this) selfIndex = i;
+    const bool selfVisible = IsVisible();
+    // The list can change while a control's handlers run: walk by index.
+    for (size_t i = 0; i < gGUIControlList.size(); ++i) {
+      CGUIControl* other = gGUIControlList[i];
+      if (other == this) continue;
+      if (!other->TestPoint(mx, my) || other->IsPaused() || !other->IsVisible()) continue;
+      if (IsCoveredBy(*other, selfIndex, i)) {
+        covered = true;
+        break;
+      }
+      // An invisible control tracks the mouse for itself but takes it from nobody.
+      if (!selfVisible) continue;
+      other->OnMouseOver(false);
+      other->mMouseOver = false;
+    }
+  }
+
+  if (covered) {
+    LoseMouse();
+  } else if (hit) {
+    if (!mMouseOver) {
+      OnMouseOver(true);
+      mMouseOver = true;
+    }
+    if (!mLeftPressed && input.KeyDown(kLeftButton)) {
+      OnLeftButton(true);
+      mLeftPressed = true;
+    }
+    if (!mRightPressed && input.KeyDown(kRightButton)) {
+      OnRightButton(true);
+      mRightPressed = true;
+    }
+  } else {
+    LoseMouse();
+  }
+
+  // Releases are seen in every frame, covered or not: a release over another
+  // control ends the press without an action (the hover is gone), and no press
+  // is left over to fire later.
+  if (mLeftPressed && (input.KeyReleased(kLeftButton) || !input.KeyHeld(kLeftButton))) {
+    OnLeftButton(false);
+    mLeftPressed = false;
+  }
+  if (mRightPressed && (input.KeyReleased(kRightButton) || !input.KeyHeld(kRightButton))) {
+    OnRightButton(false);
+    mRightPressed = false;
+  }
+}
+
+void CGUIControl::OnLeftButton(bool down) {
+  if (!down && mLeftPressed && mMouseOver) PerformAction();
+}
+
+void CGUIControl::PerformAction() {
+  if (!mEnabled) return;
+  if (!mActionSound.empty()) {
+    SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+    if (CAudioManager* audio = engine ? engine->GetAudioManager() : nullptr) audio->PlaySound(mActionSound, false);
+  }
+  if (!mAction.empty()) mActionObject.RunAction(mAction);
+}
+
+}  // namespace Orrery

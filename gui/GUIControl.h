@@ -1,0 +1,109 @@
+#pragma once
+// The base of everything on screen that the player can point at and click:
+// buttons, texts, sliders, check boxes, text fields and screens. It keeps a
+// rectangle that follows the entity's screen position, an action (a global
+// script function or a method of a script object) with its sound, a key
+// equivalent, a tag and named attributes, and tracks hover, presses and
+// releases of both mouse buttons.
+//
+// Hover rule: of the live, visible, unpaused controls under the mouse, the one on
+// the highest layer has it; on one layer the highest screen depth; at equal layer
+// and depth the control made later. Every live control is in gGUIControlList.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "framework/Entity.h"
+#include "platform/resources/ResourceManager.h"  // Orrery::CRefCounter
+#include "script/ScriptValueRef.h"
+
+namespace Orrery {
+
+class CGUIControl;
+
+// Every live control, in order of construction.
+extern std::vector<CGUIControl*> gGUIControlList;
+
+class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
+ public:
+  using AttributeValue = std::variant<float, std::string>;
+
+  CGUIControl();
+  ~CGUIControl() override;
+
+  void Update(float dt) override;
+  void OnPositionChanged() override;
+
+  // The left button went down over the control (true) or was released after
+  // such a press (false). Base: a release while pressed and hovered runs the action.
+  virtual void OnLeftButton(bool down);
+  virtual void OnMouseOver(bool over) {}
+  virtual void OnRightButton(bool down) {}
+  // Whether a screen point hits the control. Base: the rectangle, edges included.
+  virtual bool TestPoint(float x, float y);
+
+  // The per-frame mouse step (hover, presses, releases).
+  void UpdateMouse();
+  // Plays the action sound and runs the action (nothing while disabled).
+  void PerformAction();
+  // True when the key equivalent is set and went down in this frame.
+  bool KeyEquivalentPressed() const;
+
+  void SetRect(float x, float y, float width, float height);
+  float GetRectX() const { return mRectX; }
+  float GetRectY() const { return mRectY; }
+  float GetRectWidth() const { return mRectW; }
+  float GetRectHeight() const { return mRectH; }
+
+  int GetTag() const { return mTag; }
+  void SetTag(int tag) { mTag = tag; }
+  const std::string& GetAction() const { return mAction; }
+  void SetAction(const std::string& name) { mAction = name; }
+  void SetAction(const std::string& name, const luabind::adl::object& object);
+  bool IsEnabled() const { return mEnabled; }
+  void SetEnabled(bool enabled) { mEnabled = enabled; }
+  const std::string& GetActionSound() const { return mActionSound; }
+  void SetActionSound(const std::string& name) { mActionSound = name; }
+  int GetKeyEquivalent() const { return mKeyEquivalent; }
+  void SetKeyEquivalent(int key) { mKeyEquivalent = key; }
+
+  // A later value for a name replaces the earlier one (of either kind).
+  void SetAttribute(const std::string& name, float value) { mAttributes[name] = value; }
+  void SetAttribute(const std::string& name, const std::string& value) { mAttributes[name] = value; }
+  const AttributeValue* FindAttribute(const std::string& name) const;
+
+  bool IsMouseOverControl() const { return mMouseOver; }
+  bool IsLeftPressed() const { return mLeftPressed; }
+  bool IsRightPressed() const { return mRightPressed; }
+
+ protected:
+  // Clears the control's hover (OnMouseOver(false) when it had the mouse).
+  void LoseMouse();
+  // Whether another control under the point takes the mouse from this one.
+  bool IsCoveredBy(const CGUIControl& other, size_t selfIndex, size_t otherIndex) const;
+
+  std::unordered_map<std::string, AttributeValue> mAttributes;
+  bool mEnabled = true;
+  bool mMouseOver = false;
+  bool mLeftPressed = false;
+  bool mRightPressed = false;
+  std::string mAction;
+  CScriptValueRef mActionObject;
+  std::string mActionSound;
+  int mTag = -1;
+  int mKeyEquivalent = -1;
+  float mRectX = 0, mRectY = 0, mRectW = 0, mRectH = 0;
+};
+
+// Mouse button key codes of the platform's input.
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
+// A 32-bit ARGB colour with its alpha scaled by an opacity (truncated toward
+// zero, opacity kept in 0..1).
+uint32_t ScaleAlpha(uint32_t colour, float opacity);
+
+}  // namespace Orrery

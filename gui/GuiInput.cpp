@@ -1,0 +1,68 @@
+#include "gui/GuiInput.h"
+
+#include "framework/Engine.h"
+#include "platform/core/LUX.h"
+
+namespace Orrery {
+namespace {
+
+LUX* Platform() {
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  return engine ? engine->GetLux() : nullptr;
+}
+
+class CEngineGuiInput : public IGuiInput {
+ public:
+  void GetFrameMouse(float& x, float& y) override {
+    SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+    x = engine ? engine->GetMouseX() : 0.0f;
+    y = engine ? engine->GetMouseY() : 0.0f;
+  }
+  void GetPlatformMouse(float& x, float& y) override {
+    x = y = 0.0f;
+    if (LUX* lux = Platform()) lux->GetMousePos(&x, &y);
+  }
+  bool KeyDown(int key) override {
+    LUX* lux = Platform();
+    return lux && lux->Input_KeyDown(key);
+  }
+  bool KeyReleased(int key) override {
+    LUX* lux = Platform();
+    return lux && lux->Input_KeyReleased(key);
+  }
+  bool KeyHeld(int key) override {
+    LUX* lux = Platform();
+    return lux && lux->Input_GetKeyState(key);
+  }
+  int ControlCharacter() override {
+    LUX* lux = Platform();
+    if (!lux) return 0;
+    const int c = lux->Input_GetCharacter();
+    return (c == 8 || c == 13 || c == 27) ? c : 0;
+  }
+  std::string TypedText() override {
+    LUX* lux = Platform();
+    const char* text = lux ? lux->Input_GetText() : nullptr;
+    return text ? std::string(text) : std::string();
+  }
+  float ScreenWidth() override {
+    LUX* lux = Platform();
+    if (!lux) return 1024.0f;
+    int width = lux->System_GetValue(luxValueState::ScreenWidth);
+    if (lux->System_GetFlag(luxBoolState::DesktopScaled)) {
+      const int content = lux->System_GetValue(luxValueState::ContentWidth);
+      if (content > width) width = content;
+    }
+    return width > 0 ? static_cast<float>(width) : 1024.0f;
+  }
+};
+
+CEngineGuiInput gEngineInput;
+IGuiInput* gInput = nullptr;
+
+}  // namespace
+
+IGuiInput& GuiInput() { return gInput ? *gInput : gEngineInput; }
+void SetGuiInput(IGuiInput* input) { gInput = input; }
+
+}  // namespace Orrery

@@ -1,0 +1,36 @@
+#pragma once
+// What the controls read of the frame's input: the mouse position the engine
+// took at the start of the frame, the platform's current mouse position, the
+// per-frame key flags and the text typed in the frame. The running game reads
+// the engine and its platform; tests install their own source.
+
+#include <cstdint>
+#include <string>
+
+namespace Orrery {
+
+class IGuiInput {
+ public:
+  virtual ~IGuiInput() = default;
+  // The mouse position stored by the engine at the start of the frame.
+  virtual void GetFrameMouse(float& x, float& y) = 0;
+  // The platform's mouse position now.
+  virtual void GetPlatformMouse(float& x, float& y) = 0;
+  virtual bool KeyDown(int key) = 0;      // went down in this frame
+  virtual bool KeyReleased(int key) = 0;  // went up in this frame
+  virtual bool KeyHeld(int key) = 0;      // held now
+  // The control character of the key pressed in this frame (8 Backspace,
+  // 13 Enter, 27 Escape), 0 when none.
+  virtual int ControlCharacter() = 0;
+  // The text typed in this frame (UTF-8), empty when none.
+  virtual std::string TypedText() = 0;
+  // The logical screen width (1024; 1366 with the wide screen).
+  virtual float ScreenWidth() = 0;
+};
+
+// The source the controls read; the engine's unless a test installed another.
+IGuiInput& GuiInput();
+// Installs a source (null restores the engine's). The caller keeps it alive.
+void SetGuiInput(IGuiInput* input);
+
+}  // namespace Orrery

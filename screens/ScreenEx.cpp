@@ -1,0 +1,85 @@
+#include "screens/ScreenEx.h"
+
+#include <algorithm>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/AutoRegisterEntity.h"
+#include "framework/EntityManager.h"
+#include "script/ScriptValueRef.h"
+
+namespace Orrery {
+
+CScreenEx::CScreenEx(const std::string& name) : CScreenEntity(name) {
+  if (QueueIntoEntityList(this)) OnAddedToEngine();
+}
+
+CScreenEx::~CScreenEx() {
+  // Normally given by the entity list before deletion; a screen deleted any
+  // other way still tells its delegate, so no controller keeps it.
+  NotifyDeletion();
+}
+
+void CScreenEx::ButtonMouseEnter(const std::string& name) {
+  CallScriptFunctionIfDefined("ScreenButtonMouseEnter", name);
+}
+
+void CScreenEx::ButtonMouseLeave(const std::string& name) {
+  CallScriptFunctionIfDefined("ScreenButtonMouseLeave", name);
+}
+
+void CScreenEx::Show() {
+  WillShow();
+  ScreenShow();
+}
+
+void CScreenEx::Update(float dt) {
+  FadeStep(dt);
+  if (!mTimer.IsPaused()) mTimer.Update(dt);
+}
+
+void CScreenEx::ScreenDestroy() {
+  CScreenEntity::ScreenDestroy();
+  Finish();
+  StopChildren();
+}
+
+void CScreenEx::Finish() {
+  if (mFinished) return;
+  mFinished = true;
+  DidFinish();
+  if (mDelegate) mDelegate->ScreenDidFinish(this);
+}
+
+void CScreenEx::OnBeforeDelete() {
+  NotifyDeletion();
+  CScreenEntity::OnBeforeDelete();
+}
+
+void CScreenEx::NotifyDeletion() {
+  if (mDeletionNotified) return;
+  mDeletionNotified = true;
+  Finish();
+  if (CScreenExDelegate* delegate = mDelegate) {
+    mDelegate = nullptr;
+    delegate->ScreenWillBeDestroyed(this);
+  }
+}
+
+bool CScreenEx::AttachElement(SOLVFramework::CEntity* entity) {
+  if (!entity) return false;
+  CEntityManager* list = GetEntityManager();
+  const bool inEngine =
+      entity == this || !list || list->IsPending(entity) ||
+      std::find(list->GetEntities().begin(), list->GetEntities().end(), entity) != list->GetEntities().end();
+  if (inEngine) {
+    CGameLog::Instance().Warning("AttachElement: \"" + entity->GetName() +
+                                 "\" is already in the engine; it is not added again");
+    return false;
+  }
+  list->Queue(entity);
+  entity->OnAddedToEngine();
+  entity->AttachTo(this);
+  return true;
+}
+
+}  // namespace Orrery

@@ -1,0 +1,30 @@
+# Sourced by the tests that run the game in an X server of their own:
+#   start_xserver WORK_FOLDER   starts Xvfb, exports DISPLAY, stops it on exit
+# The server picks a free display number itself and reports it once it accepts
+# connections (-displayfd), so tests running side by side never race for one.
+start_xserver() {
+  local work=$1 number=""
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xserver_pid=$!
+  trap 'kill "$xserver_pid" 2>/dev/null; wait "$xserver_pid" 2>/dev/null' EXIT
+  # The number is written when the server is ready; give up only if it ended.
+  while kill -0 "$xserver_pid" 2>/dev/null; do
+    number=$(head -n 1 "$work/display" 2>/dev/null)
+    [ -n "$number" ] && [ "$(wc -l <"$work/display")" -ge 1 ] && break
+    sleep 0.05
+  done
+  [ -n "$number" ] || { echo "FAILED: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+  export DISPLAY=":$number"
+}
+
+# wait_for_exit PID SECONDS: true once the process has ended (false when it
+# still runs after that long, which only a hung program reaches).
+wait_for_exit() {
+  local pid=$1 i
+  for ((i = 0; i < $2 * 20; ++i)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}

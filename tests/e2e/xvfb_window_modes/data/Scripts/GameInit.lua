@@ -1,0 +1,16 @@
+-- The whole logical screen in one colour, so the window's picture shows where
+-- the 1024x768 screen lands in each window mode.
+function InitResources() end
+
+function StartApplication()
+  SampleBackground("0xFF3070B0")
+end
+
+-- Every switch of the window mode is written where the test waits for it.
+function FullScreenChange()
+  local file = io.open(os.getenv("XDG_DATA_HOME") .. "/mode.txt", "w")
+  file:write(APP:IsFullScreen() and "full" or "windowed")
+  file:close()
+end
+function AppFocusLost() end
+function AppFocusGain() end

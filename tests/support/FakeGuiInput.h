@@ -1,0 +1,36 @@
+#pragma once
+// A scripted frame of input for the controls: mouse position, key flags and
+// typed text, installed for the lifetime of the object.
+
+#include <set>
+#include <string>
+
+#include "gui/GuiInput.h"
+
+class FakeGuiInput : public Orrery::IGuiInput {
+ public:
+  FakeGuiInput() { Orrery::SetGuiInput(this); }
+  ~FakeGuiInput() override { Orrery::SetGuiInput(nullptr); }
+
+  void GetFrameMouse(float& x, float& y) override { x = mx; y = my; }
+  void GetPlatformMouse(float& x, float& y) override { x = mx; y = my; }
+  bool KeyDown(int key) override { return down.count(key) != 0; }
+  bool KeyReleased(int key) override { return released.count(key) != 0; }
+  bool KeyHeld(int key) override { return held.count(key) != 0; }
+  int ControlCharacter() override { return control; }
+  std::string TypedText() override { return typed; }
+  float ScreenWidth() override { return width; }
+
+  // Frame helpers: what happened in the coming frame.
+  void Move(float x, float y) { mx = x; my = y; }
+  void Press(int key = 1) { down.insert(key); held.insert(key); }
+  void Release(int key = 1) { released.insert(key); held.erase(key); }
+  // Ends the frame: the per-frame flags are cleared, held keys stay.
+  void EndFrame() { down.clear(); released.clear(); control = 0; typed.clear(); }
+
+  float mx = -100, my = -100;
+  std::set<int> down, released, held;
+  int control = 0;
+  std::string typed;
+  float width = 1024;
+};

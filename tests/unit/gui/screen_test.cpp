@@ -1,0 +1,234 @@
+// Screens: fades, the finish notice, the screen stack of the controller.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/FakeGuiInput.h"
+#include "framework/EntityManager.h"
+#include "screens/ScreenController.h"
+#include "script/ScriptHost.h"
+
+using Orrery::CScreenController;
+using Orrery::CScreenEx;
+
+namespace {
+
+struct Recorder : Orrery::CScreenExDelegate {
+  std::vector<std::string> events;
+  void ScreenDidFinish(CScreenEx* s) override { events.push_back("finish " + s->GetName()); }
+  void ScreenWillBeDestroyed(CScreenEx* s) override { events.push_back("destroyed " + s->GetName()); }
+};
+
+struct ScreenFixture : ::testing::Test {
+  CEntityManager list;
+  FakeGuiInput input;
+  CScreenEx* Make(const std::string& name) {
+    auto* s = new CScreenEx(name);
+    list.Update(0);
+    return s;
+  }
+  bool Alive(const SOLVFramework::CEntity* e) {
+    for (auto* x : list.GetEntities())
+      if (x == e) return true;
+    return false;
+  }
+};
+
+TEST_F(ScreenFixture, FadeInWithSpeedTwoTakesFiveSteps) {
+  CScreenEx* s = Make("A");
+  s->SetOpacity(0);
+  s->SetFadeSpeedMultiplier(2.0f);
+  s->ScreenShow();
+  for (int i = 0; i < 4; ++i) list.Update(0.1f);
+  EXPECT_TRUE(s->IsShowing());
+  EXPECT_LT(s->GetOpacity(), 1.0f);
+  list.Update(0.1f);
+  EXPECT_FLOAT_EQ(1.0f, s->GetOpacity());
+  EXPECT_FALSE(s->IsShowing());
+}
+
+TEST_F(ScreenFixture, HideEndsHiddenAndPausedWithChildrenStopped) {
+  CScreenEx* s = Make("A");
+  auto* child = new SOLVFramework::CEntity();
+  list.AddEntity(child);
+  child->AttachTo(s);
+  s->ScreenHide();
+  EXPECT_TRUE(child->GetOwnPaused());
+  for (int i = 0; i < 10 && s->IsHiding(); ++i) list.Update(0.25f);
+  EXPECT_TRUE(s->GetOwnHidden());
+  EXPECT_TRUE(s->GetOwnPaused());
+  EXPECT_FALSE(s->IsDestroyed());
+}
+
+TEST_F(ScreenFixture, DestroyAfterACompletedHideStillDestroys) {
+  CScreenEx* s = Make("A");
+  s->ScreenHide();
+  for (int i = 0; i < 10; ++i) list.Update(0.25f);
+  ASSERT_TRUE(s->GetOwnPaused());
+  s->ScreenDestroy();
+  for (int i = 0; i < 3; ++i) list.Update(0.25f);
+  EXPECT_FALSE(Alive(s));
+}
+
+TEST_F(ScreenFixture, FadeWorksOnTheScreensOwnOpacity) {
+  auto* parent = new SOLVFramework::CEntity();
+  list.AddEntity(parent);
+  parent->SetOpacity(0.5f);
+  CScreenEx* s = Make("A");
+  s->AttachTo(parent);
+  s->SetOpacity(0.5f);
+  s->ScreenShow();
+  list.Update(0.1f);
+  EXPECT_FLOAT_EQ(0.6f, s->GetOpacity());
+  EXPECT_FLOAT_EQ(0.3f, s->GetScrOpacity());
+}
+
+TEST_F(ScreenFixture, ShowAgainBeforeTheFadeOutEndsKeepsTheDestroyFlag) {
+  CScreenEx* s = Make("A");
+  s->ScreenDestroy();
+  list.Update(0.25f);
+  s->ScreenShow();
+  for (int i = 0; i < 5; ++i) list.Update(0.25f);
+  EXPECT_TRUE(Alive(s));
+  EXPECT_TRUE(s->IsDestroy());
+  s->ScreenHide();
+  for (int i = 0; i < 6; ++i) list.Update(0.25f);
+  EXPECT_FALSE(Alive(s));
+}
+
+TEST_F(ScreenFixture, OneFinishNoticeThenDestroyedFromDeletion) {
+  Recorder rec;
+  CScreenEx* a = Make("A");
+  a->SetDelegate(&rec);
+  a->Finish();
+  a->Finish();
+  a->ScreenDestroy();
+  for (int i = 0; i < 3; ++i) list.Update(1.0f);
+  EXPECT_EQ((std::vector<std::string>{"finish A", "destroyed A"}), rec.events);
+
+  // A plain Destroy: the finish notice still comes first, given while the screen is whole.
+  rec.events.clear();
+  CScreenEx* b = Make("B");
+  b->SetDelegate(&rec);
+  b->Destroy();
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"finish B", "destroyed B"}), rec.events);
+
+  // No delegate: no notice, no fault.
+  CScreenEx* c = Make("C");
+  c->Destroy();
+  list.Update(0);
+}
+
+TEST_F(ScreenFixture, ScreenTimerRunsOnlyWhileTheScreenRuns) {
+  CScreenEx* s = Make("A");
+  int fired = 0;
+  s->GetTimer().Add([&] { ++fired; }, 2.0f, "test", false, 0, -1, false);
+  s->ScreenHide();
+  for (int i = 0; i < 8; ++i) list.Update(0.5f);  // hidden and paused after 1 s
+  EXPECT_EQ(0, fired);
+  s->ScreenShow();
+  for (int i = 0; i < 3; ++i) list.Update(0.5f);
+  EXPECT_EQ(1, fired);
+}
+
+TEST_F(ScreenFixture, ScreenStackTable) {
+  CScreenController controller;
+  CScreenEx* a = Make("A");
+  CScreenEx* b = Make("B");
+  CScreenEx* c = Make("C");
+  controller.SetCurrentScreen(a);
+  controller.SetCurrentScreen(b);
+  controller.SetCurrentScreen(c);
+  EXPECT_TRUE(c->HasFocus());
+  EXPECT_FALSE(b->HasFocus());
+  controller.SetCurrentScreen(c);  // the current one: nothing changes
+  EXPECT_EQ(3u, controller.GetScreenStack().size());
+
+  c->Destroy();
+  list.Update(0);
+  EXPECT_EQ(b, controller.GetCurrentScreen());
+  EXPECT_TRUE(b->HasFocus());
+
+  a->Destroy();
+  list.Update(0);
+  EXPECT_EQ(b, controller.GetCurrentScreen());
+  EXPECT_EQ(std::vector<CScreenEx*>{b}, controller.GetScreenStack());
+
+  b->Destroy();
+  list.Update(0);
+  EXPECT_EQ(nullptr, controller.GetCurrentScreen());
+  EXPECT_TRUE(controller.GetScreenStack().empty());
+}
+
+TEST_F(ScreenFixture, ScreenOnTheStackTwiceLeavesWithBothEntries) {
+  CScreenController controller;
+  CScreenEx* a = Make("A");
+  CScreenEx* b = Make("B");
+  controller.SetCurrentScreen(a);
+  controller.SetCurrentScreen(b);
+  controller.SetCurrentScreen(a);
+  EXPECT_EQ((std::vector<CScreenEx*>{a, b, a}), controller.GetScreenStack());
+  a->Destroy();
+  list.Update(0);
+  EXPECT_EQ(b, controller.GetCurrentScreen());
+  EXPECT_EQ(std::vector<CScreenEx*>{b}, controller.GetScreenStack());
+
+  controller.SetCurrentScreen(nullptr);
+  EXPECT_FALSE(b->HasFocus());
+  EXPECT_EQ(1u, controller.GetScreenStack().size());
+}
+
+TEST_F(ScreenFixture, ControllerGoneLeavesNoDelegateBehind) {
+  CScreenEx* a = Make("A");
+  {
+    CScreenController controller;
+    controller.SetCurrentScreen(a);
+    EXPECT_EQ(&controller, a->GetDelegate());
+  }
+  EXPECT_EQ(nullptr, a->GetDelegate());
+  a->Destroy();
+  list.Update(0);  // no call into the gone controller (the sanitizer build checks)
+}
+
+TEST_F(ScreenFixture, ScriptFinishNoticeAndErrorsAreReported) {
+  CScriptHost& host = CScriptHost::Instance();
+  CScreenController controller;
+  host.DoString("finished = nil function ScreenDidFinish(s) finished = s:GetName() end");
+  CScreenEx* a = Make("Title");
+  controller.SetCurrentScreen(a);
+  a->Finish();
+  host.DoString("__ok = (finished == 'Title')");
+  lua_State* L = host.GetState();
+  lua_getglobal(L, "__ok");
+  EXPECT_TRUE(lua_toboolean(L, -1));
+  lua_pop(L, 1);
+
+  host.DoString("function ScreenDidFinish(s) error('boom') end");
+  const unsigned long errors = host.ErrorCount();
+  CScreenEx* b = Make("B");
+  controller.SetCurrentScreen(b);
+  b->Finish();
+  EXPECT_EQ(errors + 1, host.ErrorCount());
+
+  host.DoString("ScreenDidFinish = nil");
+  CScreenEx* c = Make("C");
+  controller.SetCurrentScreen(c);
+  c->Finish();
+  EXPECT_EQ(errors + 1, host.ErrorCount());
+}
+
+TEST_F(ScreenFixture, AttachElementRefusesAnEntityAlreadyInTheEngine) {
+  CScreenEx* s = Make("A");
+  auto* inside = new SOLVFramework::CEntity();
+  list.AddEntity(inside);
+  EXPECT_FALSE(s->AttachElement(inside));
+  EXPECT_EQ(nullptr, inside->GetParent());
+  auto* fresh = new SOLVFramework::CEntity();
+  EXPECT_TRUE(s->AttachElement(fresh));
+  EXPECT_EQ(s, fresh->GetParent());
+  EXPECT_TRUE(list.IsPending(fresh));
+}
+
+}  // namespace
