@@ -7,6 +7,7 @@
 #include "Orrery/Engine/RenderContext.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
+#include "platform/resources/ResourcePreloadManager.h"
 #include "platform/os/Window.h"
 
 namespace Orrery {
@@ -72,6 +73,13 @@ bool CApplication::Init() {
   mLux->System_SetValue(FramesPerSecond, 0);
   StartPreloader();
   return true;
+}
+
+void CApplication::StartPreloader() { CResourcePreloadManager::GetPreloadManager(); }
+
+void CApplication::StopPreloader() {
+  // A preloader that was never created is not created just to stop it.
+  if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) preloader->Shutdown();
 }
 
 bool CApplication::Update(float dt) {

@@ -111,10 +111,11 @@ class CApplication : public SOLVFramework::CEngine {
   void ShowTextMessage(const char* titleKey, const char* textKey);
   void DisplayTextMessage(const char* titleKey, const char* textKey);
 
-  // --- places of subsystems that do not exist yet (they do nothing) ---
-  // Background texture preloader: started at the end of Init, stopped at tear-down.
-  virtual void StartPreloader() {}
-  virtual void StopPreloader() {}
+  // Background texture preloader: created at the end of Init (its worker
+  // starts on machines with more than one processor), stopped and joined at
+  // tear-down.
+  virtual void StartPreloader();
+  virtual void StopPreloader();
   // Cursors: animation and outside-window step per frame, drawing.
   void UpdateCursor(float dt);
   void DrawCursor();

@@ -18,6 +18,7 @@
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/CompositionScriptObject.h"
 #include "Orrery/Engine/CompositionSequence.h"
+#include "Orrery/Engine/FramesEffector.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "framework/Entity.h"
@@ -221,11 +222,31 @@ void RegisterCompositions() {
       def("CreateCompositionSequence", &Orrery::CreateCompositionSequence)];
 }
 
+// ---------------------------------------------------------------------------
+// Frames effector
+
+using Orrery::CFramesEffector;
+
+void Frames_Attach(CFramesEffector& e, CEntity* object) { e.AttachToGameObject(object); }
+void Frames_SetMode(CFramesEffector& e, int mode) { e.SetMode(mode); }
+void Frames_SetKey(CFramesEffector& e, float time, int frame) { e.SetKey(time, frame); }
+bool Frames_Play(CFramesEffector& e) { return e.Play(); }
+
+void RegisterFramesEffector() {
+  module(State())[class_<CFramesEffector>("FramesEffector")
+                      .def("AttachToGameObject", &Frames_Attach)
+                      .def("SetMode", &Frames_SetMode)
+                      .def("SetKey", &Frames_SetKey)
+                      .def("Play", &Frames_Play),
+                  def("CreateFramesEffector", &Orrery::CreateFramesEffector)];
+}
+
 // After "spr" and "Animation" (row 1) and "CEntity" (row 4).
 bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
 bool sFastEntities = script::QueueFastMethods<CAnimExEntity>({FAST_METHOD(CAnimExEntity, SetFrame)});
 bool sParticles = QueueFileRegistration(&RegisterParticles, 5);
 bool sCompositions = QueueFileRegistration(&RegisterCompositions, 5);
+bool sFramesEffector = QueueFileRegistration(&RegisterFramesEffector, 5);
 
 }  // namespace
