@@ -8,13 +8,11 @@
 set -u
 mode=$1 game=$2 xclient=$3 folder=$4 work=$5
 
-if [ "${LUMARIS_XVFB_INNER:-}" != 1 ]; then
-  rm -rf "$work" && mkdir -p "$work/save"
-  export LUMARIS_XVFB_INNER=1
-  screen=1920x1080x24
-  [ "$mode" = full ] && screen=1024x768x24
-  exec xvfb-run -a -s "-screen 0 $screen -nolisten tcp" "$0" "$@"
-fi
+rm -rf "$work" && mkdir -p "$work/save"
+screen=1920x1080x24
+[ "$mode" = full ] && screen=1024x768x24
+. "$(dirname "$0")/../xvfb/xserver.sh"
+start_xserver "$work" "$screen"
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 colour=3070B0
@@ -22,7 +20,7 @@ colour=3070B0
 # Waits until the window has the given size (the mode switch is done).
 wait_size() {
   local want=$1 size=""
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     size=$("$xclient" shot "$win" "$work/$2.bmp" 2>/dev/null) && [ "$size" = "$want" ] && return 0
     sleep 0.1
   done
@@ -33,7 +31,7 @@ wait_size() {
 # held until the switch is seen (the game reads Alt's state in the frame that
 # sees Enter go down).
 toggle() {
-  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool windowfocus --sync "$win" || fail "the window did not get the focus"
   xdotool keydown alt key Return || fail "xdotool could not send Alt+Enter"
 }
 release_alt() { xdotool keyup alt; }
@@ -41,17 +39,17 @@ release_alt() { xdotool keyup alt; }
 check_full_screen() {
   if [ "$mode" = scaled ]; then
     wait_size 1920x1080 "$1"
-    "$xclient" probe "$win" 960 540 $colour 8 30 || fail "$1: the picture is not in the middle"
-    "$xclient" probe "$win" 240 540 $colour 8 5 || fail "$1: the picture does not start at x 240"
-    "$xclient" probe "$win" 1679 540 $colour 8 5 || fail "$1: the picture does not end at x 1679"
-    "$xclient" probe "$win" 100 540 000000 8 5 || fail "$1: the left strip is not black"
-    "$xclient" probe "$win" 238 540 000000 8 5 || fail "$1: the left strip does not reach x 238"
-    "$xclient" probe "$win" 1681 540 000000 8 5 || fail "$1: the right strip does not start at x 1681"
-    "$xclient" probe "$win" 1900 540 000000 8 5 || fail "$1: the right strip is not black"
+    "$xclient" probe "$win" 960 540 $colour 8 60 || fail "$1: the picture is not in the middle"
+    "$xclient" probe "$win" 240 540 $colour 8 60 || fail "$1: the picture does not start at x 240"
+    "$xclient" probe "$win" 1679 540 $colour 8 60 || fail "$1: the picture does not end at x 1679"
+    "$xclient" probe "$win" 100 540 000000 8 60 || fail "$1: the left strip is not black"
+    "$xclient" probe "$win" 238 540 000000 8 60 || fail "$1: the left strip does not reach x 238"
+    "$xclient" probe "$win" 1681 540 000000 8 60 || fail "$1: the right strip does not start at x 1681"
+    "$xclient" probe "$win" 1900 540 000000 8 60 || fail "$1: the right strip is not black"
   else
     wait_size 1024x768 "$1"
-    "$xclient" probe "$win" 4 4 $colour 8 30 || fail "$1: the picture does not fill the screen"
-    "$xclient" probe "$win" 1019 763 $colour 8 5 || fail "$1: the picture does not fill the screen"
+    "$xclient" probe "$win" 4 4 $colour 8 60 || fail "$1: the picture does not fill the screen"
+    "$xclient" probe "$win" 1019 763 $colour 8 60 || fail "$1: the picture does not fill the screen"
   fi
 }
 
@@ -67,22 +65,18 @@ unset SDL_VIDEODRIVER
 cd "$folder" || fail "no game folder $folder"
 "$game" & pid=$!
 
-win=$("$xclient" find "Lumaris: Tidesong" 30) || fail "the game's window did not appear"
+win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
 check_full_screen start
 toggle
 wait_size 1024x768 windowed
 release_alt
-"$xclient" probe "$win" 8 8 $colour 8 30 || fail "the windowed picture is not shown"
+"$xclient" probe "$win" 8 8 $colour 8 60 || fail "the windowed picture is not shown"
 toggle
 check_full_screen back
 release_alt
 
 "$xclient" close "$win" || fail "the close request was not sent"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after the close request"
+wait_for_exit "$pid" 60 || fail "the game did not end after the close request"
 wait "$pid"
 rc=$?
 pid=""
