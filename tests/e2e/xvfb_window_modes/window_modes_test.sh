@@ -15,7 +15,8 @@ screen=1920x1080x24
 start_xserver "$work" "$screen"
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
-colour=3070B0
+colour=3070B0           # full screen
+windowed_colour=30B070  # the game shows the other colour in a window
 
 # Waits until the window has the given size (the mode switch is done).
 wait_size() {
@@ -69,8 +70,8 @@ win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not
 check_full_screen start
 toggle
 wait_size 1024x768 windowed
+"$xclient" probe "$win" 8 8 $windowed_colour 8 60 || fail "the windowed picture is not shown"
 release_alt
-"$xclient" probe "$win" 8 8 $colour 8 60 || fail "the windowed picture is not shown"
 toggle
 check_full_screen back
 release_alt
