@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/AnimEntity.h"
 #include "framework/Engine.h"
 #include "gui/GuiInput.h"
 #include "media/core/AudioManager.h"
@@ -11,12 +12,7 @@ namespace Orrery {
 
 std::vector<CGUIControl*> gGUIControlList;
 
-uint32_t ScaleAlpha(uint32_t colour, float opacity) {
-  if (!(opacity > 0.0f)) opacity = 0.0f;  // NaN too
-  if (opacity > 1.0f) opacity = 1.0f;
-  const uint32_t alpha = static_cast<uint32_t>(static_cast<float>(colour >> 24) * opacity);
-  return (alpha << 24) | (colour & 0x00FFFFFFu);
-}
+uint32_t ScaleAlpha(uint32_t colour, float opacity) { return SOLVFramework::CAnimEntity::DrawColor(colour, opacity); }
 
 CGUIControl::CGUIControl() { gGUIControlList.push_back(this); }
 

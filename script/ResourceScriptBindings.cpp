@@ -1,13 +1,17 @@
 // The scripts' view of the platform's resources: the particle-system classes
-// "luxParticleSystem" and "luxParticleSystemInfo", and the text table's
-// functions "SetStringTable", "GetString" and "HasString".
+// "luxParticleSystem" and "luxParticleSystemInfo", the text table's functions
+// "SetStringTable", "GetString" and "HasString", and the background preloader
+// (class "CResourcePreloadManager", global "GResourcePreloadManager", function
+// "IsPreloadManagerEnabled").
 #include <string>
+#include <vector>
 
 #include <luabind/luabind.hpp>
 
+#include "platform/resources/ResourcePreloadManager.h"
 #include "platform/text/TextTable.h"
 #include "platform/drawing/luxParticleSystem.h"
-#include "script/ScriptHost.h"
+#include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 
 namespace {
@@ -38,5 +42,42 @@ void RegisterScriptClasses() {
 
 // Row 45: the game's script interface.
 bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 45);
+
+// --- The background preloader (row 46) ---
+
+using Orrery::CResourcePreloadManager;
+
+bool IsPreloadManagerEnabled() { return true; }
+
+// The one preloader is the script's global; the script does not own it.
+void PublishPreloader(CResourcePreloadManager* preloader) {
+  CScriptHost::Instance().SetGlobal("GResourcePreloadManager", preloader);
+}
+
+void RegisterPreloader() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  using namespace luabind;
+  module(L)[
+      class_<CResourcePreloadManager>("CResourcePreloadManager")
+          .def("PreloadTextures", &CResourcePreloadManager::PreloadTextures)
+          .def("ParseFolder", &CResourcePreloadManager::ParseFolder)
+          .def("SetMaxSizePNG", &CResourcePreloadManager::SetMaxSizePNG)
+          .def("SetMaxSizeJPG", &CResourcePreloadManager::SetMaxSizeJPG)
+          .def("SetMaxSizeDDS", &CResourcePreloadManager::SetMaxSizeDDS)
+          .def("SetThreadResourceLoadDelay", &CResourcePreloadManager::SetThreadResourceLoadDelay)
+          .def("SetFPSThrashold", &CResourcePreloadManager::SetFPSThrashold)
+          .def("SetDistanceToPurge", &CResourcePreloadManager::SetDistanceToPurge)
+          .def("SetFPSBufferSize", &CResourcePreloadManager::SetFPSBufferSize),
+      def("IsPreloadManagerEnabled", &IsPreloadManagerEnabled)];
+  // A preloader made before the scripts' first use.
+  if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) PublishPreloader(preloader);
+}
+
+bool InstallPreloaderHook() {
+  CResourcePreloadManager::SetCreatedHook(&PublishPreloader);
+  return true;
+}
+
+bool sPreloaderRegistered = QueueFileRegistration(&RegisterPreloader, 46) && InstallPreloaderHook();
 
 }  // namespace

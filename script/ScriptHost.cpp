@@ -263,16 +263,20 @@ void CScriptHost::ReportValue(bool withTraceback) {
     lua_settop(L, top);
   }
 
+  // A failed file or chunk has unwound before it is reported: its row is the
+  // message alone. A called function's row carries its traceback.
   std::string report;
-  const bool tracebackLeads = traceback.compare(0, message.size(), message) == 0;
-  if (tracebackLeads) {
+  const bool stackPart = withTraceback && traceback.compare(0, message.size(), message) != 0;
+  if (!withTraceback) {
+    report = "Lua error: " + message;
+  } else if (!stackPart) {
     report = "Lua error: " + traceback;
   } else {
     report = "Lua error: " + message + "\nstack:\n" + traceback;
   }
   // The message is outside text: escape it before the report gets its markup.
   report = CGameLog::Escape(report);
-  if (!tracebackLeads) report = ReplaceAllNoCase(report, "stack:", "<strong>stack:</strong>");
+  if (stackPart) report = ReplaceAllNoCase(report, "stack:", "<strong>stack:</strong>");
   report = ReplaceAllNoCase(report, "\n", "<br />\n");
   report = ReplaceAllNoCase(report, "Lua error:", "<strong>Lua error:</strong>");
   report = ReplaceAllNoCase(report, "stack traceback:", "<strong>stack traceback:</strong>");

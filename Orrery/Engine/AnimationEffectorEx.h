@@ -30,6 +30,9 @@ class CAnimationEffectorEx : public SOLVFramework::CAnimationEffector {
 
   bool IsDelayPending() const { return mDelayPending; }
   bool IsLifeTimeOn() const { return mLifeTimeOn; }
+  float GetDelayLeft() const { return mDelayLeft; }
+  float GetLifeStart() const { return mLifeStart; }
+  float GetLifeEnd() const { return mLifeEnd; }
 
  protected:
   bool mDelayPending = false;

@@ -1,11 +1,13 @@
 #include "Orrery/Engine/Application.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/RenderContext.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
+#include "platform/resources/ResourcePreloadManager.h"
 #include "platform/os/Window.h"
 
 namespace Orrery {
@@ -14,6 +16,7 @@ namespace {
 // Virtual-key codes of the window-mode key.
 constexpr int kVkReturn = 13;
 constexpr int kVkMenu = 18;  // Alt
+constexpr int kVkGrave = 192;  // the developer console's key
 
 bool OnAfterToggleForward() {
   if (auto* app = dynamic_cast<CApplication*>(SOLVFramework::GetEngine())) app->FullScreenChanged();
@@ -72,10 +75,34 @@ bool CApplication::Init() {
   return true;
 }
 
+void CApplication::StartPreloader() { CResourcePreloadManager::GetPreloadManager(); }
+
+void CApplication::StopPreloader() {
+  // A preloader that was never created is not created just to stop it.
+  if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) preloader->Shutdown();
+}
+
 bool CApplication::Update(float dt) {
   UpdateCursor(dt);
+  UpdateConsole();
   if (mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn)) mLux->System_ToggleWindowed();
   return false;
+}
+
+void CApplication::UpdateConsole() {
+  CConsole* console = CConsole::InstanceIfCreated();
+  if (console == nullptr) return;
+  console->TakePostedLines();  // lines written by other threads this frame
+  // The grave-accent key opens and closes the console when the settings file
+  // enables the developer switches ("CheatsEnabled" in section "System").
+  if (mLux == nullptr || !mLux->Input_KeyDown(kVkGrave)) return;
+  if (mLux->IniReadInt("System", "CheatsEnabled", 0) == 0) return;
+  if (console->IsVisible()) {
+    console->Hide();
+  } else {
+    console->Show();
+    console->ShowConsole();
+  }
 }
 
 bool CApplication::Render() {

@@ -58,6 +58,10 @@ class CApplication : public SOLVFramework::CEngine {
   // Minimises the main window.
   void Minimize();
 
+  // Takes in the console lines of other threads and opens or closes the
+  // console with its key (when the developer switches are enabled).
+  void UpdateConsole();
+
   // Display checks. The logical screen fits the desktop's client area or a
   // full-screen mode; false logs "Resolution is not supported.".
   bool IsResolutionSupported();
@@ -107,10 +111,11 @@ class CApplication : public SOLVFramework::CEngine {
   void ShowTextMessage(const char* titleKey, const char* textKey);
   void DisplayTextMessage(const char* titleKey, const char* textKey);
 
-  // --- places of subsystems that do not exist yet (they do nothing) ---
-  // Background texture preloader: started at the end of Init, stopped at tear-down.
-  virtual void StartPreloader() {}
-  virtual void StopPreloader() {}
+  // Background texture preloader: created at the end of Init (its worker
+  // starts on machines with more than one processor), stopped and joined at
+  // tear-down.
+  virtual void StartPreloader();
+  virtual void StopPreloader();
   // Cursors: animation and outside-window step per frame, drawing.
   void UpdateCursor(float dt);
   void DrawCursor();

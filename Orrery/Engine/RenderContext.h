@@ -1,8 +1,9 @@
 #pragma once
-// The engine's render context: a frame stamp that runs 1..1000 and starts again,
-// advanced once per rendered frame, so that objects caching a transform rebuild it
+// The engine's render context: a frame stamp (64 bits: it never wraps) advanced
+// once per rendered frame, so that objects caching a transform rebuild it
 // once per frame; and a stack of render states that nothing uses yet.
 
+#include <cstdint>
 #include <deque>
 
 namespace Orrery {
@@ -20,10 +21,8 @@ class CRenderContext {
   CRenderContext(const CRenderContext&) = delete;
   CRenderContext& operator=(const CRenderContext&) = delete;
 
-  int GetFrameStamp() const { return mFrameStamp; }
-  void AdvanceFrame() {
-    if (++mFrameStamp > 1000) mFrameStamp = 1;
-  }
+  int64_t GetFrameStamp() const { return mFrameStamp; }
+  void AdvanceFrame() { ++mFrameStamp; }
   void PushState() { mStates.push_back(new CRenderState()); }
 
   static CRenderContext* GetDefaultContext() { return sDefault; }
@@ -31,7 +30,7 @@ class CRenderContext {
   static CRenderContext* GetCurrentContext() { return sOverride ? sOverride : sDefault; }
 
  private:
-  int mFrameStamp = 0;
+  int64_t mFrameStamp = 0;
   std::deque<CRenderState*> mStates;
   static CRenderContext* sDefault;
   static CRenderContext* sOverride;

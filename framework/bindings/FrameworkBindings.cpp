@@ -16,10 +16,12 @@
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/Geometry2D.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "Orrery/Engine/ScriptUtilities.h"
+#include "Orrery/Engine/SystemExtras.h"
 #include "framework/AnimationEffector.h"
 #include "framework/Entity.h"
 #include "framework/Engine.h"
@@ -241,6 +243,36 @@ void RegisterMouseHolder() {
 }
 
 // ---------------------------------------------------------------------------
+// Developer console
+
+using Orrery::CConsole;
+void Console_LogText(CConsole& c, const std::string& text) { c.Log(text); }
+void Console_LogNumber(CConsole& c, double number) { c.Log(number); }
+void Console_BlockExecution(CConsole& c) { c.BlockExecution(); }
+void Console_RegisterCommand(CConsole& c, const std::string& name) { c.RegisterCommand(name); }
+bool Console_RunFile(CConsole& c, const std::string& path) { return c.RunFile(path); }
+void Console_ClearHistory(CConsole& c) { c.ClearHistory(); }
+bool Console_IsVisible(const CConsole& c) { return c.IsVisible(); }
+void Console_SetHeight(CConsole& c, double height) {
+  // Heights are pixel counts: negative and non-numbers are 0, huge ones capped.
+  c.SetHeight(height > 0.0 ? (height < 1e6 ? static_cast<unsigned>(height) : 1000000u) : 0u);
+}
+float Console_ElapsedTime(const CConsole& c) { return c.ElapsedTime(); }
+
+void RegisterConsole() {
+  module(State())[class_<CConsole>("Console")
+                      .def("Log", &Console_LogText)
+                      .def("Log", &Console_LogNumber)
+                      .def("BlockExecution", &Console_BlockExecution)
+                      .def("RegisterCommand", &Console_RegisterCommand)
+                      .def("RunFile", &Console_RunFile)
+                      .def("ClearHistory", &Console_ClearHistory)
+                      .def("IsVisible", &Console_IsVisible)
+                      .def("SetHeight", &Console_SetHeight)
+                      .def("ElapsedTime", &Console_ElapsedTime)];
+}
+
+// ---------------------------------------------------------------------------
 // Keyboard and mouse-button state of the current frame
 
 LUX* Platform() {
@@ -363,17 +395,45 @@ void RegisterGeometryRecords() {
                       .def_readwrite("y2", &luxRect::y2)];
 }
 
+// The system-folder extras: wallpapers, screen savers, bonus files.
+void SaveIntoDocuments(const std::string& source, const std::string& name) {
+  Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Documents, source, name);
+}
+void SaveIntoMusic(const std::string& source, const std::string& name) {
+  Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Music, source, name);
+}
+void SaveIntoPictures(const std::string& source, const std::string& name) {
+  Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Pictures, source, name);
+}
+
+void RegisterSystemExtras() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  using namespace luabind;
+  using S = const std::string&;
+  module(L)[def("SetSystemWallpaper", static_cast<void (*)(S)>(&Orrery::SetSystemWallpaper)),
+            def("SetSystemWallpaper", static_cast<void (*)(S, S, S, S)>(&Orrery::SetSystemWallpaper)),
+            def("SetSystemWallpaper", static_cast<bool (*)(S, S)>(&Orrery::SetSystemWallpaper)),
+            def("SetSystemScreenSaver", &Orrery::SetSystemScreenSaver),
+            def("SaveResourceIntoMyDocumetsFolder", &SaveIntoDocuments),
+            def("SaveResourceIntoMyMusicFolder", &SaveIntoMusic),
+            def("SaveResourceIntoMyPicturesFolder", &SaveIntoPictures)];
+}
+
 bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
 bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
 bool sMouseHolder = QueueFileRegistration(&RegisterMouseHolder, 8);
 bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
+bool sConsole = QueueFileRegistration(&RegisterConsole, 23);
 bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector, 11);
 bool sInput = QueueFileRegistration(&RegisterInputFunctions, 45);
 bool sGeometry = QueueFileRegistration(&RegisterGeometryRecords, 45);
 bool sUtilities = QueueFileRegistration(&RegisterScriptUtilities, 45);
+bool sSystemExtras = QueueFileRegistration(&RegisterSystemExtras, 47);
 
 }  // namespace
+
+void Orrery::PublishConsole(CConsole* console) { CScriptHost::Instance().SetGlobal("Console", console); }
 
 void Orrery::PublishMouseHolder() {
   CScriptHost::Instance().SetGlobal("MouseHolder", Orrery::CMouseHolder::Instance());

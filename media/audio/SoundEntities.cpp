@@ -24,6 +24,19 @@ std::weak_ptr<T> Lookup(const std::string& name, CAudioManager* audio, Find find
   return (audio->*find)(name);
 }
 
+// The track while the manager still has it.
+template <class T>
+std::shared_ptr<T> Live(const std::weak_ptr<T>& weak) {
+  auto t = weak.lock();
+  return (t && t->GetManager()) ? t : nullptr;
+}
+
+// A getter of the track, or the entity's answer without one.
+template <class T, class R>
+R Ask(const std::shared_ptr<T>& t, R (SOLVFramework::CTrack::*get)() const, R otherwise) {
+  return t ? ((*t).*get)() : otherwise;
+}
+
 // Entities that only make sound never enter the render list.
 void MakeSilentEntity(SOLVFramework::CEntity& e) {
   e.SetVisible(false);
@@ -49,10 +62,7 @@ CSoundEntity::~CSoundEntity() {
   if (auto t = Track()) t->Stop();
 }
 
-std::shared_ptr<CSoundTrack> CSoundEntity::Track() const {
-  auto t = mTrack.lock();
-  return (t && t->GetManager()) ? t : nullptr;
-}
+std::shared_ptr<CSoundTrack> CSoundEntity::Track() const { return Live(mTrack); }
 
 float CSoundEntity::GroupVolume() const { return mAudio ? mAudio->GetSoundVolume() : 1.0f; }
 
@@ -121,40 +131,19 @@ void CSoundEntity::SetFadingRate(float rate) {
 void CSoundEntity::SetFading(bool on) {
   if (auto t = Track()) t->SetFading(on);
 }
-bool CSoundEntity::IsFading() const {
-  auto t = Track();
-  return t && t->IsFading();
-}
-bool CSoundEntity::IsFadeOnPlay() const {
-  auto t = Track();
-  return !t || t->IsFadeOnPlay();
-}
-bool CSoundEntity::IsFadeOnStop() const {
-  auto t = Track();
-  return !t || t->IsFadeOnStop();
-}
+bool CSoundEntity::IsFading() const { return Ask(Track(), &SOLVFramework::CTrack::IsFading, false); }
+bool CSoundEntity::IsFadeOnPlay() const { return Ask(Track(), &SOLVFramework::CTrack::IsFadeOnPlay, true); }
+bool CSoundEntity::IsFadeOnStop() const { return Ask(Track(), &SOLVFramework::CTrack::IsFadeOnStop, true); }
 void CSoundEntity::SetStreamResetOnPlay(bool on) {
   if (auto t = Track()) t->SetStreamResetOnPlay(on);
 }
-float CSoundEntity::GetFadingRate() const {
-  auto t = Track();
-  return t ? t->GetFadingRate() : 1.0f;
-}
-float CSoundEntity::GetDuration() const {
-  auto t = Track();
-  return t ? t->GetDuration() : 0.0f;
-}
-float CSoundEntity::GetPosition() const {
-  auto t = Track();
-  return t ? t->GetPosition() : 0.0f;
-}
+float CSoundEntity::GetFadingRate() const { return Ask(Track(), &SOLVFramework::CTrack::GetFadingRate, 1.0f); }
+float CSoundEntity::GetDuration() const { return Ask(Track(), &SOLVFramework::CTrack::GetDuration, 0.0f); }
+float CSoundEntity::GetPosition() const { return Ask(Track(), &SOLVFramework::CTrack::GetPosition, 0.0f); }
 void CSoundEntity::SetPosition(float seconds) {
   if (auto t = Track()) t->SetPositionSeconds(seconds);
 }
-bool CSoundEntity::IsPlaying() const {
-  auto t = Track();
-  return t && t->IsPlaying();
-}
+bool CSoundEntity::IsPlaying() const { return Ask(Track(), &SOLVFramework::CTrack::IsPlaying, false); }
 
 CVoiceEntity::CVoiceEntity(const std::string& trackName, CAudioManager* audio)
     : CSoundEntity(trackName, Or(audio),
@@ -189,10 +178,7 @@ CMusicEntity::~CMusicEntity() {
   }
 }
 
-std::shared_ptr<CMusicTrack> CMusicEntity::Track() const {
-  auto t = mTrack.lock();
-  return (t && t->GetManager()) ? t : nullptr;
-}
+std::shared_ptr<CMusicTrack> CMusicEntity::Track() const { return Live(mTrack); }
 
 void CMusicEntity::PlayMusic(bool fade, EndCallback onEnd) {
   auto t = Track();
@@ -214,29 +200,14 @@ void CMusicEntity::PauseMusic() {
 void CMusicEntity::SetVolume(float v) {
   if (auto t = Track()) t->SetVolume(v);
 }
-float CMusicEntity::GetVolume() const {
-  auto t = Track();
-  return t ? t->GetVolume() : 0.0f;
-}
+float CMusicEntity::GetVolume() const { return Ask(Track(), &SOLVFramework::CTrack::GetVolume, 0.0f); }
 void CMusicEntity::SetFadingRate(float rate) {
   if (auto t = Track()) t->SetFadingRate(rate);
 }
-float CMusicEntity::GetFadingRate() const {
-  auto t = Track();
-  return t ? t->GetFadingRate() : 1.0f;
-}
-float CMusicEntity::GetDuration() const {
-  auto t = Track();
-  return t ? t->GetDuration() : 0.0f;
-}
-bool CMusicEntity::IsFading() const {
-  auto t = Track();
-  return t && t->IsFading();
-}
-bool CMusicEntity::IsPlaying() const {
-  auto t = Track();
-  return t && t->IsPlaying();
-}
+float CMusicEntity::GetFadingRate() const { return Ask(Track(), &SOLVFramework::CTrack::GetFadingRate, 1.0f); }
+float CMusicEntity::GetDuration() const { return Ask(Track(), &SOLVFramework::CTrack::GetDuration, 0.0f); }
+bool CMusicEntity::IsFading() const { return Ask(Track(), &SOLVFramework::CTrack::IsFading, false); }
+bool CMusicEntity::IsPlaying() const { return Ask(Track(), &SOLVFramework::CTrack::IsPlaying, false); }
 
 CAmbientSoundEntity::CAmbientSoundEntity(const std::string& trackName, CAudioManager* audio)
     : CMusicEntity(trackName, std::static_pointer_cast<CMusicTrack>(

@@ -129,28 +129,46 @@ void CAudioManager::StopSound(const std::string& name) {
     if (t->GetName() == name) t->Stop();
 }
 
-void CAudioManager::PlayMusic(const std::string& name, bool fading, EndCallback onEnd) {
-  std::shared_ptr<CMusicTrack> found = FindMusic(name);
+namespace {
+
+// The named track replaces the current one of its kind: the current one stops
+// (fading out with `fading`), the named one plays and becomes current. A name
+// that is not loaded changes nothing.
+template <class T>
+void PlayAsCurrent(const std::shared_ptr<T>& found, std::weak_ptr<T>& current, bool fading,
+                   SOLVFramework::CMusicTrack::EndCallback onEnd) {
   if (!found) return;
-  if (auto current = mCurrentMusic.lock()) {
-    current->SetFading(fading);
-    current->Stop();
+  if (auto playing = current.lock()) {
+    playing->SetFading(fading);
+    playing->Stop();
   }
   found->SetFading(fading);
   found->Play(std::move(onEnd));
-  mCurrentMusic = found;
+  current = found;
 }
 
-void CAudioManager::StopMusic(const std::string& name, bool fading) {
-  if (!mDevice) return;
+// Every track of the name stops; the current slot is cleared when there was one.
+template <class T>
+void StopAllOfName(const std::vector<std::shared_ptr<T>>& list, std::weak_ptr<T>& current, const std::string& name,
+                   bool fading) {
   bool any = false;
-  for (const auto& t : mMusic) {
+  for (const auto& t : list) {
     if (t->GetName() != name) continue;
     t->SetFading(fading);
     t->Stop();
     any = true;
   }
-  if (any) mCurrentMusic.reset();
+  if (any) current.reset();
+}
+
+}  // namespace
+
+void CAudioManager::PlayMusic(const std::string& name, bool fading, EndCallback onEnd) {
+  PlayAsCurrent(FindMusic(name), mCurrentMusic, fading, std::move(onEnd));
+}
+
+void CAudioManager::StopMusic(const std::string& name, bool fading) {
+  if (mDevice) StopAllOfName(mMusic, mCurrentMusic, name, fading);
 }
 
 void CAudioManager::StopMusicNow(const std::string& name) {
@@ -161,30 +179,16 @@ void CAudioManager::StopMusicNow(const std::string& name) {
   }
 }
 
+// Ambient tracks never get an end callback.
 void CAudioManager::PlayAmbientSound(const std::string& name, bool fading) {
-  std::shared_ptr<CAmbientSoundTrack> found = FindAmbientSound(name);
-  if (!found) return;
-  if (auto current = mCurrentAmbient.lock()) {
-    current->SetFading(fading);
-    current->Stop();
-  }
-  found->SetFading(fading);
-  found->Play();
-  mCurrentAmbient = found;
+  PlayAsCurrent(FindAmbientSound(name), mCurrentAmbient, fading, EndCallback());
 }
 
 void CAudioManager::StopAmbientSound(const std::string& name, bool fading) {
-  if (!mDevice) return;
-  bool any = false;
-  for (const auto& t : mAmbient) {
-    if (t->GetName() != name) continue;
-    t->SetFading(fading);
-    t->Stop();
-    any = true;
-  }
-  if (any) mCurrentAmbient.reset();
+  if (mDevice) StopAllOfName(mAmbient, mCurrentAmbient, name, fading);
 }
 
+// Unlike StopMusicNow, the current ambient track stays set.
 void CAudioManager::StopAmbientSoundNow(const std::string& name) {
   if (auto t = FindAmbientSound(name)) {
     t->SetFading(false);

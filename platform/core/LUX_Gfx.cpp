@@ -256,3 +256,8 @@ HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* ar
   return lux->mGfx->renderer->CreateTextureFromPixels(width, height, argb, mipmaps, keepCopy, recordedW,
                                                       recordedH);
 }
+
+bool luxGfxIsTexture(HTEXTURE texture) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return texture && lux && lux->_GfxHasDevice() && lux->mGfx->renderer->IsTexture(texture);
+}

@@ -12,3 +12,7 @@
 // texture" reported, without a device or for a bad size.
 HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps,
                                        bool keepCopy = false, int recordedW = 0, int recordedH = 0);
+
+// True when the texture is live (made by the platform and not freed yet). For
+// handles that come from outside, such as numbers a script gives. Main thread only.
+bool luxGfxIsTexture(HTEXTURE texture);

@@ -269,7 +269,8 @@ class LUX_Impl : public LUX {
   std::unique_ptr<lux::os::Window> mWindow;
   bool mActive = false;
 
-  std::string mErrorText;
+  std::string mErrorText;  // guarded by mErrorMutex
+  std::mutex mErrorMutex;
   std::string mAppFolder;
 
   luxCallback mOnFrame = nullptr, mOnRender = nullptr, mOnFocusLost = nullptr, mOnFocusGain = nullptr,

@@ -32,12 +32,22 @@ void LUX_Impl::System_WriteLog(const char* text) {
   std::fclose(f);
 }
 
+// Safe from any thread: the preloader's worker reports its load failures here
+// while the main thread may report or read its own.
 void LUX_Impl::_ReportError(const std::string& text) {
   System_WriteLog(text.c_str());
+  std::lock_guard<std::mutex> lock(mErrorMutex);
   mErrorText = text;
 }
 
-const char* LUX_Impl::System_GetErrorText() { return mErrorText.c_str(); }
+// The text stays valid on the calling thread until its next call, whatever
+// other threads report meanwhile.
+const char* LUX_Impl::System_GetErrorText() {
+  thread_local std::string copy;
+  std::lock_guard<std::mutex> lock(mErrorMutex);
+  copy = mErrorText;
+  return copy.c_str();
+}
 
 bool LUX_Impl::System_IsActive() { return mActive; }
 

@@ -20,6 +20,8 @@
 // offset 0, mask scale 1, stencil mode 0, clamping on. The blend mode is left alone.
 void InitQuad(luxQuadRecord& quad);
 
+// Scripts may hold sprites (and animations) that the resource script's purge
+// deletes: a live object, so that such a use is a script error.
 class luxSprite : public Orrery::CLiveObject {
  public:
   luxSprite(HTEXTURE texture, float x, float y, float width, float height);

@@ -145,6 +145,9 @@ void Renderer::ApplyBlend(int mode) {
 }
 
 void Renderer::BindStage(int stage, luxTexture* tex) {
+  // A texture that is no longer live (a stale handle a script gave) draws as
+  // no texture: its memory is never read.
+  if (tex && !mTextures.count(tex)) tex = nullptr;
   mBackend.BindTexture(stage, tex ? tex->id : 0);
   if (stage == 0)
     mTex = tex;

@@ -1,5 +1,7 @@
 #include "platform/pictures/TextureLoad.h"
 
+#include "platform/pictures/Bitmap.h"
+
 #include "platform/files/FilePath.h"
 #include "platform/files/TextConvert.h"
 #include "platform/core/LUX_Gfx.h"
@@ -140,17 +142,6 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
   return true;
 }
 
-void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHeight) {
-  if (!pixels || width < 0 || height < 0) return;
-  if (width > pitch) width = pitch;
-  if (height > allocHeight) height = allocHeight;
-  if (width < pitch && width > 0) {
-    for (int y = 0; y < height; ++y) pixels[y * pitch + width] = pixels[y * pitch + width - 1];
-    ++width;
-  }
-  if (height < allocHeight && height > 0)
-    std::memcpy(&pixels[height * pitch], &pixels[(height - 1) * pitch], static_cast<size_t>(width) * 4);
-}
 
 HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic, bool mipmaps) {
   LUX_Impl* lux = LUX_Impl::Instance();
@@ -180,12 +171,7 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
   const int w0 = lux->Gfx_GetTextureWidth(tex, true), h0 = lux->Gfx_GetTextureHeight(tex, true);
   const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
   // A texture larger than its picture repeats the picture's last column and row.
-  if ((w0 < w1 || h0 < h1) && w0 > 0 && h0 > 0) {
-    if (uint32_t* px = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0)) {
-      ExtendEdges(px, w0, h0, w1, h1);
-      lux->Gfx_UnlockTexture(tex);
-    }
-  }
+  if ((w0 < w1 || h0 < h1) && w0 > 0 && h0 > 0) PadTextureEdges(tex);
   if (w0 > kPermittedTextureSide || h0 > kPermittedTextureSide) {
     Warn(prepared.loadPath);
     Warn("Animation created by more than the permissible size.");

@@ -58,9 +58,7 @@ HTEXTURE CreateTextureFromPicture(const DecodedPicture& picture, bool mipmaps = 
 // Both steps (main thread). 0 when the texture cannot be loaded.
 HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName = std::string());
 
-// Repeats the last column and then the last row of a width x height picture
-// into the next column and row of a pitch x allocHeight block.
-void ExtendEdges(uint32_t* pixels, int width, int height, int pitch, int allocHeight);
+// ExtendEdges and the texture bitmaps: platform/pictures/Bitmap.h.
 
 // The alpha of a loaded texture's pixel (in picture coordinates), from the copy
 // kept at loading. False when the texture has no copy or the point is outside.

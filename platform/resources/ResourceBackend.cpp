@@ -25,6 +25,12 @@ public:
         // Extension search, split alpha pictures, size warnings, diagnosis.
         return Lux() ? TextureLoad(name) : nullptr;
     }
+    bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
+        return PrepareTexturePicture(name, std::string(), out);
+    }
+    luxTexture* UploadPreparedTexture(const PreparedTexture& prepared) override {
+        return Lux() ? UploadTexturePicture(prepared) : nullptr;
+    }
     luxTexture* CreateTexture(int width, int height) override {
         LUX* lux = Lux();
         return lux ? lux->Gfx_CreateTexture(width, height) : nullptr;
@@ -75,6 +81,15 @@ LuxBackend gPlatform;
 std::atomic<luxResourceBackend*> gCurrent{&gPlatform};
 
 }  // namespace
+
+bool luxResourceBackend::PrepareTextureFile(const std::string& name, PreparedTexture& out) {
+    out.loadPath = name;
+    return true;
+}
+
+luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& prepared) {
+    return LoadTextureFile(prepared.loadPath);
+}
 
 luxResourceBackend& luxResourceBackend::Current() { return *gCurrent.load(std::memory_order_acquire); }
 

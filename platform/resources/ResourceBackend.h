@@ -8,6 +8,8 @@
 
 #include "platform/gpu/GfxTypes.h"
 
+struct PreparedTexture;
+
 class luxResourceBackend {
 public:
     virtual ~luxResourceBackend() = default;
@@ -17,6 +19,12 @@ public:
     // The resource manager's loader: a texture name as the game writes it
     // (extension optional, separate alpha picture); null when it cannot load.
     virtual luxTexture* LoadTextureFile(const std::string& name) = 0;
+    // The same load in two steps, for the background preloader: the picture is
+    // read and decoded on any thread (false when it cannot be), and the
+    // texture is made from it on the main thread. By default the first step
+    // only notes the name and the second loads it whole.
+    virtual bool PrepareTextureFile(const std::string& name, PreparedTexture& out);
+    virtual luxTexture* UploadPreparedTexture(const PreparedTexture& prepared);
     virtual luxTexture* CreateTexture(int width, int height) = 0;
     virtual void FreeTexture(luxTexture* texture) = 0;
     // Surface size in pixels (1 for no texture).

@@ -38,8 +38,23 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
     const std::string key = NormalizeFilePath(name);
     TextureHolder*& holder = textures[key];
     if (!holder) holder = new TextureHolder(Backend().LoadTextureFile(key));
-    if (keep) holder->AddRef();
+    if (keep) AddKeep(key, holder);
     return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
+}
+
+CResourceManager::TextureHolder* CResourceManager::AddKeep(const std::string&, TextureHolder* holder) {
+    holder->AddRef();
+    ++kept[holder];
+    return holder;
+}
+
+void CResourceManager::KeepPreparedTexture(const std::string& name, const PreparedTexture& prepared,
+                                           bool decoded) {
+    std::lock_guard<std::mutex> g(lock);
+    const std::string key = NormalizeFilePath(name);
+    TextureHolder*& holder = textures[key];
+    if (!holder) holder = new TextureHolder(decoded ? Backend().UploadPreparedTexture(prepared) : nullptr);
+    AddKeep(key, holder);
 }
 
 CResourceManager::TextureHandle CResourceManager::CreateTexture(int width, int height) {
@@ -65,8 +80,11 @@ int CResourceManager::ReleaseTexture(const std::string& name) {
     std::lock_guard<std::mutex> g(lock);
     auto it = textures.find(NormalizeFilePath(name));
     if (it == textures.end() || !it->second) return 0;
-    // Never below zero: a release without a matching keep changes nothing.
-    if (it->second->GetRefCount() <= 0) return 0;
+    // Only a kept reference is dropped: the references of handles are theirs,
+    // and dropping one would free the holder under a handle that still uses it.
+    auto keep = kept.find(it->second);
+    if (keep == kept.end() || keep->second <= 0) return it->second->GetRefCount();
+    if (--keep->second == 0) kept.erase(keep);
     const int left = it->second->DecRef();
     if (left <= 0) {
         RemoveTexture(it->second);
@@ -102,6 +120,7 @@ void CResourceManager::RemoveTexture(TextureHolder* holder) {
         }
     }
     blanks.erase(holder);
+    kept.erase(holder);
     if (holder->value) Backend().FreeTexture(holder->value);
     delete holder;
 }
@@ -168,6 +187,7 @@ void CResourceManager::ReleaseAll() {
             delete entry.second;
         }
         textures.clear();
+        kept.clear();
     }
     std::lock_guard<std::mutex> g(fontLock);
     for (auto& entry : fonts) {

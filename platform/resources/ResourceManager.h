@@ -16,6 +16,7 @@
 #include "platform/gpu/GfxTypes.h"
 
 class luxFont;
+struct PreparedTexture;
 
 namespace Orrery {
 
@@ -159,12 +160,19 @@ public:
     TextureHandle GetTexture(const std::string& name, bool keep = false);
     // A blank texture of that size, freed with its last handle.
     TextureHandle CreateTexture(int width, int height);
+    // The background preloader's GetTexture(name, keep = true) for a picture it
+    // has already decoded (decoded false: the load failed, and the failure is
+    // kept like any other). A texture already loaded under that name is only
+    // kept; the picture is then not used. Main thread only.
+    void KeepPreparedTexture(const std::string& name, const PreparedTexture& prepared, bool decoded);
     // A handle on the texture with that value when this manager holds it (loaded
     // by name or made blank); an empty handle otherwise. The value is only
     // compared, never used, so any number a script passes is safe here.
     TextureHandle FindTextureHandle(const luxTexture* texture);
     // Drops one kept reference; returns the count left (0 when it was freed or
-    // the name is unknown).
+    // the name is unknown). Only references taken with keep are dropped: a
+    // texture that handles hold but nobody kept is left alone (its count is
+    // returned).
     int ReleaseTexture(const std::string& name);
     // The font of that name (the name as given), loaded on first use when the
     // file exists on the disk; an empty handle otherwise. Fonts stay loaded.
@@ -183,10 +191,14 @@ public:
 
 private:
     void RemoveTexture(TextureHolder* holder);  // caller holds lock
+    TextureHolder* AddKeep(const std::string& key, TextureHolder* holder);  // caller holds lock
     void BuildSystemFont();
 
     std::unordered_map<std::string, TextureHolder*> textures;
     std::unordered_set<TextureHolder*> blanks;  // holders of CreateTexture, in no map
+    // References taken with keep, per holder: the part of a holder's count
+    // that ReleaseTexture may drop (the rest belongs to handles).
+    std::unordered_map<TextureHolder*, int> kept;
     std::unordered_map<std::string, FontHolder*> fonts;
     std::mutex lock;
     std::mutex fontLock;

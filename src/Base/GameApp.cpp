@@ -1,6 +1,7 @@
 #include "src/Base/GameApp.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/MouseHolder.h"
@@ -89,7 +90,20 @@ bool GameApp::Init() {
   manager.SetPlayersFile("data\\users.xml");
   manager.LoadProfiles();
   mScriptsReady = true;
-  BindGameAppToScripts(this);    // the class "GameApp" and the global "APP"
+  BindGameAppToScripts(this);  // the class "GameApp" and the global "APP"
+  // The developer console (its creation calls "RegisterConsoleCommands"),
+  // hidden until the developer opens it.
+  if (Orrery::CConsole* console = Orrery::CConsole::Instance()) console->Hide();
+  CScriptHost& host = CScriptHost::Instance();
+  {
+    TextTable& texts = TextTable::Instance();
+    if (texts.IsCorrupted()) {
+      // The string is the file's own text: any bytes, any length.
+      const std::string text = "strings.txt is corrupted, last valid string:\n" + LogSafeText(texts.LastValid());
+      host.ConsolePrint(text);
+      CGameLog::Instance().Warning(text);
+    }
+  }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
   CreateSampleBackdrop();
 
@@ -102,16 +116,6 @@ bool GameApp::Init() {
     }
   }
 
-  CScriptHost& host = CScriptHost::Instance();
-  {
-    TextTable& texts = TextTable::Instance();
-    if (texts.IsCorrupted()) {
-      // The string is the file's own text: any bytes, any length.
-      const std::string text = "strings.txt is corrupted, last valid string:\n" + LogSafeText(texts.LastValid());
-      host.ConsolePrint(text);
-      CGameLog::Instance().Warning(text);
-    }
-  }
   host.CallFunction("InitResources");
   mLux->System_SetFlag(KeepRunning, true);
   mLux->System_SetFlag(ClampTextures, true);

@@ -3,13 +3,16 @@
 // lines are recorded.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/pictures/TextureLoad.h"
 #include "platform/resources/ResourceBackend.h"
 
 class FakeResourceBackend : public luxResourceBackend {
@@ -36,6 +39,25 @@ public:
         if (failing.count(name)) return nullptr;
         auto it = sizes.find(name);
         return Make(name, it == sizes.end() ? 64 : it->second.first, it == sizes.end() ? 64 : it->second.second);
+    }
+    // The preloader's two steps: the threads they run on are recorded, and a
+    // test may hold the first step (prepareGate runs inside it).
+    bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            prepareThreads.insert(std::this_thread::get_id());
+            prepared.push_back(name);
+        }
+        if (prepareGate) prepareGate(name);
+        out.loadPath = name;
+        std::lock_guard<std::mutex> g(mutex);
+        return !failing.count(name);
+    }
+    luxTexture* UploadPreparedTexture(const PreparedTexture& p) override {
+        std::lock_guard<std::mutex> g(mutex);
+        uploadThreads.insert(std::this_thread::get_id());
+        ++loadCalls[p.loadPath];
+        return Make(p.loadPath, 64, 64);
     }
     luxTexture* CreateTexture(int w, int h) override {
         std::lock_guard<std::mutex> g(mutex);
@@ -81,12 +103,18 @@ public:
         return loadCalls[name];
     }
 
+    std::set<std::thread::id> prepareThreads, uploadThreads;  // guarded by mutex
+    std::vector<std::string> prepared;                        // guarded by mutex
+    std::function<void(const std::string&)> prepareGate;
+
     std::map<std::string, std::string> resources;
     std::set<std::string> failing;
     std::map<std::string, std::pair<int, int>> sizes;
     std::vector<std::string> log;
     std::vector<luxQuadRecord> quads;
     int frees = 0, badFrees = 0;
+
+    std::mutex mutex;
 
 private:
     luxTexture* Make(const std::string& name, int w, int h) {
@@ -100,7 +128,6 @@ private:
         return handle;
     }
 
-    std::mutex mutex;
     std::map<luxTexture*, std::unique_ptr<Texture>> live;
     std::map<std::string, int> loadCalls;
     luxResourceBackend* previous = nullptr;

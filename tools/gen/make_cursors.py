@@ -5,6 +5,9 @@
                                         rim glints, 6 frames of 32 x 32 in a row
   data/Texture/Sample/cursor_hand.png   "CursorActive": a shell-pink pointer that
                                         pulses over things that can be clicked
+  tests/e2e/xvfb_window_modes/data/Texture/cursor.png
+                                        a flat red 16 x 16 square whose pixels the
+                                        window-modes test probes at the mouse
 
 Run from anywhere:  /usr/bin/python3 tools/gen/make_cursors.py
 The output is deterministic for a given Pillow version.
@@ -48,3 +51,5 @@ if __name__ == '__main__':
     base = ('data', 'Texture', 'Sample')
     save(arrow_sheet((232, 176, 74, 255), (90, 50, 10, 255), (255, 250, 220, 255)), *base, 'cursor.png')
     save(arrow_sheet((240, 150, 170, 255), (110, 30, 60, 255), (255, 255, 255, 255)), *base, 'cursor_hand.png')
+    save(Image.new('RGBA', (16, 16), (255, 0, 0, 255)),
+         'tests', 'e2e', 'xvfb_window_modes', 'data', 'Texture', 'cursor.png')

@@ -4,6 +4,7 @@
 // here (one translation unit keeps the build light).
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AnimExEntity.h"
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/CompositionScriptObject.h"
+#include "Orrery/Engine/CompositionSequence.h"
+#include "Orrery/Engine/FramesEffector.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "framework/Entity.h"
@@ -144,9 +148,103 @@ void RegisterParticles() {
       def("CreateParticleSystemEntity", &Orrery::CreateParticleSystemEntity)];
 }
 
+// ---------------------------------------------------------------------------
+// Compositions
+
+using Orrery::CCompositionElement;
+using Orrery::CCompositionSequence;
+
+CAnimation* Element_GetTexture(const CCompositionElement& e) { return e.GetPicture(); }
+Orrery::CAnimationEffectorEx* Element_GetEffector(const CCompositionElement& e) { return e.GetEffector(); }
+CCompositionElement* Element_GetParentElement(const CCompositionElement& e) { return e.GetParentElement(); }
+void Element_SetParentElement(CCompositionElement& e, CCompositionElement* parent) {
+  if (!e.SetParentElement(parent))
+    throw std::runtime_error("SetParentElement: an element cannot hang under itself or its own child elements");
+}
+void Element_SetVisible(CCompositionElement& e, bool visible) { e.SetVisible(visible); }
+void Element_SetBlendColor(CCompositionElement& e, double color) {
+  e.SetBlendColor(static_cast<uint32_t>(static_cast<int64_t>(color)));
+}
+
+void Sequence_PlayFrom(CCompositionSequence& s, float from) { s.PlayFrom(from); }
+void Sequence_PlayFromTo(CCompositionSequence& s, float from, float to) { s.PlayFrom(from, to); }
+void Sequence_RewindTime(CCompositionSequence& s, float time) { s.Rewind(time); }
+void Sequence_RewindEnd(CCompositionSequence& s, bool toEnd) { s.Rewind(toEnd); }
+void Sequence_AddElement(CCompositionSequence& s, CCompositionElement* e) { s.AddElement(e); }
+void Sequence_RemoveElement(CCompositionSequence& s, CCompositionElement* e) { s.RemoveElement(e); }
+void Sequence_SetEndAction(CCompositionSequence& s, const std::string& name) { s.SetEndAction(name); }
+void Sequence_SetEndActionObject(CCompositionSequence& s, const std::string& name, const object& o) {
+  auto holder = std::make_unique<CCompositionSequence::SScriptObject>();
+  holder->value = o;
+  s.SetEndAction(name, std::move(holder));
+}
+
+void RegisterCompositions() {
+  module(State())[
+      class_<CCompositionElement, bases<CEntity>>("CompositionElement")
+          .def("GetTexture", &Element_GetTexture)
+          .def("GetEffector", &Element_GetEffector)
+          .def("GetParentElement", &Element_GetParentElement)
+          .def("SetParentElement", &Element_SetParentElement)
+          .def("SetHotSpot", &CCompositionElement::SetHotSpot)
+          .def("GetHotX", &CCompositionElement::GetHotX)
+          .def("GetHotY", &CCompositionElement::GetHotY)
+          .def("SetVisible", &Element_SetVisible)
+          .def("SetBlendColor", &Element_SetBlendColor)
+          .def("SetFrameSynchronizationActive", &CCompositionElement::SetFrameSynchronization),
+      def("CreateCompositionElement", &Orrery::CreateCompositionElement),
+      class_<CCompositionSequence, bases<CCompositionElement, Orrery::CRenderClipper>>("CompositionSequence")
+          .def("Play", &CCompositionSequence::Play)
+          .def("PlayWithDelay", &CCompositionSequence::PlayWithDelay)
+          .def("PlayFrom", &Sequence_PlayFromTo)
+          .def("PlayFrom", &Sequence_PlayFrom)
+          .def("Pause", &CCompositionSequence::Pause)
+          .def("Resume", &CCompositionSequence::Resume)
+          .def("Rewind", &Sequence_RewindTime)
+          .def("Rewind", &Sequence_RewindEnd)
+          .def("AddElement", &Sequence_AddElement)
+          .def("RemoveElement", &Sequence_RemoveElement)
+          .def("GetElementByName", &CCompositionSequence::GetElementByName)
+          .def("RegisterParentInfo", &CCompositionSequence::RegisterParentInfo)
+          .def("GetDuration", &CCompositionSequence::GetDuration)
+          .def("SetDuration", &CCompositionSequence::SetDuration)
+          .def("GetSpeed", &CCompositionSequence::GetSpeed)
+          .def("SetSpeed", &CCompositionSequence::SetSpeed)
+          .def("GetCurrentTime", &CCompositionSequence::GetCurrentTime)
+          .def("IsCyclic", &CCompositionSequence::IsCyclic)
+          .def("SetCyclic", &CCompositionSequence::SetCyclic)
+          .def("IsDestroysOnEnd", &CCompositionSequence::IsDestroysOnEnd)
+          .def("SetDestroysOnEnd", &CCompositionSequence::SetDestroysOnEnd)
+          .def("SetConsiderParentOpacity", &CCompositionSequence::SetConsiderParentOpacity)
+          .def("SetEndAction", &Sequence_SetEndAction)
+          .def("SetEndAction", &Sequence_SetEndActionObject),
+      def("CreateCompositionSequence", &Orrery::CreateCompositionSequence)];
+}
+
+// ---------------------------------------------------------------------------
+// Frames effector
+
+using Orrery::CFramesEffector;
+
+void Frames_Attach(CFramesEffector& e, CEntity* object) { e.AttachToGameObject(object); }
+void Frames_SetMode(CFramesEffector& e, int mode) { e.SetMode(mode); }
+void Frames_SetKey(CFramesEffector& e, float time, int frame) { e.SetKey(time, frame); }
+bool Frames_Play(CFramesEffector& e) { return e.Play(); }
+
+void RegisterFramesEffector() {
+  module(State())[class_<CFramesEffector>("FramesEffector")
+                      .def("AttachToGameObject", &Frames_Attach)
+                      .def("SetMode", &Frames_SetMode)
+                      .def("SetKey", &Frames_SetKey)
+                      .def("Play", &Frames_Play),
+                  def("CreateFramesEffector", &Orrery::CreateFramesEffector)];
+}
+
 // After "spr" and "Animation" (row 1) and "CEntity" (row 4).
 bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
 bool sParticles = QueueFileRegistration(&RegisterParticles, 5);
+bool sCompositions = QueueFileRegistration(&RegisterCompositions, 5);
+bool sFramesEffector = QueueFileRegistration(&RegisterFramesEffector, 5);
 
 }  // namespace

@@ -1,4 +1,5 @@
--- The application in the sample game: Escape ends the game.
+-- The application in the sample game: Escape ends the game (unless the
+-- developer console is open: there Escape is only a key).
 
 local VK_ESCAPE = 27
 
@@ -6,7 +7,7 @@ SAMPLE_START_TIME = 0
 
 -- Runs once per frame on the global timer.
 function SampleAppPoll()
-  if Input_KeyDown(VK_ESCAPE) then
+  if Input_KeyDown(VK_ESCAPE) and not Console:IsVisible() then
     APP:Exit()  -- the game ends after this frame
     return
   end

@@ -1,6 +1,6 @@
 // The game's script interface of saved state and the game manager: "CGameState",
 // "CGameStateRecord", "DEFAULT_TAG_NAME", "SPlayer", "vector_players",
-// "CGameManager" with the global "GM", "GetGameManager", the log functions and
+// "CGameManager" with the global "GM", "GetGameManager", "SpriteEntity", the log functions and
 // the texture and picture functions of the game manager.
 // All luabind code of the game manager lives here.
 
@@ -12,6 +12,7 @@
 #include "script/ScriptRegistry.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "framework/SpriteEntity.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/Saving/GameState.h"
 #include "src/Base/Saving/Players.h"
@@ -142,6 +143,8 @@ void RegisterSavedState() {
           .def("IsDebugTasksMode", &CGameManager::IsDebugTasksMode)
           .def("ReloadTextures", &CGameManager::ReloadTextures)
           .property("last_players_load_result_", &GetLoadResult, &SetLoadResult),
+      // Declared so that sprite entities can be passed to and from scripts.
+      class_<SOLVFramework::CSpriteEntity, SOLVFramework::CEntity>("SpriteEntity"),
       def("GetGameManager", &GetGameManager),
       def("PreCacheTexture", &PreCacheTexture),
       def("PreCacheDirectory", &PreCacheDirectory),

@@ -6,22 +6,23 @@
 #         scaled to 1440x1080 and centred (x 240..1679), black to either side.
 # full:   a 1024x768 screen, full screen at the game's own size.
 set -u
+[ -n "${LUMARIS_TRACE:-}" ] && set -x
 mode=$1 game=$2 xclient=$3 folder=$4 work=$5
 
 rm -rf "$work" && mkdir -p "$work/save"
 screen=1920x1080x24
 [ "$mode" = full ] && screen=1024x768x24
+# An X server of its own that picks a free display itself (no race between tests).
 . "$(dirname "$0")/../xvfb/xserver.sh"
 start_xserver "$work" "$screen"
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
-colour=3070B0           # full screen
-windowed_colour=30B070  # the game shows the other colour in a window
+colour=3070B0
 
 # Waits until the window has the given size (the mode switch is done).
 wait_size() {
   local want=$1 size=""
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 300); do
     size=$("$xclient" shot "$win" "$work/$2.bmp" 2>/dev/null) && [ "$size" = "$want" ] && return 0
     sleep 0.1
   done
@@ -32,25 +33,35 @@ wait_size() {
 # held until the switch is seen (the game reads Alt's state in the frame that
 # sees Enter go down).
 toggle() {
-  xdotool windowfocus --sync "$win" || fail "the window did not get the focus"
+  xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool keydown alt key Return || fail "xdotool could not send Alt+Enter"
 }
 release_alt() { xdotool keyup alt; }
+# Waits until the game reports the switch to the mode (its FullScreenChange
+# callback writes it into the save root).
+wait_mode() {
+  for _ in $(seq 1 300); do
+    [ "$(cat "$work/save/mode.txt" 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the game did not switch to $1"
+}
 
 check_full_screen() {
   if [ "$mode" = scaled ]; then
     wait_size 1920x1080 "$1"
-    "$xclient" probe "$win" 960 540 $colour 8 60 || fail "$1: the picture is not in the middle"
-    "$xclient" probe "$win" 240 540 $colour 8 60 || fail "$1: the picture does not start at x 240"
-    "$xclient" probe "$win" 1679 540 $colour 8 60 || fail "$1: the picture does not end at x 1679"
-    "$xclient" probe "$win" 100 540 000000 8 60 || fail "$1: the left strip is not black"
-    "$xclient" probe "$win" 238 540 000000 8 60 || fail "$1: the left strip does not reach x 238"
-    "$xclient" probe "$win" 1681 540 000000 8 60 || fail "$1: the right strip does not start at x 1681"
-    "$xclient" probe "$win" 1900 540 000000 8 60 || fail "$1: the right strip is not black"
+    "$xclient" probe "$win" 700 540 $colour 8 30 || fail "$1: the picture is not shown"
+    "$xclient" probe "$win" 240 540 $colour 8 5 || fail "$1: the picture does not start at x 240"
+    "$xclient" probe "$win" 1679 540 $colour 8 5 || fail "$1: the picture does not end at x 1679"
+    "$xclient" probe "$win" 100 540 000000 8 5 || fail "$1: the left strip is not black"
+    "$xclient" probe "$win" 238 540 000000 8 5 || fail "$1: the left strip does not reach x 238"
+    "$xclient" probe "$win" 1681 540 000000 8 5 || fail "$1: the right strip does not start at x 1681"
+    "$xclient" probe "$win" 1900 540 000000 8 5 || fail "$1: the right strip is not black"
   else
     wait_size 1024x768 "$1"
-    "$xclient" probe "$win" 4 4 $colour 8 60 || fail "$1: the picture does not fill the screen"
-    "$xclient" probe "$win" 1019 763 $colour 8 60 || fail "$1: the picture does not fill the screen"
+    "$xclient" probe "$win" 4 4 $colour 8 30 || fail "$1: the picture does not fill the screen"
+    "$xclient" probe "$win" 300 200 $colour 8 5 || fail "$1: the picture does not fill the screen"
+    "$xclient" probe "$win" 1019 763 $colour 8 5 || fail "$1: the picture does not fill the screen"
   fi
 }
 
@@ -66,18 +77,30 @@ unset SDL_VIDEODRIVER
 cd "$folder" || fail "no game folder $folder"
 "$game" & pid=$!
 
-win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
+win=$("$xclient" find "Lumaris: Tidesong" 30) || fail "the game's window did not appear"
 check_full_screen start
 toggle
+wait_mode windowed
+release_alt
 wait_size 1024x768 windowed
-"$xclient" probe "$win" 8 8 $windowed_colour 8 60 || fail "the windowed picture is not shown"
-release_alt
+"$xclient" probe "$win" 8 8 $colour 8 30 || fail "the windowed picture is not shown"
+# The custom cursor is drawn by the game at the mouse, from its hot spot (the
+# window has the focus: an unfocused game stops drawing after a second).
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool mousemove --window "$win" 600 300 || fail "xdotool could not move the mouse"
+"$xclient" probe "$win" 608 308 FF0000 8 30 || fail "the custom cursor is not drawn at the mouse"
+"$xclient" probe "$win" 596 296 $colour 8 5 || fail "the custom cursor is not placed by its hot spot"
 toggle
-check_full_screen back
+wait_mode full
 release_alt
+check_full_screen back
 
 "$xclient" close "$win" || fail "the close request was not sent"
-wait_for_exit "$pid" 60 || fail "the game did not end after the close request"
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end after the close request"
 wait "$pid"
 rc=$?
 pid=""

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "platform/core/LUX_Impl.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/pictures/TextureLoad.h"
 #include "support/PictureFiles.h"
 

@@ -79,13 +79,15 @@ TEST(RenderClipper, AssignFromDisabledDisables) {
   EXPECT_EQ(7.0f, b.GetVisibleWidth());  // not copied
 }
 
-TEST(RenderContext, StampRunsOneToThousand) {
+TEST(RenderContext, StampCountsFramesWithoutWrapping) {
   CRenderContext ctx;
   EXPECT_EQ(0, ctx.GetFrameStamp());
   for (int i = 0; i < 1000; ++i) ctx.AdvanceFrame();
   EXPECT_EQ(1000, ctx.GetFrameStamp());
   ctx.AdvanceFrame();
-  EXPECT_EQ(1, ctx.GetFrameStamp());
+  // The stamp never wraps: a cached transform keyed by it is never taken for
+  // one built 1000 frames ago.
+  EXPECT_EQ(1001, ctx.GetFrameStamp());
 }
 
 }  // namespace

@@ -422,3 +422,20 @@ TEST_F(RendererTest, RenderTargetSceneAndBackToScreen) {
 }
 
 }  // namespace
+
+// A texture freed while something still names it (a stale number a script
+// gave) draws as no texture; its memory is never read.
+TEST_F(RendererTest, AFreedTextureDrawsAsNoTexture) {
+  luxTexture* live = Tex();
+  luxTexture* gone = Tex();
+  const auto liveId = live->id;
+  r->FreeTexture(gone);
+  Begin();
+  r->DrawQuad(Quad(gone));
+  r->DrawQuad(Quad(live));
+  r->EndScene();
+  ASSERT_EQ(dev->draws.size(), 2u);
+  EXPECT_EQ(dev->draws[0].tex0, 0u);
+  EXPECT_EQ(dev->draws[1].tex0, liveId);
+  EXPECT_FALSE(r->IsTexture(gone));
+}

@@ -269,3 +269,27 @@ TEST_F(System, ShellOpenRefusesOptionLikeAndEmptyTargets) {
   EXPECT_FALSE(lux->System_ShellOpen(""));
   EXPECT_FALSE(lux->System_ShellOpen("--version"));
 }
+
+// The preloader's worker reports load failures while the main thread reports
+// and reads its own: every line reaches the log whole and the error text is
+// always one of the reported texts (TSan checks the rest).
+TEST_F(System, ErrorReportsFromTwoThreadsStayWhole) {
+  lux->System_SetText(LogFile, "app.log");
+  constexpr int kEach = 200;
+  std::thread worker([this] {
+    for (int i = 0; i < kEach; ++i) lux->_ReportError("worker error " + std::to_string(i));
+  });
+  for (int i = 0; i < kEach; ++i) {
+    lux->_ReportError("main error " + std::to_string(i));
+    std::string text = lux->System_GetErrorText();
+    EXPECT_TRUE(text.rfind("worker error ", 0) == 0 || text.rfind("main error ", 0) == 0) << text;
+  }
+  worker.join();
+  std::istringstream lines(ReadFile(dir.path / "app.log"));
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.rfind("worker error ", 0) == 0 || line.rfind("main error ", 0) == 0) << line;
+    ++count;
+  }
+  EXPECT_EQ(2 * kEach, count);
+}

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ResourceTestSupport.h"
+#include "script/ScriptLuabind.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/drawing/luxGridMesh.h"
 #include "platform/drawing/luxSprite.h"
@@ -237,6 +238,32 @@ TEST(ResourceManager, SpritesAndAnimationsFromDeclarations) {
 }
 
 }  // namespace
+
+// Sprites, animations and particle systems that the purge deletes are not
+// reachable from scripts as live objects: a use is a script error.
+TEST(ResourceManager, PurgedObjectsAreNotLiveToScripts) {
+  FakeGraphics gfx;
+  gfx.files = {"sheet.png"};
+  luxScriptResources m;
+  m.ParseText("m.res",
+              "Sprite s { texture = sheet.png rect = 0, 0, 32, 16 }\n"
+              "Animation a { texture = sheet.png frames = 4 fps = 8 rect = 0, 0, 16, 16 }\n"
+              "Particle p { sprite = s }");
+  CScriptHost& host = CScriptHost::Instance();
+  host.SetGlobal("heldSprite", m.FindSprite("s"));
+  host.SetGlobal("heldAnim", m.FindAnimation("a"));
+  host.SetGlobal("heldSystem", m.FindParticleSystem("p"));
+  const char* const uses[] = {"return heldSprite:GetWidth()", "heldAnim:SetFrame(1)", "heldSystem:Fire()"};
+  for (const char* use : uses) EXPECT_TRUE(host.DoString(use)) << use;
+  const unsigned long errors = host.ErrorCount();
+  m.PurgeAll();
+  for (const char* use : uses) EXPECT_FALSE(host.DoString(use)) << use;
+  EXPECT_EQ(errors + 3, host.ErrorCount());
+  // Made again on request, the new objects are live.
+  host.SetGlobal("heldSprite", m.FindSprite("s"));
+  EXPECT_TRUE(host.DoString(uses[0]));
+  host.DoString("heldSprite = nil heldAnim = nil heldSystem = nil");
+}
 
 TEST(ResourceManager, AFailedTextureIsNotDecodedAgainUntilThePurge) {
   FakeGraphics gfx;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pictures/TextureLoad.h"
 #include "platform/text/luxFont.h"
 #include "support/FakeResourceBackend.h"
 
@@ -187,4 +188,50 @@ TEST_F(ResourceManagerTest, TotalTextureSizeCountsNamedTextures) {
     auto b = rm->GetTexture("b.png");
     auto blank = rm->CreateTexture(100, 100);  // in no map: not counted
     EXPECT_EQ(rm->GetTotalTextureSize(), 4 * 4 * 4 + 2 * 8 * 4);
+}
+
+// A release without a matching keep must never free what a handle holds: the
+// handle's own release would then write freed memory (ASan shows it).
+TEST_F(ResourceManagerTest, ReleaseTextureNeverFreesWhatAHandleHolds) {
+    const size_t base = fake.LiveTextures();
+    {
+        auto held = rm->GetTexture("hole.png");
+        EXPECT_EQ(rm->ReleaseTexture("hole.png"), 1);  // nobody kept it: nothing dropped
+        EXPECT_EQ(rm->ReleaseTexture("HOLE.PNG"), 1);
+        EXPECT_NE(held.Get(), nullptr);
+        EXPECT_EQ(rm->GetTextureRefCount("hole.png"), 1);
+
+        // One keep, two releases: only the kept reference goes.
+        { auto k = rm->GetTexture("hole.png", true); }
+        EXPECT_EQ(rm->GetTextureRefCount("hole.png"), 2);
+        EXPECT_EQ(rm->ReleaseTexture("hole.png"), 1);
+        EXPECT_EQ(rm->ReleaseTexture("hole.png"), 1);
+        EXPECT_EQ(fake.LiveTextures(), base + 1);
+    }  // the handle's release frees it
+    EXPECT_EQ(fake.LiveTextures(), base);
+    EXPECT_EQ(fake.badFrees, 0);
+}
+
+TEST_F(ResourceManagerTest, PreparedTextureIsKeptAndSharedByName) {
+    PreparedTexture prepared;
+    prepared.loadPath = "pre.png";
+    rm->KeepPreparedTexture("Pre.PNG", prepared, true);
+    EXPECT_EQ(rm->GetTextureRefCount("pre.png"), 1);
+    {
+        auto h = rm->GetTexture("pre.png");  // shared, not loaded again
+        EXPECT_EQ(fake.Loads("pre.png"), 1);
+        // A second keep of a loaded texture does not use the picture.
+        rm->KeepPreparedTexture("pre.png", prepared, true);
+        EXPECT_EQ(fake.Loads("pre.png"), 1);
+        EXPECT_EQ(rm->GetTextureRefCount("pre.png"), 3);
+    }
+    EXPECT_EQ(rm->ReleaseTexture("pre.png"), 1);
+    EXPECT_EQ(rm->ReleaseTexture("pre.png"), 0);
+    EXPECT_EQ(rm->GetTextureRefCount("pre.png"), -1);
+
+    // A failed decode is kept as a failed texture until released.
+    rm->KeepPreparedTexture("bad.png", prepared, false);
+    EXPECT_EQ(rm->GetTexture("bad.png").Get(), nullptr);
+    EXPECT_EQ(fake.Loads("bad.png"), 0);
+    EXPECT_EQ(rm->ReleaseTexture("bad.png"), 0);
 }

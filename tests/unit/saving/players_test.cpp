@@ -111,14 +111,26 @@ TEST(SaveFiles, ChecksumAndNumbers) {
   EXPECT_FALSE(SaveFiles::ParseFlag("maybe", b));
 }
 
+// A locale with a decimal comma, made with localedef when none is installed.
+const char* UseGermanNumbers(const fs::path& scratch) {
+  if (const char* l = std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return l;
+  const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (scratch / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return nullptr;
+  setenv("LOCPATH", scratch.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+}
+
 TEST(SaveFiles, NumbersIgnoreTheCLocale) {
-  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  if (!german) german = std::setlocale(LC_NUMERIC, "de_DE");
-  if (!german) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  testsupport::TempDir scratch("locale");
+  if (!UseGermanNumbers(scratch.path())) GTEST_SKIP() << "no locale with a decimal comma can be made";
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%.1f", 0.5);
   float v = 0;
   const std::string text = SaveFiles::FormatFloat(0.3f);
   const bool parsed = SaveFiles::ParseFloat("0.75", v);
   std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  EXPECT_STREQ(printed, "0,5");  // the C library now writes a comma
   EXPECT_EQ(text, "0.300000012");
   EXPECT_TRUE(parsed);
   EXPECT_EQ(v, 0.75f);

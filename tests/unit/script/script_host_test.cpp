@@ -170,11 +170,23 @@ TEST_F(ScriptHostTest, ReportTextCasesAndReplacements) {
   host.DoString("error({})");
   EXPECT_NE(std::string::npos, Log().find("(error object is a table value)"));
   // A message that carries the search texts in capitals gets them replaced.
-  host.DoString("error('LUA ERROR: STACK: thing', 0)");
+  ASSERT_TRUE(host.DoString("function RaisesCaps() error('LUA ERROR: STACK TRACEBACK: thing', 0) end"));
+  host.CallFunction("RaisesCaps");
   std::string log = Log();
   EXPECT_NE(std::string::npos, log.find("<strong>Lua error:</strong> <strong>Lua error:</strong> "
-                                        "<strong>stack:</strong> thing<br />\n<strong>stack:</strong><br />\n"))
+                                        "<strong>stack traceback:</strong> thing<br />\n"
+                                        "<strong>stack traceback:</strong><br />\n"))
       << log;
+}
+
+TEST_F(ScriptHostTest, FailedChunkRowIsTheMessageAlone) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.DoString("error('plain failure', 0)");
+  host.DoString("local x = = 2");
+  const std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("<strong>Lua error:</strong> plain failure\t</FONT>")) << log;
+  EXPECT_NE(std::string::npos, log.find("<strong>Lua error:</strong> [string &quot;local x = = 2&quot;]:1:")) << log;
+  EXPECT_EQ(std::string::npos, log.find("stack")) << log;
 }
 
 TEST(ScriptHostConsole, LinesAreKeptUntilAConsoleExists) {

@@ -76,6 +76,8 @@ function StartApplication()
   broken:SetXY(900, 100)
   if broken:GetParticleSystem() == nil and burst:GetParticleSystem() ~= nil then Marker(700, 350) end
 
+  ShowCompositions()
+
   -- Pictures: an oversized request is warned about once; the limit itself is not.
   CreateEmptyAnimation(4096, 16)
   CreateEmptyAnimation(2048, 2048)
@@ -84,4 +86,52 @@ end
 -- A white square marking a script-side check that held.
 function Marker(x, y)
   SpriteAt(WHITE, x, y):SetScale(0.25)
+end
+
+-- Compositions. A moving element with a child element hanging under it, on a
+-- sequence clock; and a clipped sequence holding a clipped sequence, whose clip
+-- must not leak into the outer sequence's later elements.
+function ShowCompositions()
+  local group = CreateAutoRegisterEntity()
+  local seq = CreateCompositionSequence()
+  seq:AttachTo(group)
+  seq:SetDuration(10)
+  local mover = CreateCompositionElement(WHITE)
+  mover:SetName("mover")
+  mover:SetHotSpot(32, 32)
+  mover:SetBlendColor(4294967040)            -- 0xFFFFFF00: yellow
+  local fx = mover:GetEffector()
+  fx:SetKey(1, 0, 100)
+  fx:SetKey(1, 1, 300)
+  fx:SetKey(2, 0, 500)
+  fx:SetKey(2, 1, 500)
+  local rider = CreateCompositionElement(WHITE)
+  rider:SetName("rider")
+  rider:SetScale(0.5)
+  rider:SetXY(16, 96)                        -- in the mover's picture pixels
+  rider:SetBlendColor(4278255615)            -- 0xFF00FFFF: cyan
+  seq:AddElement(mover)
+  seq:AddElement(rider)
+  seq:RegisterParentInfo("rider", "mover")
+  seq:Play()
+
+  local outer = CreateCompositionSequence()
+  outer:AttachTo(group)
+  outer:SetXY(600, 500)
+  outer:SetVisibleRect(40, 40)               -- clips to 560..640 x 460..540
+  local top = CreateCompositionElement(WHITE)  -- added first: drawn last, on top
+  top:SetHotSpot(32, 32)
+  top:SetXY(600, 500)
+  top:SetScale(3)
+  top:SetBlendColor(4278255360)              -- 0xFF00FF00: green
+  outer:AddElement(top)
+  local inner = CreateCompositionSequence()
+  inner:SetXY(600, 600)
+  inner:SetVisibleRect(5, 5)
+  local red = CreateCompositionElement(WHITE)
+  red:SetHotSpot(32, 32)
+  red:SetXY(600, 600)
+  red:SetBlendColor(4294901760)              -- 0xFFFF0000: red
+  inner:AddElement(red)
+  outer:AddElement(inner)
 end

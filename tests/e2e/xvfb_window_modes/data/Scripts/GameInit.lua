@@ -1,21 +1,16 @@
 -- The whole logical screen in one colour, so the window's picture shows where
--- the 1024x768 screen lands in each window mode. The colour also tells the
--- modes apart (full screen and window may have the same size): the test waits
--- for it to know that a switch is done.
-local FULL_SCREEN, WINDOWED = "0xFF3070B0", "0xFF30B070"
-
-local function ShowMode()
-  SampleBackground(APP:IsFullScreen() and FULL_SCREEN or WINDOWED)
-end
-
+-- the 1024x768 screen lands in each window mode.
 function InitResources() end
 
 function StartApplication()
-  ShowMode()
+  SampleBackground("0xFF3070B0")
 end
 
+-- Every switch of the window mode is written where the test waits for it.
 function FullScreenChange()
-  ShowMode()
+  local file = io.open(os.getenv("XDG_DATA_HOME") .. "/mode.txt", "w")
+  file:write(APP:IsFullScreen() and "full" or "windowed")
+  file:close()
 end
 function AppFocusLost() end
 function AppFocusGain() end

@@ -1,0 +1,11 @@
+#pragma once
+// The script value a composition sequence keeps for its end action (luabind
+// stays out of the sequence's own header; include this in .cpp files only).
+
+#include <luabind/object.hpp>
+
+#include "Orrery/Engine/CompositionSequence.h"
+
+struct Orrery::CCompositionSequence::SScriptObject {
+  luabind::object value;
+};

@@ -1,0 +1,242 @@
+// Text entities (measuring, fitting, paging) and buttons (pictures, listener,
+// handlers, hit tests).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/EntityManager.h"
+#include "gui/ButtonEntity.h"
+#include "gui/TextEntity.h"
+#include "platform/drawing/luxSprite.h"
+#include "platform/text/TextTable.h"
+#include "platform/text/luxFont.h"
+#include "script/ScriptHost.h"
+#include "support/FakeGuiInput.h"
+#include "support/FakeResourceBackend.h"
+#include "support/FileText.h"
+
+using Orrery::CButtonEntity;
+using Orrery::CTextEntity;
+
+namespace {
+
+const std::string kFont = std::string(LUMARIS_SOURCE_DIR) + "/data/Font/comics.fnt";
+
+struct TextFixture : ::testing::Test {
+  FakeResourceBackend fake;
+  TextFixture() { fake.resources[kFont] = testsupport::ReadFile(kFont); }
+  CEntityManager list;
+  FakeGuiInput input;
+  CTextEntity* Make(const std::string& text) {
+    CTextEntity* t = Orrery::CreateTextEntityWOLocalization(kFont, text);
+    EXPECT_NE(nullptr, t->GetFont());
+    return t;
+  }
+};
+
+TEST_F(TextFixture, MissingKeyShowsNoStringMarker) {
+  CTextEntity* t = Orrery::CreateTextEntity(kFont, "NO_SUCH_KEY_15");
+  EXPECT_EQ("$ NO STRING $NO_SUCH_KEY_15", t->GetText());
+}
+
+TEST_F(TextFixture, NewTextStartsInTheFontColour) {
+  CTextEntity* t = Make("hello");
+  ASSERT_NE(nullptr, t->GetFont());
+  EXPECT_EQ(t->GetFont()->GetColor(), t->GetCurrentColor());
+}
+
+TEST_F(TextFixture, TextHeightWithoutABoxCountsLines) {
+  CTextEntity* t = Make("many words on one line");
+  const float one = t->GetTextHeight();
+  EXPECT_GT(one, 0.0f);
+  t->SetText("two\nlines here");
+  EXPECT_FLOAT_EQ(2 * one, t->GetTextHeight());
+}
+
+TEST_F(TextFixture, WidthAppliesTheScreenScaleOnce) {
+  CTextEntity* t = Make("measure");
+  const float w = t->GetWidth(std::string("measure"));
+  t->SetScale(1.0f);
+  t->SetScaleX(2.0f);
+  t->SetScaleY(2.0f);
+  EXPECT_NEAR(2 * w, t->GetWidth(std::string("measure")), 0.01f);
+}
+
+TEST_F(TextFixture, AutoScaleShrinksAndNeverGrows) {
+  CTextEntity* t = Make("a rather long line of text for a small box");
+  const float full = t->GetWidth(t->GetText());
+  t->SetBorderSize(full / 2, 0);
+  t->SetAutoScale(true);
+  EXPECT_NEAR(0.5f, t->GetScale(), 0.02f);
+  t->SetText("short");
+  EXPECT_NEAR(0.5f, t->GetScale(), 0.02f);
+  t->SetScale(1.0f);
+  EXPECT_EQ(1.0f, t->GetScale());
+}
+
+TEST_F(TextFixture, ExplodeTextPagesBySentences) {
+  CTextEntity* t = Make("");
+  const std::string text = "One fish. Two fish! Red fish?";
+  const float lineWidth = t->GetWidth(std::string(" Two fish! Red fish?")) * 4;
+  const float lineHeight = t->GetTextHeight();  // empty text: one line
+  EXPECT_EQ(1u, t->ExplodeText(text, lineWidth, lineHeight * 3).size());
+  const float narrow = t->GetWidth(std::string(" Two fish!")) + 1;
+  std::vector<std::string> pages = t->ExplodeText(text, narrow, lineHeight * 0.5f);
+  EXPECT_EQ(3u, pages.size());
+  EXPECT_TRUE(t->ExplodeText("", 100, 100).empty());
+}
+
+TEST_F(TextFixture, OverWideWordsEndUp) {
+  CTextEntity* t = Make("");
+  // A word (or a text without blanks) wider than the box takes a line of its own.
+  std::vector<std::string> pages = t->ExplodeText("Supercalifragilistic word", 5, 1000);
+  ASSERT_EQ(1u, pages.size());
+  pages = t->ExplodeText("\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97", 1, 1);
+  EXPECT_FALSE(pages.empty());
+}
+
+// ---------------------------------------------------------------------------
+
+struct ListenerLog : SOLVFramework::CButtonListener {
+  std::vector<std::string> events;
+  void ButtonPress(const std::string& n) override { events.push_back("press " + n); }
+  void ButtonDepress(const std::string& n) override { events.push_back("depress " + n); }
+  void ButtonMouseEnter(const std::string& n) override { events.push_back("enter " + n); }
+  void ButtonMouseLeave(const std::string& n) override { events.push_back("leave " + n); }
+};
+
+struct ButtonFixture : ::testing::Test {
+  CEntityManager list;
+  FakeGuiInput input;
+  luxSprite up{nullptr, 0, 0, 40, 20}, over{nullptr, 0, 0, 40, 20}, down{nullptr, 0, 0, 40, 20};
+  CButtonEntity* Make(const std::string& name, SOLVFramework::CButtonListener* l) {
+    auto* b = new CButtonEntity(&up, &over, &down, name, l);
+    b->SetRect(0, 0, 40, 20);
+    b->SetXY(100, 100);
+    b->UseRectTestpointOnly(true);
+    list.Update(0);
+    return b;
+  }
+  void Frame() {
+    list.Update(0.016f);
+    input.EndFrame();
+  }
+};
+
+TEST_F(ButtonFixture, PictureTable) {
+  CButtonEntity* b = Make("B", nullptr);
+  struct Case {
+    bool pressed, over, enabled;
+    const luxSprite* expect;
+  };
+  const Case cases[] = {{false, false, true, b->GetSpriteUp()},
+                        {false, true, true, b->GetSpriteOver()},
+                        {true, true, true, b->GetSpriteDown()},
+                        {true, false, true, b->GetSpriteDown()},
+                        {false, false, false, b->GetSpriteDown()}};
+  for (const Case& c : cases) {
+    b->SetPressed(c.pressed);
+    b->SetOver(c.over);
+    b->SetEnabled(c.enabled);
+    b->Render();
+    EXPECT_EQ(c.expect, b->GetCurrentSprite());
+  }
+  EXPECT_EQ(0x80FFFFFFu, CButtonEntity::DrawColor(0x80123456u, 1.0f, true));
+  EXPECT_EQ(0x40A5A5A5u, CButtonEntity::DrawColor(0x80123456u, 0.5f, false));
+  // Every corner is put back after the draw.
+  b->GetSpriteUp()->SetVertexColor(0xFF010203u, 2);
+  b->SetPressed(false);
+  b->SetOver(false);
+  b->SetEnabled(true);
+  b->Render();
+  EXPECT_EQ(0xFF010203u, b->GetSpriteUp()->GetColor(2));
+}
+
+TEST_F(ButtonFixture, ListenerHearsPressDepressThenActionAndChangesOnly) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.DoString("order = '' function OnB() order = order .. 'action' end "
+                "function EnterB() order = order .. 'E' end function LeaveB() order = order .. 'L' end");
+  ListenerLog log;
+  CButtonEntity* b = Make("B", &log);
+  b->SetAction("OnB");
+  b->SetEventHandlerOnEnter("EnterB");
+  b->SetEventHandlerOnLeave("LeaveB");
+  input.Move(100, 100);
+  Frame();
+  Frame();
+  input.Press();
+  Frame();
+  input.Release();
+  Frame();
+  input.Move(500, 500);
+  Frame();
+  Frame();
+  EXPECT_EQ((std::vector<std::string>{"enter B", "press B", "depress B", "leave B"}), log.events);
+  host.DoString("__o = order");
+  lua_State* L = host.GetState();
+  lua_getglobal(L, "__o");
+  EXPECT_STREQ("EactionL", lua_tostring(L, -1));
+  lua_pop(L, 1);
+}
+
+TEST_F(ButtonFixture, CoveredButtonHearsOneLeave) {
+  ListenerLog log;
+  CButtonEntity* below = Make("Below", &log);
+  CButtonEntity* above = Make("Above", nullptr);
+  above->SetLayer(1);
+  input.Move(100, 100);
+  for (int i = 0; i < 5; ++i) Frame();
+  int leaves = 0;
+  for (const std::string& e : log.events) leaves += e == "leave Below";
+  EXPECT_LE(leaves, 1);
+  EXPECT_FALSE(below->IsMouseOver());
+}
+
+TEST_F(ButtonFixture, StopClearsPressSoGoFiresNothing) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.DoString("stopped = 0 function OnStopped() stopped = stopped + 1 end");
+  CButtonEntity* b = Make("B", nullptr);
+  b->SetAction("OnStopped");
+  input.Move(100, 100);
+  input.Press();
+  Frame();
+  b->Stop();
+  input.Release();
+  Frame();
+  b->Go();
+  input.Press();
+  input.Release();
+  input.EndFrame();
+  Frame();
+  EXPECT_FALSE(b->IsLeftPressed());
+  host.DoString("__s = stopped");
+  lua_State* L = host.GetState();
+  lua_getglobal(L, "__s");
+  EXPECT_EQ(0, lua_tonumber(L, -1));
+  lua_pop(L, 1);
+}
+
+TEST_F(ButtonFixture, HitBoundByTheLogicalWidthAndOpacity) {
+  CButtonEntity* b = Make("B", nullptr);
+  b->SetRect(0, 0, 2000, 20);
+  b->SetXY(1000, 100);
+  EXPECT_TRUE(b->TestPoint(1023, 100));
+  EXPECT_FALSE(b->TestPoint(1023.5f, 100));
+  input.width = 1366;
+  EXPECT_TRUE(b->TestPoint(1300, 100));
+  b->SetOpacity(0.0005f);
+  EXPECT_FALSE(b->TestPoint(1000, 100));
+}
+
+TEST_F(ButtonFixture, TitleAndCaption) {
+  CButtonEntity* b = Make("B", nullptr);
+  EXPECT_EQ("", b->GetTitle());
+  EXPECT_TRUE(list.GetPending().empty());
+  b->SetTitle("Play %s %n");
+  EXPECT_EQ("Play %s %n", b->GetTitle());
+  ASSERT_NE(nullptr, b->GetCaption());
+  EXPECT_EQ(b, b->GetCaption()->GetParent());
+}
+
+}  // namespace
