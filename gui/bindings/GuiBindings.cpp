@@ -11,6 +11,9 @@
 #include "Orrery/Engine/RenderClipper.h"
 #include "gui/ButtonEntity.h"
 #include "gui/GUIControl.h"
+#include "gui/ListboxEntity.h"
+#include "gui/Slider.h"
+#include "gui/TextField.h"
 #include "gui/TextEntity.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
@@ -161,7 +164,99 @@ void RegisterButtons() {
       def("CreateButton", &CreateButtonBySprite)];
 }
 
+// ---------------------------------------------------------------------------
+// Slider, check box, text field
+
+using Orrery::CCheckBox;
+using Orrery::CSlider;
+using Orrery::CTextField;
+
+void Slider_SetBackground(CSlider& s, const std::string& n) { s.SetBackgroundTexture(n); }
+void Slider_SetFill(CSlider& s, const std::string& n) { s.SetFillTexture(n); }
+void Slider_SetKnob(CSlider& s, const std::string& n) { s.SetKnobTexture(n); }
+void Slider_SetNumbers(CSlider& s, const std::string& n, float w, float h) { s.SetNumbersTexture(n, w, h); }
+void CheckBox_SetOn(CCheckBox& c, const std::string& n) { c.SetOnTexture(n); }
+void CheckBox_SetOff(CCheckBox& c, const std::string& n) { c.SetOffTexture(n); }
+std::string Field_GetText(const CTextField& f) { return f.GetText(); }
+void Field_SetText(CTextField& f, const std::string& t) { f.SetText(t); }
+
+void RegisterValueControls() {
+  module(State())[
+      class_<CSlider, bases<CGUIControl>>("Slider")
+          .def("GetValue", &CSlider::GetValue)
+          .def("SetValue", &CSlider::SetValue)
+          .def("GetKnobSize", &CSlider::GetKnobSize)
+          .def("SetKnobSize", &CSlider::SetKnobSize)
+          .def("IsContinuous", &CSlider::IsContinuous)
+          .def("SetContinuous", &CSlider::SetContinuous)
+          .def("IsDragging", &CSlider::IsDragging)
+          .def("SetBackgroundTexture", &Slider_SetBackground)
+          .def("SetFillTexture", &Slider_SetFill)
+          .def("SetKnobTexture", &Slider_SetKnob)
+          .def("SetNumbersTexture", &Slider_SetNumbers)
+          .def("GetNumbersAnimation", &CSlider::GetNumbersAnimation),
+      class_<CCheckBox, bases<CGUIControl>>("CheckBox")
+          .def("GetState", &CCheckBox::GetState)
+          .def("SetState", &CCheckBox::SetState)
+          .def("SetOnTexture", &CheckBox_SetOn)
+          .def("SetOffTexture", &CheckBox_SetOff),
+      class_<CTextField, bases<CGUIControl>>("Text")
+          .def("GetText", &Field_GetText)
+          .def("SetText", &Field_SetText)
+          .def("IsEditable", &CTextField::IsEditable)
+          .def("SetEditable", &CTextField::SetEditable)
+          .def("GetMaxLength", &CTextField::GetMaxLength)
+          .def("SetMaxLength", &CTextField::SetMaxLength)
+          .def("SetTracking", &CTextField::SetTracking)
+          .def("GetAcceptsSeparatorCharacters", &CTextField::GetAcceptsSeparatorCharacters)
+          .def("SetAcceptsSeparatorCharacters", &CTextField::SetAcceptsSeparatorCharacters)
+          .def("GetAcceptsEuropeanCharacters", &CTextField::GetAcceptsEuropeanCharacters)
+          .def("SetAcceptsEuropeanCharacters", &CTextField::SetAcceptsEuropeanCharacters)
+          .def("GetAcceptsCyrillicCharacters", &CTextField::GetAcceptsCyrillicCharacters)
+          .def("SetAcceptsCyrillicCharacters", &CTextField::SetAcceptsCyrillicCharacters),
+      def("CreateSlider", &Orrery::CreateSlider),
+      def("CreateCheckBox", &Orrery::CreateCheckBox),
+      def("CreateTextField", &Orrery::CreateTextField)];
+}
+
+// ---------------------------------------------------------------------------
+// List boxes
+
+using Orrery::CListboxEntityEx;
+using SOLVFramework::CGUIEntity;
+using SOLVFramework::CListboxEntity;
+
+void List_SetFont(CListboxEntityEx& l, const std::string& n) { l.SetFont(n); }
+void List_SetSelectFont(CListboxEntityEx& l, const std::string& n) { l.SetSelectFont(n); }
+void List_AddItem(CListboxEntityEx& l, const std::string& t, int id) { l.AddItem(t, id); }
+std::string List_GetSelectedName(const CListboxEntityEx& l) { return l.GetSelectedName(); }
+void List_SetColor(CListboxEntityEx& l, const std::string& c) { l.SetColor(HexToInt(c)); }
+void List_SetSelectSprite(CListboxEntityEx& l, luxSprite* s) { l.SetSelectSprite(s); }
+
+void RegisterListBoxes() {
+  module(State())[
+      class_<CGUIEntity, bases<SOLVFramework::CEntity>>("GUIEntity"),
+      class_<CListboxEntity, bases<CGUIEntity>>("ListboxEntity"),
+      class_<CListboxEntityEx, bases<CListboxEntity>>("ListboxEntityEx")
+          .def("SetSelectSprite", &List_SetSelectSprite)
+          .def("SetRectSize", &CListboxEntityEx::SetRectSize)
+          .def("SetFont", &List_SetFont)
+          .def("SetSelectFont", &List_SetSelectFont)
+          .def("RemoveAllItems", &CListboxEntityEx::RemoveAllItems)
+          .def("AddItem", &List_AddItem)
+          .def("SetSelectedPos", &CListboxEntityEx::SetSelectedPos)
+          .def("GetSelectedName", &List_GetSelectedName)
+          .def("SetLineHeight", &CListboxEntityEx::SetLineHeight)
+          .def("GetLineHeight", &CListboxEntityEx::GetLineHeight)
+          .def("SetDisplaySelectionUnderText", &CListboxEntityEx::SetDisplaySelectionUnderText)
+          .def("SetColor", &List_SetColor)
+          .def("SetTextOffsetY", &CListboxEntityEx::SetTextOffsetY),
+      def("CreateListBoxEntityEx", &Orrery::CreateListBoxEntityEx)];
+}
+
 bool sControlBase = QueueFileRegistration(&RegisterControlBase, 12);
+bool sValueControls = QueueFileRegistration(&RegisterValueControls, 14);
+bool sListBoxes = QueueFileRegistration(&RegisterListBoxes, 14);
 bool sTexts = QueueFileRegistration(&RegisterTexts, 13);
 bool sButtons = QueueFileRegistration(&RegisterButtons, 14);
 
