@@ -148,8 +148,8 @@ HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic, bool mipmaps) {
   if (!lux || pic.width <= 0 || pic.height <= 0 ||
       pic.pixels.size() != static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height))
     return nullptr;
-  // One upload of the picture's pixels (the device builds the smaller levels
-  // from them when asked); no copy is kept, as after a lock that only wrote.
+  // One upload of the pixels as they are (the device builds the smaller levels
+  // when asked): no blank texture filled afterwards through a lock.
   return luxGfxCreateTextureFromPixels(pic.width, pic.height, pic.pixels.data(), mipmaps, false, 0, 0);
 }
 
