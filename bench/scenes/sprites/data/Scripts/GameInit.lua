@@ -1,4 +1,5 @@
 -- The speed benchmark's sprite scene (bench/speed_table.py): COUNT sprite entities
+-- ("CreateSpriteEntity")
 -- of SIZE x SIZE pixels showing "data\Textures\sprite.png", made from script and,
 -- when MOVE is true, moved from script every frame with the seeded motion of
 -- bench/floor/SpriteMotion.h. The benchmark writes COUNT, SIZE and MOVE into
@@ -31,7 +32,10 @@ function StartApplication()
   end
   local half = math.floor(SIZE / 2)
   for i = 1, COUNT do
-    local s = SampleSprite(SIZE, SIZE, "0xFFFFFFFF", "data\\Textures\\sprite.png")
+    local s = CreateSpriteEntity()
+    s:SetSprite("data\\Textures\\sprite.png")
+    s:SetTextureRect(Rect(0, 0, SIZE, SIZE))
+    s:SetHotSpot(SIZE / 2, SIZE / 2)
     xs[i] = half + rnd(W - SIZE)
     ys[i] = half + rnd(H - SIZE)
     vxs[i] = rnd(201) - 100
