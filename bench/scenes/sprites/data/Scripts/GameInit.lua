@@ -1,6 +1,6 @@
 -- The speed benchmark's sprite scene (bench/speed_table.py): COUNT sprite entities
--- ("CreateSpriteEntity")
--- of SIZE x SIZE pixels showing "data\Textures\sprite.png", made from script and,
+-- ("CreateSpriteEntity") showing the top-left SIZE x SIZE pixels of
+-- "data\Textures\sprite.png", made from script and,
 -- when MOVE is true, moved from script every frame with the seeded motion of
 -- bench/floor/SpriteMotion.h. The benchmark writes COUNT, SIZE and MOVE into
 -- "data/Scripts/Workload.lua" before each run.
@@ -21,7 +21,7 @@ function MoveSprites()
     xs[i], ys[i] = x, y
     sprites[i]:SetXY(x, y)
   end
-  Timer("MoveSprites", 0)
+  Timer("MoveSprites", 0, nil)
 end
 
 function StartApplication()
