@@ -122,14 +122,9 @@ bool GameApp::Init() {
 }
 
 bool GameApp::Update(float dt) {
-  if (!mPendingCursor.empty()) {
-    mPendingCursorDelay -= dt;
-    if (mPendingCursorDelay <= 0.0f) {
-      mPendingCursorDelay = 0.0f;
-      std::string name;
-      name.swap(mPendingCursor);
-      SetCustomCursor(name);
-    }
+  {
+    const std::string cursor = mPendingCursor.Step(dt);
+    if (!cursor.empty()) SetCustomCursor(cursor);
   }
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) {
     Orrery::Timer& timer = manager->GetGlobalTimer();
@@ -193,9 +188,18 @@ void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
 }
 
+std::string SPendingCursor::Step(float dt) {
+  if (name.empty()) return std::string();
+  delay -= dt;
+  if (delay > 0.0f) return std::string();
+  delay = 0.0f;
+  std::string ready;
+  ready.swap(name);
+  return ready;
+}
+
 void GameApp::SetPendingCustomCursor(const std::string& name, float delay) {
-  mPendingCursor = name;
-  mPendingCursorDelay = delay;
+  mPendingCursor.Set(name, delay);
 }
 
 float GameApp::GetCurrentTime() const { return mLux ? mLux->GetTotalTime() : 0.0f; }
