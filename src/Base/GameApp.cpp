@@ -67,8 +67,10 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-  // The screen stack's delegates are cleared by the game manager once screens
-  // exist; a game manager that was never created is not created here.
+  // The screens outlive the application's frame loop: none may call back into
+  // a delegate that goes away with it. A game manager that was never created
+  // is not created here.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SetDelegateOfAll(nullptr);
 }
 
 bool GameApp::Init() {
@@ -186,6 +188,9 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 
 void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+  // The player's own setting follows the switch.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated())
+    if (Orrery::SPlayer* player = manager->GetCurrPlayer()) player->preferences.fullScreen = IsFullScreen();
 }
 
 std::string SPendingCursor::Step(float dt) {
