@@ -25,6 +25,8 @@ lumaris_pkg(lua51_pc lua5.1)
 add_library(lua51::lua ALIAS lua51_pc)
 lumaris_pkg(theora_pc "theoradec;ogg;vorbis")
 add_library(theora::theora ALIAS theora_pc)
+lumaris_pkg(theoraenc_pc "theoraenc;vorbisenc;vorbis;ogg")
+add_library(theora::encoder ALIAS theoraenc_pc)
 
 find_library(TINYXML_LIB tinyxml REQUIRED)
 add_library(tinyxml::tinyxml INTERFACE IMPORTED GLOBAL)

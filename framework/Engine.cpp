@@ -270,8 +270,12 @@ bool CEngine::RenderCallback() {
   if (e == nullptr || e->mLux == nullptr) return false;
   LUX* lux = e->mLux;
   if (!lux->Gfx_BeginScene()) return false;
+  // A mask entity's stencil test ends with the frame: each frame, and the
+  // drawing over the scene, start unmasked.
+  lux->System_SetFlag(StencilTest, false);
   lux->Gfx_ClearScreen(0xFF000000u);
   if (e->mEntityManager) e->mEntityManager->Render();
+  lux->System_SetFlag(StencilTest, false);
   e->Render();
   if (lux->System_GetFlag(HideCursor) && lux->Input_IsMouseInWindow() && e->mEngineCursorOn) e->DrawEngineCursor();
   lux->Gfx_PresentScene();

@@ -21,6 +21,7 @@
 #include "Orrery/Engine/Geometry2D.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "Orrery/Engine/ScriptUtilities.h"
+#include "Orrery/Engine/SystemExtras.h"
 #include "framework/AnimationEffector.h"
 #include "framework/Entity.h"
 #include "framework/Engine.h"
@@ -394,6 +395,30 @@ void RegisterGeometryRecords() {
                       .def_readwrite("y2", &luxRect::y2)];
 }
 
+// The system-folder extras: wallpapers, screen savers, bonus files.
+void SaveIntoDocuments(const std::string& source, const std::string& name) {
+  Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Documents, source, name);
+}
+void SaveIntoMusic(const std::string& source, const std::string& name) {
+  Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Music, source, name);
+}
+void SaveIntoPictures(const std::string& source, const std::string& name) {
+  Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Pictures, source, name);
+}
+
+void RegisterSystemExtras() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  using namespace luabind;
+  using S = const std::string&;
+  module(L)[def("SetSystemWallpaper", static_cast<void (*)(S)>(&Orrery::SetSystemWallpaper)),
+            def("SetSystemWallpaper", static_cast<void (*)(S, S, S, S)>(&Orrery::SetSystemWallpaper)),
+            def("SetSystemWallpaper", static_cast<bool (*)(S, S)>(&Orrery::SetSystemWallpaper)),
+            def("SetSystemScreenSaver", &Orrery::SetSystemScreenSaver),
+            def("SaveResourceIntoMyDocumetsFolder", &SaveIntoDocuments),
+            def("SaveResourceIntoMyMusicFolder", &SaveIntoMusic),
+            def("SaveResourceIntoMyPicturesFolder", &SaveIntoPictures)];
+}
+
 bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
 bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
@@ -404,6 +429,7 @@ bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector,
 bool sInput = QueueFileRegistration(&RegisterInputFunctions, 45);
 bool sGeometry = QueueFileRegistration(&RegisterGeometryRecords, 45);
 bool sUtilities = QueueFileRegistration(&RegisterScriptUtilities, 45);
+bool sSystemExtras = QueueFileRegistration(&RegisterSystemExtras, 47);
 
 }  // namespace
 

@@ -162,8 +162,13 @@ std::function<void()> MakeFunctionEndCallback(const std::string& function) {
 }
 
 std::function<void()> MakeMethodEndCallback(const std::string& method, const luabind::object& self) {
+  std::function<void(const std::string&)> call = MakeMethodCaller(self);
+  return [call, method] { call(method); };
+}
+
+std::function<void(const std::string&)> MakeMethodCaller(const luabind::object& self) {
   auto ref = std::make_shared<CScriptObjectRef>(self);
-  return [ref, method] {
+  return [ref](const std::string& method) {
     object target = ref->Get();
     CScriptHost::Instance().CallMethod(target, method);
   };

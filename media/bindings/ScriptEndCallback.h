@@ -15,5 +15,7 @@ std::function<void()> MakeFunctionEndCallback(const std::string& function);
 // the reference is released with the callback (never after the script state
 // has closed).
 std::function<void()> MakeMethodEndCallback(const std::string& method, const luabind::adl::object& self);
+// Calls self:<name>() for the name given at the call; the object is held as above.
+std::function<void(const std::string&)> MakeMethodCaller(const luabind::adl::object& self);
 
 }  // namespace Orrery

@@ -576,14 +576,17 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
     glClearDepth(depth);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
-  if (flags & LUX_CLEAR_STENCIL) {
-    glClearStencil(stencil);
-    bits |= GL_STENCIL_BUFFER_BIT;
-  }
-  if (!bits) return;
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
-  glClear(bits);
+  if (bits) glClear(bits);
+  if (flags & LUX_CLEAR_STENCIL) {
+    // The stencil is cleared whole: a clip rectangle (the scissor) must not
+    // leave old stencil values outside it for later masks to find.
+    glClearStencil(stencil);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(mDepthWrite ? GL_TRUE : GL_FALSE);
 }
 

@@ -18,6 +18,14 @@ std::string GetUserStateFolder();
 // else empty (a game never creates system folders itself).
 std::string GetSharedGameDataFolder();
 
+// The user's Documents, Music and Pictures folders as the desktop names them
+// (XDG_DOCUMENTS_DIR, XDG_MUSIC_DIR, XDG_PICTURES_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs); without an
+// entry: ~/Documents, ~/Music, ~/Pictures. Ends with '/'; empty when no home
+// folder is known. The folder may not exist yet.
+enum class UserFolder { Documents, Music, Pictures };
+std::string GetUserFolder(UserFolder which);
+
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateFolderPath(const std::string& folder);
 

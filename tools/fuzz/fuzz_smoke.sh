@@ -50,6 +50,25 @@ for h in $harnesses; do
 done
 for p in $pids; do wait "$p"; done
 
+# The movie reader has its own objects and libraries.
+video_objs=""
+for f in platform/video/OggTheoraReader.cpp platform/video/ColourConvert.cpp platform/os/PathResolver.cpp; do
+  o="$work/obj/$(basename "$f" .cpp).o"
+  video_objs="$video_objs $o"
+  if [ ! -f "$o" ] || [ "$src/$f" -nt "$o" ] || [ "$newest_header" -nt "$o" ]; then
+    $cxx $flags -c "$src/$f" -o "$o"
+  fi
+done
+rebuild=0
+[ -f "$work/fuzz_ogg_theora" ] || rebuild=1
+for o in $video_objs "$src/fuzz/ogg_theora.cpp"; do
+  if [ "$o" -nt "$work/fuzz_ogg_theora" ]; then rebuild=1; fi
+done
+if [ $rebuild = 1 ]; then
+  $cxx $flags -fsanitize=fuzzer "$src/fuzz/ogg_theora.cpp" $video_objs -ltheoradec -logg -o "$work/fuzz_ogg_theora"
+fi
+harnesses="$harnesses ogg_theora"
+
 status=0
 run_one() {
   h=$1

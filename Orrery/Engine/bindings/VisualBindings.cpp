@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <luabind/adopt_policy.hpp>
+#include <luabind/out_value_policy.hpp>
+
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
@@ -18,6 +21,8 @@
 #include "Orrery/Engine/CompositionScriptObject.h"
 #include "Orrery/Engine/CompositionSequence.h"
 #include "Orrery/Engine/FramesEffector.h"
+#include "Orrery/Engine/Mask.h"
+#include "Orrery/Engine/Mesh.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "framework/Entity.h"
@@ -240,11 +245,186 @@ void RegisterFramesEffector() {
                   def("CreateFramesEffector", &Orrery::CreateFramesEffector)];
 }
 
+// ---------------------------------------------------------------------------
+// Meshes and vertex entities
+
+using Orrery::CAnimationMesh;
+using Orrery::CMesh;
+using Orrery::CVertexEntity;
+
+float Mesh_GetWidth(const luxMeshAnimation& m) { return m.width; }
+float Mesh_GetHeight(const luxMeshAnimation& m) { return m.height; }
+void Mesh_SetMaskOffset(luxMeshAnimation& m, float x, float y) {
+  m.maskOffsetX = x;
+  m.maskOffsetY = y;
+}
+void Mesh_GetMaskOffset(const luxMeshAnimation& m, float& x, float& y) {
+  x = m.maskOffsetX;
+  y = m.maskOffsetY;
+}
+void Mesh_SetMaskScale(luxMeshAnimation& m, float x, float y) {
+  m.maskScaleX = x;
+  m.maskScaleY = y;
+}
+void Mesh_GetMaskScale(const luxMeshAnimation& m, float& x, float& y) {
+  x = m.maskScaleX;
+  y = m.maskScaleY;
+}
+void Mesh_SetClampMode(luxMeshAnimation& m, bool clamp) { m.clampTextures = clamp; }
+bool Mesh_GetClampMode(const luxMeshAnimation& m) { return m.clampTextures; }
+void Mesh_SetBlendMode(luxMeshAnimation& m, int blend) { m.blend = blend; }
+int Mesh_GetBlendMode(const luxMeshAnimation& m) { return m.blend; }
+void Mesh_SetVertexColor(luxMeshAnimation&, double, int) {}  // does nothing, as it always has
+double Mesh_GetTexture(const luxMeshAnimation& m) { return static_cast<double>(reinterpret_cast<uintptr_t>(m.tex)); }
+void Mesh_ResizeVertices(luxMeshAnimation& m, int count) {
+  if (!m.ResizeVertices(count))
+    CGameLog::Instance().Warning("(ResizeVertices) A mesh has at most 65536 vertices; " + std::to_string(count) +
+                                 " refused.");
+}
+// Index positions outside the current count read 0 and store nothing.
+void Mesh_SetIndex(luxMeshAnimation& m, int position, int vertex) {
+  if (position < 0 || position >= m.CountIndices() || vertex < 0 || vertex > 0xFFFF) return;
+  m.indices[static_cast<size_t>(position)] = static_cast<uint16_t>(vertex);
+}
+int Mesh_GetIndex(const luxMeshAnimation& m, int position) {
+  if (position < 0 || position >= m.CountIndices()) return 0;
+  return m.indices[static_cast<size_t>(position)];
+}
+
+void CMesh_SetTextureName(CMesh& m, const std::string& name) { m.SetTexture(name); }
+// A texture number: only one the resource manager holds (compared, never used).
+void CMesh_SetTextureNumber(CMesh& m, double number) {
+  const auto* texture = reinterpret_cast<const luxTexture*>(static_cast<uintptr_t>(number));
+  Orrery::CResourceManager::TextureHandle handle = Orrery::CResourceManager::Instance()->FindTextureHandle(texture);
+  if (handle.IsEmpty()) {
+    CGameLog::Instance().Warning("(SetTexture) The texture is not one the resource manager holds; the mesh keeps its texture.");
+    return;
+  }
+  m.SetTexture(handle);
+}
+void CMesh_SetMask(CMesh& m, const std::string& name) { m.SetMask(name); }
+void CMesh_SetMaskRect(CMesh&, const std::string&, float, float, float, float) {}  // does nothing
+
+CMesh* CreateEmptyMesh() { return Orrery::CreateMesh(); }
+
+std::string Vertex_GetColor(const CVertexEntity& v) { return v.GetColor(); }
+void Vertex_SetColor(CVertexEntity& v, const std::string& text) { v.SetColor(text); }
+std::string AnimMesh_GetName(const CAnimationMesh& m) { return m.GetName(); }
+CMesh* AnimMesh_GetMesh(const CAnimationMesh& m) { return m.GetMesh(); }
+void AnimMesh_SetMesh(CAnimationMesh& m, CMesh* mesh) { m.SetMesh(mesh); }
+void AnimMesh_Update(CAnimationMesh& m, float dt) { m.Update(dt); }
+CAnimationMesh* CreateAnimationMeshScript(const std::string& name, CMesh* mesh, float x, float y, float z, float angle,
+                                          float sx, float sy) {
+  return Orrery::CreateAnimationMesh(name, mesh, x, y, z, angle, sx, sy);
+}
+
+void RegisterMeshes() {
+  // Meshes made by "CreateMesh" belong to the script (Lua's collector deletes
+  // them); an animation mesh shows its own copy.
+  module(State())[
+      class_<luxMeshAnimation>("MeshAnimation")
+          .def("GetWidth", &Mesh_GetWidth)
+          .def("GetHeight", &Mesh_GetHeight)
+          .def("SetMaskOffset", &Mesh_SetMaskOffset)
+          .def("GetMaskOffset", &Mesh_GetMaskOffset, pure_out_value(_2) + pure_out_value(_3))
+          .def("SetMaskScale", &Mesh_SetMaskScale)
+          .def("GetMaskScale", &Mesh_GetMaskScale, pure_out_value(_2) + pure_out_value(_3))
+          .def("SetClampMode", &Mesh_SetClampMode)
+          .def("GetClampMode", &Mesh_GetClampMode)
+          .def("SetBlendMode", &Mesh_SetBlendMode)
+          .def("GetBlendMode", &Mesh_GetBlendMode)
+          .def("SetVertexColor", &Mesh_SetVertexColor)
+          .def("GetTexture", &Mesh_GetTexture)
+          .def("VerticesOffset", &luxMeshAnimation::VerticesOffset)
+          .def("ResizeVertices", &Mesh_ResizeVertices)
+          .def("CountVertices", &luxMeshAnimation::CountVertices)
+          .def("SetIndex", &Mesh_SetIndex)
+          .def("GetIndex", &Mesh_GetIndex)
+          .def("ResizeIndices", &luxMeshAnimation::ResizeIndices)
+          .def("CountIndices", &luxMeshAnimation::CountIndices),
+      class_<CMesh, luxMeshAnimation>("CMesh")
+          .def("SetTexture", &CMesh_SetTextureName)
+          .def("SetTexture", &CMesh_SetTextureNumber)
+          .def("SetMask", &CMesh_SetMask)
+          .def("SetMask", &CMesh_SetMaskRect)
+          .def("DeleteMask", &CMesh::DeleteMask),
+      def("CreateMesh", &CreateEmptyMesh, adopt(result)),
+      def("CreateMesh", &Orrery::CreateGridMesh, adopt(result)),
+      def("CreateMeshByTextureName", &Orrery::CreateMeshByTextureName, adopt(result)),
+      class_<CVertexEntity, bases<CEntity>>("CVertexEntity")
+          .def("SetColor", &Vertex_SetColor)
+          .def("GetColor", &Vertex_GetColor)
+          .def("SetTexX", &CVertexEntity::SetTexX)
+          .def("SetTexY", &CVertexEntity::SetTexY)
+          .def("SetMaskX", &CVertexEntity::SetMaskX)
+          .def("SetMaskY", &CVertexEntity::SetMaskY)
+          .def("GetTexX", &CVertexEntity::GetTexX)
+          .def("GetTexY", &CVertexEntity::GetTexY)
+          .def("GetMaskX", &CVertexEntity::GetMaskX)
+          .def("GetMaskY", &CVertexEntity::GetMaskY),
+      class_<CAnimationMesh, bases<Orrery::CAutoRegisterEntity, Orrery::CRenderClipper>>("CAnimationMesh")
+          .def("GetName", &AnimMesh_GetName)
+          .def("GetMesh", &AnimMesh_GetMesh)
+          .def("SetMesh", &AnimMesh_SetMesh)
+          .def("Update", &AnimMesh_Update)
+          .def("GetVertex", &CAnimationMesh::GetVertex)
+          .def("Resize", &CAnimationMesh::Resize),
+      def("CreateAnimationMesh", &CreateAnimationMeshScript)];
+}
+
+// ---------------------------------------------------------------------------
+// Masks
+
+using Orrery::CAnimationMask;
+using Orrery::CMask;
+
+float Mask_GetWidth(const luxMask& m) { return m.width; }
+float Mask_GetHeight(const luxMask& m) { return m.height; }
+void Mask_SetHotSpot(luxMask& m, float x, float y) {
+  m.hotX = x;
+  m.hotY = y;
+}
+float Mask_GetHotX(const luxMask& m) { return m.hotX; }
+float Mask_GetHotY(const luxMask& m) { return m.hotY; }
+std::string AnimMask_GetName(const CAnimationMask& m) { return m.GetName(); }
+CMask* AnimMask_GetMask(const CAnimationMask& m) { return m.GetMask(); }
+void AnimMask_SetMask(CAnimationMask& m, CMask* mask) { m.SetMask(mask); }
+void AnimMask_Update(CAnimationMask& m, float dt) { m.Update(dt); }
+CAnimationMask* CreateAnimationMaskScript(const std::string& name, CMask* mask, float x, float y, float z, float angle,
+                                          float sx, float sy) {
+  return Orrery::CreateAnimationMask(name, mask, x, y, z, angle, sx, sy);
+}
+
+void RegisterMasks() {
+  // Masks made by "CreateMask" belong to the script (Lua's collector deletes
+  // them); a mask entity shows its own copy.
+  module(State())[
+      class_<luxMask>("luxMask")
+          .def("GetWidth", &Mask_GetWidth)
+          .def("GetHeight", &Mask_GetHeight)
+          .def("SetHotSpot", &Mask_SetHotSpot)
+          .def("GetHotX", &Mask_GetHotX)
+          .def("GetHotY", &Mask_GetHotY)
+          .def("GetStencilState", &luxMask::GetStencilMode),
+      class_<CMask, luxMask>("CMask"),
+      def("CreateMask", &Orrery::CreateMask, adopt(result)),
+      class_<CAnimationMask, bases<Orrery::CAutoRegisterEntity, Orrery::CRenderClipper>>("CAnimationMask")
+          .def("GetName", &AnimMask_GetName)
+          .def("GetMask", &AnimMask_GetMask)
+          .def("SetMask", &AnimMask_SetMask)
+          .def("GetType", &CAnimationMask::GetType)
+          .def("SetType", &CAnimationMask::SetType)
+          .def("Update", &AnimMask_Update),
+      def("CreateAnimationMask", &CreateAnimationMaskScript)];
+}
+
 // After "spr" and "Animation" (row 1) and "CEntity" (row 4).
 bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
 bool sParticles = QueueFileRegistration(&RegisterParticles, 5);
 bool sCompositions = QueueFileRegistration(&RegisterCompositions, 5);
 bool sFramesEffector = QueueFileRegistration(&RegisterFramesEffector, 5);
+bool sMeshes = QueueFileRegistration(&RegisterMeshes, 5);
+bool sMasks = QueueFileRegistration(&RegisterMasks, 5);
 
 }  // namespace

@@ -55,4 +55,37 @@ TEST(DiskDevice, PlayedSoundReachesTheOutput) {
   manager.SetDevice(nullptr);
 }
 
+// The main thread plays, stops, seeks and removes while the device thread mixes
+// and the feeder decodes (run under the thread sanitizer too).
+TEST(DiskDevice, MainThreadChangesWhileTheDeviceMixes) {
+  testsupport::TempDir dir("diskstress");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").string().c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  const std::string music = (dir / "m.ogg").string(), fx = (dir / "fx.wav").string();
+  ASSERT_TRUE(testsupport::WriteTone(music, {44100, 2, 44100, testsupport::SoundFormat::Ogg, 440.0, 0.5f}));
+  ASSERT_TRUE(testsupport::WriteTone(fx, {22050, 1, 2205, testsupport::SoundFormat::Wav, 300.0, 0.5f}));
+  CAudioManager manager;
+  auto device = lux::audio::CAudioDevice::OpenDefault("global=false");
+  ASSERT_TRUE(device);
+  manager.SetDevice(std::move(device));
+  for (int round = 0; round < 200; ++round) {
+    const std::string name = "fx" + std::to_string(round % 5);
+    if (!manager.IsSoundLoaded(name)) ASSERT_TRUE(manager.LoadSound(name, fx, 1.0f));
+    if (!manager.IsMusicLoaded("a")) ASSERT_TRUE(manager.LoadMusic("a", music, 1.0f));
+    if (!manager.IsMusicLoaded("b")) ASSERT_TRUE(manager.LoadMusic("b", music, 1.0f));
+    manager.PlaySound(name, round % 3 == 0);
+    manager.PlayMusic(round % 2 ? "a" : "b", round % 4 == 0, [&manager] { manager.PlaySound("fx0", false); });
+    if (auto a = manager.FindMusic("a")) a->SetPositionSeconds(0.01f * (round % 90));
+    manager.Update(0.016f);
+    if (round % 7 == 0) manager.RemoveSound(name);
+    if (round % 11 == 0) manager.RemoveMusic("b");
+    if (round % 13 == 0) manager.PauseCurrentMusic();
+    if (round % 17 == 0) manager.ResumeCurrentMusic();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  manager.SetDevice(nullptr);
+  EXPECT_EQ(0, manager.TrackCount());
+}
+
 }  // namespace

@@ -78,6 +78,13 @@ function StartApplication()
 
   ShowCompositions()
 
+  -- A mesh over the white picture (2 x 2 vertices, centred on its entity), its
+  -- top-left vertex pulled 40 pixels to the left by its vertex entity.
+  local mesh = CreateMeshByTextureName(WHITE, 2, 2)
+  local shape = CreateAnimationMesh("shape", mesh, 850, 500, 0, 0, 1, 1)
+  local corner = shape:GetVertex(0)
+  corner:SetX(corner:GetX() - 40)
+
   -- Pictures: an oversized request is warned about once; the limit itself is not.
   CreateEmptyAnimation(4096, 16)
   CreateEmptyAnimation(2048, 2048)

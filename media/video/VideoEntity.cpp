@@ -1,0 +1,334 @@
+#include "media/video/VideoEntity.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Animation.h"
+#include "framework/Engine.h"
+#include "media/audio/SoundEntities.h"
+#include "media/core/AudioManager.h"
+#include "platform/video/ColourConvert.h"
+#include "platform/video/VideoKit.h"
+#include "script/ScriptHost.h"
+
+namespace Orrery {
+namespace {
+
+constexpr int kWaitTries = 300;
+
+LUX* Lux() {
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  return engine ? engine->GetLux() : nullptr;
+}
+
+std::function<float()>& FrameRateSource() {
+  static std::function<float()> source;
+  return source;
+}
+
+float MeasuredFrameRate() {
+  if (FrameRateSource()) return FrameRateSource()();
+  LUX* lux = Lux();
+  return lux ? lux->GetFramesPerSecond() : 60.0f;
+}
+
+void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+}  // namespace
+
+void CVideoEntity::SetFrameRateSource(std::function<float()> source) { FrameRateSource() = std::move(source); }
+
+CVideoEntity* CVideoEntity::Create(const std::string& videoFile, const std::string& soundFile, bool alpha,
+                                   bool fromMemory) {
+  auto* e = new CVideoEntity();
+  if (!e->Open(videoFile, soundFile, alpha, fromMemory)) {
+    delete e;
+    return nullptr;
+  }
+  return e;
+}
+
+bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory) {
+  mVideoFile = videoFile;
+  mSoundFile = soundFile;
+  mAlpha = alpha;
+  lux::video::CVideoManager* manager = lux::video::CVideoManager::Instance();
+  if (!manager) manager = lux::video::CVideoManager::Create(mWorkers);
+  auto source = fromMemory ? lux::video::CDataSource::LoadFile(videoFile) : lux::video::CDataSource::OpenFile(videoFile);
+  if (!source) {
+    CGameLog::Instance().Warning("Can't open video file: " + videoFile);
+    return false;
+  }
+  std::string error;
+  mClip = manager->CreateClip(std::move(source), mPrecached, &error);
+  if (!mClip) {
+    CGameLog::Instance().Warning(error);
+    return false;
+  }
+  mWidth = alpha ? mClip->Width() / 2 : mClip->Width();
+  mHeight = mClip->Height();
+  mPicture.reset(CAnimation::CreateEmpty(mWidth, mHeight));
+  mPicture->SetHotSpot(mWidth * 0.5f, mHeight * 0.5f);
+
+  if (!soundFile.empty()) {
+    if (CAudioManager* audio = EngineAudioManager()) {
+      if (!audio->IsSoundLoaded(soundFile)) audio->LoadSound(soundFile, soundFile, 1.0f);
+      mSound = new CSoundEntity(soundFile, audio);
+      mSound->AttachTo(this);
+    }
+  }
+  return true;
+}
+
+CVideoEntity::~CVideoEntity() {
+  delete mSound;
+  mSound = nullptr;
+  DestroyVideo();
+}
+
+const lux::video::SVideoFrame* CVideoEntity::WaitForFrame() {
+  const lux::video::SVideoFrame* frame = mClip->NextFrame();
+  for (int i = 0; !frame && i < kWaitTries; ++i) {
+    SleepOneMs();
+    mClip->UpdateToNextFrame();
+    frame = mClip->NextFrame();
+  }
+  return frame;
+}
+
+void CVideoEntity::CopyFrame(const lux::video::SVideoFrame* frame) {
+  LUX* lux = Lux();
+  HTEXTURE texture = mPicture ? mPicture->GetTextureHandle().Get() : nullptr;
+  if (!frame || !lux || !texture) return;
+  uint32_t* bits = lux->Gfx_LockTexture(texture, false);
+  if (!bits) return;
+  lux::video::CopyFrameRows(frame->pixels.data(), frame->width, frame->height, mWidth, mHeight, mAlpha, bits,
+                            lux->Gfx_GetTextureWidth(texture));
+  lux->Gfx_UnlockTexture(texture);
+}
+
+void CVideoEntity::PlayVideo() {
+  if (mDestroyed) return;
+  mPlaying = true;
+  mVideoPaused = false;
+  if (!mSoundFile.empty())
+    if (CAudioManager* audio = EngineAudioManager()) audio->PlaySound(mSoundFile, mLoop);
+  mClip->Play();
+  Show();
+  if (!mFrameShown) {
+    mFrameShown = true;
+    CopyFrame(WaitForFrame());
+  }
+}
+
+void CVideoEntity::StopSound() {
+  if (mSound) mSound->StopSound();
+}
+
+void CVideoEntity::PauseVideo() {
+  if (mDestroyed) return;
+  mVideoPaused = true;
+  mPlaying = false;
+  mClip->Pause();
+  if (mSound && mSound->HasTrack()) mSound->PauseSound();
+}
+
+void CVideoEntity::RestartVideo() {
+  if (mDestroyed) return;
+  if (mFrameShown) {
+    mClip->Restart();
+    StopSound();
+  }
+  PlayVideo();
+}
+
+void CVideoEntity::StopVideo() {
+  if (mDestroyed) return;
+  RestartVideo();
+  mFrameShown = true;
+  CopyFrame(WaitForFrame());
+  PauseVideo();
+  if (mHideOnStop) Hide();
+}
+
+float CVideoEntity::UpdateToNextFrame() { return mDestroyed ? 0.0f : mClip->UpdateToNextFrame(); }
+
+void CVideoEntity::SetOnFirstFrame() {
+  if (mDestroyed) return;
+  mFrameShown = true;
+  CopyFrame(WaitForFrame());
+}
+
+void CVideoEntity::SetOnLastFrame() {
+  if (mDestroyed) return;
+  for (int i = 0; i < mClip->GetPrecachedFrames() + 10; ++i) mClip->PopFrame();
+  const double t = static_cast<double>(mClip->FrameCount() - 1) / mClip->Fps();
+  const lux::video::SVideoFrame* frame = mClip->NextFrame();
+  for (int i = 0; !frame && i < kWaitTries; ++i) {
+    mClip->Seek(t);
+    mClip->UpdateToNextFrame();
+    SleepOneMs();
+    frame = mClip->NextFrame();
+  }
+  CopyFrame(frame);
+}
+
+bool CVideoEntity::IsDone() { return mDestroyed || mClip->IsDone(); }
+
+void CVideoEntity::Update(float dt) {
+  if (!mPlaying || mDestroyed) return;
+  float step = dt;
+  if (mSkipped) {
+    step = dt + mSkippedTime;
+    mSkipped = false;
+    mSkippedTime = 0.0f;
+  } else if (MeasuredFrameRate() < 24.0f) {
+    mSkipped = true;
+    mSkippedTime += dt;
+    return;
+  }
+  mClip->Update(step);
+  if (const lux::video::SVideoFrame* frame = mClip->NextFrame()) {
+    CopyFrame(frame);
+    mClip->PopFrame();
+  }
+  if (!mClip->IsDone()) return;
+  if (mLoop) {
+    mClip->Restart();
+    return;
+  }
+  if (mHideOnStop) Hide();
+  mPlaying = false;
+  mClip->Pause();
+  if (!mSoundFile.empty()) StopSound();
+  if (!mEndAction.empty()) {
+    if (mEndObject) {
+      mEndObject(mEndAction);
+    } else {
+      CScriptHost::Instance().CallFunction(mEndAction);
+    }
+  }
+}
+
+void CVideoEntity::Render() {
+  if (!mFrameShown || !mPicture || mDestroyed || !IsVisible()) return;
+  const float opacity = GetScrOpacity();
+  if (!(opacity > 0.0f)) return;
+  const uint32_t alpha = static_cast<uint32_t>(std::trunc(255.0f * std::min(opacity, 1.0f)));
+  mPicture->SetVertexColor((alpha << 24) | 0x00FFFFFFu, -1);
+  mPicture->DrawTransformed(GetScrX(), GetScrY(), GetScrAngle(), GetScrScaleX(), GetScrScaleY());
+}
+
+void CVideoEntity::Stop() {
+  CEntity::Stop();
+  if (mPlaying && mSound && mSound->HasTrack()) mSound->Stop();
+}
+
+void CVideoEntity::Go() {
+  CEntity::Go();
+  if (mPlaying && mSound && mSound->HasTrack()) mSound->Go();
+}
+
+void CVideoEntity::SetSoftEdges(bool on) {
+  if (mDestroyed || !mPicture) return;
+  if (on) {
+    ApplySoftEdges();
+  } else if (!mPicture->GetMaskHandle().IsEmpty()) {
+    mPicture->DeleteMask();
+  }
+}
+
+void CVideoEntity::SetSoftSizeXY(int x, int y) {
+  mSoftX = std::max(1, x);
+  mSoftY = std::max(1, y);
+  SetSoftEdges(true);
+}
+
+void CVideoEntity::ApplySoftEdges() {
+  LUX* lux = Lux();
+  HTEXTURE texture = mPicture->GetTextureHandle().Get();
+  if (!lux || !texture) return;
+  const int rowWidth = lux->Gfx_GetTextureWidth(texture);
+  if (mPicture->GetMaskHandle().IsEmpty())
+    mPicture->CreateMaskTexture(0.0f, 0.0f, static_cast<float>(rowWidth), static_cast<float>(mHeight));
+  HTEXTURE mask = mPicture->GetMaskHandle().Get();
+  uint32_t* bits = mask ? lux->Gfx_LockTexture(mask, false) : nullptr;
+  if (!bits) return;
+  const int maskStride = lux->Gfx_GetTextureWidth(mask);
+  const int W = mWidth, H = mHeight, sx = mSoftX, sy = mSoftY;
+  const float fx = 255.0f / sx, fy = 255.0f / sy;
+  for (int y = 0; y < mHeight; ++y) {
+    uint32_t* row = bits + static_cast<size_t>(y) * maskStride;
+    for (int x = 0; x < std::min(rowWidth, maskStride); ++x) {
+      uint32_t alpha = 255;
+      if (x < W && y < H) {
+        const bool left = x <= sx, right = x >= W - sx, top = y <= sy, bottom = y >= H - sy;
+        if ((left || right) && (top || bottom)) {
+          const int dx = left ? x : W - x;
+          const int dy = top ? y : H - y;
+          alpha = static_cast<uint32_t>(std::min(255, dx * dy * 255 / (sx * sy)));
+        } else {
+          if (x <= sx) alpha = static_cast<uint32_t>(x * fx);
+          else if (x > W - sx) alpha = static_cast<uint32_t>((W - x) * fx);
+          if (y <= sy) alpha = static_cast<uint32_t>(y * fy);
+          else if (y > H - sy) alpha = static_cast<uint32_t>((H - y) * fy);
+          alpha = std::min<uint32_t>(alpha, 255);
+        }
+      }
+      row[x] = (alpha << 24) | 0x00FFFFFFu;
+    }
+  }
+  lux->Gfx_UnlockTexture(mask);
+}
+
+void CVideoEntity::SetBlendMode(int mode) {
+  if (mPicture) mPicture->SetBlendMode(mode);
+}
+
+void CVideoEntity::SetMask(const std::string& textureName) {
+  if (mPicture) mPicture->SetMask(textureName);
+}
+
+void CVideoEntity::Seek(float seconds) {
+  if (mDestroyed) return;
+  mClip->Seek(seconds);
+  if (mSound) mSound->SetPosition(seconds);
+}
+
+float CVideoEntity::GetDuration() const { return mDestroyed ? 0.0f : static_cast<float>(mClip->Duration()); }
+float CVideoEntity::GetTimePosition() const { return mDestroyed ? 0.0f : static_cast<float>(mClip->TimePosition()); }
+
+void CVideoEntity::SetLoop(bool on) {
+  mLoop = on;
+  if (mSound) mSound->SetCyclic(on);
+}
+
+void CVideoEntity::SetPlaybackSpeed(float speed) {
+  if (!mDestroyed) mClip->SetPlaybackSpeed(speed);
+}
+
+void CVideoEntity::SetNumPrecachedFrames(int n) {
+  mPrecached = std::max(1, n);
+  if (!mDestroyed) mClip->SetPrecachedFrames(mPrecached);
+}
+
+void CVideoEntity::SetNumWorkerThreads(int n) {
+  mWorkers = std::max(0, n);
+  if (lux::video::CVideoManager* m = lux::video::CVideoManager::Instance()) m->SetWorkerThreads(mWorkers);
+}
+
+void CVideoEntity::DestroyVideo() {
+  if (mDestroyed) return;
+  if (mClip) {
+    mClip->Pause();
+    if (lux::video::CVideoManager* m = lux::video::CVideoManager::Instance()) m->DestroyClip(mClip);
+  }
+  mClip = nullptr;
+  mPicture.reset();
+  mDestroyed = true;
+}
+
+}  // namespace Orrery

@@ -1,0 +1,278 @@
+#include "platform/video/VideoKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lux::video {
+namespace {
+
+CVideoManager* gManager = nullptr;
+constexpr double kLateDrop = 0.1;  // frames later than this are dropped
+constexpr double kDueSlack = 1e-4; // a frame this close to the clock is due (float time steps)
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Clip
+
+CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> source, int precached)
+    : mManager(manager), mPrecached(std::max(1, precached)) {
+  if (!mReader.Open(std::move(source))) return;
+  mFormat = mReader.Format();
+  if (mFormat.fpsNumerator > 0) mFrameSpan = static_cast<double>(mFormat.fpsDenominator) / mFormat.fpsNumerator;
+  // Count the frames and find the last one's time, then start over.
+  while (mReader.SkipNextPacket()) ++mFrameCount;
+  mDuration = mReader.FrameTime();
+  mValid = mReader.Restart();
+}
+
+CVideoClip::~CVideoClip() = default;
+
+int CVideoClip::Fps() const {
+  if (mFormat.fpsNumerator <= 0) return 1;
+  return std::max(1, static_cast<int>(std::lround(static_cast<double>(mFormat.fpsNumerator) / mFormat.fpsDenominator)));
+}
+
+void CVideoClip::ClearQueue() {
+  std::lock_guard<std::mutex> q(mQueueMutex);
+  mQueue.clear();
+}
+
+bool CVideoClip::NeedsFrames() {
+  std::lock_guard<std::mutex> q(mQueueMutex);
+  return mValid && !mEnded && static_cast<int>(mQueue.size()) < mPrecached;
+}
+
+bool CVideoClip::DecodeOne() {
+  int generation;
+  {
+    std::lock_guard<std::mutex> q(mQueueMutex);
+    if (!mValid || mEnded || static_cast<int>(mQueue.size()) >= mPrecached) return false;
+    generation = mGeneration;
+  }
+  const int r = mReader.DecodeNextPacket();
+  if (r < 0) {
+    if (r == -1) {
+      std::lock_guard<std::mutex> q(mQueueMutex);
+      if (generation == mGeneration) mEnded = true;
+    }
+    return r != -1;  // a broken packet is skipped
+  }
+  auto frame = std::make_unique<SVideoFrame>();
+  frame->time = std::max(0.0, mReader.FrameTime() - mFrameSpan);
+  double seekTarget;
+  {
+    std::lock_guard<std::mutex> q(mQueueMutex);
+    seekTarget = mSeekTarget;
+  }
+  const bool wanted = seekTarget < 0 || frame->time + mFrameSpan > seekTarget;
+  if (wanted) {
+    SFramePlanes planes;
+    if (!mReader.GetFrame(planes)) return true;
+    frame->width = mFormat.width;
+    frame->height = mFormat.height;
+    frame->pixels.resize(static_cast<size_t>(frame->width) * frame->height);
+    ConvertPicture(planes.planes, mFormat.chroma, mFormat.x, mFormat.y, mFormat.width, mFormat.height, SColourKey(),
+                   false, 0, 0, frame->pixels.data(), frame->width);
+  }
+  std::lock_guard<std::mutex> q(mQueueMutex);
+  if (generation != mGeneration) return true;
+  frame->number = mNextNumber++;
+  if (wanted) {
+    mSeekTarget = -1;
+    mQueue.push_back(std::move(frame));
+  }
+  return true;
+}
+
+void CVideoClip::EnsureFrame() {
+  if (mManager->WorkerThreads() > 0) return;
+  std::lock_guard<std::mutex> d(mDecodeMutex);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> q(mQueueMutex);
+      if (!mValid || mEnded || static_cast<int>(mQueue.size()) >= mPrecached) return;
+      if (!mQueue.empty() && mQueue.back()->time > mTime + kDueSlack) return;
+    }
+    DecodeOne();
+  }
+}
+
+void CVideoClip::Restart() { Seek(0.0); }
+
+void CVideoClip::Seek(double seconds) {
+  if (!(seconds >= 0.0)) seconds = 0.0;
+  std::lock_guard<std::mutex> d(mDecodeMutex);
+  {
+    std::lock_guard<std::mutex> q(mQueueMutex);
+    mQueue.clear();
+    ++mGeneration;
+    mEnded = false;
+    mNextNumber = 0;
+    mSeekTarget = seconds > 0.0 ? seconds : -1.0;
+    mTime = seconds;
+  }
+  mValid = mReader.Restart();
+  mManager->Wake();
+}
+
+void CVideoClip::Update(float dt) {
+  if (!mPaused && dt > 0.0f && std::isfinite(dt)) mTime += static_cast<double>(dt) * mSpeed;
+  mManager->Wake();
+}
+
+const SVideoFrame* CVideoClip::NextFrame() {
+  EnsureFrame();
+  std::lock_guard<std::mutex> q(mQueueMutex);
+  while (mQueue.size() > 1 && mQueue.front()->time + kLateDrop < mTime && mQueue[1]->time <= mTime + kDueSlack)
+    mQueue.pop_front();
+  if (mQueue.empty() || mQueue.front()->time > mTime + kDueSlack) return nullptr;
+  return mQueue.front().get();
+}
+
+void CVideoClip::PopFrame() {
+  {
+    std::lock_guard<std::mutex> q(mQueueMutex);
+    if (!mQueue.empty()) mQueue.pop_front();
+  }
+  mManager->Wake();
+}
+
+float CVideoClip::UpdateToNextFrame() {
+  if (mManager->WorkerThreads() == 0) {
+    std::lock_guard<std::mutex> d(mDecodeMutex);
+    bool empty;
+    {
+      std::lock_guard<std::mutex> q(mQueueMutex);
+      empty = mQueue.empty();
+    }
+    if (empty) DecodeOne();
+  }
+  std::lock_guard<std::mutex> q(mQueueMutex);
+  if (mQueue.empty()) return 0.0f;
+  const double d = mQueue.front()->time - mTime;
+  if (d <= 0.0) return 0.0f;
+  mTime += d;
+  return static_cast<float>(d);
+}
+
+bool CVideoClip::IsDone() {
+  EnsureFrame();  // decoding alone: learn whether a packet is left
+  std::lock_guard<std::mutex> q(mQueueMutex);
+  return !mValid || (mEnded && mQueue.empty() && mTime + kDueSlack >= mDuration);
+}
+
+void CVideoClip::SetPrecachedFrames(int n) {
+  {
+    std::lock_guard<std::mutex> q(mQueueMutex);
+    mPrecached = std::max(1, n);
+  }
+  mManager->Wake();
+}
+
+// ---------------------------------------------------------------------------
+// Manager
+
+CVideoManager* CVideoManager::Instance() { return gManager; }
+
+CVideoManager* CVideoManager::Create(int workerThreads) {
+  if (!gManager) gManager = new CVideoManager(workerThreads);
+  return gManager;
+}
+
+void CVideoManager::Destroy() {
+  delete gManager;
+  gManager = nullptr;
+}
+
+CVideoManager::CVideoManager(int workers) { StartWorkers(workers); }
+
+CVideoManager::~CVideoManager() {
+  StopWorkers();
+  mClips.clear();
+}
+
+void CVideoManager::StartWorkers(int count) {
+  count = std::max(0, std::min(count, 16));
+  mStop = false;
+  for (int i = 0; i < count; ++i) mWorkers.emplace_back([this] { WorkerLoop(); });
+}
+
+void CVideoManager::StopWorkers() {
+  {
+    std::lock_guard<std::mutex> l(mMutex);
+    mStop = true;
+  }
+  mWake.notify_all();
+  for (std::thread& t : mWorkers) t.join();
+  mWorkers.clear();
+}
+
+void CVideoManager::SetWorkerThreads(int count) {
+  StopWorkers();
+  StartWorkers(count);
+}
+
+void CVideoManager::Wake() { mWake.notify_all(); }
+
+void CVideoManager::WorkerLoop() {
+  std::unique_lock<std::mutex> l(mMutex);
+  while (!mStop) {
+    CVideoClip* chosen = nullptr;
+    for (size_t i = 0; i < mClips.size() && !chosen; ++i) {
+      CVideoClip* c = mClips[(mNextClip + i) % mClips.size()].get();
+      if (c->NeedsFrames() && c->mDecodeMutex.try_lock()) {
+        chosen = c;
+        mNextClip = (mNextClip + i + 1) % mClips.size();
+      }
+    }
+    if (!chosen) {
+      mWake.wait(l);
+      continue;
+    }
+    l.unlock();
+    chosen->DecodeOne();
+    chosen->mDecodeMutex.unlock();
+    l.lock();
+  }
+}
+
+CVideoClip* CVideoManager::CreateClip(std::unique_ptr<CDataSource> source, int precachedFrames, std::string* error) {
+  const std::string name = source ? source->Name() : std::string();
+  if (!source) {
+    if (error) *error = "Can't open video file: " + name;
+    return nullptr;
+  }
+  std::unique_ptr<CVideoClip> clip(new CVideoClip(this, std::move(source), precachedFrames));
+  if (!clip->Valid()) {
+    if (error) *error = "Can't find theora stream in file: " + name;
+    return nullptr;
+  }
+  CVideoClip* raw = clip.get();
+  {
+    std::lock_guard<std::mutex> l(mMutex);
+    mClips.push_back(std::move(clip));
+  }
+  Wake();
+  return raw;
+}
+
+void CVideoManager::DestroyClip(CVideoClip* clip) {
+  std::unique_ptr<CVideoClip> owned;
+  {
+    std::lock_guard<std::mutex> l(mMutex);
+    for (auto it = mClips.begin(); it != mClips.end(); ++it) {
+      if (it->get() == clip) {
+        owned = std::move(*it);
+        mClips.erase(it);
+        break;
+      }
+    }
+  }
+  if (owned) {
+    // A worker still decoding this clip finishes first.
+    std::lock_guard<std::mutex> d(owned->mDecodeMutex);
+  }
+}
+
+}  // namespace lux::video

@@ -1,0 +1,126 @@
+#pragma once
+// The video kit: clips decoded ahead of time by worker threads into a bounded
+// queue of ready frames (32-bit pixels, bytes blue, green, red, 255), advanced
+// by the game's time step. One manager serves the whole process; with no
+// worker threads a clip decodes on the calling thread when it needs a frame,
+// which gives the same frames in the same order.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/video/OggTheoraReader.h"
+
+namespace lux::video {
+
+struct SVideoFrame {
+  int width = 0, height = 0;
+  double time = 0.0;  // when it is due, seconds from the clip's start
+  int number = 0;     // 0 for the first frame
+  std::vector<uint32_t> pixels;
+};
+
+class CVideoManager;
+
+class CVideoClip {
+ public:
+  ~CVideoClip();
+  int Width() const { return mFormat.width; }
+  int Height() const { return mFormat.height; }
+  int FrameCount() const { return mFrameCount; }
+  // Frames per second, rounded to an integer (at least 1).
+  int Fps() const;
+  double Duration() const { return mDuration; }
+
+  void Play() { mPaused = false; }
+  void Pause() { mPaused = true; }
+  bool IsPaused() const { return mPaused; }
+  // Back to the first frame.
+  void Restart();
+  // Advances the clock by dt (times the playback speed) while playing.
+  void Update(float dt);
+  // The frame due now, or null: frames more than 0.1 s late are dropped.
+  const SVideoFrame* NextFrame();
+  // Removes the front frame of the queue.
+  void PopFrame();
+  // Moves the clock to the next queued frame; the time moved (0 when none is queued).
+  float UpdateToNextFrame();
+  void Seek(double seconds);
+  double TimePosition() const { return mTime; }
+  // Played to the end: every frame decoded and shown and the clock past the last.
+  bool IsDone();
+  void SetPlaybackSpeed(float speed) { mSpeed = speed > 0.0f ? speed : 0.0f; }
+  float GetPlaybackSpeed() const { return mSpeed; }
+  void SetPrecachedFrames(int n);
+  int GetPrecachedFrames() const { return mPrecached; }
+
+ private:
+  friend class CVideoManager;
+  CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> source, int precached);
+  bool Valid() const { return mValid; }
+  // Decodes one more frame into the queue when there is room (any thread).
+  bool DecodeOne();
+  bool NeedsFrames();
+  void EnsureFrame();  // no workers: decode until a frame is queued or the end
+  void ClearQueue();
+  void ScanDuration(const std::string& name, std::unique_ptr<CDataSource> second);
+
+  CVideoManager* mManager;
+  std::mutex mDecodeMutex;  // the reader (one decoder at a time)
+  COggTheoraReader mReader;
+  SPictureFormat mFormat;
+  bool mValid = false;
+  int mPrecached = 8;
+  int mFrameCount = 0;
+  double mDuration = 0.0;
+  double mFrameSpan = 0.04;  // seconds per frame
+
+  mutable std::mutex mQueueMutex;  // the queue and the decoding position
+  std::deque<std::unique_ptr<SVideoFrame>> mQueue;
+  bool mEnded = false;       // no packet left
+  int mNextNumber = 0;       // number of the next decoded frame
+  int mGeneration = 0;       // bumped by Restart and Seek: frames of older runs are dropped
+  double mSeekTarget = -1;   // frames before this time are decoded but not queued
+
+  double mTime = 0.0;
+  float mSpeed = 1.0f;
+  bool mPaused = true;
+};
+
+class CVideoManager {
+ public:
+  // The process's manager (null until Create).
+  static CVideoManager* Instance();
+  static CVideoManager* Create(int workerThreads);
+  static void Destroy();
+
+  // A clip from a data source; null (with the reason) when it holds no Theora
+  // stream. The manager keeps the clip until DestroyClip.
+  CVideoClip* CreateClip(std::unique_ptr<CDataSource> source, int precachedFrames, std::string* error = nullptr);
+  void DestroyClip(CVideoClip* clip);
+  void SetWorkerThreads(int count);
+  int WorkerThreads() const { return static_cast<int>(mWorkers.size()); }
+
+ private:
+  explicit CVideoManager(int workers);
+  ~CVideoManager();
+  void StartWorkers(int count);
+  void StopWorkers();
+  void WorkerLoop();
+  void Wake();
+  friend class CVideoClip;
+
+  std::mutex mMutex;
+  std::condition_variable mWake;
+  bool mStop = false;
+  std::vector<std::unique_ptr<CVideoClip>> mClips;
+  std::vector<std::thread> mWorkers;
+  size_t mNextClip = 0;
+};
+
+}  // namespace lux::video

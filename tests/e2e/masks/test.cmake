@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME masks FRAMES 3 SHOTS 2:masks.bmp)

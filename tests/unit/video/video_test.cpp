@@ -1,0 +1,249 @@
+// Video: colour conversion, the colour key and soft edges; the Ogg Theora reader
+// (stream choice, pixel formats); the movie entity's results and end modes; the
+// video kit decoding alone and on worker threads. Movies are written at test
+// time by the repository's generator.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "media/video/MovieEntity.h"
+#include "platform/video/ColourConvert.h"
+#include "platform/video/OggTheoraReader.h"
+#include "platform/video/VideoKit.h"
+#include "support/TempDir.h"
+
+using namespace lux::video;
+
+namespace {
+
+// Writes a movie with the generator; the path of the file.
+std::string MakeMovie(const testsupport::TempDir& dir, const std::string& name, const std::string& options) {
+  const std::string path = (dir / name).string();
+  const std::string command = std::string(LUMARIS_BINARY_DIR) + "/bin/lumaris-make-movie '" + path + "' " + options;
+  EXPECT_EQ(0, std::system(command.c_str())) << command;
+  return path;
+}
+
+uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+// The ARGB colour at (x, y) of the frame the reader decoded last.
+uint32_t PixelOfLastFrame(COggTheoraReader& reader, int x, int y) {
+  SFramePlanes planes;
+  EXPECT_TRUE(reader.GetFrame(planes));
+  const SPictureFormat& f = reader.Format();
+  std::vector<uint32_t> out(static_cast<size_t>(f.width) * f.height);
+  ConvertPicture(planes.planes, f.chroma, f.x, f.y, f.width, f.height, SColourKey(), false, 0, 0, out.data(), f.width);
+  return out[static_cast<size_t>(y) * f.width + x];
+}
+
+}  // namespace
+
+TEST(ColourConvert, StudioRangeToRgb) {
+  struct { uint8_t y, cb, cr; uint32_t rgb; } cases[] = {
+      {16, 128, 128, 0x000000}, {235, 128, 128, 0xFFFFFF}, {126, 128, 128, 0x808080},
+      {145, 54, 34, 0x00FF01},  // BT.601 green
+      {81, 90, 240, 0xFF0000},  // BT.601 red
+  };
+  for (const auto& c : cases) {
+    const uint32_t argb = YCbCrToArgb(PackYCbCr(c.y, c.cb, c.cr), SColourKey());
+    EXPECT_EQ(0xFFu, argb >> 24);
+    EXPECT_EQ(c.rgb, Rgb(argb)) << int(c.y) << "," << int(c.cb) << "," << int(c.cr);
+  }
+}
+
+TEST(ColourConvert, ColourKeyTable) {
+  SColourKey green;
+  green.on = true;
+  struct { uint32_t in, out; } cases[] = {
+      {0xFF00FF00, 0x00000000},  // pure key colour: transparent, the cast removed
+      {0xFF808080, 0xFF808080},  // grey: unchanged and opaque
+      {0xFF64A064, 0xB9646464},  // green 60 above the mean: alpha 185
+      {0xFF649664, 0xFF646464},  // 50 above: opaque, the cast still removed
+      {0xFF10FF10, 0x00101010},  // more than 200 above: transparent
+      {0xFFFF8000, 0xFFFF8000},  // green not the largest: unchanged
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, ApplyColourKey(c.in, green)) << std::hex << c.in;
+  SColourKey blue = green;
+  blue.channel = 2;
+  EXPECT_EQ(0x00000000u, ApplyColourKey(0xFF0000FF, blue));
+  EXPECT_EQ(0xFF00FF00u, ApplyColourKey(0xFF00FF00, blue));
+}
+
+TEST(ColourConvert, SoftEdges) {
+  struct { int x, y; int alpha; } cases[] = {
+      {0, 240, 0}, {10, 240, 127}, {19, 240, 255}, {10, 10, 63}, {320, 240, 255}, {320, 0, 0},
+      {630, 240, 127}, {320, 470, 127}, {639, 479, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.alpha, SoftEdgeAlpha(c.x, c.y, 640, 480, 20, 20, 255)) << c.x << "," << c.y;
+  // Interior pixels keep the colour key's transparency unless it is nearly opaque.
+  EXPECT_EQ(100, SoftEdgeAlpha(320, 240, 640, 480, 20, 20, 100));
+  EXPECT_EQ(255, SoftEdgeAlpha(320, 240, 640, 480, 20, 20, 245));
+}
+
+TEST(ColourConvert, AlphaHalfOfAFrame) {
+  // A 4x1 frame: two colour pixels, then the grey alpha picture.
+  const uint32_t frame[4] = {0xFF112233, 0xFF445566, 0xFF7F0000, 0xFF200000};
+  uint32_t out[2] = {0, 0};
+  CopyFrameRows(frame, 4, 1, 2, 1, true, out, 2);
+  EXPECT_EQ(0x7F112233u, out[0]);
+  EXPECT_EQ(0x20445566u, out[1]);
+}
+
+TEST(OggTheora, LowestSerialTheoraStreamIsChosenOtherStreamsDropped) {
+  testsupport::TempDir dir("video");
+  // Theora 7 (grey frames), Theora 3 (green), Vorbis 5.
+  const std::string file = MakeMovie(dir, "streams.ogv", "--serial 7 --second 3 --vorbis 5 --frames 6");
+  COggTheoraReader reader;
+  ASSERT_TRUE(reader.Open(CDataSource::OpenFile(file)));
+  EXPECT_EQ(3u, reader.TheoraSerial());
+  int frames = 0, shown = 0;
+  for (int r; (r = reader.DecodeNextPacket()) != -1; ++frames) {
+    if (r == 0 && ++shown == 1) {
+      const uint32_t c = PixelOfLastFrame(reader, 10, 10);
+      EXPECT_LT(Channel(c, 16), 20);
+      EXPECT_GT(Channel(c, 8), 230);
+    }
+  }
+  EXPECT_EQ(6, frames);
+  EXPECT_NEAR(6.0 / 25.0, reader.FrameTime(), 1e-9);
+}
+
+TEST(OggTheora, PixelFormatsAreHonoured) {
+  testsupport::TempDir dir("video");
+  for (const char* format : {"420", "422", "444"}) {
+    const std::string file = MakeMovie(dir, std::string("green") + format + ".ogv",
+                                       std::string("--pattern green --frames 2 --size 48x32 --format ") + format);
+    COggTheoraReader reader;
+    ASSERT_TRUE(reader.Open(CDataSource::OpenFile(file))) << format;
+    ASSERT_EQ(0, reader.DecodeNextPacket());
+    for (int x : {0, 23, 47}) {
+      const uint32_t c = PixelOfLastFrame(reader, x, 31);
+      EXPECT_NEAR(0, Channel(c, 16), 8) << format << " x " << x;
+      EXPECT_NEAR(255, Channel(c, 8), 8) << format << " x " << x;
+      EXPECT_NEAR(0, Channel(c, 0), 8) << format << " x " << x;
+    }
+  }
+}
+
+TEST(OggTheora, RefusesWhatIsNoTheoraMovie) {
+  COggTheoraReader reader;
+  EXPECT_FALSE(reader.Open(nullptr));
+  EXPECT_FALSE(reader.Open(CDataSource::FromBytes(std::vector<uint8_t>(5000, 0x4F), "garbage")));
+  EXPECT_FALSE(reader.HasTheora());
+  EXPECT_EQ(-1, reader.DecodeNextPacket());
+  EXPECT_EQ(0.0, reader.FrameTime());
+}
+
+TEST(MovieEntity, ResultsAndEndModes) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 10 --fps 25");
+  {
+    SOLVFramework::CMovieEntity movie;
+    EXPECT_EQ(0, movie.PlayMovie((dir / "missing.ogv").string(), ""));
+    EXPECT_EQ(1, movie.PlayMovie(file, ""));
+    EXPECT_EQ(-1, movie.PlayMovie(file, ""));
+    // The first frame shows at once; after that only the last frame decoded
+    // in an update is converted.
+    EXPECT_EQ(1, movie.FramesShown());
+    movie.Update(0.2f);
+    EXPECT_EQ(2, movie.FramesShown());
+    // The length comes from a second handle: playback goes on afterwards.
+    EXPECT_NEAR(0.4f, movie.GetDuration(), 1e-6);
+    movie.Update(0.04f);
+    EXPECT_TRUE(movie.IsPlaying());
+    EXPECT_EQ(3, movie.FramesShown());
+    // Destroy on end (the default): closed at the end, the entity stays.
+    movie.Update(1.0f);
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_EQ(0.0f, movie.GetTimePosition());
+  }
+  {
+    SOLVFramework::CMovieEntity movie;
+    movie.SetRepeat(true);
+    ASSERT_EQ(1, movie.PlayMovie(file, ""));
+    for (int i = 0; i < 5; ++i) movie.Update(0.3f);
+    EXPECT_TRUE(movie.IsPlaying());  // restarted at every end
+  }
+  {
+    SOLVFramework::CMovieEntity movie;
+    movie.SetDestroyOnEnd(false);
+    ASSERT_EQ(1, movie.PlayMovie(file, ""));
+    movie.Update(2.0f);
+    EXPECT_FALSE(movie.IsPlaying());
+    EXPECT_NEAR(0.4f, movie.GetTimePosition(), 1e-6);  // the last frame stays
+    // A movie that ended this way is closed before the next one plays.
+    EXPECT_EQ(1, movie.PlayMovie(file, ""));
+  }
+  SOLVFramework::CMovieEntity modes;
+  modes.SetAlpha(true, 7);
+  EXPECT_EQ(2, modes.ColourKey().channel);
+}
+
+TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 12 --fps 25 --size 32x32");
+  auto sequence = [&](int workers) {
+    CVideoManager::Destroy();
+    CVideoManager* manager = CVideoManager::Create(workers);
+    CVideoClip* clip = manager->CreateClip(CDataSource::LoadFile(file), 4);
+    EXPECT_NE(nullptr, clip);
+    std::vector<int> seen;
+    if (!clip) return seen;
+    EXPECT_EQ(12, clip->FrameCount());
+    EXPECT_EQ(25, clip->Fps());
+    EXPECT_NEAR(12.0 / 25.0, clip->Duration(), 1e-9);
+    clip->Play();
+    for (int step = 0; step < 40 && !clip->IsDone(); ++step) {
+      // Wait for the frame due now (threads decode it in the background).
+      const SVideoFrame* frame = clip->NextFrame();
+      for (int wait = 0; wait < 5000 && !frame; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame = clip->NextFrame();
+      }
+      if (!frame) break;
+      seen.push_back(frame->number * 1000 + Channel(frame->pixels[0], 8));
+      clip->PopFrame();
+      clip->Update(1.0f / 25.0f);
+    }
+    EXPECT_TRUE(clip->IsDone());
+    manager->DestroyClip(clip);
+    return seen;
+  };
+  const std::vector<int> alone = sequence(0);
+  const std::vector<int> threaded = sequence(3);
+  CVideoManager::Destroy();
+  ASSERT_EQ(12u, alone.size());
+  EXPECT_EQ(alone, threaded);
+}
+
+TEST(VideoKit, AlphaVideoHalfWidthTakesItsAlphaFromTheRightHalf) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "alpha.ogv", "--pattern alpha --size 1280x720 --frames 2");
+  CVideoManager* manager = CVideoManager::Create(0);
+  CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 2);
+  ASSERT_NE(nullptr, clip);
+  EXPECT_EQ(1280, clip->Width());
+  EXPECT_EQ(720, clip->Height());
+  const SVideoFrame* frame = clip->NextFrame();
+  ASSERT_NE(nullptr, frame);
+  std::vector<uint32_t> texture(640 * 720, 0);
+  CopyFrameRows(frame->pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
+  EXPECT_EQ(Channel(frame->pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
+  EXPECT_EQ(Rgb(frame->pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
+  manager->DestroyClip(clip);
+  CVideoManager::Destroy();
+}
+
+TEST(VideoKit, MissingFilesAndNonMovies) {
+  CVideoManager* manager = CVideoManager::Create(1);
+  std::string error;
+  EXPECT_EQ(nullptr, manager->CreateClip(CDataSource::OpenFile("/no/such/video.ogv"), 8, &error));
+  EXPECT_EQ(nullptr, manager->CreateClip(CDataSource::FromBytes(std::vector<uint8_t>(100, 1), "junk.ogv"), 8, &error));
+  EXPECT_EQ("Can't find theora stream in file: junk.ogv", error);
+  CVideoManager::Destroy();
+}

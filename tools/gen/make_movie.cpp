@@ -1,0 +1,269 @@
+// Writes small Ogg Theora files for the sample game and the tests, from
+// patterns drawn straight into Y'CbCr planes, so that nothing is downloaded.
+//
+//   lumaris-make-movie OUT.ogv [options]
+//     --size WxH        picture size (default 64x48)
+//     --frames N        number of frames (default 10)
+//     --fps N           frames per second (default 25)
+//     --format F        420, 422 or 444 (default 420)
+//     --pattern P       frames: each frame one flat grey, luma 16 + 16 * n (mod 224)
+//                       green: a flat pure-green picture
+//                       alpha: the left half grey by frame, the right half a
+//                              horizontal brightness ramp (an alpha picture)
+//                       intro: a sea at dusk with a rising moon (the sample's intro)
+//                       orb: a golden orb on the left, its pulsing round glow as the
+//                            alpha picture on the right
+//     --serial S        the Theora stream's serial number (default 1000)
+//     --second S        a second Theora stream (serial S, pattern green) after the first
+//     --vorbis S        a Vorbis stream (serial S, silence) beside the video
+#include <ogg/ogg.h>
+#include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string out;
+  int width = 64, height = 48, frames = 10, fps = 25;
+  th_pixel_fmt format = TH_PF_420;
+  std::string pattern = "frames";
+  int serial = 1000, second = -1, vorbis = -1;
+};
+
+void WritePage(std::FILE* f, const ogg_page& p) {
+  std::fwrite(p.header, 1, static_cast<size_t>(p.header_len), f);
+  std::fwrite(p.body, 1, static_cast<size_t>(p.body_len), f);
+}
+
+// One Theora stream being written.
+struct TheoraOut {
+  th_enc_ctx* enc = nullptr;
+  ogg_stream_state os;
+  th_info info;
+  std::string pattern;
+  int chromaW = 0, chromaH = 0;
+  std::vector<unsigned char> y, cb, cr;
+};
+
+void Fill(TheoraOut& t, int frame, int frames) {
+  const int w = static_cast<int>(t.info.frame_width), h = static_cast<int>(t.info.frame_height);
+  const int pw = static_cast<int>(t.info.pic_width), ph = static_cast<int>(t.info.pic_height);
+  auto setChroma = [&](int cx, int cy, int vb, int vr) {
+    t.cb[static_cast<size_t>(cy) * t.chromaW + cx] = static_cast<unsigned char>(vb);
+    t.cr[static_cast<size_t>(cy) * t.chromaW + cx] = static_cast<unsigned char>(vr);
+  };
+  const int sx = w / t.chromaW, sy = h / t.chromaH;
+  for (int yy = 0; yy < h; ++yy) {
+    for (int xx = 0; xx < w; ++xx) {
+      int Y = 16, Cb = 128, Cr = 128;
+      if (t.pattern == "frames") {
+        Y = 16 + (16 * frame) % 224;
+      } else if (t.pattern == "green") {
+        Y = 145, Cb = 54, Cr = 34;
+      } else if (t.pattern == "alpha") {
+        if (xx < pw / 2) {
+          Y = 16 + (16 * frame) % 224;
+        } else {
+          Y = 16 + (219 * (xx - pw / 2)) / std::max(1, pw / 2 - 1);
+        }
+      } else if (t.pattern == "orb") {
+        const int half = pw / 2;
+        const int lx = xx < half ? xx : xx - half;
+        const double pulse = 0.75 + 0.25 * std::sin(frame * 2 * 3.14159265 / std::max(1, frames));
+        const double d = std::hypot(lx - half / 2.0, yy - ph / 2.0) / (std::min(half, ph) / 2.0);
+        if (xx < half) {
+          Y = 200 - static_cast<int>(60 * std::min(1.0, d)), Cb = 80, Cr = 170;
+        } else {
+          const double a = std::max(0.0, 1.0 - d / pulse);
+          Y = 16 + static_cast<int>(219 * std::min(1.0, a * 1.4));
+        }
+      } else if (t.pattern == "intro") {
+        // Sky to sea: dusk blues, a moon rising and the horizon shimmering.
+        const double fy = static_cast<double>(yy) / std::max(1, ph - 1);
+        const double horizon = 0.62;
+        if (fy < horizon) {
+          Y = 40 + static_cast<int>(60 * fy);
+          Cb = 150 + static_cast<int>(20 * (1 - fy));
+          Cr = 120 + static_cast<int>(25 * fy);
+        } else {
+          const double wave = std::sin(xx * 0.15 + frame * 0.5 + yy * 0.3);
+          Y = 50 + static_cast<int>(20 * wave);
+          Cb = 160;
+          Cr = 110;
+        }
+        const double t01 = static_cast<double>(frame) / std::max(1, frames - 1);
+        const double mx = pw * 0.7, my = ph * (0.55 - 0.35 * t01), r = ph * 0.09;
+        const double d = std::hypot(xx - mx, yy - my);
+        if (d < r) Y = 230, Cb = 120, Cr = 135;
+        else if (d < r * 1.8) Y = std::min(235, Y + static_cast<int>(60 * (1.8 - d / r)));
+      }
+      t.y[static_cast<size_t>(yy) * w + xx] = static_cast<unsigned char>(Y);
+      if (xx % sx == 0 && yy % sy == 0) setChroma(xx / sx, yy / sy, Cb, Cr);
+    }
+  }
+}
+
+bool StartTheora(TheoraOut& t, const Options& o, int serial, const std::string& pattern, std::FILE* f) {
+  th_info_init(&t.info);
+  t.info.frame_width = static_cast<ogg_uint32_t>((o.width + 15) & ~15);
+  t.info.frame_height = static_cast<ogg_uint32_t>((o.height + 15) & ~15);
+  t.info.pic_width = static_cast<ogg_uint32_t>(o.width);
+  t.info.pic_height = static_cast<ogg_uint32_t>(o.height);
+  t.info.pic_x = 0;
+  t.info.pic_y = 0;
+  t.info.colorspace = TH_CS_UNSPECIFIED;
+  t.info.pixel_fmt = o.format;
+  t.info.target_bitrate = 0;
+  t.info.quality = 48;
+  t.info.fps_numerator = static_cast<ogg_uint32_t>(o.fps);
+  t.info.fps_denominator = 1;
+  t.info.aspect_numerator = 1;
+  t.info.aspect_denominator = 1;
+  t.info.keyframe_granule_shift = 6;
+  t.enc = th_encode_alloc(&t.info);
+  if (!t.enc) return false;
+  t.pattern = pattern;
+  const int w = static_cast<int>(t.info.frame_width), h = static_cast<int>(t.info.frame_height);
+  t.chromaW = o.format == TH_PF_444 ? w : w / 2;
+  t.chromaH = o.format == TH_PF_420 ? h / 2 : h;
+  t.y.assign(static_cast<size_t>(w) * h, 16);
+  t.cb.assign(static_cast<size_t>(t.chromaW) * t.chromaH, 128);
+  t.cr.assign(static_cast<size_t>(t.chromaW) * t.chromaH, 128);
+  ogg_stream_init(&t.os, serial);
+  th_comment tc;
+  th_comment_init(&tc);
+  ogg_packet p;
+  // The first header alone on the first page (the stream's beginning).
+  if (th_encode_flushheader(t.enc, &tc, &p) <= 0) return false;
+  ogg_stream_packetin(&t.os, &p);
+  ogg_page page;
+  while (ogg_stream_flush(&t.os, &page)) WritePage(f, page);
+  th_comment_clear(&tc);
+  return true;
+}
+
+void FinishTheoraHeaders(TheoraOut& t, std::FILE* f) {
+  th_comment tc;
+  th_comment_init(&tc);
+  ogg_packet p;
+  while (th_encode_flushheader(t.enc, &tc, &p) > 0) ogg_stream_packetin(&t.os, &p);
+  ogg_page page;
+  while (ogg_stream_flush(&t.os, &page)) WritePage(f, page);
+  th_comment_clear(&tc);
+}
+
+void EncodeFrame(TheoraOut& t, int n, int frames, std::FILE* f) {
+  Fill(t, n, frames);
+  th_ycbcr_buffer buf;
+  const int w = static_cast<int>(t.info.frame_width), h = static_cast<int>(t.info.frame_height);
+  buf[0] = {w, h, w, t.y.data()};
+  buf[1] = {t.chromaW, t.chromaH, t.chromaW, t.cb.data()};
+  buf[2] = {t.chromaW, t.chromaH, t.chromaW, t.cr.data()};
+  th_encode_ycbcr_in(t.enc, buf);
+  ogg_packet p;
+  while (th_encode_packetout(t.enc, n == frames - 1, &p) > 0) ogg_stream_packetin(&t.os, &p);
+  ogg_page page;
+  while (ogg_stream_pageout(&t.os, &page)) WritePage(f, page);
+  if (n == frames - 1)
+    while (ogg_stream_flush(&t.os, &page)) WritePage(f, page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
+                         "       [--pattern frames|green|alpha|intro] [--serial S] [--second S] [--vorbis S]\n");
+    return 2;
+  }
+  o.out = argv[1];
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string k = argv[i], v = argv[i + 1];
+    if (k == "--size") std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
+    else if (k == "--frames") o.frames = std::atoi(v.c_str());
+    else if (k == "--fps") o.fps = std::atoi(v.c_str());
+    else if (k == "--format") o.format = v == "444" ? TH_PF_444 : v == "422" ? TH_PF_422 : TH_PF_420;
+    else if (k == "--pattern") o.pattern = v;
+    else if (k == "--serial") o.serial = std::atoi(v.c_str());
+    else if (k == "--second") o.second = std::atoi(v.c_str());
+    else if (k == "--vorbis") o.vorbis = std::atoi(v.c_str());
+  }
+  if (o.width <= 0 || o.height <= 0 || o.frames <= 0 || o.fps <= 0) return 2;
+  std::FILE* f = std::fopen(o.out.c_str(), "wb");
+  if (!f) return 1;
+
+  std::vector<std::unique_ptr<TheoraOut>> streams;
+  streams.push_back(std::make_unique<TheoraOut>());
+  if (!StartTheora(*streams[0], o, o.serial, o.pattern, f)) return 1;
+  if (o.second >= 0) {
+    streams.push_back(std::make_unique<TheoraOut>());
+    if (!StartTheora(*streams[1], o, o.second, "green", f)) return 1;
+  }
+
+  // A Vorbis stream of silence beside the video.
+  vorbis_info vi;
+  vorbis_dsp_state vd;
+  vorbis_block vb;
+  ogg_stream_state vos;
+  if (o.vorbis >= 0) {
+    vorbis_info_init(&vi);
+    vorbis_encode_init_vbr(&vi, 1, 22050, 0.1f);
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_init(&vos, o.vorbis);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    ogg_packet h0, h1, h2;
+    vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+    ogg_stream_packetin(&vos, &h0);
+    ogg_page page;
+    while (ogg_stream_flush(&vos, &page)) WritePage(f, page);
+    ogg_stream_packetin(&vos, &h1);
+    ogg_stream_packetin(&vos, &h2);
+    while (ogg_stream_flush(&vos, &page)) WritePage(f, page);
+    vorbis_comment_clear(&vc);
+  }
+  for (auto& t : streams) FinishTheoraHeaders(*t, f);
+
+  for (int n = 0; n < o.frames; ++n) {
+    for (auto& t : streams) EncodeFrame(*t, n, o.frames, f);
+    if (o.vorbis >= 0) {
+      const int samples = 22050 / o.fps;
+      float** buffer = vorbis_analysis_buffer(&vd, samples);
+      std::memset(buffer[0], 0, sizeof(float) * static_cast<size_t>(samples));
+      vorbis_analysis_wrote(&vd, samples);
+      if (n == o.frames - 1) vorbis_analysis_wrote(&vd, 0);
+      while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+        vorbis_analysis(&vb, nullptr);
+        vorbis_bitrate_addblock(&vb);
+        ogg_packet p;
+        while (vorbis_bitrate_flushpacket(&vd, &p)) ogg_stream_packetin(&vos, &p);
+      }
+      ogg_page page;
+      while (ogg_stream_pageout(&vos, &page)) WritePage(f, page);
+      if (n == o.frames - 1)
+        while (ogg_stream_flush(&vos, &page)) WritePage(f, page);
+    }
+  }
+  for (auto& t : streams) {
+    th_encode_free(t->enc);
+    ogg_stream_clear(&t->os);
+    th_info_clear(&t->info);
+  }
+  if (o.vorbis >= 0) {
+    ogg_stream_clear(&vos);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_info_clear(&vi);
+  }
+  return std::fclose(f) == 0 ? 0 : 1;
+}
