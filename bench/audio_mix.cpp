@@ -6,8 +6,9 @@
 // The floor: a bare float loop that sums the same 36 streams, already decoded at
 // the device rate, into a buffer with a gain each and clamps it.
 //
-// The counter "core_%" is the share of one core that the work takes in real time
-// (100 % = one core busy all the time). Run: build/bin/bench_audio_mix
+// The counter "core_%" is the share of one core that the work takes per second of
+// sound, from CPU time (100 % = one core busy all the time; the printed unit "s"
+// is the library's for inverted rates). Run: build/bin/bench_audio_mix
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -86,14 +87,21 @@ void SetShare(benchmark::State& state) {
 }
 
 // The engine: manager, tracks and the mixer with resampling and stream decoding.
+// With the argument 0 the 4 music tracks are not played: the mix of the effects alone.
 void BM_Engine_32Effects_4OggStreams(benchmark::State& state) {
+  const bool withStreams = state.range(0) != 0;
   const Files& files = TestFiles();
   CAudioManager manager;
   manager.SetDevice(lux::audio::CAudioDevice::CreateManual(kDeviceRate));
   for (int i = 0; i < kEffects; ++i) manager.LoadSound("fx" + std::to_string(i), files.effects[i], 1.0f);
   for (int i = 0; i < kStreams; ++i) manager.LoadMusic("music" + std::to_string(i), files.streams[i], 1.0f);
-  for (int i = 0; i < kEffects; ++i) manager.PlaySound("fx" + std::to_string(i), true);
-  for (int i = 0; i < kStreams; ++i) manager.FindMusic("music" + std::to_string(i))->Play();
+  // The effects repeat in the stream, so that all 36 mix in every buffer.
+  for (int i = 0; i < kEffects; ++i) {
+    manager.PlaySound("fx" + std::to_string(i), true);
+    manager.FindSound("fx" + std::to_string(i))->GetSound()->SetRepeat(true);
+  }
+  if (withStreams)
+    for (int i = 0; i < kStreams; ++i) manager.FindMusic("music" + std::to_string(i))->Play();
   lux::audio::CMixer& mixer = manager.GetDevice()->Mixer();
   std::vector<float> out(kBuffer * 2);
   int frame = 0;
@@ -103,10 +111,10 @@ void BM_Engine_32Effects_4OggStreams(benchmark::State& state) {
     if (++frame % 3 == 0) manager.Update(1.0f / 60.0f);
     benchmark::DoNotOptimize(out.data());
   }
-  if (mixer.PlayingCount() != kEffects + kStreams) state.SkipWithError("not every track played");
+  if (mixer.PlayingCount() != kEffects + (withStreams ? kStreams : 0)) state.SkipWithError("not every track played");
   SetShare(state);
 }
-BENCHMARK(BM_Engine_32Effects_4OggStreams)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine_32Effects_4OggStreams)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The floor: 36 streams already at the device rate, summed with a gain and clamped.
 void BM_Floor_BareFloatMix_36Streams(benchmark::State& state) {

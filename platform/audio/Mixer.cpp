@@ -88,14 +88,15 @@ bool CStream::GetRepeat() const {
 }
 
 void CStream::SetVolume(float volume) {
+  // Tracks set their volume every frame: the lock is taken only for a change.
+  volume = ClampGain(volume);
+  if (volume == mVolumeSet) return;
+  mVolumeSet = volume;
   std::lock_guard<std::mutex> lock(mMixer->mMutex);
-  mVolume = ClampGain(volume);
+  mVolume = volume;
 }
 
-float CStream::GetVolume() const {
-  std::lock_guard<std::mutex> lock(mMixer->mMutex);
-  return mVolume;
-}
+float CStream::GetVolume() const { return mVolumeSet; }
 
 void CStream::SetPosition(int64_t frame) {
   if (frame < 0) frame = 0;

@@ -44,6 +44,7 @@ class CStream {
   void SetRepeat(bool repeat);
   bool GetRepeat() const;
   // Gain 0..1 (clamped; NaN counts as 0). Changes are ramped over one buffer.
+  // Set and read from one thread (the main thread).
   void SetVolume(float volume);
   float GetVolume() const;
   bool IsSeekable() const { return mSeekable; }
@@ -93,6 +94,7 @@ class CStream {
   double mPos = 0.0;            // whole: fractional frame; streamed: fraction of the frame at mRingRead
   int64_t mStreamPos = 0;       // streamed: file frame at mRingRead
   float mVolume = 1.0f;
+  float mVolumeSet = 1.0f;      // the main thread's copy of mVolume
   float mGain = 1.0f;           // gain reached by the last buffer (ramp start)
 };
 
