@@ -1,8 +1,8 @@
 -- Sound in the sample game: title music from the start, the sea as an ambient
 -- loop under the boat scene, a click on every mouse click, a spoken welcome a
--- moment after the start, and the music volume on + and - (the options'
--- music setting of the current player). The sounds are made by
--- tools/gen/make_sounds.py.
+-- moment after the start, and the music volume (the options' music setting of
+-- the current player) on a slider at the top right and on + and -. The sounds
+-- are made by tools/gen/make_sounds.py.
 
 local VK_ADD, VK_SUBTRACT, VK_OEM_PLUS, VK_OEM_MINUS = 107, 109, 187, 189
 local LEFT_BUTTON = 1
@@ -25,10 +25,34 @@ function SampleAudio.SayWelcome()
   SampleAudio.voice = voice
 end
 
-function SampleAudio.ChangeMusicVolume(delta)
-  local v = math.max(0, math.min(1, GM:GetMusicVolume() + delta))
+function SampleAudio.SetMusicVolume(v)
+  v = math.max(0, math.min(1, v))
   SampleOptions.SetMusicVolume(v)
+  if SampleAudio.slider then SampleAudio.slider:SetValue(v) end
   Log(string.format("music volume %.1f", v))
+end
+
+function SampleAudio.ChangeMusicVolume(delta)
+  SampleAudio.SetMusicVolume(GM:GetMusicVolume() + delta)
+end
+
+-- The slider's action: its value is the music volume.
+function SampleAudioMusicSlider()
+  SampleAudio.SetMusicVolume(SampleAudio.slider:GetValue())
+end
+
+-- A strip of waves with a bright dot for the knob.
+function SampleAudio.ShowSlider()
+  local slider = CreateSlider()
+  slider:SetRect(SCR_W - 256, 52, 240, 24)
+  slider:SetKnobSize(24)
+  slider:SetBackgroundTexture("data/Texture/Sample/waves.png")
+  slider:SetKnobTexture("data/Texture/Sample/spark.png")
+  slider:SetValue(GM:GetMusicVolume())
+  slider:SetContinuous(false)  -- the volume changes when the knob is let go
+  slider:SetAction("SampleAudioMusicSlider")
+  slider:SetActionSound("Click")
+  SampleAudio.slider = slider
 end
 
 function SampleAudioPoll()
@@ -46,6 +70,7 @@ function StartApplication()
   PlayAmbientSound("Sea", true)
   GTimerDoString("SampleAudio.SayWelcome()", 1.5)
   GTimerDoString("SampleAudioPoll()", 0)
-  SampleText("SystemFont", SCR_W - 16, 36, 1, "+ / - : music volume")
+  SampleAudio.ShowSlider()
+  SampleText("SystemFont", SCR_W - 16, 84, 1, "music volume (+ / -)")
   Log("sample audio: music " .. GetCurrentMusicTrackName() .. ", ambient " .. GetCurrentAmbientSoundTrackName())
 end

@@ -13,6 +13,7 @@
 #include "Orrery/Core/Timer/Timer.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
+#include "screens/ScreenEx.h"
 #include "src/Base/GameManager/GameManager.h"
 
 namespace {
@@ -26,6 +27,8 @@ Orrery::Timer* GlobalTimer() {
 
 Orrery::Timer* ChooseTimer(Orrery::Timer* given, const char* what) {
   if (given) return given;
+  CGameManager* manager = CGameManager::InstanceIfCreated();
+  if (manager && manager->GetCurrentScreen()) return &manager->GetCurrentScreen()->GetTimer();
   CGameLog::Instance().Warning(std::string(what) + ": no timer given and no current screen; the global timer is used");
   return GlobalTimer();
 }

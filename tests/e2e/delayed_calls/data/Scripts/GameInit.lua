@@ -28,3 +28,28 @@ function ContinueNow()
   Log("continued")
   GTimerContinue()
 end
+
+-- Calls on a screen's timer (nil picks the current screen's): they run while the
+-- screen lives and die with it.
+function ScreenCallRan()
+  Log("screen call ran")
+end
+
+function DoomedCallRan()
+  Log("doomed screen call ran")
+end
+
+function ScreenTimers()
+  kept = CreateScreen()
+  GM:SetCurrentScreen(kept)
+  Timer("ScreenCallRan", 0.2, nil)
+  doomed = CreateScreen()
+  GM:SetCurrentScreen(doomed)
+  Timer("DoomedCallRan", 0.2, nil)
+  TimerDoString("Log('doomed screen chunk ran')", 0.2, nil)
+end
+
+function DestroyDoomed()
+  doomed:Destroy()
+  Log("doomed screen destroyed")
+end
