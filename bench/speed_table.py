@@ -96,8 +96,13 @@ def main():
             return folder
 
         def engine(folder, frames=None, extra=()):
-            return run([runner, "--game", folder, "--save-root", os.path.join(work, "save"), "--fresh",
-                        "--frames", str(frames or args.warmup + args.frames)] + list(extra), env)
+            save = os.path.join(work, "save")
+            out = run([runner, "--game", folder, "--save-root", save, "--fresh",
+                       "--frames", str(frames or args.warmup + args.frames)] + list(extra), env)
+            for base, _, files in os.walk(save):  # a script error would measure something else
+                if "Log.html" in files and "Error:</FONT>" in open(os.path.join(base, "Log.html"), errors="replace").read():
+                    sys.exit("the game in %s logged an error: see %s" % (folder, os.path.join(base, "Log.html")))
+            return out
 
         f, w = str(args.frames), str(args.warmup)
         workloads = []  # (row, column, command) ; every command prints one figure

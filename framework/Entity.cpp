@@ -9,6 +9,7 @@
 namespace SOLVFramework {
 
 int CCountBase::sLiveCount = 0;
+uint64_t CEntity::sChangeStamp = 1;
 
 CEntity::CEntity() : mManager(CEntityManager::Get()) {}
 
@@ -21,6 +22,7 @@ CEntity::~CEntity() {
   Detach();
   for (CEntity* child : mChildren) child->mParent = nullptr;
   mChildren.clear();
+  Changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -85,22 +87,26 @@ void CEntity::OnChildDestroyed(CEntity* destroyed) {
 
 void CEntity::SetX(float x) {
   mX = x;
+  Changed();
   OnPositionChanged();
 }
 
 void CEntity::SetY(float y) {
   mY = y;
+  Changed();
   OnPositionChanged();
 }
 
 void CEntity::SetXY(float x, float y) {
   mX = x;
   mY = y;
+  Changed();
   OnPositionChanged();
 }
 
 void CEntity::SetZ(float z) {
   mZ = z;
+  Changed();
   if (mManager) mManager->SetRenderOrderDirty();
 }
 
@@ -116,85 +122,85 @@ static float Clamp01(float v) {
   return v;
 }
 
-void CEntity::SetOpacity(float opacity) { mOpacity = Clamp01(opacity); }
+void CEntity::SetOpacity(float opacity) {
+  mOpacity = Clamp01(opacity);
+  Changed();
+}
 
 void CEntity::SetScaleX(float s) {
   mScaleX = s;
+  Changed();
   OnScaleChanged();
 }
 
 void CEntity::SetScaleY(float s) {
   mScaleY = s;
+  Changed();
   OnScaleChanged();
 }
 
 void CEntity::SetScale(float s) {
   mScaleX = s;
   mScaleY = s;
+  Changed();
   OnScaleChanged();
 }
 
 // ---------------------------------------------------------------------------
 // Screen values
 
-void CEntity::ComputeScreenFrame(ScreenFrame& f) const {
-  // Walk to the root, then compose downwards. Chains are short; a small fixed
-  // buffer keeps the common case free of allocation.
+void CEntity::Compose(const CEntity* parent) const {
+  ScreenFrame& f = mFrame;
+  if (!parent) {
+    f.x = f.ux = mX;
+    f.y = f.uy = mY;
+    f.z = mZ;
+    f.angle = mAngle;
+    f.scaleX = mScaleX;
+    f.scaleY = mScaleY;
+    f.opacity = mOpacity;
+  } else {
+    const ScreenFrame& p = parent->mFrame;
+    const float ox = mX * p.scaleX;
+    const float oy = mY * p.scaleY;
+    f.x = p.x + p.cs * ox - p.sn * oy;
+    f.y = p.y + p.sn * ox + p.cs * oy;
+    f.ux = p.ux + ox;
+    f.uy = p.uy + oy;
+    f.z = p.z + mZ;
+    f.angle = p.angle + mAngle;
+    f.scaleX = p.scaleX * mScaleX;
+    f.scaleY = p.scaleY * mScaleY;
+    f.opacity = p.opacity * mOpacity;
+  }
+  if (!mChildren.empty()) {  // only a parent's rotation is ever applied
+    f.cs = std::cos(f.angle);
+    f.sn = std::sin(f.angle);
+  }
+  mFrameStamp = sChangeStamp;
+}
+
+const CEntity::ScreenFrame& CEntity::Frame() const {
+  if (mFrameStamp == sChangeStamp) return mFrame;
+  // Up to the first ancestor whose values are current (or the root), then down.
+  // A chain longer than the buffer has its upper part composed first.
   const CEntity* chain[32];
-  std::vector<const CEntity*> longChain;
   int n = 0;
   const CEntity* e = this;
-  for (; e && n < 32; e = e->mParent) chain[n++] = e;
-  if (e) {
-    longChain.assign(chain, chain + n);
-    for (; e; e = e->mParent) longChain.push_back(e);
+  for (; e && e->mFrameStamp != sChangeStamp; e = e->mParent) {
+    if (n == 32) {
+      e->Frame();
+      break;
+    }
+    chain[n++] = e;
   }
-  const CEntity* const* nodes = longChain.empty() ? chain : longChain.data();
-  const int count = longChain.empty() ? n : static_cast<int>(longChain.size());
-
-  const CEntity* root = nodes[count - 1];
-  f.x = root->mX;
-  f.y = root->mY;
-  f.z = root->mZ;
-  f.angle = root->mAngle;
-  f.scaleX = root->mScaleX;
-  f.scaleY = root->mScaleY;
-  f.opacity = root->mOpacity;
-  f.ux = root->mX;
-  f.uy = root->mY;
-  for (int i = count - 2; i >= 0; --i) {
-    const CEntity* c = nodes[i];
-    const float cs = std::cos(f.angle);
-    const float sn = std::sin(f.angle);
-    const float ox = c->mX * f.scaleX;
-    const float oy = c->mY * f.scaleY;
-    const float x = f.x + cs * ox - sn * oy;
-    const float y = f.y + sn * ox + cs * oy;
-    f.ux = f.ux + ox;
-    f.uy = f.uy + oy;
-    f.x = x;
-    f.y = y;
-    f.z = f.z + c->mZ;
-    f.angle = f.angle + c->mAngle;
-    f.scaleX = f.scaleX * c->mScaleX;
-    f.scaleY = f.scaleY * c->mScaleY;
-    f.opacity = f.opacity * c->mOpacity;
-  }
+  for (int i = n - 1; i >= 0; --i) chain[i]->Compose(i + 1 < n ? chain[i + 1] : chain[i]->mParent);
+  return mFrame;
 }
 
-float CEntity::GetScrX() const {
-  if (!mParent) return mX;
-  ScreenFrame f;
-  ComputeScreenFrame(f);
-  return f.x;
-}
+float CEntity::GetScrX() const { return mParent ? Frame().x : mX; }
 
-float CEntity::GetScrY() const {
-  if (!mParent) return mY;
-  ScreenFrame f;
-  ComputeScreenFrame(f);
-  return f.y;
-}
+float CEntity::GetScrY() const { return mParent ? Frame().y : mY; }
 
 float CEntity::GetScrZ() const {
   float z = mZ;
@@ -202,39 +208,17 @@ float CEntity::GetScrZ() const {
   return z;
 }
 
-float CEntity::GetScrAngle() const {
-  if (!mParent) return mAngle;
-  return mParent->GetScrAngle() + mAngle;
-}
+float CEntity::GetScrAngle() const { return mParent ? Frame().angle : mAngle; }
 
-float CEntity::GetScrScaleX() const {
-  if (!mParent) return mScaleX;
-  return mParent->GetScrScaleX() * mScaleX;
-}
+float CEntity::GetScrScaleX() const { return mParent ? Frame().scaleX : mScaleX; }
 
-float CEntity::GetScrScaleY() const {
-  if (!mParent) return mScaleY;
-  return mParent->GetScrScaleY() * mScaleY;
-}
+float CEntity::GetScrScaleY() const { return mParent ? Frame().scaleY : mScaleY; }
 
-float CEntity::GetScrOpacity() const {
-  if (!mParent) return mOpacity;
-  return mParent->GetScrOpacity() * mOpacity;
-}
+float CEntity::GetScrOpacity() const { return mParent ? Frame().opacity : mOpacity; }
 
-float CEntity::GetScrXUnrotated() const {
-  if (!mParent) return mX;
-  ScreenFrame f;
-  ComputeScreenFrame(f);
-  return f.ux;
-}
+float CEntity::GetScrXUnrotated() const { return mParent ? Frame().ux : mX; }
 
-float CEntity::GetScrYUnrotated() const {
-  if (!mParent) return mY;
-  ScreenFrame f;
-  ComputeScreenFrame(f);
-  return f.uy;
-}
+float CEntity::GetScrYUnrotated() const { return mParent ? Frame().uy : mY; }
 
 float CEntity::GetMaxScrScale() const {
   const float sx = GetScrScaleX();
@@ -250,12 +234,11 @@ float CEntity::GetLayer() const {
 
 void CEntity::SetScrXY(float x, float y) {
   if (mParent) {
-    ScreenFrame p;
-    mParent->ComputeScreenFrame(p);
+    const ScreenFrame& p = mParent->Frame();
     const float dx = x - p.x;
     const float dy = y - p.y;
-    const float cs = std::cos(p.angle);
-    const float sn = std::sin(p.angle);
+    const float cs = p.cs;
+    const float sn = p.sn;
     // A zero parent scale on an axis leaves that axis unchanged.
     if (p.scaleX != 0.0f) mX = (cs * dx + sn * dy) / p.scaleX;
     if (p.scaleY != 0.0f) mY = (cs * dy - sn * dx) / p.scaleY;
@@ -263,6 +246,7 @@ void CEntity::SetScrXY(float x, float y) {
     mX = x;
     mY = y;
   }
+  Changed();
   OnPositionChanged();
 }
 
@@ -272,11 +256,15 @@ void CEntity::SetScrY(float y) { SetScrXY(GetScrX(), y); }
 
 void CEntity::SetScrZ(float z) {
   mZ = mParent ? z - mParent->GetScrZ() : z;
+  Changed();
   if (mManager) mManager->SetRenderOrderDirty();
   OnPositionChanged();
 }
 
-void CEntity::SetScrAngle(float a) { mAngle = mParent ? a - mParent->GetScrAngle() : a; }
+void CEntity::SetScrAngle(float a) {
+  mAngle = mParent ? a - mParent->GetScrAngle() : a;
+  Changed();
+}
 
 void CEntity::SetScrScaleX(float s) {
   if (!mParent) {
@@ -285,6 +273,7 @@ void CEntity::SetScrScaleX(float s) {
     const float ps = mParent->GetScrScaleX();
     if (ps != 0.0f) mScaleX = s / ps;
   }
+  Changed();
   OnScaleChanged();
 }
 
@@ -295,6 +284,7 @@ void CEntity::SetScrScaleY(float s) {
     const float ps = mParent->GetScrScaleY();
     if (ps != 0.0f) mScaleY = s / ps;
   }
+  Changed();
   OnScaleChanged();
 }
 
@@ -308,6 +298,7 @@ void CEntity::SetScrScale(float s) {
     if (psx != 0.0f) mScaleX = s / psx;
     if (psy != 0.0f) mScaleY = s / psy;
   }
+  Changed();
   OnScaleChanged();
 }
 
@@ -315,10 +306,12 @@ void CEntity::SetScrOpacity(float o) {
   o = Clamp01(o);
   if (!mParent) {
     mOpacity = o;
+    Changed();
     return;
   }
   const float po = mParent->GetScrOpacity();
   if (po != 0.0f) mOpacity = o / po;  // not clamped again: the product is what counts
+  Changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -337,6 +330,7 @@ bool CEntity::AttachTo(CEntity* parent) {
   mParent = parent;
   parent->mChildren.push_back(this);
   mSiblingPos = std::prev(parent->mChildren.end());
+  Changed();
   UpdateRenderState();
   OnAttached();
   return true;
@@ -346,6 +340,7 @@ void CEntity::Detach() {
   if (!mParent) return;
   mParent->mChildren.erase(mSiblingPos);
   mParent = nullptr;
+  Changed();
 }
 
 std::string CEntity::GetFullName() const {

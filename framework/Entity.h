@@ -2,6 +2,7 @@
 // The base of every scene object and the parent-child tree that composes their
 // position, depth, angle, scale and opacity on the way to the screen.
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -73,7 +74,10 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   void SetXY(float x, float y);
   void SetZ(float z);
   void SetLayer(float layer);
-  void SetAngle(float angle) { mAngle = angle; }
+  void SetAngle(float angle) {
+    mAngle = angle;
+    Changed();
+  }
   void SetOpacity(float opacity);
   void SetScaleX(float s);
   void SetScaleY(float s);
@@ -142,12 +146,20 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
  private:
   friend class ::CEntityManager;
 
-  // The parent's composed screen values, worked out in one walk up the chain.
+  // The composed screen values. They are kept until any entity's local value or
+  // place in a tree changes (every such change steps sChangeStamp), so a frame's
+  // drawing composes each entity once, from its parent's kept values.
   struct ScreenFrame {
     float x = 0, y = 0, z = 0, angle = 0, scaleX = 1, scaleY = 1, opacity = 1;
     float ux = 0, uy = 0;  // unrotated position
+    float cs = 1, sn = 0;  // cosine and sine of angle (worked out when there are children)
   };
-  void ComputeScreenFrame(ScreenFrame& out) const;
+  const ScreenFrame& Frame() const;
+  void Compose(const CEntity* parent) const;
+  static void Changed() { ++sChangeStamp; }
+  static uint64_t sChangeStamp;
+  mutable ScreenFrame mFrame;
+  mutable uint64_t mFrameStamp = 0;
 
   float mX = 0, mY = 0, mZ = 0;
   float mLayer = 0;

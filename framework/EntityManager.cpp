@@ -168,10 +168,17 @@ void CEntityManager::SortRenderList() {
   // tie keep the order in which they entered the list.
   mSortKeys.clear();
   for (CEntity* e : mRenderList) mSortKeys.push_back(SortKey{e->GetLayer(), e->GetScrZ(), e});
-  std::stable_sort(mSortKeys.begin(), mSortKeys.end(), [](const SortKey& a, const SortKey& b) {
+  auto before = [](const SortKey& a, const SortKey& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     return a.z < b.z;
-  });
+  };
+  // A depth or layer set to what it was, or an entity added in its place, leaves
+  // the list in order: then nothing moves (and the sort's buffer is not made).
+  if (std::is_sorted(mSortKeys.begin(), mSortKeys.end(), before)) {
+    mRenderOrderDirty = false;
+    return;
+  }
+  std::stable_sort(mSortKeys.begin(), mSortKeys.end(), before);
   for (size_t i = 0; i < mSortKeys.size(); ++i) {
     mRenderList[i] = mSortKeys[i].e;
     mRenderList[i]->mRenderIndex = i;

@@ -15,6 +15,7 @@
 #include "platform/drawing/luxAnimation.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
+#include "script/FastMethods.h"
 
 namespace {
 
@@ -107,5 +108,8 @@ void RegisterScriptClasses() {
 // Row 1 rather than the row of the classes built on these (2), so that "spr"
 // and "Animation" exist whichever file of that row registers first.
 bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 1);
+// Frame changes are per-frame script work (see script/FastMethods.h).
+bool sFast = script::QueueFastMethods<luxAnimation>(
+    {FAST_METHOD(luxAnimation, SetFrame), FAST_METHOD(luxAnimation, GetFrame)});
 
 }  // namespace

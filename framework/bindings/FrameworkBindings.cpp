@@ -12,6 +12,7 @@
 #include "script/ScriptLuabind.h"
 #include <luabind/operator.hpp>
 #include "script/ScriptRegistry.h"
+#include "script/FastMethods.h"
 
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
@@ -422,6 +423,16 @@ void RegisterSystemExtras() {
 bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
 bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
+// The methods scripts call on many entities every frame (see script/FastMethods.h).
+bool sFastEntities = script::QueueFastMethods<CEntity>({
+    FAST_METHOD(CEntity, SetX), FAST_METHOD(CEntity, SetY), FAST_METHOD(CEntity, SetXY),
+    FAST_METHOD(CEntity, GetX), FAST_METHOD(CEntity, GetY), FAST_METHOD(CEntity, GetScrX),
+    FAST_METHOD(CEntity, GetScrY), FAST_METHOD(CEntity, SetZ), FAST_METHOD(CEntity, GetZ),
+    FAST_METHOD(CEntity, SetAngle), FAST_METHOD(CEntity, GetAngle), FAST_METHOD(CEntity, GetScrAngle),
+    FAST_METHOD(CEntity, SetOpacity), FAST_METHOD(CEntity, GetOpacity), FAST_METHOD(CEntity, GetScrOpacity),
+    FAST_METHOD(CEntity, SetScale), FAST_METHOD(CEntity, SetScaleX), FAST_METHOD(CEntity, SetScaleY),
+    FAST_METHOD(CEntity, GetScale), FAST_METHOD(CEntity, GetScaleX), FAST_METHOD(CEntity, GetScaleY),
+    FAST_METHOD(CEntity, IsVisible)});
 bool sMouseHolder = QueueFileRegistration(&RegisterMouseHolder, 8);
 bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
 bool sConsole = QueueFileRegistration(&RegisterConsole, 23);

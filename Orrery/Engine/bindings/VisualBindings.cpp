@@ -14,6 +14,7 @@
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
+#include "script/FastMethods.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AnimExEntity.h"
@@ -421,6 +422,7 @@ void RegisterMasks() {
 // After "spr" and "Animation" (row 1) and "CEntity" (row 4).
 bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
 bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
+bool sFastEntities = script::QueueFastMethods<CAnimExEntity>({FAST_METHOD(CAnimExEntity, SetFrame)});
 bool sParticles = QueueFileRegistration(&RegisterParticles, 5);
 bool sCompositions = QueueFileRegistration(&RegisterCompositions, 5);
 bool sFramesEffector = QueueFileRegistration(&RegisterFramesEffector, 5);

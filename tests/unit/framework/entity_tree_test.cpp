@@ -108,6 +108,77 @@ TEST_F(EntityTree, ScreenValuesCompose) {
   EXPECT_FLOAT_EQ(2.0f, root->GetScrZ());  // a root's screen values are its own
 }
 
+TEST_F(EntityTree, ScreenValuesFollowEveryChangeUpTheChain) {
+  // Composed values are kept between changes: read the grandchild's after each
+  // change anywhere up its chain and compare with a tree built afresh with the
+  // same local values.
+  struct Locals {
+    float x, y, angle, scale, opacity;
+  };
+  auto build = [this](const Locals (&l)[3], bool attached) {
+    CEntity* chain[3];
+    for (int i = 0; i < 3; ++i) {
+      chain[i] = Make();
+      chain[i]->SetXY(l[i].x, l[i].y);
+      chain[i]->SetAngle(l[i].angle);
+      chain[i]->SetScale(l[i].scale);
+      chain[i]->SetOpacity(l[i].opacity);
+      if (i > 0 && attached) chain[i]->AttachTo(chain[i - 1]);
+    }
+    return chain[2];
+  };
+  Locals l[3] = {{100, 50, 0.3f, 2, 0.5f}, {10, 0, 0.2f, 1.5f, 0.8f}, {5, 5, 0.1f, 1, 1}};
+  CEntity* root = Make();
+  CEntity* mid = Make();
+  CEntity* leaf = Make();
+  mid->AttachTo(root);
+  leaf->AttachTo(mid);
+  auto apply = [&](CEntity* e, const Locals& v) {
+    e->SetXY(v.x, v.y);
+    e->SetAngle(v.angle);
+    e->SetScale(v.scale);
+    e->SetOpacity(v.opacity);
+  };
+  apply(root, l[0]);
+  apply(mid, l[1]);
+  apply(leaf, l[2]);
+  auto same = [&](const char* what) {
+    SCOPED_TRACE(what);
+    // The leaf's values first: building the fresh tree is itself a change.
+    const float got[6] = {leaf->GetScrX(), leaf->GetScrY(), leaf->GetScrAngle(), leaf->GetScrScaleX(),
+                          leaf->GetScrOpacity(), leaf->GetScrXUnrotated()};
+    const CEntity* fresh = build(l, true);
+    const float want[6] = {fresh->GetScrX(), fresh->GetScrY(), fresh->GetScrAngle(), fresh->GetScrScaleX(),
+                           fresh->GetScrOpacity(), fresh->GetScrXUnrotated()};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(want[i], got[i]) << "value " << i;
+    leaf->GetScrX();  // kept again before the next change
+  };
+  same("start");
+  root->SetX(l[0].x = 300);
+  same("root x");
+  root->SetAngle(l[0].angle = -1.0f);
+  same("root angle");
+  mid->SetScaleY(3);
+  mid->SetScaleX(l[1].scale = 3);
+  same("middle scale");
+  root->SetOpacity(l[0].opacity = 0.25f);
+  same("root opacity");
+  mid->SetScrXY(400, 300);  // through the root's screen values
+  l[1].x = mid->GetX();
+  l[1].y = mid->GetY();
+  same("middle screen position");
+  // Detached, the leaf's screen values are its own; attached elsewhere, the new chain's.
+  leaf->Detach();
+  EXPECT_EQ(l[2].x, leaf->GetScrX());
+  EXPECT_EQ(l[2].angle, leaf->GetScrAngle());
+  leaf->AttachTo(mid);
+  same("attached again");
+  list.RemovePending(root);
+  delete root;  // an owner deleting the root leaves the middle entity a root
+  EXPECT_EQ(mid->GetX(), mid->GetScrX());
+  EXPECT_EQ(nullptr, mid->GetParent());
+}
+
 TEST_F(EntityTree, SetScrXYRoundTripsUnderAnyParent) {
   CEntity* root = Make();
   root->SetXY(40, -20);

@@ -78,6 +78,61 @@ TEST_F(EntityScripts, UsingADeletedEntityIsAScriptErrorNotACrash) {
   EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
 }
 
+TEST_F(EntityScripts, FastMethodsKeepTheBindingsChecks) {
+  // The hot methods (position, depth, angle, opacity, scale) are plain C functions
+  // now: the same results, a clear error for a wrong call, the same error for a
+  // stale reference, and the inherited ones also on derived classes.
+  ASSERT_TRUE(Run(R"(
+    e = CreateAutoRegisterEntity()
+    e:SetXY(3, 4); e:SetZ(2); e:SetAngle(0.5); e:SetOpacity(2); e:SetScale(1.5); e:SetScaleY(2.5)
+  )"));
+  EXPECT_EQ(3.0, Number("e:GetX()"));
+  EXPECT_EQ(4.0, Number("e:GetScrY()"));
+  EXPECT_EQ(2.0, Number("e:GetZ()"));
+  EXPECT_FLOAT_EQ(0.5f, static_cast<float>(Number("e:GetScrAngle()")));
+  EXPECT_EQ(1.0, Number("e:GetOpacity()"));  // clamped by the method itself
+  EXPECT_EQ(2.5, Number("e:GetScale()"));
+  EXPECT_EQ("true", String("e:IsVisible()"));
+  EXPECT_EQ(0u, NewErrors());
+  struct Case {
+    const char* call;
+    const char* message;
+  } cases[] = {
+      {"e:SetXY(1)", "SetXY: takes 2 arguments, got 1"},
+      {"e:SetXY(1, 2, 3)", "SetXY: takes 2 arguments, got 3"},
+      {"e:SetXY(1, 'two')", "SetXY: argument 2 must be a number, got string"},
+      {"e:SetOpacity(nil)", "SetOpacity: argument 1 must be a number, got nil"},
+      {"e:GetX(5)", "GetX: takes 0 arguments, got 1"},
+      {"e.SetX(5)", "SetX: no object to call it on (call it with a colon: object:SetX(...)), got number"},
+      {"CreateAutoRegisterEntity().SetX({}, 5)", "SetX: no object to call it on"},
+      {"CreateAnimationEntity():SetFrame('2')", "SetFrame: argument 1 must be a number, got string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ASSERT_TRUE(Run(std::string("ok, msg = pcall(function() ") + c.call + " end)"));
+    EXPECT_EQ("false", String("ok"));
+    EXPECT_NE(std::string::npos, String("msg").find(c.message)) << String("msg");
+  }
+  EXPECT_EQ(3.0, Number("e:GetX()"));  // no failed call changed anything
+  // A class bound on CEntity inherits the fast forms; "AnimationEffector" too.
+  ASSERT_TRUE(Run("eff = AnimationEffector(); eff:SetXY(7, 8); eff:SetOpacity(0.25)"));
+  EXPECT_EQ(7.0, Number("eff:GetX()"));
+  EXPECT_EQ(0.25, Number("eff:GetOpacity()"));
+  // A stale reference: the same script error as every other binding.
+  list.Update(0);
+  ASSERT_TRUE(Run("e:Destroy()"));
+  list.Update(0);
+  for (const char* call : {"e:SetXY(1, 2)", "e:GetX()", "e:SetOpacity(0.5)", "e:GetScale()"}) {
+    SCOPED_TRACE(call);
+    ASSERT_TRUE(Run(std::string("ok, msg = pcall(function() return ") + call + " end)"));
+    EXPECT_EQ("false", String("ok"));
+    EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
+  }
+  const unsigned long before = NewErrors();
+  EXPECT_FALSE(Run("e:SetX(1)"));  // reported through the host like any script error
+  EXPECT_EQ(before + 1, NewErrors());
+}
+
 TEST_F(EntityScripts, AttachToItselfOrADescendantIsRefused) {
   ASSERT_TRUE(Run(R"(
     parent = CreateAutoRegisterEntity(); parent:SetName("a")

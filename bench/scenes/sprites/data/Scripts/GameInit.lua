@@ -1,5 +1,5 @@
 -- The speed benchmark's sprite scene (bench/speed_table.py): COUNT sprite entities
--- of SIZE x SIZE pixels showing "data\Textures\sprite.png", made from script and,
+-- showing the top-left SIZE x SIZE pixels of "data\Textures\sprite.png", made from script and,
 -- when MOVE is true, moved from script every frame with the seeded motion of
 -- bench/floor/SpriteMotion.h. The benchmark writes COUNT, SIZE and MOVE into
 -- "data/Scripts/Workload.lua" before each run.
@@ -20,7 +20,7 @@ function MoveSprites()
     xs[i], ys[i] = x, y
     sprites[i]:SetXY(x, y)
   end
-  Timer("MoveSprites", 0)
+  Timer("MoveSprites", 0, nil)
 end
 
 function StartApplication()
@@ -31,7 +31,10 @@ function StartApplication()
   end
   local half = math.floor(SIZE / 2)
   for i = 1, COUNT do
-    local s = SampleSprite(SIZE, SIZE, "0xFFFFFFFF", "data\\Textures\\sprite.png")
+    local s = CreateSpriteEntity()
+    s:SetSprite("data\\Textures\\sprite.png")
+    s:SetTextureRect(Rect(0, 0, SIZE, SIZE))
+    s:SetHotSpot(SIZE / 2, SIZE / 2)
     xs[i] = half + rnd(W - SIZE)
     ys[i] = half + rnd(H - SIZE)
     vxs[i] = rnd(201) - 100

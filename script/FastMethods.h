@@ -1,0 +1,200 @@
+#pragma once
+// Fast script methods: the hot methods of bound classes (an entity's position,
+// opacity, scale, angle, an animation's frame), called thousands of times a frame,
+// as plain Lua C functions instead of luabind's general call (which scores every
+// overload against every argument, about ten times slower).
+//
+// Bind the class with luabind as usual (the method keeps its .def, so its
+// documentation and derived classes stay as they are), then, in the same binding
+// source file, ask for the fast form of the methods:
+//
+//   bool sFast = QueueFastMethods<CEntity>({
+//       FAST_METHOD(CEntity, SetXY), FAST_METHOD(CEntity, GetX), ...});
+//
+// After every script class is registered, each listed method is replaced by its
+// fast form in its class and in every bound class that inherited that very
+// binding (a derived class that binds the name itself keeps its own). The fast
+// form keeps what the binding guaranteed:
+// - the object comes through luabind's holder, so a stale reference to a deleted
+//   engine object raises the same script error ("attempt to use a deleted engine
+//   object ...");
+// - the argument count and types are checked ("SetXY: argument 2 must be a
+//   number, got string"), numbers only where luabind took numbers, booleans only
+//   where it took booleans;
+// - an exception thrown by the method becomes a script error.
+// Supported signatures: members (const or not) taking float, double, int,
+// unsigned or bool, returning nothing or one of those.
+//
+// Include only in binding .cpp files (it pulls in luabind).
+
+#include <cstdio>
+#include <exception>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+#include <type_traits>
+#include <typeinfo>
+
+#include <luabind/luabind.hpp>
+#include <luabind/detail/object_rep.hpp>
+
+#include "script/CheckedPointer.h"
+
+namespace script {
+
+namespace fast {
+
+// A script error raised after the C++ frames are left: Lua's error jumps over
+// them, so nothing with a destructor may be alive there.
+struct Error {
+  char text[320] = {};
+  bool set = false;
+  template <class... A>
+  void Set(const char* format, A... args) {
+    std::snprintf(text, sizeof text, format, args...);
+    set = true;
+  }
+};
+
+inline const char* MethodName(lua_State* L) {
+  const char* name = lua_tostring(L, lua_upvalueindex(1));
+  return name ? name : "method";
+}
+
+// The object the method is called on, through its luabind holder.
+template <class C>
+C* Self(lua_State* L, bool constMethod, Error& error) {
+  luabind::detail::object_rep* obj = luabind::detail::get_instance(L, 1);
+  if (!obj) {
+    error.Set("%s: no object to call it on (call it with a colon: object:%s(...)), got %s", MethodName(L),
+              MethodName(L), luaL_typename(L, 1));
+    return nullptr;
+  }
+  if (obj->is_const() && !constMethod) {
+    error.Set("%s: cannot be called on a constant object", MethodName(L));
+    return nullptr;
+  }
+  try {
+    std::pair<void*, int> p = obj->get_instance(luabind::detail::registered_class<C>::id);
+    if (p.second >= 0 && p.first) return static_cast<C*>(p.first);
+    error.Set("%s: the object is not of the class that has this method", MethodName(L));
+  } catch (const std::exception& e) {
+    error.Set("%s", e.what());
+  }
+  return nullptr;
+}
+
+template <class T>
+struct Arg {
+  static_assert(std::is_arithmetic<T>::value, "fast methods take numbers and booleans only");
+  static bool Read(lua_State* L, int index, T& out) {
+    if (lua_type(L, index) != LUA_TNUMBER) return false;
+    if constexpr (std::is_integral<T>::value)
+      out = static_cast<T>(lua_tointeger(L, index));  // as luabind converts them
+    else
+      out = static_cast<T>(lua_tonumber(L, index));
+    return true;
+  }
+  static const char* Expected() { return "a number"; }
+};
+
+template <>
+struct Arg<bool> {
+  static bool Read(lua_State* L, int index, bool& out) {
+    if (lua_type(L, index) != LUA_TBOOLEAN) return false;
+    out = lua_toboolean(L, index) != 0;
+    return true;
+  }
+  static const char* Expected() { return "a boolean"; }
+};
+
+template <class T>
+void Push(lua_State* L, T value) {
+  if constexpr (std::is_same<T, bool>::value)
+    lua_pushboolean(L, value ? 1 : 0);
+  else
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+}
+
+template <class... A, size_t... I>
+bool ReadArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] std::tuple<A...>& args, std::index_sequence<I...>,
+              [[maybe_unused]] Error& error) {
+  bool ok = true;
+  // Left to right; the first bad argument is reported (Lua counts the object as 1).
+  ((ok = ok && (Arg<A>::Read(L, static_cast<int>(I) + 2, std::get<I>(args)) ||
+                (error.Set("%s: argument %d must be %s, got %s", MethodName(L), static_cast<int>(I) + 1,
+                           Arg<A>::Expected(), luaL_typename(L, static_cast<int>(I) + 2)),
+                 false))),
+   ...);
+  return ok;
+}
+
+template <class C, bool Const, class R, class... A>
+struct Caller {
+  template <class M>
+  static int Call(lua_State* L, M method) {
+    Error error;
+    int results = 0;
+    {
+      constexpr int n = static_cast<int>(sizeof...(A));
+      std::tuple<std::decay_t<A>...> args;
+      C* self = Self<C>(L, Const, error);
+      if (self && lua_gettop(L) != n + 1) {
+        error.Set("%s: takes %d argument%s, got %d", MethodName(L), n, n == 1 ? "" : "s", lua_gettop(L) - 1);
+      } else if (self) {
+        if (ReadArgs(L, args, std::index_sequence_for<A...>{}, error)) {
+          try {
+            if constexpr (std::is_void<R>::value) {
+              std::apply([&](auto... a) { (self->*method)(a...); }, args);
+            } else {
+              const R r = std::apply([&](auto... a) { return (self->*method)(a...); }, args);
+              Push(L, r);
+              results = 1;
+            }
+          } catch (const std::exception& e) {
+            error.Set("%s", e.what());
+          }
+        }
+      }
+    }
+    if (error.set) {
+      lua_pushstring(L, error.text);
+      return lua_error(L);
+    }
+    return results;
+  }
+};
+
+template <auto Method>
+struct Traits;
+template <class C, class R, class... A, R (C::*M)(A...)>
+struct Traits<M> {
+  using Class = C;
+  static int Call(lua_State* L) { return Caller<C, false, R, A...>::Call(L, M); }
+};
+template <class C, class R, class... A, R (C::*M)(A...) const>
+struct Traits<M> {
+  using Class = C;
+  static int Call(lua_State* L) { return Caller<C, true, R, A...>::Call(L, M); }
+};
+
+}  // namespace fast
+
+struct FastMethod {
+  const char* name;
+  lua_CFunction function;
+};
+
+// The fast form of C::Method (the class may be a base of C whose method C inherits).
+#define FAST_METHOD(C, Method) ::script::FastMethod{#Method, &::script::fast::Traits<&C::Method>::Call}
+
+// Queues the fast forms of methods that class C binds (under those names); they
+// are put in place once every script class is registered. Returns true, for a
+// static initialiser.
+bool QueueFastMethodsFor(const std::type_info& cls, std::initializer_list<FastMethod> methods);
+template <class C>
+bool QueueFastMethods(std::initializer_list<FastMethod> methods) {
+  return QueueFastMethodsFor(typeid(C), methods);
+}
+
+}  // namespace script
