@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/TextConvert.h"
 #include "platform/files/luxResourceIO.h"
 
 namespace {
@@ -103,7 +104,7 @@ luxParticleSystem::luxParticleSystem(const std::string& fileName, luxSprite* spr
   std::string data;
   if (lux::res::LoadFile(fileName, data)) {
     if (!info.ReadFrom(reinterpret_cast<const unsigned char*>(data.data()), data.size())) {
-      lux::res::WriteLog("Particle system " + fileName + " is shorter than 128 bytes.");
+      lux::res::WriteLog("Particle system " + LogSafeText(fileName) + " is shorter than 128 bytes.");
     }
   }
   info.sprite = sprite;

@@ -60,7 +60,8 @@ CResourcePreloadManager::CResourcePreloadManager(Options options)
     : resources(options.resources ? *options.resources : *CResourceManager::Instance()),
       framesPerSecond(options.framesPerSecond ? options.framesPerSecond : &PlatformFramesPerSecond) {
     const unsigned processors = options.processors ? options.processors : lux::os::GetProcessorCount();
-    if (processors > 1) worker = std::thread([this] { WorkerLoop(); });
+    const bool idle = options.idleWorker;
+    if (processors > 1) worker = std::thread([this, idle] { WorkerLoop(idle); });
 }
 
 CResourcePreloadManager::~CResourcePreloadManager() { Shutdown(); }
@@ -226,8 +227,8 @@ SPreloadGroup* CResourcePreloadManager::FindGroup(const std::string& key) {
 // ---------------------------------------------------------------------------
 // The worker
 
-void CResourcePreloadManager::WorkerLoop() {
-    LowerThisThreadsPriority();
+void CResourcePreloadManager::WorkerLoop(bool idle) {
+    if (idle) LowerThisThreadsPriority();
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
         wake.wait(l, [this] { return stop || (pending && delay == 0.0f); });

@@ -637,7 +637,7 @@ bool luxScriptResources::PrecacheGroup(int group) {
       if (e->group != group) continue;
       if (!e->LoadOnDemand(*this)) {
         all = false;
-        lux::res::WriteLog("Resource '" + e->name + "' of group " + std::to_string(group) +
+        lux::res::WriteLog("Resource '" + LogSafeText(e->name) + "' of group " + std::to_string(group) +
                            " was not loaded.");
       }
     }

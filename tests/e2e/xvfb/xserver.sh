@@ -1,11 +1,13 @@
 # Sourced by the tests that run the game in an X server of their own:
-#   start_xserver WORK_FOLDER   starts Xvfb, exports DISPLAY, stops it on exit
+#   start_xserver WORK_FOLDER [SCREEN]   starts Xvfb with one screen (default
+#                                        1280x1024x24), exports DISPLAY, and
+#                                        stops the server on exit
 # The server picks a free display number itself and reports it once it accepts
 # connections (-displayfd), so tests running side by side never race for one.
 start_xserver() {
-  local work=$1 number=""
+  local work=$1 screen=${2:-1280x1024x24} number=""
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xserver_pid=$!
   trap 'kill "$xserver_pid" 2>/dev/null; wait "$xserver_pid" 2>/dev/null' EXIT
   # The number is written when the server is ready; give up only if it ended.

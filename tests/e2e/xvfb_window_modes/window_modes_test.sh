@@ -9,13 +9,12 @@ set -u
 [ -n "${LUMARIS_TRACE:-}" ] && set -x
 mode=$1 game=$2 xclient=$3 folder=$4 work=$5
 
-if [ "${LUMARIS_XVFB_INNER:-}" != 1 ]; then
-  rm -rf "$work" && mkdir -p "$work/save"
-  export LUMARIS_XVFB_INNER=1
-  screen=1920x1080x24
-  [ "$mode" = full ] && screen=1024x768x24
-  exec xvfb-run -a -s "-screen 0 $screen -nolisten tcp" "$0" "$@"
-fi
+rm -rf "$work" && mkdir -p "$work/save"
+screen=1920x1080x24
+[ "$mode" = full ] && screen=1024x768x24
+# An X server of its own that picks a free display itself (no race between tests).
+. "$(dirname "$0")/../xvfb/xserver.sh"
+start_xserver "$work" "$screen"
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 colour=3070B0

@@ -18,7 +18,8 @@ end
 function BlockHere()
   Console:BlockExecution()
   BLOCK_DONE = true
-  Spawn("AfterBlock")
+  MouseHolder:SetName("AfterBlock")  -- an entity already in the list
+  PrintEntityHierarchy()
 end
 
 function ProcessConsoleCommand(console, line)
