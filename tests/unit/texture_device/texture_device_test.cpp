@@ -9,6 +9,7 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/gpu/Renderer.h"
+#include "Orrery/Core/Log/ConsoleLines.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/TextureLoad.h"
 #include "support/PictureFiles.h"
@@ -170,4 +171,21 @@ TEST_F(TextureDeviceTest, TexturePixelsAsBitmapsAndAlphaMerge) {
   DeleteBitmap(copy);
   lux->Gfx_FreeTexture(colour);
   lux->Gfx_FreeTexture(alpha);
+}
+
+TEST_F(TextureDeviceTest, OversizedPictureWarnsInTheConsole) {
+  Orrery::TakePostedConsoleLines();  // start from none
+  ASSERT_TRUE(WriteFile((dir / "Wide.png").string(), EncodePng(TestPicture(2049, 4, 0xFF102030u))));
+  ASSERT_TRUE(WriteFile((dir / "Edge.png").string(), EncodePng(TestPicture(2048, 4, 0xFF102030u))));
+  HTEXTURE edge = TextureLoad((dir / "edge").string());
+  ASSERT_NE(nullptr, edge);
+  EXPECT_TRUE(Orrery::TakePostedConsoleLines().empty());  // 2048 is permitted
+  HTEXTURE wide = TextureLoad((dir / "wide").string());
+  ASSERT_NE(nullptr, wide);
+  const std::vector<std::string> lines = Orrery::TakePostedConsoleLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ("WARNING: " + (dir / "wide.png").string(), lines[0]);
+  EXPECT_EQ("WARNING: Animation created by more than the permissible size.", lines[1]);
+  lux->Gfx_FreeTexture(edge);
+  lux->Gfx_FreeTexture(wide);
 }
