@@ -5,6 +5,7 @@
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/RenderContext.h"
+#include "framework/EntityManager.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
 #include "platform/resources/ResourcePreloadManager.h"
@@ -119,11 +120,24 @@ bool CApplication::FocusLost() {
 }
 
 void CApplication::PauseMedia() {
+  // Movies in a running part of the scene stand still while the window has no focus.
+  mPausedMovies.clear();
+  if (CEntityManager* list = GetEntityManager()) {
+    for (SOLVFramework::CEntity* e : list->GetEntities()) {
+      if (e->IsMovie() && e->IsAlive() && e->GetParent() && !e->IsPaused()) {
+        e->Stop();
+        mPausedMovies.emplace_back(e, e->GetLifeToken());
+      }
+    }
+  }
   if (CAudioManager* audio = GetAudioManager()) audio->PauseCurrentMusic();
 }
 
 void CApplication::ResumeMedia() {
   if (CAudioManager* audio = GetAudioManager()) audio->ResumeCurrentMusic();
+  for (auto& [movie, life] : mPausedMovies)
+    if (life->alive) movie->Go();
+  mPausedMovies.clear();
 }
 
 bool CApplication::FocusGain() {

@@ -6,8 +6,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Orrery/Core/LiveObject.h"
 #include "framework/Engine.h"
+
+namespace SOLVFramework {
+class CEntity;
+}
 
 namespace Orrery {
 
@@ -143,6 +150,8 @@ class CApplication : public SOLVFramework::CEngine {
   // Cursors made so far, by name; each is made once and reused.
   std::map<std::string, std::shared_ptr<CCursor>> mCursors;
   int mCursorRefreshes = 0;
+  // The movies paused at the last focus loss, resumed at the next focus gain.
+  std::vector<std::pair<SOLVFramework::CEntity*, std::shared_ptr<SLifeToken>>> mPausedMovies;
 
  private:
   std::unique_ptr<CRenderContext> mRenderContext;

@@ -36,6 +36,7 @@ class CMovieEntity : public CEntity {
   // The screen's pause and resume: the clock and the sound stand still.
   void Stop() override;
   void Go() override;
+  bool IsMovie() const override { return true; }
   // The sound follows the audio manager's sound (or music) volume.
   virtual void ApplyVolume();
 

@@ -38,10 +38,21 @@ function ScreenDidFinish(screen)
   Log("screen finished: " .. screen:GetName())
 end
 
--- The title comes first, over the scene the other sample scripts build
--- (LUMARIS_SKIP_TITLE=1 leaves it out, for the tests of the scene itself).
+-- The title comes first, over the scene the other sample scripts build, once
+-- the intro (when one plays) is over. LUMARIS_SKIP_TITLE=1 leaves it out, for
+-- the tests of the scene itself.
 local previousStart = StartApplication
 function StartApplication()
   if previousStart then previousStart() end
-  if os.getenv("LUMARIS_SKIP_TITLE") ~= "1" then TitleScreen.Show() end
+  if os.getenv("LUMARIS_SKIP_TITLE") == "1" then return end
+  if SampleIntro and SampleIntro.movie then
+    local endIntro = SampleIntro.End
+    SampleIntro.End = function()
+      local playing = SampleIntro.movie ~= nil
+      endIntro()
+      if playing then TitleScreen.Show() end
+    end
+  else
+    TitleScreen.Show()
+  end
 end
