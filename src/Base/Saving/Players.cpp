@@ -1,7 +1,6 @@
 #include "src/Base/Saving/Players.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -55,9 +54,11 @@ std::shared_ptr<Element> FirstChild(const Element& e, const std::string& name) {
   return nullptr;
 }
 
+// ASCII only, whatever locale a script has set.
 std::string Lower(const std::string& s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
