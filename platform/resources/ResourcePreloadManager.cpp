@@ -291,25 +291,10 @@ std::vector<CResourcePreloadManager::GroupInfo> CResourcePreloadManager::Groups(
     return out;
 }
 
-float CResourcePreloadManager::GetDelay() const {
-    std::lock_guard<std::mutex> g(lock);
-    return delay;
-}
-
-bool CResourcePreloadManager::IsPending() const {
-    std::lock_guard<std::mutex> g(lock);
-    return pending;
-}
-
-uint64_t CResourcePreloadManager::WakeCount() const {
-    std::lock_guard<std::mutex> g(lock);
-    return wakes;
-}
-
-uint64_t CResourcePreloadManager::LoadCount() const {
-    std::lock_guard<std::mutex> g(lock);
-    return loads;
-}
+float CResourcePreloadManager::GetDelay() const { return Read(delay); }
+bool CResourcePreloadManager::IsPending() const { return Read(pending); }
+uint64_t CResourcePreloadManager::WakeCount() const { return Read(wakes); }
+uint64_t CResourcePreloadManager::LoadCount() const { return Read(loads); }
 
 bool CResourcePreloadManager::WaitForLoads(uint64_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(lock);

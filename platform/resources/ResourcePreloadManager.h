@@ -139,6 +139,11 @@ private:
     bool FrameRateGood();  // main thread, under lock
     void KeepReady();      // main thread, under lock
     SPreloadGroup* FindGroup(const std::string& key);
+    template <class T>
+    T Read(const T& field) const {  // a field shared with the worker
+        std::lock_guard<std::mutex> g(lock);
+        return field;
+    }
 
     CResourceManager& resources;
     std::function<float()> framesPerSecond;
