@@ -85,7 +85,6 @@ class CMovieEntity : public CEntity {
   int mSoftX = 20, mSoftY = 20;
   double mElapsed = 0.0;
   bool mUseSfxVolume = true;
-  std::vector<uint32_t> mPixels;
   float mDuration = -1.0f;
   int mBlendMode = 2;
   int mFramesShown = 0;

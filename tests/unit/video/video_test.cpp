@@ -56,6 +56,31 @@ TEST(ColourConvert, StudioRangeToRgb) {
   }
 }
 
+TEST(ColourConvert, PicturesConvertPixelByPixelInEveryChromaLayout) {
+  // Planes of made-up values; the picture starts at an odd column and row.
+  const int fw = 20, fh = 12, picX = 3, picY = 1, w = 15, h = 10;
+  std::vector<uint8_t> y(fw * fh), cb(fw * fh), cr(fw * fh);
+  for (size_t i = 0; i < y.size(); ++i) {
+    y[i] = static_cast<uint8_t>(i * 37 + 11);
+    cb[i] = static_cast<uint8_t>(i * 53 + 7);
+    cr[i] = static_cast<uint8_t>(i * 29 + 201);
+  }
+  struct { EChroma chroma; int cx, cy; } layouts[] = {{EChroma::k420, 1, 1}, {EChroma::k422, 1, 0}, {EChroma::k444, 0, 0}};
+  for (const auto& l : layouts) {
+    const SPlane planes[3] = {{y.data(), fw}, {cb.data(), fw >> l.cx}, {cr.data(), fw >> l.cx}};
+    std::vector<uint32_t> out(w * h);
+    ConvertPicture(planes, l.chroma, picX, picY, w, h, SColourKey(), false, 0, 0, out.data(), w);
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const int lx = picX + c, ly = picY + r;
+        const uint32_t want = YCbCrToArgb(PackYCbCr(y[ly * fw + lx], cb[(ly >> l.cy) * (fw >> l.cx) + (lx >> l.cx)],
+                                                    cr[(ly >> l.cy) * (fw >> l.cx) + (lx >> l.cx)]),
+                                          SColourKey());
+        ASSERT_EQ(want, out[r * w + c]) << static_cast<int>(l.chroma) << " at " << c << "," << r;
+      }
+  }
+}
+
 TEST(ColourConvert, ColourKeyTable) {
   SColourKey green;
   green.on = true;
