@@ -71,8 +71,10 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-  // The screen stack's delegates are cleared by the game manager once screens
-  // exist; a game manager that was never created is not created here.
+  // The screens outlive the application's frame loop: none may call back into
+  // a delegate that goes away with it. A game manager that was never created
+  // is not created here.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SetDelegateOfAll(nullptr);
 }
 
 bool GameApp::Init() {
@@ -126,14 +128,9 @@ bool GameApp::Init() {
 }
 
 bool GameApp::Update(float dt) {
-  if (!mPendingCursor.empty()) {
-    mPendingCursorDelay -= dt;
-    if (mPendingCursorDelay <= 0.0f) {
-      mPendingCursorDelay = 0.0f;
-      std::string name;
-      name.swap(mPendingCursor);
-      SetCustomCursor(name);
-    }
+  {
+    const std::string cursor = mPendingCursor.Step(dt);
+    if (!cursor.empty()) SetCustomCursor(cursor);
   }
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) {
     Orrery::Timer& timer = manager->GetGlobalTimer();
@@ -195,11 +192,23 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 
 void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+  // The player's own setting follows the switch.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated())
+    if (Orrery::SPlayer* player = manager->GetCurrPlayer()) player->preferences.fullScreen = IsFullScreen();
+}
+
+std::string SPendingCursor::Step(float dt) {
+  if (name.empty()) return std::string();
+  delay -= dt;
+  if (delay > 0.0f) return std::string();
+  delay = 0.0f;
+  std::string ready;
+  ready.swap(name);
+  return ready;
 }
 
 void GameApp::SetPendingCustomCursor(const std::string& name, float delay) {
-  mPendingCursor = name;
-  mPendingCursorDelay = delay;
+  mPendingCursor.Set(name, delay);
 }
 
 float GameApp::GetCurrentTime() const { return mLux ? mLux->GetTotalTime() : 0.0f; }

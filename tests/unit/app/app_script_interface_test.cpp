@@ -89,3 +89,19 @@ TEST(AppScript, OnlyHttpAndHttpsAddressesAreOpened) {
   }
   EXPECT_EQ("", GameApp::ReadWebAddress((dir / "missing.txt").string()));
 }
+
+TEST(AppScript, PendingCursorIsAppliedByTheFrameWhoseStepEndsItsDelay) {
+  SPendingCursor pending;
+  EXPECT_EQ("", pending.Step(0.1f));  // none waiting
+  pending.Set("CursorHand", 0.0f);   // nothing happens during the call...
+  EXPECT_EQ("CursorHand", pending.name);
+  EXPECT_EQ("CursorHand", pending.Step(0.016f));  // ...the next frame applies it
+  EXPECT_EQ("", pending.Step(0.016f));
+  pending.Set("CursorWait", 0.5f);
+  EXPECT_EQ("", pending.Step(0.3f));
+  pending.Set("CursorTalk", 0.25f);  // a later call replaces name and delay
+  EXPECT_EQ("", pending.Step(0.2f));
+  EXPECT_EQ("CursorTalk", pending.Step(0.05f));
+  pending.Set("CursorOdd", std::numeric_limits<float>::quiet_NaN());  // not a delay: applied at once
+  EXPECT_EQ("CursorOdd", pending.Step(0.016f));
+}
