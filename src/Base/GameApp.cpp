@@ -13,10 +13,6 @@
 #include "script/ScriptHost.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
-#include "src/Base/SamplePictures.h"
-#include "src/Base/SampleResources.h"
-#include "src/Base/SampleBackdrop.h"
-#include "src/Base/SampleScene.h"
 #include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
@@ -107,7 +103,7 @@ bool GameApp::Init() {
     }
   }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
-  CreateSampleBackdrop();
+  CreateSampleTextLayer();
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {
