@@ -13,10 +13,6 @@
 #include "script/ScriptHost.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
-#include "src/Base/SamplePictures.h"
-#include "src/Base/SampleResources.h"
-#include "src/Base/SampleBackdrop.h"
-#include "src/Base/SampleScene.h"
 #include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
@@ -71,8 +67,10 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-  // The screen stack's delegates are cleared by the game manager once screens
-  // exist; a game manager that was never created is not created here.
+  // The screens outlive the application's frame loop: none may call back into
+  // a delegate that goes away with it. A game manager that was never created
+  // is not created here.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SetDelegateOfAll(nullptr);
 }
 
 bool GameApp::Init() {
@@ -105,7 +103,7 @@ bool GameApp::Init() {
     }
   }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
-  CreateSampleBackdrop();
+  CreateSampleTextLayer();
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {
@@ -190,6 +188,9 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 
 void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+  // The player's own setting follows the switch.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated())
+    if (Orrery::SPlayer* player = manager->GetCurrPlayer()) player->preferences.fullScreen = IsFullScreen();
 }
 
 std::string SPendingCursor::Step(float dt) {
