@@ -55,6 +55,8 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   // Called by the entity list right before it deletes the entity, while every
   // derived part still exists (screens give their last notices here).
   virtual void OnBeforeDelete() {}
+  // A movie: the application pauses it while the window has no focus.
+  virtual bool IsMovie() const { return false; }
 
   // --- local values -------------------------------------------------------
   float GetX() const { return mX; }

@@ -1,10 +1,13 @@
 #include "Orrery/Engine/Application.h"
 
+#include "Orrery/Engine/GameObjectBase.h"
+
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/RenderContext.h"
+#include "framework/EntityManager.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
 #include "platform/resources/ResourcePreloadManager.h"
@@ -31,6 +34,16 @@ bool OnBeforeToggleForward() {
 std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatformInt(v)); }
 
 }  // namespace
+
+namespace {
+std::shared_ptr<CFactoryBase>& FactorySlot() {
+  static std::shared_ptr<CFactoryBase> factory;
+  return factory;
+}
+}  // namespace
+
+std::shared_ptr<CFactoryBase> CApplication::GetFactory() { return FactorySlot(); }
+void CApplication::SetFactory(std::shared_ptr<CFactoryBase> factory) { FactorySlot() = std::move(factory); }
 
 CApplication::CApplication() = default;
 
@@ -119,11 +132,24 @@ bool CApplication::FocusLost() {
 }
 
 void CApplication::PauseMedia() {
+  // Movies in a running part of the scene stand still while the window has no focus.
+  mPausedMovies.clear();
+  if (CEntityManager* list = GetEntityManager()) {
+    for (SOLVFramework::CEntity* e : list->GetEntities()) {
+      if (e->IsMovie() && e->IsAlive() && e->GetParent() && !e->IsPaused()) {
+        e->Stop();
+        mPausedMovies.emplace_back(e, e->GetLifeToken());
+      }
+    }
+  }
   if (CAudioManager* audio = GetAudioManager()) audio->PauseCurrentMusic();
 }
 
 void CApplication::ResumeMedia() {
   if (CAudioManager* audio = GetAudioManager()) audio->ResumeCurrentMusic();
+  for (auto& [movie, life] : mPausedMovies)
+    if (life->alive) movie->Go();
+  mPausedMovies.clear();
 }
 
 bool CApplication::FocusGain() {

@@ -6,13 +6,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Orrery/Core/LiveObject.h"
 #include "framework/Engine.h"
+
+namespace SOLVFramework {
+class CEntity;
+}
 
 namespace Orrery {
 
 class CRenderContext;
 class CCursor;
+class CFactoryBase;
 
 class CApplication : public SOLVFramework::CEngine {
  public:
@@ -36,6 +44,11 @@ class CApplication : public SOLVFramework::CEngine {
   // The application's message box (warning icon, OK button); logged instead
   // under a headless video driver.
   void ShowMessage(const std::string& title, const std::string& text);
+
+  // The engine's object factory, through which game screens make their game
+  // objects (the game installs its kind at start-up). One per process.
+  static std::shared_ptr<CFactoryBase> GetFactory();
+  static void SetFactory(std::shared_ptr<CFactoryBase> factory);
 
   bool IsFullScreen() const;
   bool IsWidescreen() const;
@@ -143,6 +156,8 @@ class CApplication : public SOLVFramework::CEngine {
   // Cursors made so far, by name; each is made once and reused.
   std::map<std::string, std::shared_ptr<CCursor>> mCursors;
   int mCursorRefreshes = 0;
+  // The movies paused at the last focus loss, resumed at the next focus gain.
+  std::vector<std::pair<SOLVFramework::CEntity*, std::shared_ptr<SLifeToken>>> mPausedMovies;
 
  private:
   std::unique_ptr<CRenderContext> mRenderContext;

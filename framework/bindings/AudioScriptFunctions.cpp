@@ -111,25 +111,24 @@ void StopAmbientSound(const std::string& name, bool fade) {
 }
 
 // A name that is loaded already is not loaded again (even from another file).
-bool LoadSound(const std::string& name, const std::string& file) {
+bool LoadOnce(bool (*isLoaded)(CAudioManager&, const std::string&),
+              bool (*load)(CAudioManager&, const std::string&, const std::string&, float), const std::string& name,
+              const std::string& file) {
   CAudioManager* a = Audio();
   if (a == nullptr) return false;
-  return manager::IsSoundLoaded(*a, name) || manager::LoadSound(*a, name, file, 1.0f);
+  return isLoaded(*a, name) || load(*a, name, file, 1.0f);
+}
+bool LoadSound(const std::string& name, const std::string& file) {
+  return LoadOnce(&manager::IsSoundLoaded, &manager::LoadSound, name, file);
 }
 bool LoadMusic(const std::string& name, const std::string& file) {
-  CAudioManager* a = Audio();
-  if (a == nullptr) return false;
-  return manager::IsMusicLoaded(*a, name) || manager::LoadMusic(*a, name, file, 1.0f);
+  return LoadOnce(&manager::IsMusicLoaded, &manager::LoadMusic, name, file);
 }
 bool LoadVoice(const std::string& name, const std::string& file) {
-  CAudioManager* a = Audio();
-  if (a == nullptr) return false;
-  return manager::IsVoiceLoaded(*a, name) || manager::LoadVoice(*a, name, file, 1.0f);
+  return LoadOnce(&manager::IsVoiceLoaded, &manager::LoadVoice, name, file);
 }
 bool LoadAmbientSound(const std::string& name, const std::string& file) {
-  CAudioManager* a = Audio();
-  if (a == nullptr) return false;
-  return manager::IsAmbientSoundLoaded(*a, name) || manager::LoadAmbientSound(*a, name, file, 1.0f);
+  return LoadOnce(&manager::IsAmbientSoundLoaded, &manager::LoadAmbientSound, name, file);
 }
 bool IsAmbientSoundLoaded(const std::string& name) {
   CAudioManager* a = Audio();

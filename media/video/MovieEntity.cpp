@@ -1,5 +1,6 @@
 #include "media/video/MovieEntity.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -19,7 +20,7 @@ LUX* Lux() {
   return engine ? engine->GetLux() : nullptr;
 }
 
-CAudioManager* Audio() {
+CAudioManager* EngineAudio() {
   CEngine* engine = GetEngine();
   return engine ? engine->GetAudioManager() : nullptr;
 }
@@ -62,7 +63,7 @@ void CMovieEntity::SetBlendMode(int mode) {
 }
 
 void CMovieEntity::ApplyVolume() {
-  CAudioManager* audio = Audio();
+  CAudioManager* audio = mAudio ? mAudio : EngineAudio();
   if (mSound && audio) mSound->SetVolume(mUseSfxVolume ? audio->GetSoundVolume() : audio->GetMusicVolume());
 }
 
@@ -86,7 +87,7 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
   }
   CreateFrameSprite();
 
-  CAudioManager* audio = Audio();
+  CAudioManager* audio = mAudio ? mAudio : EngineAudio();
   if (!soundFile.empty() && audio && audio->HasDevice()) {
     std::string error;
     mSound = audio->GetDevice()->Mixer().OpenSound(soundFile, false, &error);
@@ -184,9 +185,6 @@ void CMovieEntity::DecodeFrame() {
   lux::video::SFramePlanes planes;
   if (!mReader->GetFrame(planes)) return;
   const lux::video::SPictureFormat& f = mReader->Format();
-  mPixels.resize(static_cast<size_t>(f.width) * f.height);
-  lux::video::ConvertPicture(planes.planes, f.chroma, f.x, f.y, f.width, f.height, mKey, mSoftEdges, mSoftX, mSoftY,
-                             mPixels.data(), f.width);
   ++mFramesShown;
   LUX* lux = Lux();
   if (!lux || !mTexture) return;
@@ -195,12 +193,10 @@ void CMovieEntity::DecodeFrame() {
     CGameLog::Instance().Warning("Theora: Can't lock texture");
     return;
   }
+  // Converted straight into the texture, whose rows are its surface width apart.
   const int stride = lux->Gfx_GetTextureWidth(mTexture);
-  const int w = std::min(f.width, stride), h = std::min(f.height, mTextureHeight);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* src = mPixels.data() + static_cast<size_t>(y) * f.width;
-    std::copy(src, src + w, bits + static_cast<size_t>(y) * stride);
-  }
+  lux::video::ConvertPicture(planes.planes, f.chroma, f.x, f.y, std::min(f.width, stride),
+                             std::min(f.height, mTextureHeight), mKey, mSoftEdges, mSoftX, mSoftY, bits, stride);
   lux->Gfx_UnlockTexture(mTexture);
 }
 

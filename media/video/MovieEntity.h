@@ -16,6 +16,7 @@
 #include "platform/core/LUX.h"
 #include "platform/video/ColourConvert.h"
 
+class CAudioManager;
 class luxSprite;
 namespace lux::audio {
 class CStream;
@@ -36,6 +37,7 @@ class CMovieEntity : public CEntity {
   // The screen's pause and resume: the clock and the sound stand still.
   void Stop() override;
   void Go() override;
+  bool IsMovie() const override { return true; }
   // The sound follows the audio manager's sound (or music) volume.
   virtual void ApplyVolume();
 
@@ -57,6 +59,8 @@ class CMovieEntity : public CEntity {
   float GetDuration();
   float GetTimePosition() const;
 
+  // The audio manager whose device plays the sound (the engine's by default).
+  void SetAudioManager(CAudioManager* audio) { mAudio = audio; }
   // What the tests look at.
   const lux::video::SColourKey& ColourKey() const { return mKey; }
   HTEXTURE FrameTexture() const { return mTexture; }
@@ -70,6 +74,7 @@ class CMovieEntity : public CEntity {
   void EndReached();
 
   std::unique_ptr<lux::video::COggTheoraReader> mReader;
+  CAudioManager* mAudio = nullptr;
   std::shared_ptr<lux::audio::CStream> mSound;
   int mSoundRate = 0;
   std::string mMovieFile, mSoundFile;
@@ -84,7 +89,6 @@ class CMovieEntity : public CEntity {
   int mSoftX = 20, mSoftY = 20;
   double mElapsed = 0.0;
   bool mUseSfxVolume = true;
-  std::vector<uint32_t> mPixels;
   float mDuration = -1.0f;
   int mBlendMode = 2;
   int mFramesShown = 0;

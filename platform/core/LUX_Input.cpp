@@ -406,4 +406,10 @@ void CloseRequest() {
   Feed(ev);
 }
 
+void Focus(bool gained) {
+  lux::os::OsEvent ev;
+  ev.type = gained ? lux::os::OsEventType::FocusGained : lux::os::OsEventType::FocusLost;
+  Feed(ev);
+}
+
 }  // namespace luxInject

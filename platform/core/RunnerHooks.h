@@ -48,6 +48,8 @@ void Click(int button, float x, float y);
 void Wheel(int notches);
 // The window's close box.
 void CloseRequest();
+// The window losing or gaining the keyboard focus.
+void Focus(bool gained);
 }  // namespace luxInject
 
 // Saves the current back buffer as a 24-bit BMP at the given path (overwrites:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/luxTypes.h"
 
 namespace Graphics {
 
@@ -195,4 +196,35 @@ void DetachTextureBitmap(TBitmap_t* bitmap, HTEXTURE texture) {
 void UnlockTextureBitmap(TBitmap_t* bitmap, HTEXTURE texture) {
   DetachTextureBitmap(bitmap, texture);
   delete bitmap;
+}
+
+TBitmap_t* LockQuadTextureAsBitmap(const luxQuadRecord& quad, TBitmap_t* bitmap) {
+  return LockTextureAsBitmap(bitmap, quad.tex);
+}
+TBitmap_t* CopyQuadTextureToBitmap(const luxQuadRecord& quad) { return CopyTextureToBitmap(quad.tex); }
+void DetachQuadTextureBitmap(TBitmap_t* bitmap, const luxQuadRecord& quad) { DetachTextureBitmap(bitmap, quad.tex); }
+void UnlockQuadTextureBitmap(TBitmap_t* bitmap, const luxQuadRecord& quad) { UnlockTextureBitmap(bitmap, quad.tex); }
+TBitmap_t* NewBitmap() { return new TBitmap_t(); }
+void DeleteBitmap(TBitmap_t* bitmap) { delete bitmap; }
+
+void MergeAlphaTexture(HTEXTURE colour, HTEXTURE alpha) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  if (lux == nullptr || colour == nullptr || alpha == nullptr) return;
+  const int w = lux->Gfx_GetTextureWidth(colour, false), h = lux->Gfx_GetTextureHeight(colour, false);
+  if (w <= 0 || h <= 0 || w != lux->Gfx_GetTextureWidth(alpha, false) || h != lux->Gfx_GetTextureHeight(alpha, false))
+    return;
+  uint32_t* dst = lux->Gfx_LockTexture(colour, false, 0, 0, 0, 0);
+  if (dst == nullptr) return;
+  if (const uint32_t* src = lux->Gfx_LockTexture(alpha, true, 0, 0, 0, 0)) {
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < n; ++i) dst[i] = (dst[i] & 0x00FFFFFFu) | ((src[i] & 0x00FF0000u) << 8);
+    lux->Gfx_UnlockTexture(colour);
+    lux->Gfx_UnlockTexture(alpha);
+    return;
+  }
+  lux->Gfx_UnlockTexture(colour);
+}
+
+void MergeAlphaOfQuads(const luxQuadRecord& alphaQuad, const luxQuadRecord& colourQuad) {
+  MergeAlphaTexture(colourQuad.tex, alphaQuad.tex);
 }

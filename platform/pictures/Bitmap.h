@@ -112,3 +112,18 @@ Graphics::TBitmap_t* CopyTextureToBitmap(HTEXTURE texture);
 void DetachTextureBitmap(Graphics::TBitmap_t* bitmap, HTEXTURE texture);
 // DetachTextureBitmap, then the bitmap is deleted.
 void UnlockTextureBitmap(Graphics::TBitmap_t* bitmap, HTEXTURE texture);
+
+// The same operations on the texture of a quad record.
+Graphics::TBitmap_t* LockQuadTextureAsBitmap(const luxQuadRecord& quad, Graphics::TBitmap_t* bitmap);
+Graphics::TBitmap_t* CopyQuadTextureToBitmap(const luxQuadRecord& quad);
+void DetachQuadTextureBitmap(Graphics::TBitmap_t* bitmap, const luxQuadRecord& quad);
+void UnlockQuadTextureBitmap(Graphics::TBitmap_t* bitmap, const luxQuadRecord& quad);
+Graphics::TBitmap_t* NewBitmap();
+void DeleteBitmap(Graphics::TBitmap_t* bitmap);
+
+// Gives the colour texture the alpha of a grey picture of the same surface
+// size: each pixel's alpha becomes the red channel of the alpha texture's pixel.
+// Textures of different surface sizes, or that cannot be locked, are left alone.
+void MergeAlphaTexture(HTEXTURE colour, HTEXTURE alpha);
+// MergeAlphaTexture(colour quad's texture, alpha quad's texture).
+void MergeAlphaOfQuads(const luxQuadRecord& alphaQuad, const luxQuadRecord& colourQuad);

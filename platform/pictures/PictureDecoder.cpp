@@ -186,12 +186,31 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   if (!surface) return false;
   bool ok = false;
   if (surface->w > 0 && surface->h > 0 && surface->w <= kMaxPictureSide && surface->h <= kMaxPictureSide) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb) {
-      out.width = argb->w;
-      out.height = argb->h;
-      out.compressed = false;
-      out.pixels.resize(static_cast<size_t>(argb->w) * argb->h);
+    out.width = surface->w;
+    out.height = surface->h;
+    out.compressed = false;
+    out.pixels.resize(static_cast<size_t>(surface->w) * surface->h);
+    // Straight into the result: one pass. Palettes and colour keys (which become
+    // transparent pixels) need the surface conversion.
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ABGR8888 && !SDL_HasColorKey(surface)) {
+      // Bytes R, G, B, A (what the PNG reader gives for pictures with alpha):
+      // red and blue change places.
+      for (int y = 0; y < surface->h; ++y) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                static_cast<size_t>(y) * surface->pitch);
+        uint32_t* dst = &out.pixels[static_cast<size_t>(y) * surface->w];
+        for (int x = 0; x < surface->w; ++x) {
+          const uint32_t p = src[x];
+          dst[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        }
+      }
+      ok = true;
+    } else if (!SDL_ISPIXELFORMAT_INDEXED(format) && !SDL_HasColorKey(surface) &&
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), surface->w * 4) == 0) {
+      ok = true;
+    } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
       SDL_LockSurface(argb);
       for (int y = 0; y < argb->h; ++y)
         std::memcpy(&out.pixels[static_cast<size_t>(y) * argb->w],
@@ -201,6 +220,7 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
       SDL_FreeSurface(argb);
       ok = true;
     }
+    if (!ok) out = DecodedPicture();
   }
   SDL_FreeSurface(surface);
   return ok;

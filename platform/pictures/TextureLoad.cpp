@@ -148,19 +148,9 @@ HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic, bool mipmaps) {
   if (!lux || pic.width <= 0 || pic.height <= 0 ||
       pic.pixels.size() != static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height))
     return nullptr;
-  // The device builds the smaller levels from the pixels it is given.
-  if (mipmaps) return luxGfxCreateTextureFromPixels(pic.width, pic.height, pic.pixels.data(), true, false, 0, 0);
-  HTEXTURE tex = lux->Gfx_CreateTexture(pic.width, pic.height);
-  if (!tex) return nullptr;
-  const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
-  if (uint32_t* dst = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0)) {
-    const int cw = std::min(pic.width, w1), ch = std::min(pic.height, h1);
-    for (int y = 0; y < ch; ++y)
-      std::memcpy(dst + static_cast<size_t>(y) * w1, &pic.pixels[static_cast<size_t>(y) * pic.width],
-                  static_cast<size_t>(cw) * 4);
-    lux->Gfx_UnlockTexture(tex);
-  }
-  return tex;
+  // One upload of the pixels as they are (the device builds the smaller levels
+  // when asked): no blank texture filled afterwards through a lock.
+  return luxGfxCreateTextureFromPixels(pic.width, pic.height, pic.pixels.data(), mipmaps, false, 0, 0);
 }
 
 HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {

@@ -60,7 +60,8 @@ CResourcePreloadManager::CResourcePreloadManager(Options options)
     : resources(options.resources ? *options.resources : *CResourceManager::Instance()),
       framesPerSecond(options.framesPerSecond ? options.framesPerSecond : &PlatformFramesPerSecond) {
     const unsigned processors = options.processors ? options.processors : lux::os::GetProcessorCount();
-    if (processors > 1) worker = std::thread([this] { WorkerLoop(); });
+    const bool idle = options.idleWorker;
+    if (processors > 1) worker = std::thread([this, idle] { WorkerLoop(idle); });
 }
 
 CResourcePreloadManager::~CResourcePreloadManager() { Shutdown(); }
@@ -135,7 +136,6 @@ void CResourcePreloadManager::OnLevelScreenBuilt(const std::string& resourceFold
 void CResourcePreloadManager::Update(float frameTime) {
     {
         std::lock_guard<std::mutex> g(lock);
-        KeepReady();
         delay -= frameTime;
         if (delay < 0.0f) {
             delay = 0.0f;
@@ -144,6 +144,9 @@ void CResourcePreloadManager::Update(float frameTime) {
                 wake.notify_one();
             }
         }
+        // After the wake, so that a woken worker reads its next picture while
+        // this thread makes the textures of the last ones.
+        KeepReady();
     }
     const float fps = framesPerSecond();
     fpsSamples.push_back(fps > 0.0f ? static_cast<uint32_t>(fps) : 0u);
@@ -226,8 +229,8 @@ SPreloadGroup* CResourcePreloadManager::FindGroup(const std::string& key) {
 // ---------------------------------------------------------------------------
 // The worker
 
-void CResourcePreloadManager::WorkerLoop() {
-    LowerThisThreadsPriority();
+void CResourcePreloadManager::WorkerLoop(bool idle) {
+    if (idle) LowerThisThreadsPriority();
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
         wake.wait(l, [this] { return stop || (pending && delay == 0.0f); });
@@ -290,25 +293,10 @@ std::vector<CResourcePreloadManager::GroupInfo> CResourcePreloadManager::Groups(
     return out;
 }
 
-float CResourcePreloadManager::GetDelay() const {
-    std::lock_guard<std::mutex> g(lock);
-    return delay;
-}
-
-bool CResourcePreloadManager::IsPending() const {
-    std::lock_guard<std::mutex> g(lock);
-    return pending;
-}
-
-uint64_t CResourcePreloadManager::WakeCount() const {
-    std::lock_guard<std::mutex> g(lock);
-    return wakes;
-}
-
-uint64_t CResourcePreloadManager::LoadCount() const {
-    std::lock_guard<std::mutex> g(lock);
-    return loads;
-}
+float CResourcePreloadManager::GetDelay() const { return Read(delay); }
+bool CResourcePreloadManager::IsPending() const { return Read(pending); }
+uint64_t CResourcePreloadManager::WakeCount() const { return Read(wakes); }
+uint64_t CResourcePreloadManager::LoadCount() const { return Read(loads); }
 
 bool CResourcePreloadManager::WaitForLoads(uint64_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(lock);

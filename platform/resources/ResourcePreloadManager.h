@@ -55,6 +55,7 @@ public:
         unsigned processors = 0;                 // 0: the machine's count
         std::function<float()> framesPerSecond;  // empty: the platform's measured rate
         CResourceManager* resources = nullptr;   // null: the process's manager
+        bool idleWorker = true;                  // the worker at idle priority
     };
 
     static constexpr float kStartDelay = 3.0f;  // after ResetLoadDelay
@@ -134,10 +135,15 @@ public:
 private:
     struct SReady;
 
-    void WorkerLoop();
+    void WorkerLoop(bool idle);
     bool FrameRateGood();  // main thread, under lock
     void KeepReady();      // main thread, under lock
     SPreloadGroup* FindGroup(const std::string& key);
+    template <class T>
+    T Read(const T& field) const {  // a field shared with the worker
+        std::lock_guard<std::mutex> g(lock);
+        return field;
+    }
 
     CResourceManager& resources;
     std::function<float()> framesPerSecond;

@@ -76,10 +76,76 @@ void CopyFrameRows(const uint32_t* frame, int frameWidth, int frameHeight, int w
   }
 }
 
+namespace {
+
+// The conversion's terms by byte value, computed once.
+struct STables {
+  int y[256], rv[256], gu[256], gv[256], bu[256];
+  STables() {
+    for (int i = 0; i < 256; ++i) {
+      y[i] = 298 * (i - 16) + 128;
+      rv[i] = 409 * (i - 128);
+      gu[i] = -100 * (i - 128);
+      gv[i] = -208 * (i - 128);
+      bu[i] = 516 * (i - 128);
+    }
+  }
+};
+const STables& Tables() {
+  static const STables t;
+  return t;
+}
+
+inline uint32_t Compose(int yTerm, int r, int g, int b) {
+  return 0xFF000000u | (static_cast<uint32_t>(Clamp255((yTerm + r) >> 8)) << 16) |
+         (static_cast<uint32_t>(Clamp255((yTerm + g) >> 8)) << 8) | static_cast<uint32_t>(Clamp255((yTerm + b) >> 8));
+}
+
+// No key and no soft edges: the pixels that share a chroma sample take its
+// terms once.
+void ConvertPlain(const SPlane planes[3], int cxShift, int cyShift, int picX, int picY, int w, int h, uint32_t* out,
+                  int outStride) {
+  const STables& t = Tables();
+  for (int r = 0; r < h; ++r) {
+    const int ly = picY + r;
+    const uint8_t* yRow = planes[0].data + static_cast<long>(ly) * planes[0].stride + picX;
+    const uint8_t* cbRow = planes[1].data + static_cast<long>(ly >> cyShift) * planes[1].stride;
+    const uint8_t* crRow = planes[2].data + static_cast<long>(ly >> cyShift) * planes[2].stride;
+    uint32_t* o = out + static_cast<long>(r) * outStride;
+    int c = 0;
+    if (cxShift == 1) {
+      // Chroma pairs start at even luma columns of the coded frame.
+      if (picX & 1) {
+        const int cb = cbRow[picX >> 1], cr = crRow[picX >> 1];
+        o[0] = Compose(t.y[yRow[0]], t.rv[cr], t.gu[cb] + t.gv[cr], t.bu[cb]);
+        c = 1;
+      }
+      for (; c + 1 < w; c += 2) {
+        const int ci = (picX + c) >> 1;
+        const int cb = cbRow[ci], cr = crRow[ci];
+        const int rv = t.rv[cr], g = t.gu[cb] + t.gv[cr], bu = t.bu[cb];
+        o[c] = Compose(t.y[yRow[c]], rv, g, bu);
+        o[c + 1] = Compose(t.y[yRow[c + 1]], rv, g, bu);
+      }
+    }
+    for (; c < w; ++c) {
+      const int ci = (picX + c) >> cxShift;
+      const int cb = cbRow[ci], cr = crRow[ci];
+      o[c] = Compose(t.y[yRow[c]], t.rv[cr], t.gu[cb] + t.gv[cr], t.bu[cb]);
+    }
+  }
+}
+
+}  // namespace
+
 void ConvertPicture(const SPlane planes[3], EChroma chroma, int picX, int picY, int w, int h,
                     const SColourKey& key, bool softEdges, int sx, int sy, uint32_t* out, int outStride) {
   const int cxShift = chroma == EChroma::k444 ? 0 : 1;
   const int cyShift = chroma == EChroma::k420 ? 1 : 0;
+  if (!key.on && !softEdges) {
+    ConvertPlain(planes, cxShift, cyShift, picX, picY, w, h, out, outStride);
+    return;
+  }
   uint32_t lastPacked = 0xFFFFFFFFu, lastColour = 0;
   for (int r = 0; r < h; ++r) {
     const int ly = picY + r;

@@ -13,10 +13,7 @@
 #include "script/ScriptHost.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
-#include "src/Base/SamplePictures.h"
-#include "src/Base/SampleResources.h"
-#include "src/Base/SampleBackdrop.h"
-#include "src/Base/SampleScene.h"
+#include "src/Game/GameObject.h"
 #include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
@@ -71,8 +68,10 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-  // The screen stack's delegates are cleared by the game manager once screens
-  // exist; a game manager that was never created is not created here.
+  // The screens outlive the application's frame loop: none may call back into
+  // a delegate that goes away with it. A game manager that was never created
+  // is not created here.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SetDelegateOfAll(nullptr);
 }
 
 bool GameApp::Init() {
@@ -84,6 +83,7 @@ bool GameApp::Init() {
     if (texts.HasString(key)) mWindowTitle = texts.GetString(key);
   }
   if (!CApplication::Init()) return false;
+  SetFactory(std::make_shared<Orrery::CFactory>());  // game screens make CGameObjects
   SetCursorMode(Orrery::CURSOR_CUSTOM);
 
   CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
@@ -105,7 +105,7 @@ bool GameApp::Init() {
     }
   }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
-  CreateSampleBackdrop();
+  CreateSampleTextLayer();
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {
@@ -126,14 +126,9 @@ bool GameApp::Init() {
 }
 
 bool GameApp::Update(float dt) {
-  if (!mPendingCursor.empty()) {
-    mPendingCursorDelay -= dt;
-    if (mPendingCursorDelay <= 0.0f) {
-      mPendingCursorDelay = 0.0f;
-      std::string name;
-      name.swap(mPendingCursor);
-      SetCustomCursor(name);
-    }
+  {
+    const std::string cursor = mPendingCursor.Step(dt);
+    if (!cursor.empty()) SetCustomCursor(cursor);
   }
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) {
     Orrery::Timer& timer = manager->GetGlobalTimer();
@@ -195,11 +190,23 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 
 void GameApp::FullScreenChanged() {
   if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+  // The player's own setting follows the switch.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated())
+    if (Orrery::SPlayer* player = manager->GetCurrPlayer()) player->preferences.fullScreen = IsFullScreen();
+}
+
+std::string SPendingCursor::Step(float dt) {
+  if (name.empty()) return std::string();
+  delay -= dt;
+  if (delay > 0.0f) return std::string();
+  delay = 0.0f;
+  std::string ready;
+  ready.swap(name);
+  return ready;
 }
 
 void GameApp::SetPendingCustomCursor(const std::string& name, float delay) {
-  mPendingCursor = name;
-  mPendingCursorDelay = delay;
+  mPendingCursor.Set(name, delay);
 }
 
 float GameApp::GetCurrentTime() const { return mLux ? mLux->GetTotalTime() : 0.0f; }

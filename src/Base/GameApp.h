@@ -13,6 +13,20 @@ extern const char* const kCollectorsEditionSuffix;  // " Collector's Edition "
 // The default font (loaded at start-up once fonts are managed by name).
 extern const char* gDefaultFontName;               // "data/Font/comics.fnt"
 
+// A custom cursor to switch to once its delay has run out.
+struct SPendingCursor {
+  std::string name;  // empty: none is waiting
+  float delay = 0.0f;
+  void Set(const std::string& cursor, float seconds) {
+    name = cursor;
+    delay = seconds;
+  }
+  // Advances the delay by a frame's step: the name once the delay has run out
+  // (a delay that is not a positive number has), which is then no longer
+  // waiting; otherwise "".
+  std::string Step(float dt);
+};
+
 class GameApp : public Orrery::CApplication {
  public:
   GameApp();
@@ -40,7 +54,7 @@ class GameApp : public Orrery::CApplication {
   // Stores the cursor to switch to once `delay` seconds have run out (applied by
   // the per-frame update, never during the call); replaces an earlier one.
   void SetPendingCustomCursor(const std::string& name, float delay);
-  const std::string& GetPendingCustomCursor() const { return mPendingCursor; }
+  const std::string& GetPendingCustomCursor() const { return mPendingCursor.name; }
   // The platform's total running time in seconds.
   float GetCurrentTime() const;
   // Opens the web address on the first line of the file with the desktop's
@@ -56,8 +70,7 @@ class GameApp : public Orrery::CApplication {
   bool AreStripesDisabled() const { return mStripesDisabled; }
 
  private:
-  std::string mPendingCursor;
-  float mPendingCursorDelay = 0.0f;
+  SPendingCursor mPendingCursor;
   bool mScriptsReady = false;
   std::string mDebugInfo;
   bool mStripesDisabled = false;

@@ -11,6 +11,8 @@
 //                       alpha: the left half grey by frame, the right half a
 //                              horizontal brightness ramp (an alpha picture)
 //                       intro: a sea at dusk with a rising moon (the sample's intro)
+//                       detail: a textured scene like filmed footage (grain, moving
+//                               waves and a drifting shape): the benchmark's movie
 //                       orb: a golden orb on the left, its pulsing round glow as the
 //                            alpha picture on the right
 //     --serial S        the Theora stream's serial number (default 1000)
@@ -74,6 +76,18 @@ void Fill(TheoraOut& t, int frame, int frames) {
         } else {
           Y = 16 + (219 * (xx - pw / 2)) / std::max(1, pw / 2 - 1);
         }
+      } else if (t.pattern == "detail") {
+        unsigned hsh = static_cast<unsigned>(xx * 73856093u ^ yy * 19349663u ^ frame * 83492791u);
+        hsh ^= hsh >> 13;
+        hsh *= 0x5bd1e995u;
+        const int grain = static_cast<int>((hsh >> 24) % 24) - 12;
+        const double wave = std::sin(xx * 0.045 + frame * 0.2) * std::cos(yy * 0.03 - frame * 0.15);
+        Y = 110 + static_cast<int>(70 * wave) + grain;
+        Cb = 128 + static_cast<int>(30 * std::sin(yy * 0.01 + frame * 0.05));
+        Cr = 128 + static_cast<int>(30 * std::cos(xx * 0.008 - frame * 0.07));
+        const double d = std::hypot(xx - (pw * 0.2 + frame * 6), yy - ph * 0.5);
+        if (d < ph * 0.15) Y = 200 + grain, Cb = 100, Cr = 160;
+        Y = std::max(16, std::min(235, Y));
       } else if (t.pattern == "orb") {
         const int half = pw / 2;
         const int lx = xx < half ? xx : xx - half;

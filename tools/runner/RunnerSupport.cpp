@@ -106,6 +106,8 @@ bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInp
       e.wheel = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10));
     } else if (k == "close") {
       e.kind = SInputEvent::Close;
+    } else if (k == "focus-lost" || k == "focus-gained") {
+      e.kind = k == "focus-lost" ? SInputEvent::FocusLost : SInputEvent::FocusGained;
     } else if (k == "lua") {
       if (w.size() < 3) return bad("lua takes a chunk");
       e.kind = SInputEvent::Lua;

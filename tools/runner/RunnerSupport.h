@@ -9,7 +9,7 @@
 namespace lumaris::runner {
 
 struct SInputEvent {
-  enum Kind { Move, Click, Down, Up, Key, KeyDown, KeyUp, Wheel, Close, Lua, Text } kind = Move;
+  enum Kind { Move, Click, Down, Up, Key, KeyDown, KeyUp, Wheel, Close, Lua, Text, FocusLost, FocusGained } kind = Move;
   float x = 0, y = 0;
   int button = 1;
   int key = 0;

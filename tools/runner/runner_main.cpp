@@ -20,6 +20,7 @@
 //   <frame> key VK [MODS]       (press and release)
 //   <frame> keydown VK [MODS]   <frame> keyup VK [MODS]
 //   <frame> wheel N             <frame> close   (the window's close box)
+//   <frame> focus-lost          <frame> focus-gained   (the window loses or gains the focus)
 //   <frame> lua CHUNK...        (runs a chunk of script through the host)
 //   <frame> text TEXT...        (text input, UTF-8; a key press that types a
 //                               character gives its text input by itself)
@@ -126,6 +127,8 @@ void Inject(const SInputEvent& e) {
     case SInputEvent::KeyUp: luxInject::Key(e.key, false, e.modifiers); break;
     case SInputEvent::Wheel: luxInject::Wheel(e.wheel); break;
     case SInputEvent::Close: luxInject::CloseRequest(); break;
+    case SInputEvent::FocusLost: luxInject::Focus(false); break;
+    case SInputEvent::FocusGained: luxInject::Focus(true); break;
     case SInputEvent::Lua: CScriptHost::Instance().DoString(e.text); break;
     case SInputEvent::Text: luxInject::Text(e.text); break;
   }

@@ -7,7 +7,7 @@ SAMPLE_START_TIME = 0
 
 -- Runs once per frame on the global timer.
 function SampleAppPoll()
-  if Input_KeyDown(VK_ESCAPE) and not Console:IsVisible() then
+  if Input_KeyDown(VK_ESCAPE) and not Console:IsVisible() and not (SampleIntro and SampleIntro.IsPlaying()) then
     APP:Exit()  -- the game ends after this frame
     return
   end

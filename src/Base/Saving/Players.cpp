@@ -1,7 +1,6 @@
 #include "src/Base/Saving/Players.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -55,9 +54,11 @@ std::shared_ptr<Element> FirstChild(const Element& e, const std::string& name) {
   return nullptr;
 }
 
+// ASCII only, whatever locale a script has set.
 std::string Lower(const std::string& s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -297,11 +298,13 @@ bool CPlayerProfiles::SavePlayers() {
       if (c->GetName() == "Data") stateChecksum->AddAttribute("Value", SaveFiles::ComputeElementChecksum(c));
     root.AddElement(stateChecksum);
     std::string error;
-    if (!state.SaveFile(p->gameState.GetPath(), &error)) {
+    if (!state.SaveFile(p->gameState.GetPath(), &error, false)) {
       CGameLog::Instance().Error("Cannot save player \"" + p->name + "\": " + error);
       ok = false;
     }
   }
+  // The state files' renames reach the disk before the players file can list them.
+  XMLDocument::SyncFolder(GetDataFolder());
   if (!ok) {
     // The players file on disk still matches the state files it lists.
     CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);

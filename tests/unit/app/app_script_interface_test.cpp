@@ -10,19 +10,10 @@
 #include "src/Base/GameApp.h"
 #include "src/Base/GameAppBindings.h"
 #include "support/FakeResourceBackend.h"
+#include "support/ScriptValues.h"
 #include "support/TempDir.h"
 
-namespace {
-
-double GlobalNumber(const char* name) {
-  lua_State* L = CScriptHost::Instance().GetState();
-  lua_getglobal(L, name);
-  double v = lua_tonumber(L, -1);
-  lua_pop(L, 1);
-  return v;
-}
-
-}  // namespace
+using testsupport::ScriptNumber;
 
 TEST(AppScript, NumbersBecomeSigned32BitIntegersModulo2To32) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -44,12 +35,12 @@ TEST(AppScript, BitwiseFunctionsWorkOnSigned32BitIntegers) {
       "bw4 = bitwise_xor(0xFFFFFFFF, 0x0F)\n"      // 2^32 - 1 is -1
       "bw5 = bitwise_and(0x1FF, 4294967296 + 0xF0)\n"
       "bw6 = bitwise_not(-2147483648)\n"));
-  EXPECT_EQ(-1, GlobalNumber("bw1"));
-  EXPECT_EQ(255, GlobalNumber("bw2"));
-  EXPECT_EQ(-2147483647, GlobalNumber("bw3"));
-  EXPECT_EQ(-16, GlobalNumber("bw4"));
-  EXPECT_EQ(0xF0, GlobalNumber("bw5"));
-  EXPECT_EQ(2147483647, GlobalNumber("bw6"));
+  EXPECT_EQ(-1, ScriptNumber("bw1"));
+  EXPECT_EQ(255, ScriptNumber("bw2"));
+  EXPECT_EQ(-2147483647, ScriptNumber("bw3"));
+  EXPECT_EQ(-16, ScriptNumber("bw4"));
+  EXPECT_EQ(0xF0, ScriptNumber("bw5"));
+  EXPECT_EQ(2147483647, ScriptNumber("bw6"));
 }
 
 TEST(AppScript, RegisteredFontSettingsWithAndWithoutColour) {
@@ -97,4 +88,20 @@ TEST(AppScript, OnlyHttpAndHttpsAddressesAreOpened) {
     EXPECT_EQ(c.address, GameApp::ReadWebAddress(path)) << c.content;
   }
   EXPECT_EQ("", GameApp::ReadWebAddress((dir / "missing.txt").string()));
+}
+
+TEST(AppScript, PendingCursorIsAppliedByTheFrameWhoseStepEndsItsDelay) {
+  SPendingCursor pending;
+  EXPECT_EQ("", pending.Step(0.1f));  // none waiting
+  pending.Set("CursorHand", 0.0f);   // nothing happens during the call...
+  EXPECT_EQ("CursorHand", pending.name);
+  EXPECT_EQ("CursorHand", pending.Step(0.016f));  // ...the next frame applies it
+  EXPECT_EQ("", pending.Step(0.016f));
+  pending.Set("CursorWait", 0.5f);
+  EXPECT_EQ("", pending.Step(0.3f));
+  pending.Set("CursorTalk", 0.25f);  // a later call replaces name and delay
+  EXPECT_EQ("", pending.Step(0.2f));
+  EXPECT_EQ("CursorTalk", pending.Step(0.05f));
+  pending.Set("CursorOdd", std::numeric_limits<float>::quiet_NaN());  // not a delay: applied at once
+  EXPECT_EQ("CursorOdd", pending.Step(0.016f));
 }

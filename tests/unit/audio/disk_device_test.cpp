@@ -60,8 +60,8 @@ TEST(DiskDevice, PlayedSoundReachesTheOutput) {
 TEST(DiskDevice, MainThreadChangesWhileTheDeviceMixes) {
   testsupport::TempDir dir("diskstress");
   setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").string().c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
   const std::string music = (dir / "m.ogg").string(), fx = (dir / "fx.wav").string();
   ASSERT_TRUE(testsupport::WriteTone(music, {44100, 2, 44100, testsupport::SoundFormat::Ogg, 440.0, 0.5f}));
   ASSERT_TRUE(testsupport::WriteTone(fx, {22050, 1, 2205, testsupport::SoundFormat::Wav, 300.0, 0.5f}));

@@ -16,6 +16,7 @@
 #include "platform/drawing/luxSprite.h"
 #include "platform/pictures/TextureLoad.h"
 #include "script/ScriptHost.h"
+#include "support/ScriptValues.h"
 #include "support/TempDir.h"
 
 using SOLVFramework::CAnimationEffector;
@@ -28,22 +29,8 @@ struct Fixture : ::testing::Test {
   CScriptHost& host = CScriptHost::Instance();
   unsigned long errorsBefore = host.ErrorCount();
   unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
-  double Number(const std::string& expr) {
-    host.DoString("__result = " + expr);
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__result");
-    double v = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
-  std::string Text(const std::string& expr) {
-    host.DoString("__result = tostring(" + expr + ")");
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return v;
-  }
+  double Number(const std::string& expr) { return testsupport::ScriptNumber(expr); }
+  std::string Text(const std::string& expr) { return testsupport::ScriptText(expr); }
 };
 
 using Spline = Fixture;

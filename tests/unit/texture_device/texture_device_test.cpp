@@ -9,6 +9,8 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/gpu/Renderer.h"
+#include "Orrery/Core/Log/ConsoleLines.h"
+#include "platform/pictures/Bitmap.h"
 #include "platform/pictures/TextureLoad.h"
 #include "support/PictureFiles.h"
 
@@ -140,4 +142,50 @@ TEST_F(TextureDeviceTest, MipmapsAreBuiltOnlyWhenAskedFor) {
     lux->Gfx_FreeTexture(plain);
     lux->Gfx_FreeTexture(mipmapped);
   }
+}
+
+TEST_F(TextureDeviceTest, TexturePixelsAsBitmapsAndAlphaMerge) {
+  HTEXTURE colour = lux->Gfx_CreateTexture(4, 2);
+  HTEXTURE alpha = lux->Gfx_CreateTexture(4, 2);
+  ASSERT_NE(nullptr, colour);
+  ASSERT_NE(nullptr, alpha);
+  const int w = lux->Gfx_GetTextureWidth(colour, false), h = lux->Gfx_GetTextureHeight(colour, false);
+  // Through a locked view: the colour texture's pixels, and a grey alpha picture.
+  Graphics::TBitmap_t* view = LockTextureAsBitmap(nullptr, colour);
+  ASSERT_NE(nullptr, view->GetBits());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) view->Pixel(x, y) = 0xFF000000u | static_cast<uint32_t>(y * 16 + x);
+  UnlockTextureBitmap(view, colour);
+  view = LockTextureAsBitmap(nullptr, alpha);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) view->Pixel(x, y) = 0xFF000000u | (static_cast<uint32_t>(x * 40) * 0x010101u);
+  UnlockTextureBitmap(view, alpha);
+
+  MergeAlphaTexture(colour, alpha);
+  Graphics::TBitmap_t* copy = CopyTextureToBitmap(colour);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(4, copy->GetWidth());
+  EXPECT_EQ(2, copy->GetHeight());
+  EXPECT_EQ(0x00000000u, copy->Pixel(0, 0));  // alpha from the grey's red channel: 0
+  EXPECT_EQ(0x78000013u, copy->Pixel(3, 1));  // 3 * 40 = 0x78; colour kept
+  DeleteBitmap(copy);
+  lux->Gfx_FreeTexture(colour);
+  lux->Gfx_FreeTexture(alpha);
+}
+
+TEST_F(TextureDeviceTest, OversizedPictureWarnsInTheConsole) {
+  Orrery::TakePostedConsoleLines();  // start from none
+  ASSERT_TRUE(WriteFile((dir / "Wide.png").string(), EncodePng(TestPicture(2049, 4, 0xFF102030u))));
+  ASSERT_TRUE(WriteFile((dir / "Edge.png").string(), EncodePng(TestPicture(2048, 4, 0xFF102030u))));
+  HTEXTURE edge = TextureLoad((dir / "edge").string());
+  ASSERT_NE(nullptr, edge);
+  EXPECT_TRUE(Orrery::TakePostedConsoleLines().empty());  // 2048 is permitted
+  HTEXTURE wide = TextureLoad((dir / "wide").string());
+  ASSERT_NE(nullptr, wide);
+  const std::vector<std::string> lines = Orrery::TakePostedConsoleLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ("WARNING: " + (dir / "wide.png").string(), lines[0]);
+  EXPECT_EQ("WARNING: Animation created by more than the permissible size.", lines[1]);
+  lux->Gfx_FreeTexture(edge);
+  lux->Gfx_FreeTexture(wide);
 }

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "media/core/AudioManager.h"
 #include "media/video/MovieEntity.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/Mixer.h"
+#include "support/SoundFiles.h"
 #include "platform/video/ColourConvert.h"
 #include "platform/video/OggTheoraReader.h"
 #include "platform/video/VideoKit.h"
@@ -53,6 +57,31 @@ TEST(ColourConvert, StudioRangeToRgb) {
     const uint32_t argb = YCbCrToArgb(PackYCbCr(c.y, c.cb, c.cr), SColourKey());
     EXPECT_EQ(0xFFu, argb >> 24);
     EXPECT_EQ(c.rgb, Rgb(argb)) << int(c.y) << "," << int(c.cb) << "," << int(c.cr);
+  }
+}
+
+TEST(ColourConvert, PicturesConvertPixelByPixelInEveryChromaLayout) {
+  // Planes of made-up values; the picture starts at an odd column and row.
+  const int fw = 20, fh = 12, picX = 3, picY = 1, w = 15, h = 10;
+  std::vector<uint8_t> y(fw * fh), cb(fw * fh), cr(fw * fh);
+  for (size_t i = 0; i < y.size(); ++i) {
+    y[i] = static_cast<uint8_t>(i * 37 + 11);
+    cb[i] = static_cast<uint8_t>(i * 53 + 7);
+    cr[i] = static_cast<uint8_t>(i * 29 + 201);
+  }
+  struct { EChroma chroma; int cx, cy; } layouts[] = {{EChroma::k420, 1, 1}, {EChroma::k422, 1, 0}, {EChroma::k444, 0, 0}};
+  for (const auto& l : layouts) {
+    const SPlane planes[3] = {{y.data(), fw}, {cb.data(), fw >> l.cx}, {cr.data(), fw >> l.cx}};
+    std::vector<uint32_t> out(w * h);
+    ConvertPicture(planes, l.chroma, picX, picY, w, h, SColourKey(), false, 0, 0, out.data(), w);
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const int lx = picX + c, ly = picY + r;
+        const uint32_t want = YCbCrToArgb(PackYCbCr(y[ly * fw + lx], cb[(ly >> l.cy) * (fw >> l.cx) + (lx >> l.cx)],
+                                                    cr[(ly >> l.cy) * (fw >> l.cx) + (lx >> l.cx)]),
+                                          SColourKey());
+        ASSERT_EQ(want, out[r * w + c]) << static_cast<int>(l.chroma) << " at " << c << "," << r;
+      }
   }
 }
 
@@ -182,6 +211,39 @@ TEST(MovieEntity, ResultsAndEndModes) {
   SOLVFramework::CMovieEntity modes;
   modes.SetAlpha(true, 7);
   EXPECT_EQ(2, modes.ColourKey().channel);
+}
+
+TEST(MovieEntity, TheSoundIsTheClockAndItsEndEndsTheMovie) {
+  testsupport::TempDir dir("video");
+  // 12 frames (0.48 s) against a sound of 0.2 s at 22,050 Hz.
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 12 --fps 25");
+  const std::string sound = (dir / "sound.wav").string();
+  testsupport::ToneSpec tone;
+  tone.rate = 22050;
+  tone.frames = 4410;
+  ASSERT_TRUE(testsupport::WriteTone(sound, tone));
+  CAudioManager audio;
+  audio.SetDevice(lux::audio::CAudioDevice::CreateManual(22050));
+  SOLVFramework::CMovieEntity movie;
+  movie.SetAudioManager(&audio);
+  ASSERT_EQ(1, movie.PlayMovie(file, sound));
+  // The clock is the sound's position, not the time steps: nothing moves until
+  // sound is played out.
+  movie.Update(1.0f);
+  EXPECT_TRUE(movie.IsPlaying());
+  EXPECT_LT(movie.GetTimePosition(), 0.05f);
+  std::vector<float> buffer(2 * 2205);
+  audio.GetDevice()->Mixer().Render(buffer.data(), 2205);  // 0.1 s
+  movie.Update(0.0f);
+  EXPECT_NEAR(0.12f, movie.GetTimePosition(), 0.041f);
+  // The sound ends first: the rest of the video is decoded in that update and
+  // the movie ends (and closes, by default).
+  audio.GetDevice()->Mixer().Render(buffer.data(), 2205);
+  audio.GetDevice()->Mixer().Render(buffer.data(), 2205);
+  const int shownBefore = movie.FramesShown();
+  movie.Update(0.0f);
+  EXPECT_FALSE(movie.IsPlaying());
+  EXPECT_EQ(shownBefore, movie.FramesShown());  // the frames decoded at the end are not shown
 }
 
 TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {

@@ -34,6 +34,7 @@ function ReportPlayers()
   Log(string.format("music %.9g sound %.9g voice %.9g cursor %s", GM:GetMusicVolume(), GM:GetSoundVolume(),
                     GM:GetVoiceVolume(), tostring(GM:GetShowCustomCursor())))
   Log("lookup " .. GM:GetPlayer("alice").name)
+  Log("full " .. tostring(GM:GetFullScreen()) .. " wide " .. tostring(GM:GetWidescreen()))
 end
 
 -- Script-side rules: the live player list, caller errors, the default tag.

@@ -26,6 +26,14 @@ function StartApplication()
   assert(frames:PlayMovie("data/Video/frames.ogv", "") == -1, "already playing")
   assert(CreateMovieEntity():PlayMovie("data/Video/none.ogv", "") == 0, "missing movie")
 
+  -- The same movie in a scene part: it stands still while the window has no focus.
+  local parent = CreateSpriteEntity()
+  local paused = CreateMovieEntity()
+  paused:AttachTo(parent)
+  paused:SetXY(500, 300)
+  paused:SetDestroyOnEnd(false)
+  assert(paused:PlayMovie("data/Video/frames.ogv", "") == 1)
+
   -- A video with its alpha half: a golden orb whose corners are transparent;
   -- it ends once and calls the scripts back.
   local orb = CreateVideoEntity("data/Video/orb_alpha.ogv", "", true)
@@ -46,3 +54,6 @@ function StartApplication()
 
   assert(CreateVideoEntity("data/Video/none.ogv", "", false) == nil, "missing video is nil")
 end
+
+function AppFocusLost() end
+function AppFocusGain() end

@@ -1,0 +1,235 @@
+// The background preloader against a level's worth of pictures.
+//
+//   bench_preload [FILES [FRAMES]]      (FRAMES 0: the throughput only)
+//
+// Makes FILES (default 40) generated 1024 x 768 PNG pictures in a temporary
+// folder, then, in a 1024 x 768 offscreen window drawing a scene of 300 moving
+// sprites (vsync off):
+//   1. frames without the preloader: FRAMES frames (default 2000);
+//   2. frames while the preloader loads every picture at its own pace (one
+//      picture per wake, 0.3 s apart, frame rate above 40): the frame times of
+//      the whole loading time;
+//   3. load throughput: the preloader's path (worker decode, main-thread
+//      texture) driven back to back without the gaps and with the worker at
+//      normal priority, against a bare SDL_image
+//      decode loop over the same files (IMG_Load, no texture), in the same run.
+// Prints the median, 99th percentile and largest frame time of runs 1 and 2,
+// the largest frame of run 2 against run 1's median, and the pictures per
+// second of both loaders with their ratio.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPlatform.h"
+#include "bench/floor/SpriteMotion.h"
+#include "platform/drawing/luxSprite.h"
+#include "platform/resources/ResourceManager.h"
+#include "platform/resources/ResourcePreloadManager.h"
+
+namespace fs = std::filesystem;
+using Orrery::CResourceManager;
+using Orrery::CResourcePreloadManager;
+
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Stats {
+  double median = 0, p99 = 0, max = 0;
+};
+
+Stats Measure(std::vector<double> v) {
+  Stats s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  s.median = v[v.size() / 2];
+  s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+  s.max = v.back();
+  return s;
+}
+
+// A picture of soft gradients, rings and a little noise: PNG data of a few
+// hundred kilobytes that takes a real decode, different for each index.
+bool MakePicture(const std::string& path, int index) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  uint32_t seed = 12345u + uint32_t(index) * 7919u;
+  for (int y = 0; y < 768; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < 1024; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int noise = int((seed >> 16) & 7);
+      const int dx = x - 512 - index * 5, dy = y - 384;
+      const int ring = ((dx * dx + dy * dy) >> (8 + index % 3)) & 63;
+      const uint32_t r = uint32_t((x / 4 + index * 9 + noise) & 255);
+      const uint32_t g = uint32_t((y / 3 + ring + noise) & 255);
+      const uint32_t b = uint32_t((ring * 3 + index * 17) & 255);
+      row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+  }
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+struct Scene {
+  LUX* lux;
+  luxSprite* sprite;
+  std::vector<bench::MovingSprite> sprites;
+  double last = NowMs();
+
+  // Draws one frame; returns its time (the time since the previous present).
+  double Frame() {
+    bench::Move(sprites, 32);
+    lux->Gfx_BeginScene(nullptr);
+    lux->Gfx_ClearScreen(0xFF000000u);
+    for (const bench::MovingSprite& s : sprites) sprite->DrawAt(float(s.x), float(s.y));
+    lux->Gfx_PresentScene();
+    const double now = NowMs();
+    const double t = now - last;
+    last = now;
+    return t;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+  // FRAMES 0: only the throughput (run 3).
+  const int frames = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2000;
+  LUX* lux = StartBenchPlatform();
+  if (!lux) {
+    std::fprintf(stderr, "bench_preload: the platform did not start\n");
+    return 1;
+  }
+  const fs::path dir = fs::temp_directory_path() / ("lumaris-bench-preload-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> names;
+  uintmax_t bytes = 0;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = (dir / ("picture" + std::to_string(i) + ".png")).string();
+    if (!MakePicture(path, i)) {
+      std::fprintf(stderr, "bench_preload: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    bytes += fs::file_size(path);
+    names.push_back(path);
+  }
+  std::printf("pictures %d of 1024x768, %.0f KB each on average\n", files, double(bytes) / files / 1024.0);
+
+  // The scene: 300 moving 32 x 32 sprites of a small texture.
+  std::vector<uint32_t> tile(32 * 32, 0xFFC08040u);
+  HTEXTURE tileTex = lux->Gfx_CreateTexture(32, 32);
+  if (uint32_t* px = lux->Gfx_LockTexture(tileTex, false, 0, 0, 0, 0)) {
+    std::copy(tile.begin(), tile.end(), px);
+    lux->Gfx_UnlockTexture(tileTex);
+  }
+  luxSprite sprite(tileTex, 0, 0, 32, 32);
+  sprite.SetHotSpot(16, 16);
+  Scene scene{lux, &sprite, bench::MakeSprites(300, 32)};
+  for (int i = 0; i < 60; ++i) scene.Frame();  // warm-up
+
+  // 1. Without the preloader.
+  std::vector<double> plain;
+  for (int i = 0; i < frames; ++i) plain.push_back(scene.Frame());
+  const Stats a = Measure(plain);
+
+  // 2. With the preloader at its own pace.
+  CResourceManager& resources = *CResourceManager::Instance();
+  double fps = 0;
+  CResourcePreloadManager::Options options;
+  options.framesPerSecond = [&fps] { return float(fps); };
+  CResourcePreloadManager preloader(options);
+  if (!preloader.HasWorker()) std::printf("one processor: the preloader loads nothing\n");
+  preloader.PreloadTextures("bench", names);
+  preloader.OnLevelScreenBuilt("bench");
+  preloader.SetThreadResourceLoadDelay(0.0f);
+  std::vector<double> loading, uploadFrames;
+  double longestUpdate = 0;
+  int keptBefore = 0;
+  const double start = NowMs();
+  double frameMs = a.median;
+  auto allKept = [&] {
+    const auto groups = preloader.Groups();
+    return !groups.empty() && groups[0].kept == groups[0].files;
+  };
+  while (frames > 0 && !allKept() && preloader.HasWorker() && NowMs() - start < 120000.0) {
+    fps = 1000.0 / std::max(frameMs, 0.001);
+    const double u0 = NowMs();
+    preloader.Update(float(frameMs / 1000.0));
+    longestUpdate = std::max(longestUpdate, NowMs() - u0);
+    frameMs = scene.Frame();
+    loading.push_back(frameMs);
+    const int kept = preloader.Groups()[0].kept;
+    if (kept != keptBefore) uploadFrames.push_back(frameMs);
+    keptBefore = kept;
+  }
+  const double paced = NowMs() - start;
+  const Stats b = Measure(loading);
+  for (int i = 0; i < 5; ++i) preloader.Purge();  // gives every texture back
+
+  // 3. Throughput: the preloader's path back to back, then the bare decode loop.
+  // At normal priority, so that the figure is the path's own cost and not the
+  // share an idle thread gets on a busy machine.
+  CResourcePreloadManager::Options direct = options;
+  direct.idleWorker = false;
+  CResourcePreloadManager fast(direct);
+  double pipelineMs = 0;
+  {
+    CResourcePreloadManager& preloader = fast;
+    preloader.SetFPSBufferSize(0);
+    preloader.PreloadTextures("throughput", names);
+    preloader.ResetLoadDelay();
+    preloader.SetThreadResourceLoadDelay(0.0f);
+    const uint64_t before = preloader.LoadCount();
+    const double t0 = NowMs();
+    preloader.Update(0.0f);
+    preloader.Update(1.0f);  // wakes the worker
+    for (uint64_t n = 1; n <= uint64_t(files); ++n) {
+      preloader.WaitForLoads(before + n, 60000);
+      preloader.Update(1.0f);  // makes the texture and wakes the worker for the next
+    }
+    pipelineMs = NowMs() - t0;
+    for (int i = 0; i < 5; ++i) preloader.Purge();
+  }
+  double bareMs = 0;
+  {
+    const double t0 = NowMs();
+    for (const std::string& n : names) {
+      SDL_Surface* s = IMG_Load(n.c_str());
+      if (!s) return 1;
+      SDL_FreeSurface(s);
+    }
+    bareMs = NowMs() - t0;
+  }
+  preloader.Shutdown();
+  fast.Shutdown();
+  (void)resources;
+
+  std::printf("frames without preloader (%zu): median %.3f ms, p99 %.3f ms, max %.3f ms\n", plain.size(), a.median,
+              a.p99, a.max);
+  std::printf("frames while preloading  (%zu, %.1f s for %d pictures): median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              loading.size(), paced / 1000.0, files, b.median, b.p99, b.max);
+  const Stats c = Measure(uploadFrames);
+  std::printf("frames that made a texture (%zu): median %.3f ms, max %.3f ms; longest Update %.3f ms\n",
+              uploadFrames.size(), c.median, c.max, longestUpdate);
+  std::printf("largest frame while preloading / median without: %.2f\n", b.max / a.median);
+  const double pipeRate = files * 1000.0 / pipelineMs, bareRate = files * 1000.0 / bareMs;
+  std::printf("throughput: preloader path %.1f pictures/s, bare SDL_image decode %.1f pictures/s, ratio %.2f\n",
+              pipeRate, bareRate, pipeRate / bareRate);
+  lux->Gfx_FreeTexture(tileTex);
+  fs::remove_all(dir);
+  lux->ReleaseRef();
+  return 0;
+}

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME window_toggle FRAMES 10)
