@@ -1,4 +1,4 @@
-// 10,000 sprite-drawing entities created from Lua ("SampleSprite"), updated and
+// 10,000 sprite entities created from Lua ("CreateSpriteEntity"), updated and
 // drawn by the entity list on the real OpenGL device (offscreen video driver
 // unless SDL_VIDEODRIVER says otherwise), against the same 10,000 sprites drawn
 // straight through the platform. "Time" is per frame; render frames include
@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/BenchPlatform.h"
-#include "framework/AnimEntity.h"
+#include "framework/SpriteEntity.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX_Impl.h"
-#include "platform/drawing/luxAnimation.h"
+#include "platform/drawing/luxSprite.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -46,7 +46,10 @@ struct Scene {
         group:SetLayer(g % 3 + 1)
         group:SetZ(g)
         for i = 0, 99 do
-          local s = SampleSprite(32, 32, "0xFFFFFFFF")
+          local s = CreateSpriteEntity()
+          s:SetSprite("")
+          s:SetTextureRect(Rect(0, 0, 32, 32))
+          s:SetHotSpot(16, 16)
           s:AttachTo(group)
           s:SetXY(rnd(1024), rnd(768))
           s:SetAngle((i % 7) * 0.1)
@@ -119,13 +122,13 @@ void BM_DirectSprites(benchmark::State& state) {
   LUX* lux = Platform();
   if (!s.ok) return state.SkipWithError("no graphics device or script failed");
   struct Item {
-    luxAnimation* a;
+    luxSprite* a;
     float x, y, angle;
   };
   std::vector<Item> items;
   for (SOLVFramework::CEntity* e : s.list.GetRenderList()) {
-    auto* ae = dynamic_cast<SOLVFramework::CAnimEntity*>(e);
-    if (ae && ae->GetAnimation()) items.push_back({ae->GetAnimation(), e->GetScrX(), e->GetScrY(), e->GetScrAngle()});
+    auto* se = dynamic_cast<SOLVFramework::CSpriteEntity*>(e);
+    if (se && se->GetSprite()) items.push_back({se->GetSprite(), e->GetScrX(), e->GetScrY(), e->GetScrAngle()});
   }
   for (auto _ : state) {
     lux->Gfx_BeginScene(nullptr);

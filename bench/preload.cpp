@@ -1,6 +1,6 @@
 // The background preloader against a level's worth of pictures.
 //
-//   bench_preload [FILES [FRAMES]]
+//   bench_preload [FILES [FRAMES]]      (FRAMES 0: the throughput only)
 //
 // Makes FILES (default 40) generated 1024 x 768 PNG pictures in a temporary
 // folder, then, in a 1024 x 768 offscreen window drawing a scene of 300 moving
@@ -106,7 +106,8 @@ struct Scene {
 
 int main(int argc, char** argv) {
   const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-  const int frames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 2000;
+  // FRAMES 0: only the throughput (run 3).
+  const int frames = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2000;
   LUX* lux = StartBenchPlatform();
   if (!lux) {
     std::fprintf(stderr, "bench_preload: the platform did not start\n");
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     const auto groups = preloader.Groups();
     return !groups.empty() && groups[0].kept == groups[0].files;
   };
-  while (!allKept() && preloader.HasWorker() && NowMs() - start < 120000.0) {
+  while (frames > 0 && !allKept() && preloader.HasWorker() && NowMs() - start < 120000.0) {
     fps = 1000.0 / std::max(frameMs, 0.001);
     const double u0 = NowMs();
     preloader.Update(float(frameMs / 1000.0));

@@ -1,5 +1,7 @@
 #include "Orrery/Engine/Application.h"
 
+#include "Orrery/Engine/GameObjectBase.h"
+
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
@@ -32,6 +34,16 @@ bool OnBeforeToggleForward() {
 std::string DecimalText(float v) { return std::to_string(SOLVFramework::ToPlatformInt(v)); }
 
 }  // namespace
+
+namespace {
+std::shared_ptr<CFactoryBase>& FactorySlot() {
+  static std::shared_ptr<CFactoryBase> factory;
+  return factory;
+}
+}  // namespace
+
+std::shared_ptr<CFactoryBase> CApplication::GetFactory() { return FactorySlot(); }
+void CApplication::SetFactory(std::shared_ptr<CFactoryBase> factory) { FactorySlot() = std::move(factory); }
 
 CApplication::CApplication() = default;
 

@@ -20,6 +20,7 @@ namespace Orrery {
 
 class CRenderContext;
 class CCursor;
+class CFactoryBase;
 
 class CApplication : public SOLVFramework::CEngine {
  public:
@@ -43,6 +44,11 @@ class CApplication : public SOLVFramework::CEngine {
   // The application's message box (warning icon, OK button); logged instead
   // under a headless video driver.
   void ShowMessage(const std::string& title, const std::string& text);
+
+  // The engine's object factory, through which game screens make their game
+  // objects (the game installs its kind at start-up). One per process.
+  static std::shared_ptr<CFactoryBase> GetFactory();
+  static void SetFactory(std::shared_ptr<CFactoryBase> factory);
 
   bool IsFullScreen() const;
   bool IsWidescreen() const;

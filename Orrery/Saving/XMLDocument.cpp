@@ -261,7 +261,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error) const {
+bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool syncFolder) const {
     // On disk every line feed is a carriage return and line feed pair.
     const std::string text = root->GetString("");
     std::string data;
@@ -270,11 +270,19 @@ bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error) cons
         if (c == '\n') data += '\r';
         data += c;
     }
-    return WriteFileAtomically(diskPath, data, error);
+    return WriteFileAtomically(diskPath, data, error, syncFolder);
+}
+
+void XMLDocument::SyncFolder(const std::string& folder) {
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::string& bytes,
-                                      std::string* error) {
+                                      std::string* error, bool syncFolder) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -307,11 +315,7 @@ bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::st
         return fail(why);
     }
     // The rename itself reaches the disk only with the folder's entry.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (syncFolder) SyncFolder(folder.string());
     return true;
 }
 

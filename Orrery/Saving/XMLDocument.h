@@ -83,13 +83,16 @@ public:
     // the program's folder. Returns false when it failed.
     bool Save(const std::string& path) const;
     // The same for a path exactly as it is on disk; on failure `error` (when
-    // given) receives the reason.
-    bool SaveFile(const std::string& diskPath, std::string* error = nullptr) const;
+    // given) receives the reason. With syncFolder false the caller syncs the
+    // folder itself (SyncFolder), once for several files.
+    bool SaveFile(const std::string& diskPath, std::string* error = nullptr, bool syncFolder = true) const;
 
     // Writes bytes to a file the way Save does: temporary file, sync, rename,
-    // sync of the folder; missing folders are created.
+    // sync of the folder (unless syncFolder is false); missing folders are created.
     static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes,
-                                    std::string* error = nullptr);
+                                    std::string* error = nullptr, bool syncFolder = true);
+    // Makes the renames in a folder durable.
+    static void SyncFolder(const std::string& folder);
 
     std::shared_ptr<XMLElement> GetRootPtr() const { return root; }
     int GetErrorId() const { return errorId; }

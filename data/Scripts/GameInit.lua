@@ -5,12 +5,6 @@ function InitResources()
 end
 
 function StartApplication()
-  -- The first screen: a clear colour and a few quads.
-  SampleBackground(SAMPLE_BACKGROUND)
-  SampleQuad(112, 184, 240, 400, "0xFFE8B04A")
-  SampleQuad(392, 184, 240, 400, "0xFF4AA8E8")
-  SampleQuad(672, 184, 240, 400, "0xFF6CCB5F")
-  SampleQuad(0, 700, SCR_W, 68, "0xC0000000")
 end
 
 function AppFocusLost()
@@ -18,6 +12,8 @@ end
 
 function AppFocusGain()
 end
+dofile("data/Scripts/Sample/Scene.lua")
+dofile("data/Scripts/Sample/Backdrop.lua")
 dofile("data/Scripts/Sample/Texts.lua")
 dofile("data/Scripts/Sample/Pictures.lua")
 dofile("data/Scripts/Sample/Resources.lua")

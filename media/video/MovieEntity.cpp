@@ -20,7 +20,7 @@ LUX* Lux() {
   return engine ? engine->GetLux() : nullptr;
 }
 
-CAudioManager* Audio() {
+CAudioManager* EngineAudio() {
   CEngine* engine = GetEngine();
   return engine ? engine->GetAudioManager() : nullptr;
 }
@@ -63,7 +63,7 @@ void CMovieEntity::SetBlendMode(int mode) {
 }
 
 void CMovieEntity::ApplyVolume() {
-  CAudioManager* audio = Audio();
+  CAudioManager* audio = mAudio ? mAudio : EngineAudio();
   if (mSound && audio) mSound->SetVolume(mUseSfxVolume ? audio->GetSoundVolume() : audio->GetMusicVolume());
 }
 
@@ -87,7 +87,7 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
   }
   CreateFrameSprite();
 
-  CAudioManager* audio = Audio();
+  CAudioManager* audio = mAudio ? mAudio : EngineAudio();
   if (!soundFile.empty() && audio && audio->HasDevice()) {
     std::string error;
     mSound = audio->GetDevice()->Mixer().OpenSound(soundFile, false, &error);

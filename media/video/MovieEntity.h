@@ -16,6 +16,7 @@
 #include "platform/core/LUX.h"
 #include "platform/video/ColourConvert.h"
 
+class CAudioManager;
 class luxSprite;
 namespace lux::audio {
 class CStream;
@@ -58,6 +59,8 @@ class CMovieEntity : public CEntity {
   float GetDuration();
   float GetTimePosition() const;
 
+  // The audio manager whose device plays the sound (the engine's by default).
+  void SetAudioManager(CAudioManager* audio) { mAudio = audio; }
   // What the tests look at.
   const lux::video::SColourKey& ColourKey() const { return mKey; }
   HTEXTURE FrameTexture() const { return mTexture; }
@@ -71,6 +74,7 @@ class CMovieEntity : public CEntity {
   void EndReached();
 
   std::unique_ptr<lux::video::COggTheoraReader> mReader;
+  CAudioManager* mAudio = nullptr;
   std::shared_ptr<lux::audio::CStream> mSound;
   int mSoundRate = 0;
   std::string mMovieFile, mSoundFile;

@@ -136,7 +136,6 @@ void CResourcePreloadManager::OnLevelScreenBuilt(const std::string& resourceFold
 void CResourcePreloadManager::Update(float frameTime) {
     {
         std::lock_guard<std::mutex> g(lock);
-        KeepReady();
         delay -= frameTime;
         if (delay < 0.0f) {
             delay = 0.0f;
@@ -145,6 +144,9 @@ void CResourcePreloadManager::Update(float frameTime) {
                 wake.notify_one();
             }
         }
+        // After the wake, so that a woken worker reads its next picture while
+        // this thread makes the textures of the last ones.
+        KeepReady();
     }
     const float fps = framesPerSecond();
     fpsSamples.push_back(fps > 0.0f ? static_cast<uint32_t>(fps) : 0u);

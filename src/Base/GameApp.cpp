@@ -13,10 +13,7 @@
 #include "script/ScriptHost.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
-#include "src/Base/SamplePictures.h"
-#include "src/Base/SampleResources.h"
-#include "src/Base/SampleBackdrop.h"
-#include "src/Base/SampleScene.h"
+#include "src/Game/GameObject.h"
 #include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
@@ -86,6 +83,7 @@ bool GameApp::Init() {
     if (texts.HasString(key)) mWindowTitle = texts.GetString(key);
   }
   if (!CApplication::Init()) return false;
+  SetFactory(std::make_shared<Orrery::CFactory>());  // game screens make CGameObjects
   SetCursorMode(Orrery::CURSOR_CUSTOM);
 
   CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
@@ -107,7 +105,7 @@ bool GameApp::Init() {
     }
   }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
-  CreateSampleBackdrop();
+  CreateSampleTextLayer();
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {

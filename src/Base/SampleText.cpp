@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "framework/Entity.h"
+#include "framework/EntityManager.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
 #include "script/ScriptHost.h"
@@ -104,3 +106,21 @@ void DrawSampleTexts() {
 }
 
 int SampleTextCount() { return static_cast<int>(gTexts.size()); }
+
+namespace {
+
+class CSampleTextLayer : public SOLVFramework::CEntity {
+ public:
+  void Render() override { DrawSampleTexts(); }
+};
+
+}  // namespace
+
+void CreateSampleTextLayer() {
+  CEntityManager* list = CEntityManager::Get();
+  if (!list) return;
+  auto* layer = new CSampleTextLayer();
+  layer->SetName("SampleTexts");
+  layer->SetLayer(-0.5f);
+  list->AddEntity(layer);
+}

@@ -1,7 +1,7 @@
 -- Entities of the sample game's first screen: a lantern light that follows the
 -- mouse and pulses when clicked (wider on the boat), and a little boat rocking
 -- across the water, both moved by key-frame effectors.
---   SampleSprite(width, height, colour [, texture]) makes a sprite entity.
+--   Scene.Shape(width, height, colour [, texture]) makes a sprite entity.
 
 local TRACK_X, TRACK_Y, TRACK_ANGLE, TRACK_OPACITY, TRACK_SCALE = 1, 2, 3, 4, 5
 local MODE_LOOP, MODE_PINGPONG = 4, 8
@@ -35,11 +35,11 @@ end
 
 function ShowSampleEntities()
   -- The light hangs under the mouse holder: it follows the pointer.
-  follower = SampleSprite(28, 28, "0xFFFFE070")
+  follower = Scene.Shape(28, 28, "0xFFFFE070")
   follower:SetName("MouseLight")
   follower:SetLayer(10)
   follower:AttachTo(MouseHolder)
-  local halo = SampleSprite(44, 44, "0x60FFD040")
+  local halo = Scene.Shape(44, 44, "0x60FFD040")
   halo:AttachTo(follower)
   halo:SetZ(-1)
 
@@ -48,9 +48,9 @@ function ShowSampleEntities()
   boat:SetName("Boat")
   boat:SetXY(300, 600)
   boat:SetLayer(5)
-  local hull = SampleSprite(90, 20, "0xFF8A5A2B")
+  local hull = Scene.Shape(90, 20, "0xFF8A5A2B")
   hull:AttachTo(boat)
-  local sail = SampleSprite(40, 50, "0xFFF4EEDC")
+  local sail = Scene.Shape(40, 50, "0xFFF4EEDC")
   sail:AttachTo(boat)
   sail:SetXY(0, -35)
 

@@ -15,7 +15,7 @@ function SamplePreloadPoll()
       shown = true
       local files = GResourcePreloadManager:ParseFolder(NEXT_SCREEN)
       for i = 0, files:size() - 1 do
-        SamplePicture(files:get(i), 392 + i * 110, 100, { scale = 0.4 })
+        Scene.Picture(files:get(i), 392 + i * 110, 100, { scale = 0.4 })
       end
     end
     return

@@ -298,11 +298,13 @@ bool CPlayerProfiles::SavePlayers() {
       if (c->GetName() == "Data") stateChecksum->AddAttribute("Value", SaveFiles::ComputeElementChecksum(c));
     root.AddElement(stateChecksum);
     std::string error;
-    if (!state.SaveFile(p->gameState.GetPath(), &error)) {
+    if (!state.SaveFile(p->gameState.GetPath(), &error, false)) {
       CGameLog::Instance().Error("Cannot save player \"" + p->name + "\": " + error);
       ok = false;
     }
   }
+  // The state files' renames reach the disk before the players file can list them.
+  XMLDocument::SyncFolder(GetDataFolder());
   if (!ok) {
     // The players file on disk still matches the state files it lists.
     CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);

@@ -61,13 +61,15 @@ def lying_pack():
 
 
 def make_game(case, game):
-    init = ["function InitResources() end", "function StartApplication()", '  SampleBackground("0xFF204060")']
+    init = ["function InitResources() end", "function StartApplication()",
+            '  local b = CreateSpriteEntity()', '  b:SetSprite("")', '  b:SetTextureRect(Rect(0, 0, SCR_W, SCR_H))',
+            '  b:SetHotSpot(0, 0)', '  b:SetColor(tonumber("0xFF204060"))']
     res = ""
     if case == "pack":
         pack = lying_pack()
         write(game, "data/Hostile.zip", pack)
         res = "Texture big { filename = data\\Texture\\big.png }\nSprite bigsprite { texture = big }\n"
-        init += ['  assert(SampleAttachPack("data\\\\Hostile.zip"))', '  SampleResSprite("bigsprite", 10, 10)']
+        init += ['  assert(RunnerAttachPack("data\\\\Hostile.zip"))', '  CreateSpriteEntity():SetSprite("big")']
     elif case == "include":
         depth = 20000
         res = "Include data\\Resource\\chain\\c1.res\n"
@@ -78,8 +80,9 @@ def make_game(case, game):
         write(game, "data/Texture/huge.png", huge_png())
         res = "Texture huge { filename = data\\Texture\\huge.png }\n"
         res += "".join("Sprite s%d { texture = huge }\n" % i for i in range(1, 18))
-        init += ['  for i = 1, 17 do SampleResSprite("s" .. i, 10, 10) end',
-                 '  for i = 1, 17 do SamplePicture("data/Texture/huge.png", 0, 0) end']
+        init += ['  for i = 1, 17 do CreateSpriteEntity():SetSprite("huge") end',
+                 '  local seq = CreateCompositionSequence()', '  seq:AttachTo(b)',
+                 '  for i = 1, 17 do seq:AddElement(CreateCompositionElement("data/Texture/huge.png")) end']
     elif case == "texts":
         write(game, "app.ini", b"\x89\x00\xff garbage \x1b[2J\n" + bytes(range(256)) + b"\n[SYSTEM]\nWindowed=1\n")
         res = b"\x01\x7f\xfe\xff" + b"z" * 5000 + b"\nTexture t { }\n"

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "media/core/AudioManager.h"
 #include "media/video/MovieEntity.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/Mixer.h"
+#include "support/SoundFiles.h"
 #include "platform/video/ColourConvert.h"
 #include "platform/video/OggTheoraReader.h"
 #include "platform/video/VideoKit.h"
@@ -207,6 +211,39 @@ TEST(MovieEntity, ResultsAndEndModes) {
   SOLVFramework::CMovieEntity modes;
   modes.SetAlpha(true, 7);
   EXPECT_EQ(2, modes.ColourKey().channel);
+}
+
+TEST(MovieEntity, TheSoundIsTheClockAndItsEndEndsTheMovie) {
+  testsupport::TempDir dir("video");
+  // 12 frames (0.48 s) against a sound of 0.2 s at 22,050 Hz.
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 12 --fps 25");
+  const std::string sound = (dir / "sound.wav").string();
+  testsupport::ToneSpec tone;
+  tone.rate = 22050;
+  tone.frames = 4410;
+  ASSERT_TRUE(testsupport::WriteTone(sound, tone));
+  CAudioManager audio;
+  audio.SetDevice(lux::audio::CAudioDevice::CreateManual(22050));
+  SOLVFramework::CMovieEntity movie;
+  movie.SetAudioManager(&audio);
+  ASSERT_EQ(1, movie.PlayMovie(file, sound));
+  // The clock is the sound's position, not the time steps: nothing moves until
+  // sound is played out.
+  movie.Update(1.0f);
+  EXPECT_TRUE(movie.IsPlaying());
+  EXPECT_LT(movie.GetTimePosition(), 0.05f);
+  std::vector<float> buffer(2 * 2205);
+  audio.GetDevice()->Mixer().Render(buffer.data(), 2205);  // 0.1 s
+  movie.Update(0.0f);
+  EXPECT_NEAR(0.12f, movie.GetTimePosition(), 0.041f);
+  // The sound ends first: the rest of the video is decoded in that update and
+  // the movie ends (and closes, by default).
+  audio.GetDevice()->Mixer().Render(buffer.data(), 2205);
+  audio.GetDevice()->Mixer().Render(buffer.data(), 2205);
+  const int shownBefore = movie.FramesShown();
+  movie.Update(0.0f);
+  EXPECT_FALSE(movie.IsPlaying());
+  EXPECT_EQ(shownBefore, movie.FramesShown());  // the frames decoded at the end are not shown
 }
 
 TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {

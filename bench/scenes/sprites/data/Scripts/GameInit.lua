@@ -1,5 +1,6 @@
 -- The speed benchmark's sprite scene (bench/speed_table.py): COUNT sprite entities
--- showing the top-left SIZE x SIZE pixels of "data\Textures\sprite.png", made from script and,
+-- ("CreateSpriteEntity") showing the top-left SIZE x SIZE pixels of
+-- "data\Textures\sprite.png", made from script and,
 -- when MOVE is true, moved from script every frame with the seeded motion of
 -- bench/floor/SpriteMotion.h. The benchmark writes COUNT, SIZE and MOVE into
 -- "data/Scripts/Workload.lua" before each run.

@@ -3,8 +3,20 @@
 function InitResources()
 end
 
+-- A flat rectangle under everything else: a sprite entity without texture.
+local function Rectangle(x, y, w, h, colour)
+  local s = CreateSpriteEntity()
+  s:SetSprite("")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(0, 0)
+  s:SetXY(x, y)
+  s:SetColor(tonumber(colour))
+  s:SetLayer(-1000)
+  return s
+end
+
 function StartApplication()
-  SampleBackground("0xFF102030")
+  Rectangle(0, 0, SCR_W, SCR_H, "0xFF102030")
   local line = "The keeper's <color:ffcc00>brass key</color> lies under the old map, by the pier."
   for i = 0, 19 do
     SampleText("data/Font/comics.fnt", 8, 4 + i * 19, 0, line)

@@ -9,6 +9,18 @@ function RegisterConsoleCommands()
   Console:RegisterCommand("quit")
 end
 
+-- A flat rectangle under everything else: a sprite entity without texture.
+local function Rectangle(x, y, w, h, colour)
+  local s = CreateSpriteEntity()
+  s:SetSprite("")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(0, 0)
+  s:SetXY(x, y)
+  s:SetColor(tonumber(colour))
+  s:SetLayer(-1000)
+  return s
+end
+
 local function Spawn(name)
   local e = CreateAutoRegisterEntity()
   e:SetName(name)
@@ -37,5 +49,5 @@ function InitResources()
 end
 
 function StartApplication()
-  SampleBackground("0xFFFFFFFF")
+  Rectangle(0, 0, SCR_W, SCR_H, "0xFFFFFFFF")
 end

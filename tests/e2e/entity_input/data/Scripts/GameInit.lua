@@ -9,13 +9,23 @@ function Poll()
   GTimerDoString("Poll()", 0)
 end
 
+-- A w x h flat-coloured sprite entity centred on its position.
+local function Shape(w, h, colour)
+  local s = CreateSpriteEntity()
+  s:SetSprite("")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(w / 2, h / 2)
+  s:SetColor(tonumber(colour))
+  return s
+end
+
 function StartApplication()
-  local follower = SampleSprite(20, 20, "0xFFFF0000")
+  local follower = Shape(20, 20, "0xFFFF0000")
   follower:AttachTo(MouseHolder)
-  CLICKED = SampleSprite(40, 40, "0xFF00FF00")
+  CLICKED = Shape(40, 40, "0xFF00FF00")
   CLICKED:SetXY(100, 100)
   CLICKED:Hide()
-  KEYED = SampleSprite(40, 40, "0xFF0000FF")
+  KEYED = Shape(40, 40, "0xFF0000FF")
   KEYED:SetXY(200, 100)
   KEYED:Hide()
   GTimerDoString("Poll()", 0)

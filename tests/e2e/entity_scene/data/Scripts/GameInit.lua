@@ -4,8 +4,18 @@ RED, GREEN, BLUE, YELLOW, WHITE = "0xFFFF0000", "0xFF00FF00", "0xFF0000FF", "0xF
 
 function InitResources() end
 
+-- A w x h flat-coloured sprite entity centred on its position.
+local function Shape(w, h, colour)
+  local s = CreateSpriteEntity()
+  s:SetSprite("")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(w / 2, h / 2)
+  s:SetColor(tonumber(colour))
+  return s
+end
+
 local function Sprite(name, w, h, colour, parent, x, y)
-  local s = SampleSprite(w, h, colour)
+  local s = Shape(w, h, colour)
   s:SetName(name)
   if parent then s:AttachTo(parent) end
   s:SetXY(x, y)

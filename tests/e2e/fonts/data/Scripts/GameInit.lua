@@ -3,6 +3,18 @@
 function InitResources()
 end
 
+-- A flat rectangle under everything else: a sprite entity without texture.
+local function Rectangle(x, y, w, h, colour)
+  local s = CreateSpriteEntity()
+  s:SetSprite("")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(0, 0)
+  s:SetXY(x, y)
+  s:SetColor(tonumber(colour))
+  s:SetLayer(-1000)
+  return s
+end
+
 local function Column(font, x)
   assert(SampleText(font, x, 20, 0, "a<color:ff0000>b</color>c", "0xFFFFFFFF"))
   assert(SampleText(font, x, 90, 0, "The tide turns at dusk,\nhurry to the old pier\nnow.", "0xFFFFFFFF", 440))
@@ -11,7 +23,7 @@ local function Column(font, x)
 end
 
 function StartApplication()
-  SampleBackground("0xFF000000")
+  Rectangle(0, 0, SCR_W, SCR_H, "0xFF000000")
   Column("data/Font/comics.fnt", 30)
   Column("SystemFont", 540)
   assert(not SampleText("data/Font/missing.fnt", 0, 0, 0, "x"))

@@ -1,0 +1,80 @@
+-- Building blocks of the sample game's scenes, made of engine entities:
+--   Scene.Rect(x, y, w, h, colour [, layer])   a flat rectangle (top-left x, y)
+--   Scene.Shape(w, h, colour [, texture])       a w x h sprite centred on its
+--                                               position (the texture's top-left
+--                                               w x h pixels, or a flat colour)
+--   Scene.Picture(texture, x, y [, options])    a picture on the scene's composition:
+--     options: w, h (frame size), frames, fps, mode, frame, play, hotX, hotY,
+--     rotation, scale, vscale, flipX, flipY, blend, color, mask, maskX, maskY
+-- Colours are numbers or "0xAARRGGBB" texts.
+
+Scene = {}
+
+local function Colour(c)
+  if type(c) == "string" then return tonumber(c) end
+  return c or 4294967295
+end
+
+function Scene.Rect(x, y, w, h, colour, layer)
+  local s = CreateSpriteEntity()
+  s:SetSprite("")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(0, 0)
+  s:SetXY(x, y)
+  s:SetColor(Colour(colour))
+  if layer then s:SetLayer(layer) end
+  return s
+end
+
+function Scene.Shape(w, h, colour, texture)
+  local s = CreateSpriteEntity()
+  s:SetSprite(texture or "")
+  s:SetTextureRect(Rect(0, 0, w, h))
+  s:SetHotSpot(w / 2, h / 2)
+  s:SetColor(Colour(colour))
+  return s
+end
+
+-- All pictures hang on one composition sequence, drawn below the other entities.
+local pictures
+local function Pictures()
+  if not pictures then
+    local group = CreateAutoRegisterEntity()
+    group:SetName("Pictures")
+    group:SetLayer(-1)
+    pictures = CreateCompositionSequence()
+    pictures:SetName("PictureSequence")
+    pictures:AttachTo(group)
+    pictures:Play()
+  end
+  return pictures
+end
+
+-- Returns the element, or nil when the texture cannot be loaded.
+function Scene.Picture(texture, x, y, o)
+  o = o or {}
+  local e = CreateCompositionElement(texture)
+  Pictures():AddElement(e)
+  local p = e:GetTexture()
+  if p:GetWidth() == 0 then return nil end
+  if o.w then p:SetTextureRect(0, 0, o.w, o.h or o.w) end
+  if o.frames then p:SetFrames(o.frames) end
+  if o.fps then p:SetSpeed(o.fps) end
+  if o.mode then p:SetMode(o.mode) end
+  if o.blend then p:SetBlendMode(o.blend) end
+  if o.color then p:SetColor(o.color) end
+  if o.flipX or o.flipY then p:SetFlip(o.flipX or false, o.flipY or false, true) end
+  if o.mask then
+    p:SetMask(o.mask)
+    p:SetMaskOffset(o.maskX or 0, o.maskY or 0)
+  end
+  if o.play then p:Play() end
+  if o.frame then p:SetFrame(o.frame) end
+  e:SetHotSpot(o.hotX or 0, o.hotY or 0)
+  e:SetXY(x, y)
+  e:SetAngle(o.rotation or 0)
+  e:SetScaleX(o.scale or 1)
+  e:SetScaleY(o.vscale or o.scale or 1)
+  return e
+end
+

@@ -1,0 +1,82 @@
+// Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
+// with "SetGravity". All luabind code of the level machinery lives here.
+
+#include <string>
+
+#include "script/CheckedPointer.h"
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
+
+#include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/RenderClipper.h"
+#include "screens/GameScreen.h"
+#include "src/Game/GameObject.h"
+
+using namespace luabind;
+using Orrery::CAnimation;
+using Orrery::CGameObjectBase;
+using Orrery::CGameScreen;
+
+namespace {
+
+lua_State* State() { return CScriptHost::Instance().GetState(); }
+
+std::string Object_GetName(const CGameObjectBase& o) { return o.GetName(); }
+CAnimation* Object_GetAnimation(const CGameObjectBase& o) { return o.GetAnimation(); }
+void Object_SetAnimation(CGameObjectBase& o, CAnimation* picture) { o.SetAnimation(picture); }
+void Object_ReplaceAnimation(CGameObjectBase& o, CAnimation* picture) { o.ReplaceAnimation(picture); }
+void Object_Update(CGameObjectBase& o, float dt) { o.Update(dt); }
+
+void RegisterGameObjectBase() {
+  module(State())[
+      class_<CGameObjectBase, bases<Orrery::CAutoRegisterEntity, Orrery::CRenderClipper>>("CGameObjectBase")
+          .def("GetName", &Object_GetName)
+          .def("GetAnimation", &Object_GetAnimation)
+          .def("SetAnimation", &Object_SetAnimation)
+          .def("ReplaceAnimation", &Object_ReplaceAnimation)
+          .def("Update", &Object_Update)];
+}
+
+CGameObjectBase* Screen_GetObject(const CGameScreen& s, const std::string& name) { return s.GetObject(name); }
+CGameObjectBase* Screen_CreateObject(CGameScreen& s, const std::string& name, CAnimation* picture, float x,
+                                     float y, float z, float angle, float hscale, float vscale) {
+  return s.CreateObject(name, picture, x, y, z, angle, hscale, vscale);
+}
+bool Screen_HasObject(const CGameScreen& s, const std::string& name) { return s.HasObject(name); }
+void Screen_DeleteObject(CGameScreen& s, const std::string& name) { s.DeleteObject(name); }
+void Screen_RemoveObject(CGameScreen& s, const std::string& name) { s.RemoveObject(name); }
+void Screen_Unregister(CGameScreen& s, CGameObjectBase* o) { s.UnregisterGameObject(o); }
+void Screen_Register(CGameScreen& s, CGameObjectBase* o) { s.RegisterGameObject(o); }
+
+void RegisterGameScreen() {
+  module(State())[
+      class_<CGameScreen, bases<Orrery::CScreenEx>>("CGameScreen")
+          .def("GetObject", &Screen_GetObject)
+          .def("CreateObject", &Screen_CreateObject)
+          .def("HasObject", &Screen_HasObject)
+          .def("DeleteObject", &Screen_DeleteObject)
+          .def("RemoveObject", &Screen_RemoveObject)
+          .def("UnregisterGameObject", &Screen_Unregister)
+          .def("RegisterGameObject", &Screen_Register)];
+}
+
+// Physics comes later: no object has a body yet, so this is always nil.
+object Object_GetPhysicsObject(const CGameObject&) { return object(); }
+
+void RegisterGameObject() {
+  module(State())[
+      class_<CGameObject, bases<CGameObjectBase>>("CGameObject")
+          .def("RegisterPhysicsObject", &CGameObject::RegisterPhysicsObject)
+          .def("UnRegisterPhysicsObject", &CGameObject::UnRegisterPhysicsObject)
+          .def("GetPhysicsObject", &Object_GetPhysicsObject)
+          .def("SetAsBox", &CGameObject::SetAsBox)
+          .def("SetAsCircle", &CGameObject::SetAsCircle)
+          .def("SetAsGround", &CGameObject::SetAsGround),
+      def("SetGravity", &SetGravity)];
+}
+
+bool sObjectBase = QueueFileRegistration(&RegisterGameObjectBase, 15);
+bool sGameScreen = QueueFileRegistration(&RegisterGameScreen, 15);
+bool sGameObject = QueueFileRegistration(&RegisterGameObject, 16);
+
+}  // namespace

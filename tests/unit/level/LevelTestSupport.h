@@ -1,0 +1,38 @@
+// Shared set-up of the level tests: the visual test platform, the game's object
+// factory, and pictures whose alpha is known in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/Application.h"
+#include "platform/pictures/TextureLoad.h"
+#include "src/Game/GameObject.h"
+#include "unit/visual/VisualTestSupport.h"
+
+namespace leveltest {
+
+// A w x h picture, hot spot in the centre, opaque everywhere except the listed texels.
+inline Orrery::CAnimation* Picture(int w, int h, std::vector<std::pair<int, int>> clear = {}) {
+  Orrery::CAnimation* p = Orrery::CAnimation::CreateEmpty(w, h);
+  std::vector<uint8_t> alpha(static_cast<size_t>(w * h), 0xFF);
+  for (auto [x, y] : clear) alpha[static_cast<size_t>(y * w + x)] = 0;
+  SetTextureAlpha(p->GetTexture(), w, h, alpha);
+  return p;
+}
+
+class LevelTest : public visualtest::ScriptTest {
+ protected:
+  void SetUp() override {
+    visualtest::ScriptTest::SetUp();
+    Orrery::CApplication::SetFactory(std::make_shared<Orrery::CFactory>());
+  }
+  CGameObject* Object(const std::string& name, float x, float y, float z, int w = 20, int h = 20) {
+    return new CGameObject(name, Picture(w, h), x, y, z, 0, 1, 1);
+  }
+};
+
+}  // namespace leveltest

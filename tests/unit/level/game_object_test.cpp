@@ -1,0 +1,155 @@
+// Game objects, game screens' object registry, the factory and the hit test.
+#include <cmath>
+#include <set>
+
+#include "LevelTestSupport.h"
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/ObjectHitTest.h"
+#include "screens/GameScreen.h"
+#include "script/ScriptLuabind.h"
+
+using Orrery::CGameObjectBase;
+using Orrery::CGameScreen;
+using Orrery::FindObjectByPos;
+
+namespace {
+
+using HitTest = leveltest::LevelTest;
+
+TEST_F(HitTest, DepthOrderOpacityVisibilityNamesAndRange) {
+  // a and b overlap around (100, 100); c lies alone at (300, 100).
+  CGameObject* a = Object("a", 100, 100, 0.5f);
+  CGameObject* b = Object("b", 105, 100, 0.7f);
+  CGameObject* c = Object("c", 300, 100, 0.1f);
+  list.Update(0);
+  std::vector<CGameObject*> objects{a, b, c};
+  const std::set<std::string> none;
+  EXPECT_EQ(b, FindObjectByPos(103.0f, 100.0f, objects, none));
+  EXPECT_EQ(a, FindObjectByPos(93.0f, 100.0f, objects, none));
+  b->SetZ(0.5f);  // equal depths: the earlier in the list
+  EXPECT_EQ(a, FindObjectByPos(103.0f, 100.0f, objects, none));
+  std::vector<CGameObject*> reversed{b, a};
+  EXPECT_EQ(b, FindObjectByPos(103.0f, 100.0f, reversed, none));
+  b->SetZ(0.7f);
+
+  EXPECT_EQ(a, FindObjectByPos(103.0f, 100.0f, objects, {"b"}));  // ignored name
+  b->SetOpacity(0);
+  EXPECT_EQ(a, FindObjectByPos(103.0f, 100.0f, objects, none));
+  b->SetOpacity(1);
+  b->Hide();
+  EXPECT_EQ(a, FindObjectByPos(103.0f, 100.0f, objects, none));
+  b->Show();
+  // Opacity 0 through a parent.
+  auto* parent = new Orrery::CAutoRegisterEntity();
+  list.Update(0);
+  b->AttachTo(parent);
+  parent->SetOpacity(0);
+  EXPECT_EQ(a, FindObjectByPos(103.0f, 100.0f, objects, none));
+  parent->SetOpacity(1);
+  EXPECT_EQ(b, FindObjectByPos(103.0f, 100.0f, objects, none));
+
+  // Scale 0 in one direction never hits.
+  c->SetScaleY(0);
+  EXPECT_EQ(nullptr, FindObjectByPos(300.0f, 100.0f, objects, none));
+  EXPECT_EQ(nullptr, FindObjectByPos(-1.0f, 100.0f, objects, none));
+}
+
+TEST_F(HitTest, OnlyXHasARangeAndClearTexelsShowWhatIsBehind) {
+  CGameObject* edge = Object("edge", 1020, 900, 0.0f);  // below the screen
+  // The front object is clear at its own texel (10, 10): the screen point (500, 300).
+  auto* front = new CGameObject("front", leveltest::Picture(20, 20, {{10, 10}}), 500, 300, 0.9f, 0, 1, 1);
+  CGameObject* back = Object("back", 500, 300, 0.1f);
+  list.Update(0);
+  std::vector<CGameObject*> objects{edge, front, back};
+  EXPECT_EQ(edge, FindObjectByPos(1023.0f, 900.0f, objects, {}));
+  EXPECT_EQ(nullptr, FindObjectByPos(1023.5f, 900.0f, objects, {}));
+  EXPECT_EQ(back, FindObjectByPos(500.0f, 300.0f, objects, {}));
+  EXPECT_EQ(front, FindObjectByPos(502.0f, 300.0f, objects, {}));
+}
+
+using GameObjects = leveltest::LevelTest;
+
+TEST_F(GameObjects, CreateObjectRegistersAttachesAndConvertsTheAngle) {
+  auto* screen = new CGameScreen("level");
+  list.Update(0);
+  CGameObjectBase* o = screen->CreateObject("key", leveltest::Picture(8, 8), 100, 200, 0.5f, 90, 1, 1);
+  ASSERT_NE(nullptr, o);
+  EXPECT_NE(nullptr, dynamic_cast<CGameObject*>(o));
+  EXPECT_NEAR(M_PI / 2, o->GetAngle(), 1e-6);
+  EXPECT_EQ(screen, o->GetParent());
+  EXPECT_EQ(screen, o->GetOwnerScreen());
+  EXPECT_EQ(o, screen->GetObject("key"));
+
+  // Same names: the first registered until it is removed.
+  CGameObjectBase* second = screen->CreateObject("key", leveltest::Picture(8, 8), 0, 0, 0, 0, 1, 1);
+  EXPECT_EQ(o, screen->GetObject("key"));
+  screen->RemoveObject("key");
+  EXPECT_EQ(second, screen->GetObject("key"));
+  EXPECT_EQ(nullptr, o->GetParent());
+  EXPECT_EQ(nullptr, o->GetOwnerScreen());
+  EXPECT_FALSE(o->IsDestroyed());
+  screen->DeleteObject("key");
+  EXPECT_FALSE(screen->HasObject("key"));
+  EXPECT_TRUE(second->IsDestroyed());
+
+  // Never registered: untouched.
+  CGameObject* loose = Object("loose", 0, 0, 0);
+  auto* other = new CGameScreen("other");
+  loose->SetOwnerScreen(other);
+  screen->UnregisterGameObject(loose);
+  EXPECT_EQ(other, loose->GetOwnerScreen());
+  loose->SetOwnerScreen(nullptr);
+
+  // Destroying the screen clears the owner of what is still registered.
+  // (Detached here so that it outlives the screen and can be looked at.)
+  CGameObjectBase* kept = screen->CreateObject("kept", leveltest::Picture(8, 8), 0, 0, 0, 0, 1, 1);
+  kept->Detach();
+  screen->Destroy();
+  list.Update(0);
+  EXPECT_FALSE(kept->IsDestroyed());
+  EXPECT_EQ(nullptr, kept->GetOwnerScreen());
+}
+
+TEST_F(GameObjects, ScriptsSeeNoPhysicsAndNoFactoryGivesAnError) {
+  auto* screen = new CGameScreen("level");
+  list.Update(0);
+  host.SetGlobal("screen", screen);
+  ASSERT_TRUE(Run("o = screen:CreateObject('a', CreateEmptyAnimation(4, 4), 10, 10, 0, 0, 1, 1)"));
+  EXPECT_EQ("true", String("o.SetAsBox ~= nil"));  // seen as a CGameObject
+  EXPECT_EQ("nil", String("o:GetPhysicsObject()"));
+  EXPECT_TRUE(Run("o:RegisterPhysicsObject(); o:SetAsBox(); o:SetAsCircle(); o:SetAsGround(); SetGravity(0, 9.8)"));
+  EXPECT_EQ("nil", String("o:GetPhysicsObject()"));
+  EXPECT_EQ("a", String("o:GetName()"));
+  EXPECT_EQ(0u, NewErrors());
+
+  Orrery::CApplication::SetFactory(nullptr);
+  EXPECT_EQ("nil", String("screen:CreateObject('b', CreateEmptyAnimation(4, 4), 0, 0, 0, 0, 1, 1)"));
+  EXPECT_FALSE(screen->HasObject("b"));
+  Run("o = nil; screen = nil");
+}
+
+TEST_F(GameObjects, APictureHandedToTwoObjectsIsCopiedForTheSecond) {
+  Orrery::CAnimation* p = leveltest::Picture(8, 8);
+  CGameObject* a = new CGameObject("a", p, 0, 0, 0, 0, 1, 1);
+  CGameObject* b = new CGameObject("b", p, 0, 0, 0, 0, 1, 1);
+  EXPECT_EQ(p, a->GetAnimation());
+  EXPECT_NE(p, b->GetAnimation());
+  ASSERT_NE(nullptr, b->GetAnimation());
+  a->SetAnimation(a->GetAnimation());  // its own picture: nothing
+  EXPECT_EQ(p, a->GetAnimation());
+  a->ReplaceAnimation(leveltest::Picture(4, 4));
+  EXPECT_NE(p, a->GetAnimation());
+  list.Update(0);
+}
+
+TEST_F(GameObjects, TransparentVertexColourStartsAtOpacityZero) {
+  Orrery::CAnimation* p = leveltest::Picture(8, 8);
+  p->SetVertexColor(0x00FFFFFFu, -1);
+  CGameObject* o = new CGameObject("ghost", p, 0, 0, 0, 0, 1, 1);
+  EXPECT_EQ(0.0f, o->GetOpacity());
+  CGameObject* shown = Object("shown", 0, 0, 0);
+  EXPECT_EQ(1.0f, shown->GetOpacity());
+  list.Update(0);
+}
+
+}  // namespace
