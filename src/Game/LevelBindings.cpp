@@ -1,5 +1,5 @@
 // Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
-// with "SetGravity". All luabind code of the level machinery lives here.
+// with "SetGravity", "CTask". All luabind code of the level machinery lives here.
 
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
 #include "src/Game/GameObject.h"
+#include "src/Game/Task.h"
 
 using namespace luabind;
 using Orrery::CAnimation;
@@ -75,6 +76,23 @@ void RegisterGameObject() {
       def("SetGravity", &SetGravity)];
 }
 
+std::string Task_GetTextSingular(const CTask& t) { return t.GetTextSingular(); }
+
+void RegisterTask() {
+  module(State())[
+      class_<CTask>("CTask")
+          .def(constructor<const std::string&>())
+          .def("AddObject", &CTask::AddObject)
+          .def("HasObject", &CTask::HasObject)
+          .def("GetTextSingular", &Task_GetTextSingular)
+          .def("SetActionObject", &CTask::SetActionObject)
+          .def("HasActionObject", &CTask::HasActionObject)
+          .def("GetNumberOfObjects", &CTask::GetNumberOfObjects)
+          .def("OnObjectFound", &CTask::OnObjectFound)
+          .def("GetNumberOfObjectsWithFindAnimationPlaying", &CTask::GetNumberOfObjectsWithFindAnimationPlaying)];
+}
+
+bool sTask = QueueFileRegistration(&RegisterTask, 45);
 bool sObjectBase = QueueFileRegistration(&RegisterGameObjectBase, 15);
 bool sGameScreen = QueueFileRegistration(&RegisterGameScreen, 15);
 bool sGameObject = QueueFileRegistration(&RegisterGameObject, 16);
