@@ -36,6 +36,11 @@ void CAnimEntity::SetAnimationCopy(const luxAnimation& animation) {
   mColor = mRestoreColor = mAnimation->GetColor(0);
 }
 
+void CAnimEntity::AdoptAnimation(luxAnimation* animation) {
+  Replace(animation, animation != nullptr);
+  mColor = mRestoreColor = animation ? animation->GetColor(0) : 0xFFFFFFFFu;
+}
+
 void CAnimEntity::Update(float dt) {
   if (mAnimation) mAnimation->Advance(dt);
 }

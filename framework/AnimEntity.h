@@ -25,6 +25,8 @@ class CAnimEntity : public CEntity {
   void SetAnimation(luxAnimation* animation);
   // Owns a copy of the animation.
   void SetAnimationCopy(const luxAnimation& animation);
+  // Takes the animation over: the entity deletes it (null removes the animation).
+  void AdoptAnimation(luxAnimation* animation);
   luxAnimation* GetAnimation() const { return mAnimation; }
   bool OwnsAnimation() const { return mOwnsAnimation; }
 

@@ -119,14 +119,7 @@ bool CButtonEntity::TestPoint(float px, float py) {
     const bool inRect = CGUIControl::TestPoint(px, py);
     if (inRect || !test || mRectOnly) return inRect;
   }
-  const float sx = GetScrScaleX(), sy = GetScrScaleY();
-  if (sx == 0.0f || sy == 0.0f) return false;
-  const float dx = px - GetScrX(), dy = py - GetScrY();
-  const float a = -GetScrAngle();
-  const float c = std::cos(a), s = std::sin(a);
-  const float lx = (dx * c - dy * s) / sx;
-  const float ly = (dx * s + dy * c) / sy;
-  return TestSpritePoint(*test, lx, ly);
+  return TestSpritePointImpl(*this, *test, luxVector(px, py));
 }
 
 uint32_t CButtonEntity::DrawColor(uint32_t spriteColour, float opacity, bool enabled) {

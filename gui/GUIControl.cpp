@@ -90,7 +90,8 @@ void CGUIControl::UpdateMouse() {
     // The list can change while a control's handlers run: walk by index.
     for (size_t i = 0; i < gGUIControlList.size(); ++i) {
       CGUIControl* other = gGUIControlList[i];
-      if (other == this) continue;
+      // A control never yields to one inside it (a button to its caption).
+      if (other == this || IsSelfOrAncestorOf(other)) continue;
       if (!other->TestPoint(mx, my) || other->IsPaused() || !other->IsVisible()) continue;
       if (IsCoveredBy(*other, selfIndex, i)) {
         covered = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/AnimExEntity.h"
+#include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "framework/EntityManager.h"
 #include "script/ScriptValueRef.h"
@@ -63,6 +65,20 @@ void CScreenEx::NotifyDeletion() {
     mDelegate = nullptr;
     delegate->ScreenWillBeDestroyed(this);
   }
+}
+
+CAnimExEntity* CScreenEx::CreateAnimation(const std::string& textureName) {
+  CAnimExEntity* entity = CreateAnimationEntity();
+  entity->AdoptAnimation(CAnimation::CreateByTextureName(textureName));
+  entity->AttachTo(this);
+  return entity;
+}
+
+CAnimExEntity* CScreenEx::CreateAnimationByRef(const std::string& animationName) {
+  CAnimExEntity* entity = CreateAnimationEntity();
+  entity->SetAnimRef(animationName);
+  entity->AttachTo(this);
+  return entity;
 }
 
 bool CScreenEx::AttachElement(SOLVFramework::CEntity* entity) {

@@ -12,6 +12,7 @@
 
 namespace Orrery {
 
+class CAnimExEntity;
 class CScreenEx;
 
 // Receives a screen's finish and destruction notices.
@@ -53,6 +54,13 @@ class CScreenEx : public CScreenEntity,
   Timer& GetTimer() { return mTimer; }
   void SetDelegate(CScreenExDelegate* delegate) { mDelegate = delegate; }
   CScreenExDelegate* GetDelegate() const { return mDelegate; }
+
+  // An animation entity on the screen showing the whole texture of that file; the
+  // entity owns its picture (the texture stays loaded while the entity draws it).
+  CAnimExEntity* CreateAnimation(const std::string& textureName);
+  // An animation entity on the screen with its own copy of the resource
+  // script's animation of that name (none when the script declares none).
+  CAnimExEntity* CreateAnimationByRef(const std::string& animationName);
 
   // Takes an entity that is not yet in the engine: queues it and attaches it to
   // the screen. An entity already in the engine (or this screen itself) is

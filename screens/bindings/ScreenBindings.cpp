@@ -9,6 +9,7 @@
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 
+#include "Orrery/Engine/AnimExEntity.h"
 #include "screens/ScreenController.h"
 #include "screens/ScreenEx.h"
 
@@ -83,6 +84,8 @@ void RegisterScreens() {
       class_<CScreenEx, bases<CScreenEntity, SOLVFramework::CButtonListener, SOLVFramework::CListboxListener>>(
           "CScreenEx")
           .def("GetTimer", &ScreenEx_GetTimer)
+          .def("CreateAnimation", &CScreenEx::CreateAnimation)
+          .def("CreateAnimationByRef", &CScreenEx::CreateAnimationByRef)
           .def("Finish", &CScreenEx::Finish)
           .def("AttachElement", &ScreenEx_AttachElement),
       def("CreateScreen", &CreateScreen)];

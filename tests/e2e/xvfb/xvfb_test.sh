@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real game program in an X server (Xvfb), finds its window, takes a
-# screenshot showing the sample's first frame, closes the window through its
+# screenshot showing the sample's title screen, closes the window through its
 # close request (WM_DELETE_WINDOW) and checks the save folder.
 #   xvfb_test.sh GAME_BINARY XCLIENT GAME_FOLDER WORK_FOLDER
 set -u
@@ -19,9 +19,9 @@ cd "$folder" || fail "no game folder $folder"
 "$game" & pid=$!
 
 win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
-# The sample's first frame: its background and its first quad.
-"$xclient" probe "$win" 8 8 1E3A5F 8 60 || fail "the sample's background is not shown"
-"$xclient" probe "$win" 130 200 E8B04A 8 60 || fail "the sample's first quad is not shown"
+# The sample's first screen: the title's backdrop and its "Play" button.
+"$xclient" probe "$win" 512 300 132F57 8 60 || fail "the title screen's backdrop is not shown"
+"$xclient" probe "$win" 420 372 286E8C 8 60 || fail "the title screen's Play button is not shown"
 size=$("$xclient" shot "$win" "$work/first-frame.bmp") || fail "no screenshot"
 [ "$size" = "1024x768" ] || fail "the window is $size, expected 1024x768"
 "$xclient" close "$win" || fail "the close request was not sent"

@@ -1,0 +1,63 @@
+-- The sample's options screen: a slider for the music volume and a check box
+-- for the custom cursor, both kept in the current player's options.
+
+OptionsScreen = {}
+
+function OptionsScreen.Show()
+  local screen = ScreenKit.Open("Options")
+  local self = OptionsScreen
+  self.screen = screen
+  ScreenKit.Text(screen, "Options", 0, -250):SetScale(1.2)
+
+  ScreenKit.Text(screen, "Music volume", 0, -110)
+  local slider = CreateSlider()
+  slider:AttachTo(screen)
+  slider:SetRect(0, 0, 240, 16)
+  slider:SetXY(0, -60)
+  slider:SetZ(1)
+  slider:SetKnobSize(16)
+  slider:SetBackgroundTexture(ScreenKit.TEX .. "slider_back.png")
+  slider:SetFillTexture(ScreenKit.TEX .. "slider_fill.png")
+  slider:SetKnobTexture(ScreenKit.TEX .. "slider_knob.png")
+  slider:SetValue(GM:GetMusicVolume())
+  slider:SetAction("OnVolume", self)
+  slider:SetContinuous(false)
+  self.slider = slider
+  self.volumeText = ScreenKit.Text(screen, "", 0, -20)
+  self:ShowVolume()
+
+  local box = CreateCheckBox()
+  box:AttachTo(screen)
+  box:SetRect(0, 0, 32, 32)
+  box:SetXY(-110, 60)
+  box:SetZ(1)
+  box:SetOnTexture(ScreenKit.TEX .. "check_on.png")
+  box:SetOffTexture(ScreenKit.TEX .. "check_off.png")
+  box:SetState(GM:GetShowCustomCursor() and 1 or 0)
+  box:SetAction("OnCursor", self)
+  self.box = box
+  ScreenKit.Text(screen, "Custom cursor", 30, 60)
+
+  ScreenKit.Button(screen, "OptionsBack", "Back", 0, 220, self, "OnBack")
+end
+
+function OptionsScreen:ShowVolume()
+  self.volumeText:SetText(string.format("%d%%", math.floor(self.slider:GetValue() * 100 + 0.5)))
+end
+
+function OptionsScreen:OnVolume()
+  SampleOptions.SetMusicVolume(self.slider:GetValue())
+  self:ShowVolume()
+  Log(string.format("options: music volume %.2f", self.slider:GetValue()))
+end
+
+function OptionsScreen:OnCursor()
+  local on = self.box:GetState() ~= 0
+  SampleOptions.SetCustomCursor(on)
+  Log("options: custom cursor " .. (on and "on" or "off"))
+end
+
+function OptionsScreen:OnBack()
+  Log("options: back")
+  self.screen:ScreenDestroy()
+end

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Generates the pictures of the sample game's title, options and profile screens
+with Pillow, into data/Texture/Screens/:
+
+  backdrop.png                 a screen background (drawn scaled by 4)
+  button_up/over/down.png      a push button's three states, round corners transparent
+  slider_back/fill/knob.png    a slider's track, the filled part and the knob
+  check_on.png, check_off.png  a check box's two states
+  select.png                   the bar behind a list box's selected row
+
+Run from anywhere:  /usr/bin/python3 tools/gen/make_screen_pictures.py
+The output is deterministic for a given Pillow version.
+"""
+import os
+
+from PIL import Image, ImageDraw
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BASE = os.path.join(ROOT, 'data', 'Texture', 'Screens')
+
+
+def save(img, name):
+    os.makedirs(BASE, exist_ok=True)
+    img.save(os.path.join(BASE, name), optimize=True)
+
+
+def rounded(size, fill, outline, radius, width=3):
+    img = Image.new('RGBA', size, (0, 0, 0, 0))
+    ImageDraw.Draw(img).rounded_rectangle((0, 0, size[0] - 1, size[1] - 1), radius, fill=fill, outline=outline,
+                                          width=width)
+    return img
+
+
+def main():
+    # Deep sea blue, lighter towards the bottom, with a thin gold frame.
+    back = Image.new('RGBA', (256, 192), (0, 0, 0, 255))
+    d = ImageDraw.Draw(back)
+    for y in range(192):
+        t = y / 191
+        d.line((0, y, 255, y), fill=(int(12 + 20 * t), int(28 + 50 * t), int(60 + 70 * t), 255))
+    d.rectangle((2, 2, 253, 189), outline=(200, 160, 80, 255), width=1)
+    save(back, 'backdrop.png')
+
+    save(rounded((200, 48), (40, 110, 140, 255), (230, 200, 120, 255), 14), 'button_up.png')
+    save(rounded((200, 48), (70, 160, 190, 255), (255, 230, 150, 255), 14), 'button_over.png')
+    save(rounded((200, 48), (20, 70, 90, 255), (180, 150, 90, 255), 14), 'button_down.png')
+
+    save(rounded((240, 16), (20, 30, 50, 255), (200, 160, 80, 255), 7, 2), 'slider_back.png')
+    save(rounded((240, 16), (230, 180, 60, 255), (200, 160, 80, 255), 7, 2), 'slider_fill.png')
+    save(rounded((16, 32), (240, 240, 230, 255), (120, 90, 40, 255), 5, 2), 'slider_knob.png')
+
+    off = rounded((32, 32), (20, 30, 50, 255), (230, 200, 120, 255), 6)
+    save(off, 'check_off.png')
+    on = off.copy()
+    ImageDraw.Draw(on).line((8, 16, 14, 23, 25, 8), fill=(120, 230, 120, 255), width=4)
+    save(on, 'check_on.png')
+
+    save(rounded((220, 32), (255, 255, 255, 110), (255, 255, 255, 200), 8, 1), 'select.png')
+
+
+if __name__ == '__main__':
+    main()
