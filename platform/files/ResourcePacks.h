@@ -38,7 +38,9 @@ class ResourcePackList {
   size_t Count() const;
 
   // The whole content, in a block freed with Free (std::free). Null on failure,
-  // with error set to "Can't load resource: <name>".
+  // with error set to "Can't load resource: <name>". An entry whose declared
+  // size its compressed data cannot hold, or that exceeds 512 MB, is refused
+  // before anything is allocated; the error then names the pack and the reason.
   void* Load(const std::string& name, size_t* size, std::string& error);
   static void Free(void* block);
 

@@ -103,7 +103,8 @@ def make_game(case, game):
 
 
 def main():
-    case, runner, here, work = sys.argv[1:5]
+    case = sys.argv[1]
+    runner, here, work = (os.path.abspath(p) for p in sys.argv[2:5])
     game = os.path.join(work, "game")
     shutil.rmtree(work, ignore_errors=True)
     make_game(case, game)
