@@ -4,6 +4,8 @@ with FreeType through Pillow:
 
   data/Font/comics.fnt, data/Font/comics_0.png
       the default font, in the text form of the bitmap-font format;
+  data/Font/comics_big.fnt, data/Font/comics_big_0.png
+      the same face larger, for the credits roll;
   platform/text/SystemFontPicture.cpp
       the glyph sheet of the built-in "SystemFont" (512 x 512 PNG with alpha), as
       a byte array carried in the program. Its glyph rectangles follow the packing
@@ -26,7 +28,7 @@ DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 # table (kWidths in platform/text/SystemFont.cpp), so the picture and the description
 # can never disagree.
 def read_system_widths():
-    with open(os.path.join(ROOT, "platform", "SystemFont.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(ROOT, "platform", "text", "SystemFont.cpp"), encoding="utf-8") as f:
         text = f.read()
     body = re.search(r"kWidths\[224\]\s*=\s*\{(.*?)\};", text, re.S).group(1)
     return [int(v) for v in re.findall(r"\d+", body)]
@@ -86,7 +88,7 @@ def make_system_font():
         "    if (size) *size = sizeof kPicture;\n"
         "    return kPicture;\n"
         "}\n" % (len(data), "\n".join(lines)))
-    with open(os.path.join(ROOT, "platform", "SystemFontPicture.cpp"), "w") as f:
+    with open(os.path.join(ROOT, "platform", "text", "SystemFontPicture.cpp"), "w") as f:
         f.write(src)
     return len(data)
 
@@ -97,14 +99,13 @@ COMICS_TRACKING = 9
 COMICS_STROKE = 3
 
 
-def make_comics():
-    size = 36
+def make_comics(name="comics", size=36, page_h=512):
     stroke = COMICS_STROKE
     font = ImageFont.truetype(DEJAVU + "DejaVuSans-Bold.ttf", size)
     ascent, descent = font.getmetrics()
     codes = list(range(32, 127)) + list(range(160, 256)) + [
         0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2026, 0x20AC]
-    page_w, page_h = 1024, 512
+    page_w = 1024
     sheet = Image.new("RGBA", (page_w, page_h), (255, 255, 255, 0))
     x, y, row_h = 1, 1, 0
     chars = []
@@ -131,10 +132,10 @@ def make_comics():
         x += w + 2
         row_h = max(row_h, h)
     if y + row_h > page_h:
-        sys.exit("comics: glyphs do not fit on one page")
+        sys.exit(name + ": glyphs do not fit on one page")
     out_dir = os.path.join(ROOT, "data", "Font")
     os.makedirs(out_dir, exist_ok=True)
-    with open(os.path.join(out_dir, "comics_0.png"), "wb") as f:
+    with open(os.path.join(out_dir, name + "_0.png"), "wb") as f:
         f.write(png_bytes(sheet))
     line_height = ascent + descent + 2 * stroke
     text = []
@@ -142,17 +143,18 @@ def make_comics():
                 'stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline=%d' % (size, stroke))
     text.append("common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0" %
                 (line_height, ascent + stroke, page_w, page_h))
-    text.append('page id=0 file="comics_0.png"')
+    text.append('page id=0 file="%s_0.png"' % name)
     text.append("chars count=%d" % len(chars))
     for code, cx, cy, w, h, xo, yo, adv in chars:
         text.append("char id=%-5d x=%-5d y=%-5d width=%-5d height=%-5d xoffset=%-5d yoffset=%-5d "
                     "xadvance=%-5d page=0  chnl=15" % (code, cx, cy, w, h, xo, yo, adv))
-    with open(os.path.join(out_dir, "comics.fnt"), "w", newline="\n") as f:
+    with open(os.path.join(out_dir, name + ".fnt"), "w", newline="\n") as f:
         f.write("\n".join(text) + "\n")
     return len(chars)
 
 
 if __name__ == "__main__":
     n = make_comics()
+    make_comics("comics_big", 48, 1024)
     s = make_system_font()
     print("comics.fnt: %d glyphs; SystemFont sheet: %d bytes" % (n, s))
