@@ -1,5 +1,6 @@
 // Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
-// with "SetGravity", "CTask". All luabind code of the level machinery lives here.
+// with "SetGravity", "CTask",
+// "CScriptedGameScreen" with "CreateScriptedScreen". All luabind code of the level machinery lives here.
 
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
 #include "src/Game/GameObject.h"
+#include "src/Game/ScriptObjectHolder.h"
+#include "src/Game/ScriptedGameScreen.h"
 #include "src/Game/Task.h"
 
 using namespace luabind;
@@ -92,6 +95,28 @@ void RegisterTask() {
           .def("GetNumberOfObjectsWithFindAnimationPlaying", &CTask::GetNumberOfObjectsWithFindAnimationPlaying)];
 }
 
+Orrery::CGameObjectBase* Scripted_GetObjectUnderMouse(const CScriptedGameScreen& s) {
+  return s.GetObjectUnderMouse();
+}
+std::string Scripted_GetScriptFileName(const CScriptedGameScreen& s) { return s.GetScriptFileName(); }
+std::string Scripted_GetScreenClassName(const CScriptedGameScreen& s) { return s.GetScreenClassName(); }
+object Scripted_GetAssociatedLuaObject(const CScriptedGameScreen& s) { return s.GetAssociatedLuaObject().value; }
+void Scripted_Ignore(CScriptedGameScreen& s, const std::string& name) { s.IgnoreOnTestPoint(name); }
+void Scripted_DoNotIgnore(CScriptedGameScreen& s, const std::string& name) { s.DoNotIgnoreOnTestPoint(name); }
+
+void RegisterScriptedScreen() {
+  module(State())[
+      class_<CScriptedGameScreen, bases<CGameScreen>>("CScriptedGameScreen")
+          .def("GetObjectUnderMouse", &Scripted_GetObjectUnderMouse)
+          .def("IgnoreOnTestPoint", &Scripted_Ignore)
+          .def("DoNotIgnoreOnTestPoint", &Scripted_DoNotIgnore)
+          .def("GetScriptFileName", &Scripted_GetScriptFileName)
+          .def("GetScreenClassName", &Scripted_GetScreenClassName)
+          .def("GetAssociatedLuaObject", &Scripted_GetAssociatedLuaObject),
+      def("CreateScriptedScreen", &CreateScriptedScreen)];
+}
+
+bool sScripted = QueueFileRegistration(&RegisterScriptedScreen, 16);
 bool sTask = QueueFileRegistration(&RegisterTask, 45);
 bool sObjectBase = QueueFileRegistration(&RegisterGameObjectBase, 15);
 bool sGameScreen = QueueFileRegistration(&RegisterGameScreen, 15);
