@@ -12,6 +12,7 @@
 #include "framework/Entity.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
+#include "platform/core/LUX_Impl.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/PathResolver.h"
@@ -45,6 +46,11 @@ std::string ExecutablePath() {
 CEngine* GetEngine() { return gEngine; }
 
 luxScriptResources* GetResourceScript() { return gEngine ? gEngine->GetResourceScriptManager() : nullptr; }
+
+LUX* GetPlatform() {
+  if (gEngine && gEngine->GetLux()) return gEngine->GetLux();
+  return LUX_Impl::Instance();
+}
 
 int ToPlatformInt(float value) {
   if (std::isnan(value)) return 0;

@@ -129,6 +129,8 @@ class CEngine {
 CEngine* GetEngine();
 // The running engine's resource-script manager, or null (no engine, no script).
 luxScriptResources* GetResourceScript();
+// The running engine's platform interface, else the platform instance (or null).
+LUX* GetPlatform();
 
 // A float size or rate as the integer the platform takes (rounded, clamped to
 // 0..1000000; NaN gives 0).

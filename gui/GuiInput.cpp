@@ -4,12 +4,14 @@
 #include "platform/core/LUX.h"
 
 namespace Orrery {
-namespace {
 
-LUX* Platform() {
+LUX* GuiPlatform() {
   SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
   return engine ? engine->GetLux() : nullptr;
 }
+
+namespace {
+
 
 class CEngineGuiInput : public IGuiInput {
  public:
@@ -20,33 +22,33 @@ class CEngineGuiInput : public IGuiInput {
   }
   void GetPlatformMouse(float& x, float& y) override {
     x = y = 0.0f;
-    if (LUX* lux = Platform()) lux->GetMousePos(&x, &y);
+    if (LUX* lux = GuiPlatform()) lux->GetMousePos(&x, &y);
   }
   bool KeyDown(int key) override {
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     return lux && lux->Input_KeyDown(key);
   }
   bool KeyReleased(int key) override {
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     return lux && lux->Input_KeyReleased(key);
   }
   bool KeyHeld(int key) override {
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     return lux && lux->Input_GetKeyState(key);
   }
   int ControlCharacter() override {
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     if (!lux) return 0;
     const int c = lux->Input_GetCharacter();
     return (c == 8 || c == 13 || c == 27) ? c : 0;
   }
   std::string TypedText() override {
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     const char* text = lux ? lux->Input_GetText() : nullptr;
     return text ? std::string(text) : std::string();
   }
   float ScreenWidth() override {
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     if (!lux) return 1024.0f;
     int width = lux->System_GetValue(luxValueState::ScreenWidth);
     if (lux->System_GetFlag(luxBoolState::DesktopScaled)) {

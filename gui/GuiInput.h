@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class LUX;
+
 namespace Orrery {
 
 class IGuiInput {
@@ -27,6 +29,9 @@ class IGuiInput {
   // The logical screen width (1024; 1366 with the wide screen).
   virtual float ScreenWidth() = 0;
 };
+
+// The running engine's platform, or null (tests without one).
+LUX* GuiPlatform();
 
 // The source the controls read; the engine's unless a test installed another.
 IGuiInput& GuiInput();

@@ -19,10 +19,6 @@ FadedDraw::~FadedDraw() {
 }
 
 namespace {
-LUX* Platform() {
-  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
-  return engine ? engine->GetLux() : nullptr;
-}
 
 template <class T>
 T* Enter(T* control) {
@@ -107,7 +103,7 @@ void CSlider::Render() {
   const float knob = KnobX();
   if (mFill) {
     FadedDraw faded(*mFill, o);
-    LUX* lux = Platform();
+    LUX* lux = GuiPlatform();
     if (lux) lux->Gfx_SetClipRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(knob - x),
                                   static_cast<int>(h));
     mFill->DrawAt(x + w / 2, y + h / 2);

@@ -5,6 +5,7 @@
 
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "framework/Engine.h"
+#include "gui/GuiInput.h"
 #include "platform/core/LUX.h"
 #include "platform/files/FilePath.h"
 #include "platform/text/TextTable.h"
@@ -14,10 +15,6 @@ namespace Orrery {
 
 namespace {
 
-LUX* Platform() {
-  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
-  return engine ? engine->GetLux() : nullptr;
-}
 
 // The font's drawing state, put back when the guard goes.
 class FontState {
@@ -130,16 +127,7 @@ float CTextEntity::GetTextHeight() {
   return f->GetHeight() * drawScale * spacing * static_cast<float>(lines);
 }
 
-float CTextEntity::GetWidth() {
-  luxFont* f = GetFont();
-  if (HasBox()) return mBoxWidth;
-  if (!f) return 0.0f;
-  FontState saved(f);
-  f->scale = DrawScale();
-  if (mTrackingOverride) f->tracking = mTracking;
-  f->rotation = GetScrAngle();
-  return f->MeasureTextUtf8(mText);
-}
+float CTextEntity::GetWidth() { return HasBox() ? mBoxWidth : GetWidth(mText); }
 
 float CTextEntity::GetWidth(const std::string& text) {
   luxFont* f = GetFont();
@@ -206,7 +194,7 @@ void CTextEntity::Render() {
   BeginClipping();
   float x = GetScrX(), y = GetScrY();
   const float angle = GetScrAngle();
-  LUX* lux = Platform();
+  LUX* lux = GuiPlatform();
   const bool turned = angle != 0.0f && lux;
   if (turned) {
     lux->Gfx_SetViewTransform(0, 0, x, y, -angle, 1, 1);

@@ -6,15 +6,9 @@
 #include <string>
 
 #include "gui/GUIControl.h"
+#include "screens/ScreenMediaChild.h"
 
 namespace Orrery {
-
-// Marks an entity whose Stop and Go follow its screen's Stop and Go (the movie
-// and sound entities); every other child is left alone by them.
-class IScreenMediaChild {
- public:
-  virtual ~IScreenMediaChild() = default;
-};
 
 class CScreenEntity : public CGUIControl {
  public:

@@ -18,6 +18,16 @@ bool QueueIntoEntityList(SOLVFramework::CEntity* e) {
   return true;
 }
 
+void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle,
+                 float sx, float sy) {
+  e->SetName(name);
+  e->SetXY(x, y);
+  e->SetZ(z);
+  e->SetAngle(angle);
+  e->SetScaleX(sx);
+  e->SetScaleY(sy);
+}
+
 CAutoRegisterEntity::CAutoRegisterEntity() {
   if (QueueIntoEntityList(this)) CEntity::OnAddedToEngine();
 }

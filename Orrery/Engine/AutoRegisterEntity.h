@@ -2,6 +2,8 @@
 // An entity that joins the engine's entity list by itself when it is constructed;
 // the list owns it from then on. Scripts use it as an empty group node.
 
+#include <string>
+
 #include "framework/Entity.h"
 
 namespace Orrery {
@@ -21,5 +23,11 @@ class CAutoRegisterEntity : public SOLVFramework::CEntity {
 // Queues a just-constructed entity into the running entity list and calls the
 // base OnAddedToEngine. Returns false (and logs) when no entity list exists.
 bool QueueIntoEntityList(SOLVFramework::CEntity* e);
+
+// Names and places a new entity as the script factories do: position, depth
+// (the render order is re-sorted), angle (radians) and scales, each with the
+// entity's usual change notices.
+void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle,
+                 float sx, float sy);
 
 }  // namespace Orrery

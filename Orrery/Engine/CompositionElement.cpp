@@ -21,11 +21,6 @@ void ElementVisibility(SOLVFramework::CEntity* target, bool inside) {
   }
 }
 
-LUX* Platform() {
-  if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine())
-    if (engine->GetLux()) return engine->GetLux();
-  return LUX_Impl::Instance();
-}
 
 }  // namespace
 
@@ -190,7 +185,7 @@ void CCompositionElement::Render() {
     }
   }
   for (luxQuadVertex& v : mQuad.v) v.col = drawn;
-  if (LUX* lux = Platform()) lux->Gfx_DrawQuad(mQuad);
+  if (LUX* lux = SOLVFramework::GetPlatform()) lux->Gfx_DrawQuad(mQuad);
 }
 
 void CCompositionElement::RewindEffector(bool toEnd) {

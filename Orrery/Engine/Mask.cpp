@@ -8,11 +8,6 @@
 
 namespace {
 
-LUX* Platform() {
-  if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine())
-    if (engine->GetLux()) return engine->GetLux();
-  return LUX_Impl::Instance();
-}
 
 // The custom blend that leaves the colour buffer as it is: source zero, destination one.
 constexpr int kNoColourBlend = LUX_BLEND_CUSTOM | LUX_BLEND_SRC_ZERO | LUX_BLEND_DST_ONE;
@@ -20,7 +15,7 @@ constexpr int kNoColourBlend = LUX_BLEND_CUSTOM | LUX_BLEND_SRC_ZERO | LUX_BLEND
 }  // namespace
 
 luxMask::luxMask() {
-  LUX* lux = Platform();
+  LUX* lux = SOLVFramework::GetPlatform();
   const float w = lux ? static_cast<float>(lux->System_GetValue(ScreenWidth)) : 0.0f;
   const float h = lux ? static_cast<float>(lux->System_GetValue(ScreenHeight)) : 0.0f;
   Init(w, h, 0xFFFFFFFFu);
@@ -42,7 +37,7 @@ void luxMask::Init(float w, float h, uint32_t colour) {
 }
 
 void luxMask::Draw(float x, float y, float angle, float sx, float sy) {
-  LUX* lux = Platform();
+  LUX* lux = SOLVFramework::GetPlatform();
   if (!lux) return;
   if (sy == 0.0f) sy = sx;
   const float x1 = -hotX * sx, y1 = -hotY * sy;
@@ -112,13 +107,8 @@ CMask* CreateMask(float w, float h) { return new CMask(w, h); }
 CAnimationMask* CreateAnimationMask(const std::string& name, const CMask* mask, float x, float y, float z,
                                     float angle, float sx, float sy) {
   auto* e = new CAnimationMask();
-  e->SetName(name);
   e->SetMask(mask);
-  e->SetXY(x, y);
-  e->SetZ(z);
-  e->SetAngle(angle);
-  e->SetScaleX(sx);
-  e->SetScaleY(sy);
+  PlaceEntity(e, name, x, y, z, angle, sx, sy);
   return e;
 }
 

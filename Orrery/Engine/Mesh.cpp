@@ -70,11 +70,6 @@ namespace Orrery {
 
 namespace {
 
-LUX* Platform() {
-  if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine())
-    if (engine->GetLux()) return engine->GetLux();
-  return LUX_Impl::Instance();
-}
 
 void Refuse(const std::string& what) { CGameLog::Instance().Warning("(CreateMesh) " + what); }
 
@@ -255,7 +250,7 @@ void CAnimationMesh::Update(float dt) {
 
 void CAnimationMesh::Render() {
   if (!mMesh || mMesh->indices.empty()) return;
-  LUX* lux = Platform();
+  LUX* lux = SOLVFramework::GetPlatform();
   if (!lux) return;
   const luxIndexedMesh* drawn = mMesh.get();
   luxIndexedMesh filtered;
@@ -284,13 +279,8 @@ void CAnimationMesh::Render() {
 CAnimationMesh* CreateAnimationMesh(const std::string& name, const CMesh* mesh, float x, float y, float z,
                                     float angle, float sx, float sy) {
   auto* e = new CAnimationMesh();
-  e->SetName(name);
   e->SetMesh(mesh);
-  e->SetXY(x, y);
-  e->SetZ(z);
-  e->SetAngle(angle);
-  e->SetScaleX(sx);
-  e->SetScaleY(sy);
+  PlaceEntity(e, name, x, y, z, angle, sx, sy);
   if (e->GetMesh()) e->Resize(e->GetMesh()->CountVertices());
   return e;
 }

@@ -10,11 +10,6 @@
 namespace Orrery {
 
 namespace {
-LUX* Platform() {
-  if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine())
-    if (engine->GetLux()) return engine->GetLux();
-  return LUX_Impl::Instance();
-}
 
 int TruncToInt(float v) {
   if (!(v == v)) return 0;
@@ -47,13 +42,13 @@ void CRenderClipper::BeginClipping() const {
   if (!mClippingEnabled) return;
   int x, y, w, h;
   GetPlatformClip(x, y, w, h);
-  if (LUX* lux = Platform()) lux->Gfx_SetClipRect(x, y, w, h);
+  if (LUX* lux = SOLVFramework::GetPlatform()) lux->Gfx_SetClipRect(x, y, w, h);
 }
 
 void CRenderClipper::EndClipping() const {
   if (!mClippingEnabled) return;
   // No nesting: drawing returns to the whole content area.
-  if (LUX* lux = Platform()) lux->Gfx_SetClipRect(0, 0, 0, 0);
+  if (LUX* lux = SOLVFramework::GetPlatform()) lux->Gfx_SetClipRect(0, 0, 0, 0);
 }
 
 }  // namespace Orrery

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/Entity.h"
+#include "screens/ScreenMediaChild.h"
 #include "media/core/Track.h"
 
 class CAudioManager;
@@ -23,7 +24,7 @@ namespace Orrery {
 // The engine's audio manager (null without an engine).
 CAudioManager* EngineAudioManager();
 
-class CSoundEntity : public SOLVFramework::CEntity {
+class CSoundEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
  public:
   // Looks the sound up by name in `audio` (the engine's when null).
   explicit CSoundEntity(const std::string& trackName, CAudioManager* audio = nullptr);

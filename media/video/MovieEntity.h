@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/Entity.h"
+#include "screens/ScreenMediaChild.h"
 #include "platform/core/LUX.h"
 #include "platform/video/ColourConvert.h"
 
@@ -27,7 +28,7 @@ class COggTheoraReader;
 
 namespace SOLVFramework {
 
-class CMovieEntity : public CEntity {
+class CMovieEntity : public CEntity, public Orrery::IScreenMediaChild {
  public:
   CMovieEntity();
   ~CMovieEntity() override;

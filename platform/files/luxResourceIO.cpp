@@ -117,6 +117,8 @@ Graphics* gGraphics = &gPlatformGraphics;
 
 Graphics& Gfx() { return *gGraphics; }
 
+bool UsingPlatformGraphics() { return gGraphics == &gPlatformGraphics; }
+
 Graphics* SetGraphics(Graphics* graphics) {
   Graphics* previous = gGraphics;
   gGraphics = graphics ? graphics : &gPlatformGraphics;

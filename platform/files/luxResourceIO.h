@@ -56,6 +56,8 @@ class Graphics {
 };
 
 Graphics& Gfx();
+// True while no replacement is installed.
+bool UsingPlatformGraphics();
 // Installs a replacement (null restores the platform's); returns the previous.
 Graphics* SetGraphics(Graphics* graphics);
 

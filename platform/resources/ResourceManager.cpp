@@ -42,6 +42,27 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
     return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
 }
 
+CResourceManager::TextureHandle CResourceManager::FindTexture(const std::string& name) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = textures.find(NormalizeFilePath(name));
+    if (it == textures.end() || !it->second || !it->second->value) return TextureHandle();
+    return TextureHandle(this, it->second, &CResourceManager::OnTextureReleased);
+}
+
+CResourceManager::TextureHandle CResourceManager::AdoptTexture(const std::string& name, luxTexture* texture) {
+    if (!texture) return TextureHandle();
+    std::lock_guard<std::mutex> g(lock);
+    TextureHolder*& holder = textures[NormalizeFilePath(name)];
+    if (!holder) {
+        holder = new TextureHolder(texture);
+    } else if (!holder->value) {
+        holder->value = texture;  // a failed load of the name: the file loads now
+    } else if (holder->value != texture) {
+        Backend().FreeTexture(texture);
+    }
+    return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
+}
+
 CResourceManager::TextureHolder* CResourceManager::AddKeep(const std::string&, TextureHolder* holder) {
     holder->AddRef();
     ++kept[holder];

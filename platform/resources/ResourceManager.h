@@ -158,6 +158,13 @@ public:
     // ReleaseTexture. A file that does not load gives a handle whose Get() is
     // null; it is not tried again while a handle to it lives.
     TextureHandle GetTexture(const std::string& name, bool keep = false);
+    // The texture loaded under that name, or an empty handle (none, or its load
+    // failed).
+    TextureHandle FindTexture(const std::string& name);
+    // Makes a texture loaded elsewhere from that file the manager's texture of
+    // that name (freed with its last reference). When one is already loaded
+    // under the name, the given one is freed and the loaded one is shared.
+    TextureHandle AdoptTexture(const std::string& name, luxTexture* texture);
     // A blank texture of that size, freed with its last handle.
     TextureHandle CreateTexture(int width, int height);
     // The background preloader's GetTexture(name, keep = true) for a picture it

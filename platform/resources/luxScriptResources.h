@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gpu/GfxTypes.h"
+#include "platform/resources/ResourceManager.h"
 
 class luxScriptTokenizer;
 class luxScriptResources;
@@ -93,6 +94,10 @@ class RTexture : public ResDesc {
   std::string filename;
   bool mipmap = false;
   luxTexture* texture = nullptr;
+  // With the platform's graphics, a texture without mipmaps is the resource
+  // manager's texture of that file (one counted texture, whoever asks for it by
+  // name); this handle holds it while it is loaded here.
+  Orrery::CResourceManager::TextureHandle shared;
 };
 
 // "Sound", "Music", "Stream": entries of the platform's own sound part, which

@@ -25,12 +25,27 @@ bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
 bool RTexture::LoadOnDemand(luxScriptResources& manager) {
   if (texture) return true;
   if (manager.mFailedTextureFiles.count(filename)) return false;  // logged when it failed
-  texture = lux::res::Gfx().LoadTexture(filename, mipmap);
+  if (!mipmap && lux::res::UsingPlatformGraphics()) {
+    // Shared with everyone who asks the resource manager for the file; loaded
+    // here (with this loader's reports) when nobody has it yet.
+    Orrery::CResourceManager* shared_textures = Orrery::CResourceManager::Instance();
+    shared = shared_textures->FindTexture(filename);
+    if (shared.IsEmpty()) {
+      if (luxTexture* loaded = lux::res::Gfx().LoadTexture(filename, false))
+        shared = shared_textures->AdoptTexture(filename, loaded);
+    }
+    texture = shared.Get();
+  } else {
+    texture = lux::res::Gfx().LoadTexture(filename, mipmap);
+  }
   if (!texture) manager.mFailedTextureFiles.insert(filename);
   return texture != nullptr;
 }
 void RTexture::Unload() {
-  if (texture) lux::res::Gfx().FreeTexture(texture);
+  if (!shared.IsEmpty())
+    shared.Release();  // the resource manager frees it with its last reference
+  else if (texture)
+    lux::res::Gfx().FreeTexture(texture);
   texture = nullptr;
 }
 

@@ -1,5 +1,6 @@
 -- The sample's profile screen: the players in a list box (a click selects one)
--- and a text field for a new player's name (Enter or "Create" makes it).
+-- and a text field for a new player's name (Enter or "Create" makes it);
+-- "Delete" removes the current player and its saved progress.
 
 ProfileScreen = {}
 
@@ -37,6 +38,7 @@ function ProfileScreen.Show()
 
   ScreenKit.Button(screen, "ProfileCreate", "Create", -110, 200, self, "OnCreate")
   ScreenKit.Button(screen, "ProfileBack", "Back", 110, 200, self, "OnBack")
+  ScreenKit.Button(screen, "ProfileDelete", "Delete", 0, 260, self, "OnDelete")
   self.open = true
   ProfileScreenPoll()
 end
@@ -80,6 +82,16 @@ function ProfileScreen:OnCreate()
     self:ShowCurrent()
   else
     Log("profile: cannot create \"" .. name .. "\"")
+  end
+end
+
+-- The first remaining player becomes the current one.
+function ProfileScreen:OnDelete()
+  local name = SampleProfiles.Current()
+  if name ~= "" and SampleProfiles.Delete(name) then
+    Log("profile: deleted " .. name)
+    self:Fill()
+    self:ShowCurrent()
   end
 end
 

@@ -232,3 +232,27 @@ TEST_F(ScreenFixture, AttachElementRefusesAnEntityAlreadyInTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MediaChild : SOLVFramework::CEntity, Orrery::IScreenMediaChild {};
+
+TEST_F(ScreenFixture, StopTouchesOnlyMediaChildrenHideStopsAll) {
+  CScreenEx* s = Make("A");
+  auto* text = new SOLVFramework::CEntity();
+  auto* sound = new MediaChild();
+  list.AddEntity(text);
+  list.AddEntity(sound);
+  text->AttachTo(s);
+  sound->AttachTo(s);
+  s->Stop();
+  EXPECT_FALSE(text->GetOwnPaused());
+  EXPECT_TRUE(sound->GetOwnPaused());
+  s->Go();
+  EXPECT_FALSE(sound->GetOwnPaused());
+  s->ScreenHide();
+  EXPECT_TRUE(text->GetOwnPaused());
+  EXPECT_TRUE(sound->GetOwnPaused());
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "Orrery/Core/Log/ConsoleLines.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/TextureLoad.h"
+#include "platform/resources/ResourceManager.h"
+#include "platform/resources/luxScriptResources.h"
 #include "support/PictureFiles.h"
 
 namespace fs = std::filesystem;
@@ -188,4 +190,33 @@ TEST_F(TextureDeviceTest, OversizedPictureWarnsInTheConsole) {
   EXPECT_EQ("WARNING: Animation created by more than the permissible size.", lines[1]);
   lux->Gfx_FreeTexture(edge);
   lux->Gfx_FreeTexture(wide);
+}
+
+TEST_F(TextureDeviceTest, AFileAskedForByNameIsOneCountedTexture) {
+  // A resource script's texture, a texture found by a sprite's file name and the
+  // resource manager's texture of the same file (any case or slash kind): one
+  // texture, counted, freed with the last of them.
+  ASSERT_TRUE(WriteFile((dir / "Shared.png").string(), EncodePng(TestPicture(8, 8, 0xFF00FF00u))));
+  const std::string file = (dir / "Shared.png").string();
+  std::string other = (dir / "SHARED.PNG").string();
+  Orrery::CResourceManager* shared = Orrery::CResourceManager::Instance();
+  {
+    luxScriptResources script;
+    script.ParseText("shared.res", "Texture t { filename = \"" + file + "\" }");
+    luxTexture* declared = script.FindOrLoadTexture("t", 0);
+    ASSERT_NE(nullptr, declared);
+    EXPECT_EQ(declared, script.FindOrLoadTexture(other, 0));  // by file name, an entry of its own
+    Orrery::CResourceManager::TextureHandle handle = shared->GetTexture(file);
+    EXPECT_EQ(declared, handle.Get());
+    EXPECT_EQ(3, shared->GetTextureRefCount(file));
+  }
+  // The script's entries are gone: the texture lives on for whoever still holds it,
+  // here nobody.
+  EXPECT_EQ(-1, shared->GetTextureRefCount(file));
+  // Loaded through the manager first, the script shares that one.
+  Orrery::CResourceManager::TextureHandle first = shared->GetTexture(other);
+  ASSERT_NE(nullptr, first.Get());
+  luxScriptResources script;
+  EXPECT_EQ(first.Get(), script.FindOrLoadTexture(file, 0));
+  EXPECT_EQ(2, shared->GetTextureRefCount(file));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchPlatform.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX_Impl.h"
 #include "script/ScriptHost.h"
@@ -16,16 +17,7 @@ namespace visualtest {
 
 // The platform for the whole test program, or null when no device can start.
 inline LUX* Platform() {
-  static LUX* lux = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    LUX* l = LUX_Impl::AcquireInstance();
-    l->System_SetValue(ScreenWidth, 1024);
-    l->System_SetValue(ScreenHeight, 768);
-    l->System_SetFlag(Windowed, true);
-    l->System_SetFlag(UseSound, false);
-    return l->System_Initiate() ? l : nullptr;
-  }();
+  static LUX* lux = StartBenchPlatform();  // the benchmarks' offscreen start
   return lux;
 }
 

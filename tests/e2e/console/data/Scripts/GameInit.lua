@@ -1,3 +1,5 @@
+-- Flat shapes of the sample game's scene helpers (sprite entities).
+dofile("../../../data/Scripts/Sample/Scene.lua")
 -- A developer console session typed with injected keys: Tab completion, a
 -- command that makes an entity, one that writes the entity tree into the log,
 -- a script that waits in BlockExecution until "y" is entered, and "quit".
@@ -7,18 +9,6 @@ function RegisterConsoleCommands()
   Console:RegisterCommand("tree")
   Console:RegisterCommand("block")
   Console:RegisterCommand("quit")
-end
-
--- A flat rectangle under everything else: a sprite entity without texture.
-local function Rectangle(x, y, w, h, colour)
-  local s = CreateSpriteEntity()
-  s:SetSprite("")
-  s:SetTextureRect(Rect(0, 0, w, h))
-  s:SetHotSpot(0, 0)
-  s:SetXY(x, y)
-  s:SetColor(tonumber(colour))
-  s:SetLayer(-1000)
-  return s
 end
 
 local function Spawn(name)
@@ -49,5 +39,5 @@ function InitResources()
 end
 
 function StartApplication()
-  Rectangle(0, 0, SCR_W, SCR_H, "0xFFFFFFFF")
+  Scene.Rect(0, 0, SCR_W, SCR_H, "0xFFFFFFFF", -1000)
 end

@@ -1,21 +1,13 @@
+-- Flat shapes of the sample game's scene helpers (sprite entities).
+dofile("../../../data/Scripts/Sample/Scene.lua")
 -- An entity tree built from script: layers and depths, a hidden branch, a paused
 -- branch, a key-frame effector and a timer callback. Drawn on black.
 RED, GREEN, BLUE, YELLOW, WHITE = "0xFFFF0000", "0xFF00FF00", "0xFF0000FF", "0xFFFFFF00", "0xFFFFFFFF"
 
 function InitResources() end
 
--- A w x h flat-coloured sprite entity centred on its position.
-local function Shape(w, h, colour)
-  local s = CreateSpriteEntity()
-  s:SetSprite("")
-  s:SetTextureRect(Rect(0, 0, w, h))
-  s:SetHotSpot(w / 2, h / 2)
-  s:SetColor(tonumber(colour))
-  return s
-end
-
 local function Sprite(name, w, h, colour, parent, x, y)
-  local s = Shape(w, h, colour)
+  local s = Scene.Shape(w, h, colour)
   s:SetName(name)
   if parent then s:AttachTo(parent) end
   s:SetXY(x, y)

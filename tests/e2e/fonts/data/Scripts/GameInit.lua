@@ -1,18 +1,8 @@
+-- Flat shapes of the sample game's scene helpers (sprite entities).
+dofile("../../../data/Scripts/Sample/Scene.lua")
 -- Texts in the game's font (left half) and in the built-in "SystemFont" (right
 -- half): colour markup, a justified paragraph and a word-wrapped box.
 function InitResources()
-end
-
--- A flat rectangle under everything else: a sprite entity without texture.
-local function Rectangle(x, y, w, h, colour)
-  local s = CreateSpriteEntity()
-  s:SetSprite("")
-  s:SetTextureRect(Rect(0, 0, w, h))
-  s:SetHotSpot(0, 0)
-  s:SetXY(x, y)
-  s:SetColor(tonumber(colour))
-  s:SetLayer(-1000)
-  return s
 end
 
 local function Column(font, x)
@@ -23,7 +13,7 @@ local function Column(font, x)
 end
 
 function StartApplication()
-  Rectangle(0, 0, SCR_W, SCR_H, "0xFF000000")
+  Scene.Rect(0, 0, SCR_W, SCR_H, "0xFF000000", -1000)
   Column("data/Font/comics.fnt", 30)
   Column("SystemFont", 540)
   assert(not SampleText("data/Font/missing.fnt", 0, 0, 0, "x"))

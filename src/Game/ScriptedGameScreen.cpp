@@ -1,0 +1,101 @@
+#include "src/Game/ScriptedGameScreen.h"
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/ObjectHitTest.h"
+#include "gui/GuiInput.h"
+#include "src/Game/ScriptObjectHolder.h"
+
+CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const std::string& className)
+    : CGameScreen(className), mScriptFile(scriptFile), mClassName(className), mScript(new SScriptObject) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.RunFile(scriptFile);
+  mScript->value = host.CallFunction<luabind::object>(className, className, this);
+}
+
+CScriptedGameScreen::~CScriptedGameScreen() { BeforeDestroy(); }
+
+void CScriptedGameScreen::OnBeforeDelete() {
+  BeforeDestroy();
+  CGameScreen::OnBeforeDelete();
+}
+
+void CScriptedGameScreen::BeforeDestroy() {
+  if (mDestroying) return;
+  mDestroying = true;
+  Call("OnDefaultBeforeDestroy");
+  mScript->value = luabind::object();
+  CScriptHost& host = CScriptHost::Instance();
+  host.CallFunction("collectgarbage", "collect");
+  host.CallFunction("collectgarbage", "collect");
+  mUnderMouse = nullptr;
+}
+
+template <class... A>
+void CScriptedGameScreen::Call(const char* callback, const A&... args) {
+  const luabind::object& self = mScript->value;
+  if (!self.is_valid() || luabind::type(self) == LUA_TNIL) {
+    // Reported once per callback: a screen without its script object would
+    // otherwise fill the log every frame.
+    if (mReportedMissing.insert(callback).second)
+      CScriptHost::Instance().CallMethod(self, callback, args...);
+    return;
+  }
+  CScriptHost::Instance().CallMethod(self, callback, args...);
+}
+
+void CScriptedGameScreen::Update(float dt) {
+  CScreenEx::Update(dt);
+  Call("OnDefaultUpdate", dt);
+  if (IsDestroyed()) return;
+  TrackMouse();
+  if (!mUnderMouse) return;
+  Orrery::IGuiInput& input = Orrery::GuiInput();
+  if (input.KeyDown(1))
+    Call("OnObjectMouseDown", mUnderMouse);
+  else if (mUnderMouse && input.KeyReleased(1))
+    Call("OnDefaultObjectMouseUp", mUnderMouse);
+}
+
+void CScriptedGameScreen::TrackMouse() {
+  // An object destroyed under a still mouse is let go at once.
+  if (mUnderMouse && mUnderMouse->IsDestroyed()) mUnderMouse = nullptr;
+  float x = 0, y = 0;
+  Orrery::GuiInput().GetPlatformMouse(x, y);
+  if (x == mLastMouseX && y == mLastMouseY) return;
+  mLastMouseX = x;
+  mLastMouseY = y;
+  Orrery::CGameObjectBase* found = Orrery::FindObjectByPos(x, y, GetObjects(), mIgnored);
+  if (found == mUnderMouse) return;
+  Orrery::CGameObjectBase* previous = mUnderMouse;
+  mUnderMouse = found;
+  if (previous) Call("OnDefaultObjectMouseLeave", previous);
+  // A callback may have unregistered or destroyed the new object.
+  if (mUnderMouse && mUnderMouse == found) Call("OnDefaultObjectMouseEnter", found);
+}
+
+void CScriptedGameScreen::UnregisterGameObject(Orrery::CGameObjectBase* object) {
+  CGameScreen::UnregisterGameObject(object);
+  if (object == mUnderMouse) mUnderMouse = nullptr;
+}
+
+void CScriptedGameScreen::OnFocusGained() {
+  CGameScreen::OnFocusGained();
+  Call("OnDefaultGainFocus");
+}
+
+void CScriptedGameScreen::OnFocusLost() {
+  CGameScreen::OnFocusLost();
+  Call("OnDefaultLostFocus");
+}
+
+void CScriptedGameScreen::ButtonPress(const std::string& name) { Call("OnDefaultButtonPress", name); }
+void CScriptedGameScreen::ButtonDepress(const std::string& name) { Call("OnDefaultButtonDepress", name); }
+void CScriptedGameScreen::ButtonMouseEnter(const std::string& name) { Call("OnDefaultButtonMouseEnter", name); }
+void CScriptedGameScreen::ButtonMouseLeave(const std::string& name) { Call("OnDefaultButtonMouseLeave", name); }
+void CScriptedGameScreen::ListboxClicked(const std::string& listboxName, const std::string& text) {
+  Call("OnListboxClicked", listboxName, text);
+}
+
+CScriptedGameScreen* CreateScriptedScreen(const std::string& scriptFile, const std::string& className) {
+  return new CScriptedGameScreen(scriptFile, className);
+}
