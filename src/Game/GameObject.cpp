@@ -1,12 +1,8 @@
 #include "src/Game/GameObject.h"
 
-#include <new>
-
 #include "Orrery/Core/Log/GameLog.h"
-
-namespace {
-CPhysicsWorld* gPhysicsWorld = nullptr;
-}  // namespace
+#include "Orrery/Engine/Animation.h"
+#include "src/Physics/PhysicsObject.h"
 
 CGameObject::CGameObject(const std::string& name, Orrery::CAnimation* picture, float x, float y, float z,
                          float angle, float hscale, float vscale)
@@ -16,30 +12,47 @@ CGameObject::~CGameObject() { UnRegisterPhysicsObject(); }
 
 void CGameObject::Update(float dt) {
   CGameObjectBase::Update(dt);
-  // A physics body would synchronise with the entity here.
+  if (mPhysicsObject) mPhysicsObject->Update(dt);
 }
 
 void CGameObject::Render() { CGameObjectBase::Render(); }
 
 void CGameObject::RegisterPhysicsObject() {
   if (mPhysicsObject) return;
-  if (!gPhysicsWorld) {
+  if (!CPhysicsWorld::Current()) {
     CGameLog::Instance().Warning("RegisterPhysicsObject: there is no physics world; \"" + GetName() +
                                  "\" stays without a body");
     return;
   }
+  mPhysicsObject = new CPhysicsObject(this, [this](float& w, float& h) {
+    const Orrery::CAnimation* picture = GetAnimation();
+    w = picture ? picture->GetWidth() : 0.0f;
+    h = picture ? picture->GetHeight() : 0.0f;
+  });
 }
 
-void CGameObject::UnRegisterPhysicsObject() { mPhysicsObject = nullptr; }
+// The body goes with its physics object (nothing unseen keeps colliding).
+void CGameObject::UnRegisterPhysicsObject() {
+  delete mPhysicsObject;
+  mPhysicsObject = nullptr;
+}
 
-void CGameObject::SetAsBox() {}
-void CGameObject::SetAsCircle() {}
-void CGameObject::SetAsGround() {}
+void CGameObject::SetAsBox() {
+  if (mPhysicsObject) mPhysicsObject->SetAsBox();
+}
+void CGameObject::SetAsCircle() {
+  if (mPhysicsObject) mPhysicsObject->SetAsCircle();
+}
+void CGameObject::SetAsGround() {
+  if (mPhysicsObject) mPhysicsObject->SetAsGround();
+}
 
-void CGameObject::SetPhysicsWorld(CPhysicsWorld* world) { gPhysicsWorld = world; }
-CPhysicsWorld* CGameObject::GetPhysicsWorld() { return gPhysicsWorld; }
+void CGameObject::SetPhysicsWorld(std::shared_ptr<CPhysicsWorld> world) { CPhysicsWorld::SetCurrent(std::move(world)); }
+CPhysicsWorld* CGameObject::GetPhysicsWorld() { return CPhysicsWorld::Current().get(); }
 
-void SetGravity(float, float) {}
+void SetGravity(float x, float y) {
+  if (const std::shared_ptr<CPhysicsWorld>& world = CPhysicsWorld::Current()) world->World().SetGravity(b2Vec2(x, y));
+}
 
 namespace Orrery {
 

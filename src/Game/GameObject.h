@@ -1,15 +1,19 @@
 #pragma once
 // The game's scene object: what every game screen and play field creates with
 // "CreateObject" (through the engine's object factory). It can carry a body of
-// the physics world; until the game has a physics world, no object has one and
-// the physics operations do nothing.
+// the current physics world; without a world the physics operations do nothing.
 
+#include <memory>
 #include <string>
 
 #include "Orrery/Engine/GameObjectBase.h"
 
+namespace Orrery {
 class CPhysicsObject;
 class CPhysicsWorld;
+}  // namespace Orrery
+using Orrery::CPhysicsObject;
+using Orrery::CPhysicsWorld;
 
 class CGameObject : public Orrery::CGameObjectBase {
  public:
@@ -28,7 +32,8 @@ class CGameObject : public Orrery::CGameObjectBase {
   void SetAsCircle();
   void SetAsGround();
 
-  static void SetPhysicsWorld(CPhysicsWorld* world);
+  // The current physics world (the level screen makes one).
+  static void SetPhysicsWorld(std::shared_ptr<CPhysicsWorld> world);
   static CPhysicsWorld* GetPhysicsWorld();
 
  private:

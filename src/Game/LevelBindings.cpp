@@ -14,6 +14,7 @@
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
 #include "src/Game/GameObject.h"
+#include "src/Physics/PhysicsObject.h"
 #include "src/Game/PlayField.h"
 #include "src/Game/ScriptObjectHolder.h"
 #include "src/Game/ScriptedGameScreen.h"
@@ -67,8 +68,8 @@ void RegisterGameScreen() {
           .def("RegisterGameObject", &Screen_Register)];
 }
 
-// Physics comes later: no object has a body yet, so this is always nil.
-object Object_GetPhysicsObject(const CGameObject&) { return object(); }
+// The object's body, a checked script reference (nil without one).
+CPhysicsObject* Object_GetPhysicsObject(const CGameObject& o) { return o.GetPhysicsObject(); }
 
 void RegisterGameObject() {
   module(State())[

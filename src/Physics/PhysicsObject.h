@@ -19,7 +19,7 @@ class CEntity;
 
 namespace Orrery {
 
-class CPhysicsObject {
+class CPhysicsObject : public CLiveObject {
  public:
   // The size of the owner's picture in pixels (before its scale).
   using PictureSize = std::function<void(float& width, float& height)>;
@@ -29,7 +29,7 @@ class CPhysicsObject {
   // and every operation does nothing).
   CPhysicsObject(SOLVFramework::CEntity* owner, PictureSize pictureSize);
   // The body is destroyed with its joints: nothing unseen is left colliding.
-  ~CPhysicsObject();
+  ~CPhysicsObject() override;
   CPhysicsObject(const CPhysicsObject&) = delete;
   CPhysicsObject& operator=(const CPhysicsObject&) = delete;
 

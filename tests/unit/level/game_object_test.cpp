@@ -5,6 +5,7 @@
 #include "LevelTestSupport.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/ObjectHitTest.h"
+#include "src/Physics/PhysicsObject.h"
 #include "screens/GameScreen.h"
 #include "script/ScriptLuabind.h"
 
@@ -153,3 +154,49 @@ TEST_F(GameObjects, TransparentVertexColourStartsAtOpacityZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game objects with bodies in a world of the test's own.
+struct GameObjectPhysics : leveltest::LevelTest {
+  std::shared_ptr<Orrery::CPhysicsWorld> world;
+  void SetUp() override {
+    leveltest::LevelTest::SetUp();
+    world = std::make_shared<Orrery::CPhysicsWorld>();
+    CGameObject::SetPhysicsWorld(world);
+  }
+  void TearDown() override {
+    CGameObject::SetPhysicsWorld(nullptr);
+    leveltest::LevelTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(GameObjectPhysics, RegisteredObjectsFallAndScriptsSeeTheirBody) {
+  CGameObject* o = Object("crate", 100, 50, 0, 64, 32);
+  list.Update(0);
+  o->SetAsBox();  // no body yet: nothing happens
+  o->RegisterPhysicsObject();
+  ASSERT_NE(nullptr, o->GetPhysicsObject());
+  EXPECT_EQ(world.get(), CGameObject::GetPhysicsWorld());
+  o->SetAsBox();
+  const auto* box = static_cast<const b2PolygonShape*>(o->GetPhysicsObject()->GetFixture()->GetShape());
+  EXPECT_FLOAT_EQ(32.0f, box->m_vertices[1].x);  // half of the 64-pixel picture
+  EXPECT_FLOAT_EQ(16.0f, box->m_vertices[2].y);
+  o->GetPhysicsObject()->SetActive(true);
+  SetGravity(0.0f, 600.0f);
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 3; ++i) {
+    world->Step(dt);
+    list.Update(dt);
+  }
+  EXPECT_NEAR(50.0f + 600.0f * dt * dt * 6.0f, o->GetY(), 1e-3);
+  // Unregistering removes the body from the world.
+  const int bodies = world->World().GetBodyCount();
+  o->UnRegisterPhysicsObject();
+  EXPECT_EQ(nullptr, o->GetPhysicsObject());
+  EXPECT_EQ(bodies - 1, world->World().GetBodyCount());
+  o->Destroy();
+  list.Update(0);
+}
