@@ -1,8 +1,10 @@
 // Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
 // with "SetGravity", "CTask",
-// "CScriptedGameScreen" with "CreateScriptedScreen". All luabind code of the level machinery lives here.
+// "CScriptedGameScreen" with "CreateScriptedScreen", "CPlayField". All luabind code of the level machinery lives here.
 
 #include <string>
+
+#include <luabind/iterator_policy.hpp>
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
@@ -12,6 +14,7 @@
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
 #include "src/Game/GameObject.h"
+#include "src/Game/PlayField.h"
 #include "src/Game/ScriptObjectHolder.h"
 #include "src/Game/ScriptedGameScreen.h"
 #include "src/Game/Task.h"
@@ -116,6 +119,53 @@ void RegisterScriptedScreen() {
       def("CreateScriptedScreen", &CreateScriptedScreen)];
 }
 
+CGameObject* Field_CreateObject(CPlayField& f, const std::string& name, CAnimation* picture, float x, float y,
+                               float z, float angle, float hscale, float vscale) {
+  return f.CreateObject(name, picture, x, y, z, angle, hscale, vscale);
+}
+std::string Field_GetName(const CPlayField& f) { return f.GetName(); }
+std::string Field_GetTool(const CPlayField& f) { return f.GetTool(); }
+std::vector<CGameObject*>& Field_GetObjects(CPlayField& f) {
+  return const_cast<std::vector<CGameObject*>&>(f.GetObjects());
+}
+void Field_Go(CPlayField& f) { f.Go(); }
+void Field_Stop(CPlayField& f) { f.Stop(); }
+Orrery::Timer* Field_GetTimer(CPlayField& f) { return &f.GetTimer(); }
+bool GetTrackObjectUnderMouse() { return CPlayField::sTrackObjectUnderMouse; }
+void SetTrackObjectUnderMouse(bool on) { CPlayField::sTrackObjectUnderMouse = on; }
+
+void RegisterPlayField() {
+  module(State())[
+      class_<CPlayField, SOLVFramework::CEntity>("CPlayField")
+          .def("GetName", &Field_GetName)
+          .def("CreateObject", &Field_CreateObject)
+          .def("HasObject", &CPlayField::HasObject)
+          .def("GetObject", &CPlayField::GetObject)
+          .def("GetObject2", &CPlayField::GetObject)
+          .def("GetObjects", &Field_GetObjects, return_stl_iterator)
+          .def("DeleteObject", &CPlayField::DeleteObject)
+          .def("RemoveObject", &CPlayField::RemoveObject)
+          .def("FindObjectByPos", &CPlayField::FindObjectByPos)
+          .def("SetTool", &CPlayField::SetTool)
+          .def("GetTool", &Field_GetTool)
+          .def("OnObjectFound", &CPlayField::OnObjectFound)
+          .def("IgnoreOnTestPoint", &CPlayField::IgnoreOnTestPoint)
+          .def("DoNotIgnoreOnTestPoint", &CPlayField::DoNotIgnoreOnTestPoint)
+          .def("IsIgnoredOnTestPoint", &CPlayField::IsIgnoredOnTestPoint)
+          .def("UpdateObjectUnderMouse", &CPlayField::UpdateObjectUnderMouse)
+          .def("Go", &Field_Go)
+          .def("Stop", &Field_Stop)
+          .def("ShowWrongObjectEffect", &CPlayField::ShowWrongObjectEffect)
+          .def("GetTimer", &Field_GetTimer)
+          .def("IgnoreTaskObjectsOnTestPoint", &CPlayField::IgnoreTaskObjectsOnTestPoint)
+          .def("DoNotIgnoreTaskObjectsOnTestPoint", &CPlayField::DoNotIgnoreTaskObjectsOnTestPoint)
+          .def("GetMaxObjectZ", &CPlayField::GetMaxObjectZ)
+          .def("GetMinObjectZ", &CPlayField::GetMinObjectZ),
+      def("GetTrackObjectUnderMouse", &GetTrackObjectUnderMouse),
+      def("SetTrackObjectUnderMouse", &SetTrackObjectUnderMouse)];
+}
+
+bool sPlayField = QueueFileRegistration(&RegisterPlayField, 16);
 bool sScripted = QueueFileRegistration(&RegisterScriptedScreen, 16);
 bool sTask = QueueFileRegistration(&RegisterTask, 45);
 bool sObjectBase = QueueFileRegistration(&RegisterGameObjectBase, 15);

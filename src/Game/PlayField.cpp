@@ -1,0 +1,271 @@
+#include "src/Game/PlayField.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Application.h"
+#include "Orrery/Engine/ObjectHitTest.h"
+#include "framework/EntityManager.h"
+#include "gui/GuiInput.h"
+#include "media/audio/SoundEntities.h"
+#include "src/Base/GameManager/GameManager.h"
+#include "src/Game/GameObject.h"
+#include "src/Game/ScriptObjectHolder.h"
+#include "src/Game/Task.h"
+
+bool CPlayField::sTrackObjectUnderMouse = false;
+
+namespace {
+
+std::string DepthText(float z) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(9);
+  out << z;
+  return out.str();
+}
+
+}  // namespace
+
+CPlayField::CPlayField(CPlayFieldLevel* level) : mLevel(level) {
+  if (CEntityManager* list = GetEntityManager()) list->AddEntity(this);
+  CScriptHost::Instance().SetGlobal("play_field", this);
+}
+
+CPlayField::~CPlayField() {
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
+}
+
+template <class... A>
+void CPlayField::Call(const char* callback, const A&... args) {
+  const CScriptedGameScreen::SScriptObject* script = mLevel ? mLevel->GetScriptObject() : nullptr;
+  if (!script) return;
+  const luabind::object& self = script->value;
+  if (!self.is_valid() || luabind::type(self) == LUA_TNIL) {
+    // Once per callback: a level without its script object would fill the log every frame.
+    if (mReportedMissing.insert(callback).second) CScriptHost::Instance().CallMethod(self, callback, args...);
+    return;
+  }
+  CScriptHost::Instance().CallMethod(self, callback, args...);
+}
+
+void CPlayField::Erase(CGameObject* object) {
+  auto it = std::find(mObjects.begin(), mObjects.end(), object);
+  if (it != mObjects.end()) {
+    mTokens.erase(mTokens.begin() + (it - mObjects.begin()));
+    mObjects.erase(it);
+  }
+  for (auto i = mIndex.begin(); i != mIndex.end(); ++i)
+    if (i->second == object) {
+      mIndex.erase(i);
+      break;
+    }
+  if (mUnderMouse == object) mUnderMouse = nullptr;
+}
+
+void CPlayField::DropGone() {
+  for (std::size_t i = mObjects.size(); i-- > 0;) {
+    if (mTokens[i]->alive && !mObjects[i]->IsDestroyed()) continue;
+    CGameObject* gone = mObjects[i];
+    mObjects.erase(mObjects.begin() + static_cast<long>(i));
+    mTokens.erase(mTokens.begin() + static_cast<long>(i));
+    for (auto it = mIndex.begin(); it != mIndex.end(); ++it)
+      if (it->second == gone) {
+        mIndex.erase(it);
+        break;
+      }
+    if (mUnderMouse == gone) mUnderMouse = nullptr;
+  }
+}
+
+CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimation* picture, float x, float y,
+                                      float z, float angle, float hscale, float vscale) {
+  DropGone();
+  auto existing = mIndex.find(name);
+  if (existing != mIndex.end()) {
+    CGameLog::Instance().Warning(
+        "Trying to create object with dublicating name, \t\t\t\t\treference to existing object returned instead - " +
+        name);
+    delete picture;
+    return existing->second;
+  }
+  std::shared_ptr<Orrery::CFactoryBase> factory = Orrery::CApplication::GetFactory();
+  CGameObject* object =
+      factory ? dynamic_cast<CGameObject*>(factory->Create(name, picture, x, y, z, angle * 3.1415927f / 180.0f,
+                                                            hscale, vscale))
+              : nullptr;
+  if (!object) {
+    CGameLog::Instance().Error("CreateObject: the object factory made no game object for \"" + name + "\"");
+    if (!factory) delete picture;
+    return nullptr;
+  }
+  if (mLevel)
+    if (Orrery::CGameScreen* screen = mLevel->GetLevelGameScreen()) screen->RegisterGameObject(object);
+  object->AttachTo(this);
+  mObjects.push_back(object);
+  mTokens.push_back(object->GetLifeToken());
+  mIndex[name] = object;
+  return object;
+}
+
+CGameObject* CPlayField::GetObject(const std::string& name) {
+  DropGone();
+  auto it = mIndex.find(name);
+  return it == mIndex.end() ? nullptr : it->second;
+}
+
+bool CPlayField::HasObject(const std::string& name) { return GetObject(name) != nullptr; }
+
+const std::vector<CGameObject*>& CPlayField::GetObjects() {
+  DropGone();
+  return mObjects;
+}
+
+void CPlayField::RemoveObject(const std::string& name) {
+  CGameObject* object = GetObject(name);
+  if (!object) {
+    CGameLog::Instance().Warning("RemoveObject: the play field holds no object \"" + name + "\"");
+    return;
+  }
+  if (object == mUnderMouse) {
+    mUnderMouse = nullptr;
+    Call("OnDefaultObjectMouseLeave", object);
+  }
+  if (mLevel)
+    if (Orrery::CGameScreen* screen = mLevel->GetLevelGameScreen()) screen->UnregisterGameObject(object);
+  object->Detach();
+  Erase(object);
+}
+
+void CPlayField::DeleteObject(const std::string& name) {
+  CGameObject* object = GetObject(name);
+  if (!object) {
+    CGameLog::Instance().Warning("DeleteObject: the play field holds no object \"" + name + "\"");
+    return;
+  }
+  RemoveObject(name);
+  object->Destroy();
+}
+
+CGameObject* CPlayField::FindObjectByPos(const luxVector& point) {
+  DropGone();
+  return Orrery::FindObjectByPos(point.x, point.y, mObjects, mIgnored);
+}
+
+void CPlayField::OnChildDestroyed(SOLVFramework::CEntity* destroyed) {
+  auto it = mIndex.find(destroyed->GetName());
+  if (it != mIndex.end() && it->second == destroyed) Erase(it->second);
+  CEntity::OnChildDestroyed(destroyed);
+}
+
+void CPlayField::UpdateObjectUnderMouse() {
+  DropGone();
+  float x = 0, y = 0;
+  Orrery::GuiInput().GetFrameMouse(x, y);
+  lua_State* L = CScriptHost::Instance().GetState();
+  Call("OnDefaultMouseMove", luabind::object(L, luxVector(mLastMouseX, mLastMouseY)),
+       luabind::object(L, luxVector(x, y)));
+  DropGone();  // the callback may have destroyed objects
+
+  CGameObject* found = nullptr;
+  CScriptedGameScreen* panel = mLevel ? mLevel->GetPanel() : nullptr;
+  CScriptedGameScreen* inventory = mLevel ? mLevel->GetInventory() : nullptr;
+  if (panel && panel->IsActive() && panel->GetObjectUnderMouse()) {
+    found = nullptr;
+  } else if (inventory && inventory->IsActive() && inventory->GetObjectUnderMouse()) {
+    if (inventory->GetObjectUnderMouse()->GetName() != mTool && !mTool.empty())
+      found = Orrery::FindObjectByPos(x, y, mObjects, mIgnored);
+  } else {
+    found = Orrery::FindObjectByPos(x, y, mObjects, mIgnored);
+    if (found && !mIndex.count(found->GetName())) found = nullptr;
+  }
+
+  if (found != mUnderMouse) {
+    CGameObject* previous = mUnderMouse;
+    mUnderMouse = found;
+    if (previous) {
+      Call("OnDefaultObjectMouseLeave", previous);
+      if (sTrackObjectUnderMouse)
+        CScriptHost::Instance().ConsolePrint("OnDefaultObjectMouseLeave: " + previous->GetName() +
+                                             " z = " + DepthText(previous->GetScrZ()));
+    }
+    if (found && mUnderMouse == found) {
+      Call("OnDefaultObjectMouseEnter", found);
+      if (sTrackObjectUnderMouse)
+        CScriptHost::Instance().ConsolePrint("Obj under mouse: " + found->GetName() + " z = " +
+                                             DepthText(found->GetScrZ()));
+    }
+  }
+  mLastMouseX = x;
+  mLastMouseY = y;
+}
+
+void CPlayField::Update(float dt) {
+  UpdateObjectUnderMouse();
+  Call("OnUpdateCursorOverObject", mUnderMouse);
+  Call("OnDefaultUpdate", dt);
+  Orrery::IGuiInput& input = Orrery::GuiInput();
+  if (input.KeyDown(1)) OnMouseButton(1, true);
+  if (input.KeyReleased(1)) OnMouseButton(1, false);
+  if (input.KeyDown(2)) OnMouseButton(2, true);
+  if (input.KeyReleased(2)) OnMouseButton(2, false);
+  if (!mTimer.IsPaused()) mTimer.Update(dt);
+}
+
+void CPlayField::OnMouseButton(int button, bool pressed) {
+  if (!IsActive()) return;
+  DropGone();
+  if (!pressed) {
+    Call("OnDefaultObjectMouseUp", mUnderMouse);
+  } else if (mUnderMouse && !mTool.empty()) {
+    if (button == 1) Call("OnDefaultToolApply", mTool, mUnderMouse);
+  } else if (mUnderMouse) {
+    Call("OnObjectMouseDown", mUnderMouse, button);
+  } else {
+    Call("OnDefaultToolApply", std::string());
+  }
+}
+
+void CPlayField::OnObjectFound(CGameObject* object) {
+  if (!object) return;
+  Call("OnDefaultObjectMouseLeave", object);
+  if (mLevel) mLevel->OnObjectFound(object);
+  Call("OnDefaultObjectFound", object);
+}
+
+void CPlayField::IgnoreTaskObjectsOnTestPoint(const CTask& task) {
+  for (const std::string& name : task.GetObjectsToFind()) mIgnored.insert(name);
+}
+
+void CPlayField::DoNotIgnoreTaskObjectsOnTestPoint(const CTask& task) {
+  for (const std::string& name : task.GetObjectsToFind()) mIgnored.erase(name);
+}
+
+float CPlayField::GetMaxObjectZ() {
+  DropGone();
+  if (mObjects.empty()) return -1.0f;
+  float z = mObjects.front()->GetScrZ();
+  for (CGameObject* o : mObjects) z = std::max(z, o->GetScrZ());
+  return z;
+}
+
+float CPlayField::GetMinObjectZ() {
+  DropGone();
+  if (mObjects.empty()) return -1.0f;
+  float z = mObjects.front()->GetScrZ();
+  for (CGameObject* o : mObjects) z = std::min(z, o->GetScrZ());
+  return z;
+}
+
+void CPlayField::Stop() {
+  CEntity::Stop();
+  for (SOLVFramework::CEntity* child : GetChildren())
+    if (auto* sound = dynamic_cast<Orrery::CSoundEntity*>(child)) sound->Stop();
+}
+
+void CPlayField::Go() {
+  CEntity::Go();
+  for (SOLVFramework::CEntity* child : GetChildren())
+    if (auto* sound = dynamic_cast<Orrery::CSoundEntity*>(child)) sound->Go();
+}

@@ -1,0 +1,194 @@
+// The play field: objects by name, the object under the mouse, presses, finds.
+#include <fstream>
+
+#include "LevelTestSupport.h"
+#include "src/Game/PlayField.h"
+#include "src/Game/ScriptObjectHolder.h"
+#include "support/FakeGuiInput.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const char* kLevel = R"(
+trace = {}
+local function log(text) trace[#trace + 1] = text end
+local function nameOf(o) return o and o:GetName() or 'nil' end
+level = {}
+function level:OnDefaultMouseMove(from, to) moves = (moves or 0) + 1 end
+function level:OnDefaultObjectMouseEnter(o) log('enter ' .. nameOf(o)) end
+function level:OnDefaultObjectMouseLeave(o) log('leave ' .. nameOf(o)) end
+function level:OnUpdateCursorOverObject(o) end
+function level:OnDefaultUpdate(dt) end
+function level:OnDefaultObjectMouseUp(o) log('up ' .. nameOf(o)) end
+function level:OnDefaultToolApply(...)
+  local tool, o = ...
+  log('tool ' .. select('#', ...) .. ' "' .. tool .. '" ' .. nameOf(o))
+end
+function level:OnObjectMouseDown(o, button) log('down ' .. nameOf(o) .. ' ' .. button) end
+function level:OnDefaultObjectFound(o) log('found ' .. nameOf(o)) end
+)";
+
+struct FakeLevel : CPlayFieldLevel {
+  CScriptedGameScreen::SScriptObject script;
+  CScriptedGameScreen* panel = nullptr;
+  CScriptedGameScreen* inventory = nullptr;
+  std::vector<std::string> found;
+  Orrery::CGameScreen* GetLevelGameScreen() override { return nullptr; }
+  const CScriptedGameScreen::SScriptObject* GetScriptObject() override { return &script; }
+  CScriptedGameScreen* GetPanel() override { return panel; }
+  CScriptedGameScreen* GetInventory() override { return inventory; }
+  void OnObjectFound(CGameObject* o) override { found.push_back(o->GetName()); }
+};
+
+class PlayFields : public leveltest::LevelTest {
+ protected:
+  void SetUp() override {
+    leveltest::LevelTest::SetUp();
+    ASSERT_TRUE(Run(kLevel));
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "level");
+    level.script.value = luabind::object(luabind::from_stack(L, -1));
+    lua_pop(L, 1);
+    field = new CPlayField(&level);
+    list.Update(0);
+  }
+  void TearDown() override {
+    level.script.value = luabind::object();
+    leveltest::LevelTest::TearDown();
+  }
+  std::string Trace() { return String("table.concat(trace, '|')"); }
+  void ClearTrace() { Run("trace = {}"); }
+  void Frame() {
+    list.Update(0.1f);
+    input.EndFrame();
+  }
+  CGameObject* Make(const std::string& name, float x, float y, float z) {
+    return field->CreateObject(name, leveltest::Picture(20, 20), x, y, z, 0, 1, 1);
+  }
+
+  FakeLevel level;
+  CPlayField* field = nullptr;
+  FakeGuiInput input;
+};
+
+TEST_F(PlayFields, HoverCallbacksOnlyOnChangeAndMouseMoveEveryStep) {
+  EXPECT_EQ(-1.0f, field->GetMaxObjectZ());
+  CGameObject* a = Make("a", 100, 100, 0.5f);
+  CGameObject* b = Make("b", 105, 100, 0.7f);
+  EXPECT_EQ(field, a->GetParent());
+  EXPECT_FLOAT_EQ(0.7f, field->GetMaxObjectZ());
+  EXPECT_FLOAT_EQ(0.5f, field->GetMinObjectZ());
+  list.Update(0);
+  Run("moves = 0");
+  input.Move(103, 100);
+  Frame();
+  Frame();
+  input.Move(93, 100);
+  Frame();
+  input.Move(500, 500);
+  Frame();
+  EXPECT_EQ("enter b|leave b|enter a|leave a", Trace());
+  EXPECT_EQ(4, Number("moves"));
+  EXPECT_EQ("userdata", String("type(play_field)"));
+  (void)b;
+}
+
+TEST_F(PlayFields, PressesWithAndWithoutTools) {
+  Make("a", 100, 100, 0.5f);
+  list.Update(0);
+  input.Move(100, 100);
+  Frame();
+  ClearTrace();
+  struct {
+    const char* tool;
+    int button;
+    float x;
+    const char* trace;
+  } cases[] = {
+      {"", 1, 100, "down a 1|up a"},
+      {"", 2, 100, "down a 2|up a"},
+      {"knife", 2, 100, "up a"},
+      {"knife", 1, 100, "tool 2 \"knife\" a|up a"},
+      {"", 1, 600, "tool 1 \"\" nil|up nil"},
+      {"knife", 2, 600, "tool 1 \"\" nil|up nil"},
+  };
+  for (const auto& c : cases) {
+    field->SetTool(c.tool);
+    input.Move(c.x, 100);
+    Frame();
+    ClearTrace();
+    input.Press(c.button);
+    Frame();
+    input.Release(c.button);
+    Frame();
+    EXPECT_EQ(c.trace, Trace()) << c.tool << " " << c.button << " at " << c.x;
+  }
+  EXPECT_EQ(0u, NewErrors());
+}
+
+TEST_F(PlayFields, DuplicatesRemovalAndObjectsDestroyedElsewhere) {
+  CGameObject* a = Make("a", 100, 100, 0.5f);
+  EXPECT_EQ(a, Make("a", 300, 300, 0.1f));
+  EXPECT_EQ(1u, field->GetObjects().size());
+
+  input.Move(100, 100);
+  Frame();
+  ClearTrace();
+  field->RemoveObject("a");
+  Frame();
+  EXPECT_EQ("leave a", Trace());
+  EXPECT_EQ(nullptr, a->GetParent());
+  EXPECT_FALSE(field->HasObject("a"));
+  a->Destroy();
+
+  // Destroyed by other means while under the mouse: let go at once.
+  CGameObject* b = Make("b", 100, 100, 0.5f);
+  Frame();
+  EXPECT_EQ(b, field->GetObjectUnderMouse());
+  b->Destroy();
+  EXPECT_EQ(nullptr, field->GetObjectUnderMouse());
+  EXPECT_FALSE(field->HasObject("b"));
+
+  // Detached (as in its flight to the panel) and destroyed: gone from the list
+  // before it is deleted.
+  CGameObject* c = Make("c", 100, 100, 0.5f);
+  Frame();
+  c->Detach();
+  c->Destroy();
+  Frame();
+  Frame();
+  EXPECT_TRUE(field->GetObjects().empty());
+  EXPECT_EQ(nullptr, field->GetObjectUnderMouse());
+  EXPECT_EQ(0u, NewErrors());
+}
+
+TEST_F(PlayFields, PanelAndInventoryComeFirstWithTheToolRule) {
+  testsupport::TempDir dir("play-field");
+  std::ofstream(dir / "Shelf.lua") << "function Shelf(c, s) return {} end";
+  auto* inventory = CreateScriptedScreen((dir / "Shelf.lua").string(), "Shelf");
+  list.Update(0);
+  CGameObject* icon = Object("knife", 100, 100, 0.9f);
+  list.Update(0);
+  inventory->RegisterGameObject(icon);
+  level.inventory = inventory;
+  CGameObject* a = Make("a", 100, 100, 0.5f);
+  input.Move(100, 100);
+  Frame();  // the inventory tracks after the play field in this frame
+  Frame();
+  ASSERT_EQ(icon, inventory->GetObjectUnderMouse());
+  EXPECT_EQ(nullptr, field->GetObjectUnderMouse());  // no tool held
+  field->SetTool("knife");
+  Frame();
+  EXPECT_EQ(nullptr, field->GetObjectUnderMouse());  // the held tool's own icon
+  field->SetTool("rope");
+  Frame();
+  EXPECT_EQ(a, field->GetObjectUnderMouse());
+  // The play field's finds reach the level between leave and found.
+  ClearTrace();
+  field->OnObjectFound(a);
+  EXPECT_EQ("leave a|found a", Trace());
+  ASSERT_EQ(1u, level.found.size());
+  level.inventory = nullptr;
+}
+
+}  // namespace
