@@ -82,11 +82,13 @@ void CGameObjectBase::Render() {
   }
   BeginClipping();
   const uint32_t c = mPicture->GetColor(0);
+  // Every corner gets its own colour back after the draw.
+  const uint32_t corners[4] = {c, mPicture->GetColor(1), mPicture->GetColor(2), mPicture->GetColor(3)};
   const float a = static_cast<float>(c >> 24) * (opacity > 1.0f ? 1.0f : opacity);
   mPicture->SetVertexColor((static_cast<uint32_t>(a) << 24) | (c & 0xFFFFFFu), -1);
   const float rotation = parent ? parent->GetScrAngle() + GetAngle() : GetAngle();
   mPicture->DrawTransformed(GetScrX(), GetScrY(), rotation, kx, ky);
-  mPicture->SetVertexColor(c, -1);
+  for (int i = 0; i < 4; ++i) mPicture->SetVertexColor(corners[i], i);
   EndClipping();
 }
 

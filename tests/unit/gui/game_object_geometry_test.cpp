@@ -67,4 +67,13 @@ TEST_F(GeometryFixture, IntersectTable) {
   EXPECT_FALSE(IsIntersect(*a, *near, 0));
 }
 
+TEST_F(GeometryFixture, RenderPutsEveryCornerColourBack) {
+  CGameObjectBase* o = Make(100, 100, 255);
+  o->GetAnimation()->SetVertexColor(0xFF102030u, 2);
+  o->SetOpacity(0.5f);
+  o->Render();
+  EXPECT_EQ(0xFF102030u, o->GetAnimation()->GetColor(2));
+  EXPECT_EQ(0xFFFFFFFFu, o->GetAnimation()->GetColor(0));
+}
+
 }  // namespace
