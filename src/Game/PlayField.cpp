@@ -40,22 +40,14 @@ CPlayField::~CPlayField() {
 template <class... A>
 void CPlayField::Call(const char* callback, const A&... args) {
   const CScriptedGameScreen::SScriptObject* script = mLevel ? mLevel->GetScriptObject() : nullptr;
-  if (!script) return;
-  const luabind::object& self = script->value;
-  if (!self.is_valid() || luabind::type(self) == LUA_TNIL) {
-    // Once per callback: a level without its script object would fill the log every frame.
-    if (mReportedMissing.insert(callback).second) CScriptHost::Instance().CallMethod(self, callback, args...);
-    return;
-  }
-  CScriptHost::Instance().CallMethod(self, callback, args...);
+  if (script) CallScriptCallback(script->value, mReportedMissing, callback, args...);
 }
 
-void CPlayField::Erase(CGameObject* object) {
-  auto it = std::find(mObjects.begin(), mObjects.end(), object);
-  if (it != mObjects.end()) {
-    mTokens.erase(mTokens.begin() + (it - mObjects.begin()));
-    mObjects.erase(it);
-  }
+void CPlayField::Erase(std::size_t position) {
+  // By position: a deleted object's address may already belong to a new one.
+  CGameObject* object = mObjects[position];
+  mObjects.erase(mObjects.begin() + static_cast<long>(position));
+  mTokens.erase(mTokens.begin() + static_cast<long>(position));
   for (auto i = mIndex.begin(); i != mIndex.end(); ++i)
     if (i->second == object) {
       mIndex.erase(i);
@@ -64,19 +56,14 @@ void CPlayField::Erase(CGameObject* object) {
   if (mUnderMouse == object) mUnderMouse = nullptr;
 }
 
+void CPlayField::Erase(CGameObject* object) {
+  auto it = std::find(mObjects.begin(), mObjects.end(), object);
+  if (it != mObjects.end()) Erase(static_cast<std::size_t>(it - mObjects.begin()));
+}
+
 void CPlayField::DropGone() {
-  for (std::size_t i = mObjects.size(); i-- > 0;) {
-    if (mTokens[i]->alive && !mObjects[i]->IsDestroyed()) continue;
-    CGameObject* gone = mObjects[i];
-    mObjects.erase(mObjects.begin() + static_cast<long>(i));
-    mTokens.erase(mTokens.begin() + static_cast<long>(i));
-    for (auto it = mIndex.begin(); it != mIndex.end(); ++it)
-      if (it->second == gone) {
-        mIndex.erase(it);
-        break;
-      }
-    if (mUnderMouse == gone) mUnderMouse = nullptr;
-  }
+  for (std::size_t i = mObjects.size(); i-- > 0;)
+    if (!mTokens[i]->alive || mObjects[i]->IsDestroyed()) Erase(i);
 }
 
 CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimation* picture, float x, float y,
@@ -242,20 +229,21 @@ void CPlayField::DoNotIgnoreTaskObjectsOnTestPoint(const CTask& task) {
   for (const std::string& name : task.GetObjectsToFind()) mIgnored.erase(name);
 }
 
-float CPlayField::GetMaxObjectZ() {
+template <class Pick>
+float CPlayField::ObjectZ(Pick pick) {
   DropGone();
   if (mObjects.empty()) return -1.0f;
   float z = mObjects.front()->GetScrZ();
-  for (CGameObject* o : mObjects) z = std::max(z, o->GetScrZ());
+  for (CGameObject* o : mObjects) z = pick(z, o->GetScrZ());
   return z;
 }
 
+float CPlayField::GetMaxObjectZ() {
+  return ObjectZ([](float a, float b) { return std::max(a, b); });
+}
+
 float CPlayField::GetMinObjectZ() {
-  DropGone();
-  if (mObjects.empty()) return -1.0f;
-  float z = mObjects.front()->GetScrZ();
-  for (CGameObject* o : mObjects) z = std::min(z, o->GetScrZ());
-  return z;
+  return ObjectZ([](float a, float b) { return std::min(a, b); });
 }
 
 void CPlayField::Stop() {

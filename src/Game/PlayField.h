@@ -86,6 +86,9 @@ class CPlayField : public SOLVFramework::CEntity {
   // Lets go of held objects that were destroyed or deleted by other means.
   void DropGone();
   void Erase(CGameObject* object);
+  void Erase(std::size_t position);
+  template <class Pick>
+  float ObjectZ(Pick pick);
 
   std::vector<CGameObject*> mObjects;
   std::vector<std::shared_ptr<Orrery::SLifeToken>> mTokens;  // one per object

@@ -32,15 +32,7 @@ void CScriptedGameScreen::BeforeDestroy() {
 
 template <class... A>
 void CScriptedGameScreen::Call(const char* callback, const A&... args) {
-  const luabind::object& self = mScript->value;
-  if (!self.is_valid() || luabind::type(self) == LUA_TNIL) {
-    // Reported once per callback: a screen without its script object would
-    // otherwise fill the log every frame.
-    if (mReportedMissing.insert(callback).second)
-      CScriptHost::Instance().CallMethod(self, callback, args...);
-    return;
-  }
-  CScriptHost::Instance().CallMethod(self, callback, args...);
+  CallScriptCallback(mScript->value, mReportedMissing, callback, args...);
 }
 
 void CScriptedGameScreen::Update(float dt) {
