@@ -8,6 +8,7 @@
 #include "framework/Entity.h"
 #include "framework/EntityManager.h"
 #include "script/ScriptHost.h"
+#include "support/ScriptEval.h"
 
 using SOLVFramework::CEntity;
 
@@ -21,22 +22,8 @@ class EntityScripts : public ::testing::Test {
   void SetUp() override { errorsBefore = host.ErrorCount(); }
   unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
   bool Run(const std::string& chunk) { return host.DoString(chunk); }
-  double Number(const std::string& expr) {
-    Run("__result = " + expr);
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__result");
-    double v = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
-  std::string String(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return v;
-  }
+  double Number(const std::string& expr) { return testsupport::ScriptNumber(host, expr); }
+  std::string String(const std::string& expr) { return testsupport::ScriptString(host, expr); }
   void TearDown() override { Run("parent, child, e, eff, holder = nil, nil, nil, nil, nil; collectgarbage()"); }
 };
 

@@ -12,6 +12,7 @@
 #include "framework/EntityManager.h"
 #include "platform/core/LUX_Impl.h"
 #include "script/ScriptHost.h"
+#include "support/ScriptEval.h"
 
 namespace visualtest {
 
@@ -30,22 +31,8 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override { host.DoString("collectgarbage()"); }
   unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
   bool Run(const std::string& chunk) { return host.DoString(chunk); }
-  double Number(const std::string& expr) {
-    Run("__result = " + expr);
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__result");
-    double v = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return v;
-  }
-  std::string String(const std::string& expr) {
-    Run("__result = tostring(" + expr + ")");
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__result");
-    std::string v = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return v;
-  }
+  double Number(const std::string& expr) { return testsupport::ScriptNumber(host, expr); }
+  std::string String(const std::string& expr) { return testsupport::ScriptString(host, expr); }
 
   CEntityManager list;
   CScriptHost& host = CScriptHost::Instance();
