@@ -1,5 +1,5 @@
--- The sample's credits roll: the C key shows it over the scene and hides it
--- again. The roll's logos come from tools/gen/make_logos.py, its font from
+-- The sample's credits roll: the title's "Credits" button and the C key show it
+-- over the screen and hide it again. The roll's logos come from tools/gen/make_logos.py, its font from
 -- tools/gen/make_fonts.py, its headings from data/Texts/strings.txt.
 
 local VK_C = 67
@@ -18,8 +18,8 @@ function SampleCredits.Toggle()
     return
   end
   local roll = CreateCreditsText()
-  roll:SetLayer(50)
-  roll:SetRect(262, 84, 500, 600)
+  roll:SetLayer(200)
+  roll:SetRect(30, 120, 340, 600)  -- beside the title's buttons
   SampleCredits.roll = roll
 end
 

@@ -15,6 +15,7 @@ function TitleScreen.Show()
   ScreenKit.Button(screen, "Play", "Play", 0, 0, TitleScreen, "OnPlay")
   ScreenKit.Button(screen, "Options", "Options", 0, 70, TitleScreen, "OnOptions")
   ScreenKit.Button(screen, "Profile", "Profile", 0, 140, TitleScreen, "OnProfile")
+  ScreenKit.Button(screen, "Credits", "Credits", 0, 210, TitleScreen, "OnCredits")
   Log("title screen shown")
 end
 
@@ -26,6 +27,12 @@ end
 function TitleScreen:OnOptions()
   Log("title: options")
   OptionsScreen.Show()
+end
+
+-- The credits roll over the title; the button (or the C key) hides it again.
+function TitleScreen:OnCredits()
+  Log("title: credits")
+  SampleCredits.Toggle()
 end
 
 function TitleScreen:OnProfile()
