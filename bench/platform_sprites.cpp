@@ -18,6 +18,7 @@
 
 #include "bench/BenchPlatform.h"
 #include "bench/floor/SpriteMotion.h"
+#include "bench/floor/Timing.h"
 #include "platform/drawing/luxSprite.h"
 
 namespace {

@@ -4,7 +4,6 @@
 // the same start positions and speeds, the same fixed step.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -72,14 +71,6 @@ inline std::vector<uint32_t> SpritePicture() {
       px[y * 32 + x] = (static_cast<uint32_t>(a) << 24) | (r << 16) | (g << 8) | b;
     }
   return px;
-}
-
-// Median of the frame times (milliseconds).
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 }  // namespace bench

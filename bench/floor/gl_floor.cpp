@@ -30,20 +30,11 @@
 #include <vector>
 
 #include "bench/floor/SpriteMotion.h"
+#include "bench/floor/Timing.h"
 
 namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
-
-double MsSinceLaunch() {
-  if (const char* t0 = std::getenv("LUMARIS_T0_NS")) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    return static_cast<double>(ns - std::atoll(t0)) / 1e6;
-  }
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStart).count();
-}
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -208,7 +199,7 @@ int Startup() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(w.window);
-  std::printf("first-frame-ms %.3f\n", MsSinceLaunch());
+  std::printf("first-frame-ms %.3f\n", bench::MsSinceLaunch(kStart));
   return 0;
 }
 

@@ -48,7 +48,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +59,7 @@
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "bench/floor/Timing.h"
 #include "Orrery/Engine/RenderContext.h"
 #include "platform/core/RunnerHooks.h"
 #include "script/ScriptHost.h"
@@ -83,23 +83,6 @@ struct SOptions {
   bool timing = false;
   int frameTimesWarmup = -1;  // -1: no frame times
 };
-
-double MsSinceLaunch() {
-  if (const char* t0 = std::getenv("LUMARIS_T0_NS")) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    return static_cast<double>(ns - std::atoll(t0)) / 1e6;
-  }
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
-}
-
-double MedianOf(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
 
 int Usage(const std::string& why) {
   std::cerr << "lumaris-runner: " << why << "\n"
@@ -224,7 +207,7 @@ int main(int argc, char** argv) {
           for (const SInputEvent& e : it->second) Inject(e);
       };
       hooks.beforePresent = [&](uint64_t frame) {
-        if (firstFrameMs < 0) firstFrameMs = MsSinceLaunch();
+        if (firstFrameMs < 0) firstFrameMs = bench::MsSinceLaunch(kProcessStart);
         const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
         renderStamp = context ? context->GetFrameStamp() : -1;
         auto it = opt.shots.find(frame);
@@ -251,7 +234,7 @@ int main(int argc, char** argv) {
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
   if (opt.timing && firstFrameMs >= 0) std::cout << "first frame presented after " << firstFrameMs << " ms\n";
-  if (opt.frameTimesWarmup >= 0) std::cout << "frame-ms " << MedianOf(frameTimes) << "\n";
+  if (opt.frameTimesWarmup >= 0) std::cout << "frame-ms " << bench::Median(frameTimes) << "\n";
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 
   SCheckContext ctx;

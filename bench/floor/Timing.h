@@ -1,0 +1,33 @@
+// Times shared by the speed benchmark's programs and the runner's --timing and
+// --frame-times (header only: the floor program links no engine code).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace bench {
+
+// Milliseconds since LUMARIS_T0_NS (nanoseconds of the real-time clock, set by
+// the caller just before it started this program), or else since `start`.
+inline double MsSinceLaunch(std::chrono::steady_clock::time_point start) {
+  if (const char* t0 = std::getenv("LUMARIS_T0_NS")) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return static_cast<double>(ns - std::atoll(t0)) / 1e6;
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median (0 for none).
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+}  // namespace bench
