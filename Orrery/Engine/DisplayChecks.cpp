@@ -64,8 +64,9 @@ SDisplayDescription GetDisplayDescription() {
 
 void SetDisplayDescriptionSource(std::function<SDisplayDescription()> source) { Source() = std::move(source); }
 
-float GetMonitorAspect() {
-  const SDisplayDescription d = GetDisplayDescription();
+namespace {
+
+float MonitorAspect(const SDisplayDescription& d) {
   int width = d.nativeWidth, height = d.nativeHeight;
   if (width <= 0 || height <= 0) {
     width = height = 0;
@@ -79,11 +80,15 @@ float GetMonitorAspect() {
   return height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 0.0f;
 }
 
+}  // namespace
+
+float GetMonitorAspect() { return MonitorAspect(GetDisplayDescription()); }
+
 void ChooseDeviceSize(float logicalWidth, float logicalHeight, float& deviceWidth, float& deviceHeight,
                       bool preferAspect) {
-  float aspect = GetMonitorAspect();
-  if (aspect < 0.00001f) return;
   const SDisplayDescription d = GetDisplayDescription();
+  float aspect = MonitorAspect(d);
+  if (aspect < 0.00001f) return;
   if (d.desktopWidth < d.desktopHeight) aspect = 1.0f / aspect;
 
   SCandidate best;

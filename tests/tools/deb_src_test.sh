@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The set-up's source entries are derived from the machine's own deb entries:
 # one-line and deb822 forms, options and keys kept, disabled ones left out.
+# The fixtures use local file: mirrors, so they name no host.
 set -u
 . "$(dirname "$0")/../../tools/apt_sources.sh"
 apt=$(mktemp -d)
@@ -11,37 +12,37 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 has_deb_src "$apt" && fail "an empty configuration has no source entries"
 cat >"$apt/sources.list" <<'SRC'
 # a comment
-deb [arch=amd64 signed-by=/keys/a.gpg] http://mirror.test/debian bookworm main contrib
-#deb http://disabled.test/debian bookworm main
-deb http://mirror.test/security bookworm-security main
+deb [arch=amd64 signed-by=/keys/a.gpg] file:/srv/mirror/debian bookworm main contrib
+#deb file:/srv/disabled/debian bookworm main
+deb file:/srv/mirror/security bookworm-security main
 SRC
 cat >"$apt/sources.list.d/local.sources" <<'SRC'
 Types: deb
 # a comment
-URIs: http://mirror.test/debian
+URIs: file:/srv/mirror/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /keys/b.gpg
 
 Types: deb
-URIs: http://off.test/debian
+URIs: file:/srv/off/debian
 Suites: bookworm
 Components: main
 Enabled: no
 SRC
 want='Types: deb-src
-URIs: http://mirror.test/debian
+URIs: file:/srv/mirror/debian
 Suites: bookworm
 Components: main contrib
 Signed-By: /keys/a.gpg
 
 Types: deb-src
-URIs: http://mirror.test/security
+URIs: file:/srv/mirror/security
 Suites: bookworm-security
 Components: main
 
 Types: deb-src
-URIs: http://mirror.test/debian
+URIs: file:/srv/mirror/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /keys/b.gpg'

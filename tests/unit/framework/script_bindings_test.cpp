@@ -8,7 +8,7 @@
 #include "framework/Entity.h"
 #include "framework/EntityManager.h"
 #include "script/ScriptHost.h"
-#include "support/ScriptEval.h"
+#include "support/ScriptValues.h"
 
 using SOLVFramework::CEntity;
 
@@ -22,8 +22,8 @@ class EntityScripts : public ::testing::Test {
   void SetUp() override { errorsBefore = host.ErrorCount(); }
   unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
   bool Run(const std::string& chunk) { return host.DoString(chunk); }
-  double Number(const std::string& expr) { return testsupport::ScriptNumber(host, expr); }
-  std::string String(const std::string& expr) { return testsupport::ScriptString(host, expr); }
+  double Number(const std::string& expr) { return testsupport::ScriptNumber(expr); }
+  std::string String(const std::string& expr) { return testsupport::ScriptText(expr); }
   void TearDown() override { Run("parent, child, e, eff, holder = nil, nil, nil, nil, nil; collectgarbage()"); }
 };
 

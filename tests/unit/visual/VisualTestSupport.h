@@ -12,7 +12,7 @@
 #include "framework/EntityManager.h"
 #include "platform/core/LUX_Impl.h"
 #include "script/ScriptHost.h"
-#include "support/ScriptEval.h"
+#include "support/ScriptValues.h"
 
 namespace visualtest {
 
@@ -31,8 +31,8 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override { host.DoString("collectgarbage()"); }
   unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
   bool Run(const std::string& chunk) { return host.DoString(chunk); }
-  double Number(const std::string& expr) { return testsupport::ScriptNumber(host, expr); }
-  std::string String(const std::string& expr) { return testsupport::ScriptString(host, expr); }
+  double Number(const std::string& expr) { return testsupport::ScriptNumber(expr); }
+  std::string String(const std::string& expr) { return testsupport::ScriptText(expr); }
 
   CEntityManager list;
   CScriptHost& host = CScriptHost::Instance();
