@@ -1,10 +1,18 @@
 #include "Orrery/Engine/GameObjectBase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
+#include "Orrery/Core/LiveObject.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/ParticleSystemEntity.h"
+#include "framework/Engine.h"
+#include "framework/EntityManager.h"
+#include "platform/core/RandomGenerator.h"
+#include "platform/drawing/luxParticleSystem.h"
+#include "platform/resources/luxScriptResources.h"
 
 namespace Orrery {
 
@@ -48,6 +56,7 @@ CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, f
 }
 
 CGameObjectBase::~CGameObjectBase() {
+  ResetParticleSystem();
   if (mOwnerScreen) mOwnerScreen->UnregisterGameObject(this);
   Release(mPicture.get());
 }
@@ -66,6 +75,87 @@ void CGameObjectBase::ReplaceAnimation(CAnimation* picture) {
 
 void CGameObjectBase::Update(float dt) {
   if (mPicture && IsVisible()) mPicture->Advance(dt);
+  ForgetDeadParticleSystems();
+  if (!mPicture) return;
+  float hx = 0, hy = 0;
+  mPicture->GetHotSpot(&hx, &hy);
+  const float w = mPicture->GetWidth(), h = mPicture->GetHeight();
+  for (const SAttachedParticleSystem& s : mParticleSystems) {
+    if (!s.follow) continue;
+    RandomGenerator& random = RandomGenerator::Shared();
+    const int x = random.Int(static_cast<int>(-hx), static_cast<int>(w - hx));
+    const int y = random.Int(static_cast<int>(-hy), static_cast<int>(h - hy));
+    s.entity->SetXY(static_cast<float>(x), static_cast<float>(y));
+  }
+}
+
+CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, const std::string& spriteName,
+                                                          bool follow) {
+  luxScriptResources* resources = SOLVFramework::GetResourceScript();
+  return AddParticleSystem(fileName, resources ? resources->FindSprite(spriteName) : nullptr, follow);
+}
+
+CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite,
+                                                          bool follow) {
+  auto* entity = new CParticleSystemEntity();
+  entity->LoadParticleSystem(fileName, sprite);
+  // Fired now: the entity's first update does not fire it again.
+  entity->SetGeneration(true);
+  entity->SetZ(0.001f);
+  entity->AttachTo(this);
+  if (CEntityManager* list = entity->GetEntityManager()) list->AddEntity(entity);
+  ForgetDeadParticleSystems();
+  mParticleSystems.push_back({entity, entity->GetLifeToken(), follow});
+  return entity;
+}
+
+void CGameObjectBase::ForgetDeadParticleSystems() const {
+  mParticleSystems.erase(std::remove_if(mParticleSystems.begin(), mParticleSystems.end(),
+                                        [](const SAttachedParticleSystem& s) { return !s.life->alive; }),
+                         mParticleSystems.end());
+}
+
+bool CGameObjectBase::HasParticleSystem() const {
+  ForgetDeadParticleSystems();
+  return !mParticleSystems.empty();
+}
+
+CParticleSystemEntity* CGameObjectBase::GetParticleSystem(int index) const {
+  ForgetDeadParticleSystems();
+  if (index < 0 || static_cast<size_t>(index) >= mParticleSystems.size()) {
+    CGameLog::Instance().Warning("Orrery/Engine/GameObjectBase.cpp(" + std::to_string(__LINE__) + ") " +
+                                 __PRETTY_FUNCTION__ + ": Attempt to access non-existent ParticleSystem");
+    return nullptr;
+  }
+  return mParticleSystems[static_cast<size_t>(index)].entity;
+}
+
+namespace {
+
+void StopAndDestroy(CParticleSystemEntity* entity) {
+  if (luxParticleSystem* system = entity->GetParticleSystem()) system->Stop(true);
+  entity->Destroy();
+}
+
+}  // namespace
+
+void CGameObjectBase::DeleteParticleSystem(int index) {
+  ForgetDeadParticleSystems();
+  if (index < 0 || static_cast<size_t>(index) >= mParticleSystems.size()) {
+    CGameLog::Instance().Warning("Orrery/Engine/GameObjectBase.cpp(" + std::to_string(__LINE__) + ") " +
+                                 __PRETTY_FUNCTION__ + ": Attempt to delete non-existent ParticleSystem");
+    return;
+  }
+  CParticleSystemEntity* entity = mParticleSystems[static_cast<size_t>(index)].entity;
+  mParticleSystems.erase(mParticleSystems.begin() + index);
+  StopAndDestroy(entity);
+}
+
+void CGameObjectBase::ResetParticleSystem() {
+  std::vector<SAttachedParticleSystem> systems;
+  systems.swap(mParticleSystems);
+  for (const SAttachedParticleSystem& s : systems)
+    if (s.life->alive) StopAndDestroy(s.entity);
 }
 
 void CGameObjectBase::Render() {
