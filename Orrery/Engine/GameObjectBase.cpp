@@ -18,18 +18,23 @@ namespace Orrery {
 
 namespace {
 
-// The pictures live objects own: a picture handed to a second object is copied
-// for it (two owners would delete it twice).
+// The pictures live objects own: one picture has one owner (two would delete
+// it twice).
 std::unordered_set<const CAnimation*>& OwnedPictures() {
   static std::unordered_set<const CAnimation*> owned;
   return owned;
 }
 
 CAnimation* Adopt(CAnimation* picture, const std::string& name) {
-  if (!picture) return nullptr;
+  if (!picture) {
+    CGameLog::Instance().Warning("\"" + name + "\": no picture was given; the object draws nothing");
+    return nullptr;
+  }
   if (OwnedPictures().count(picture)) {
-    CGameLog::Instance().Warning("\"" + name + "\": the picture already belongs to another object; a copy is used");
-    picture = new CAnimation(*picture);
+    CGameLog::Instance().Warning("\"" + name +
+                                 "\": the picture already belongs to another object; it is not taken "
+                                 "(hand each object a picture of its own, or use SetAnimation to copy one)");
+    return nullptr;
   }
   OwnedPictures().insert(picture);
   return picture;
@@ -57,7 +62,7 @@ CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, f
 
 CGameObjectBase::~CGameObjectBase() {
   ResetParticleSystem();
-  if (mOwnerScreen) mOwnerScreen->UnregisterGameObject(this);
+  if (mOwnerScreen) mOwnerScreen->ForgetGameObject(this);
   Release(mPicture.get());
 }
 
@@ -69,8 +74,16 @@ void CGameObjectBase::SetAnimation(const CAnimation* picture) {
 
 void CGameObjectBase::ReplaceAnimation(CAnimation* picture) {
   if (!picture || picture == mPicture.get()) return;
+  CAnimation* adopted = Adopt(picture, GetName());
+  if (!adopted) return;  // another object's: the object keeps its own
   Release(mPicture.get());
-  mPicture.reset(Adopt(picture, GetName()));
+  mPicture.reset(adopted);
+}
+
+bool IsOwnedPicture(const CAnimation* picture) { return picture && OwnedPictures().count(picture) != 0; }
+
+void DiscardHandedPicture(CAnimation* picture) {
+  if (!IsOwnedPicture(picture)) delete picture;
 }
 
 void CGameObjectBase::Update(float dt) {

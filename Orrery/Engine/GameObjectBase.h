@@ -22,17 +22,20 @@ class CParticleSystemEntity;
 struct SLifeToken;
 
 // What keeps a registry of game objects (a game screen): an object leaving the
-// engine unregisters itself from it.
+// engine is forgotten by it.
 class CGameObjectOwner {
  public:
   virtual ~CGameObjectOwner() = default;
   virtual void UnregisterGameObject(CGameObjectBase* object) = 0;
+  // Removes every entry of the object (it leaves the engine or moves to another owner).
+  virtual void ForgetGameObject(CGameObjectBase* object) = 0;
 };
 
 class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
  public:
-  // Enters the engine's entity list by itself; takes ownership of the picture
-  // (which may be null: such an object draws and hits nothing). Angle in radians.
+  // Enters the engine's entity list by itself; takes ownership of the picture.
+  // A null picture, or one that another object owns, is refused with a warning:
+  // such an object draws and hits nothing until it is given one. Angle in radians.
   CGameObjectBase(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
                   float hscale, float vscale);
   ~CGameObjectBase() override;
@@ -41,7 +44,8 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
   // A copy of the given picture replaces the object's (the caller keeps its own);
   // null or the object's own picture changes nothing.
   void SetAnimation(const CAnimation* picture);
-  // The object adopts the given picture; null or its own picture changes nothing.
+  // The object adopts the given picture; null or its own picture changes nothing,
+  // another object's is refused with a warning.
   void ReplaceAnimation(CAnimation* picture);
 
   // A particle system from the particle file drawn with the resource script's
@@ -80,6 +84,12 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
   mutable std::vector<SAttachedParticleSystem> mParticleSystems;
   CGameObjectOwner* mOwnerScreen = nullptr;
 };
+
+// Whether a live game object owns the picture.
+bool IsOwnedPicture(const CAnimation* picture);
+// A picture handed over for an object that was not made is deleted, unless an
+// object owns it.
+void DiscardHandedPicture(CAnimation* picture);
 
 // Makes the game objects of game screens. The engine holds one shared factory
 // (CApplication::GetFactory); the game installs the kind it wants.

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "LevelTestSupport.h"
-#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/drawing/luxSprite.h"
-#include "support/FileText.h"
 #include "support/PictureFiles.h"
 #include "support/TempDir.h"
 
@@ -33,21 +31,11 @@ class ObjectParticles : public leveltest::LevelTest {
     info.WriteTo(bytes);
     file = dir.path().string() + "/p.psi";
     ASSERT_TRUE(testsupport::WriteFile(file, std::string(reinterpret_cast<char*>(bytes), sizeof bytes)));
-    CGameLog::Instance().SetPath(dir.path().string() + "/Log.html");
-    CGameLog::Instance().WriteSystemInfo();
   }
-  void TearDown() override {
-    CGameLog::Instance().SetPath("");
-    LevelTest::TearDown();
-  }
-  size_t LogCount(const std::string& text) const {
-    const std::string log = testsupport::ReadFile(dir.path() / "Log.html");
-    size_t n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
-  }
+  size_t LogCount(const std::string& text) const { return log.Count(text); }
 
   testsupport::TempDir dir{"object-particles"};
+  leveltest::LogCapture log;
   std::string file;
   luxSprite sprite{nullptr, 0, 0, 4, 4};
 };
