@@ -48,6 +48,15 @@ function StartApplication()
   bar:SetXY(880, 450)
   bar:SetAngle(math.pi / 2)
 
+  -- The child of a parent at scale 2 and opacity 0.5: drawn twice as large, at
+  -- half opacity.
+  local parent = CreateAutoRegisterEntity()
+  parent:SetXY(850, 150)
+  parent:SetScale(2)
+  parent:SetOpacity(0.5)
+  local child = Text("AA", 0, 0, 0)
+  child:AttachTo(parent)
+
   -- Colour and opacity: alpha times opacity, cut toward zero.
   local red = Text("AAA", 100, 600, 0)
   red:SetColor("0xFFFF0000")
