@@ -46,6 +46,7 @@ local TASKS = {
 local CHEST_X, CHEST_Y = 560, 596
 local KEY_X, KEY_Y = 904, 626
 local CRATE_X, CRATE_Y = 800, 60
+local DRAG_FORCE = 200000
 
 HarbourLevel = {}
 HarbourLevel.__index = HarbourLevel
@@ -142,7 +143,11 @@ function HarbourLevel:BuildChestAndKey()
 end
 
 -- A crate that falls onto the pier; it stays on the beach, the pier and the screen.
+-- The world's units are 20 pixels, so the crate falls at 800 pixels per second
+-- squared and is not held back by the world's speed limit per step.
 function HarbourLevel:BuildCrate()
+  SetWorldScale(20)
+  SetGravity(0, 40)
   local crate = play_field:CreateObject("crate", LevelKit.Picture(TEX .. "crate.png", 64, 64), CRATE_X, CRATE_Y,
                                         0.5, 0, 1, 1)
   crate:RegisterPhysicsObject()
@@ -231,7 +236,10 @@ function HarbourLevel:OnObjectMouseDown(object, button)
   if button ~= LEFT_BUTTON then return end
   if name == "crate" then
     self.dragging = object
-    object:GetPhysicsObject():DragBody()
+    -- A firm hold: the crate keeps up with the mouse.
+    local body = object:GetPhysicsObject()
+    body:DragBody()
+    body:SetDragForce(DRAG_FORCE)
     Trace("drag crate")
   elseif name == "key" then
     play_field:DeleteObject("key")
