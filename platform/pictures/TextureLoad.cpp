@@ -116,7 +116,7 @@ void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
 
 // The alpha copy for pixel tests: the prepared one when it fits the picture.
 void KeepAlphaCopy(HTEXTURE tex, const DecodedPicture& pic, std::vector<uint8_t> alpha) {
-  if (alpha.size() != pic.pixels.size()) alpha = AlphaOf(pic);
+  if (alpha.size() != pic.pixels.size()) return KeepTextureAlpha(tex, pic);
   SetTextureAlpha(tex, pic.width, pic.height, std::move(alpha));
 }
 
@@ -217,6 +217,10 @@ void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared) {
   if (!texture) return;
   WarnAboutSize(texture, prepared.loadPath);
   KeepAlphaCopy(texture, prepared.picture, std::move(prepared.alpha));
+}
+
+void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture) {
+  SetTextureAlpha(texture, picture.width, picture.height, AlphaOf(picture));
 }
 
 HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName) {
