@@ -40,4 +40,24 @@ class CLiveObject {
   mutable std::shared_ptr<SLifeToken> mLifeToken;
 };
 
+// A weak engine-side reference to a live object: Get() is null once the object
+// has been deleted, so a holder never writes to freed memory.
+template <class T>
+class LiveRef {
+ public:
+  LiveRef() = default;
+  explicit LiveRef(T* object) { Reset(object); }
+  void Reset(T* object = nullptr) {
+    mObject = object;
+    mToken = object ? object->GetLifeToken() : nullptr;
+  }
+  T* Get() const { return mToken && mToken->alive ? mObject : nullptr; }
+  // The address held, alive or not (for comparisons only, never for use).
+  const T* Address() const { return mObject; }
+
+ private:
+  T* mObject = nullptr;
+  std::shared_ptr<SLifeToken> mToken;
+};
+
 }  // namespace Orrery

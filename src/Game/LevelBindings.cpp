@@ -1,6 +1,7 @@
 // Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
 // with "SetGravity", "CTask",
-// "CScriptedGameScreen" with "CreateScriptedScreen", "CPlayField". All luabind code of the level machinery lives here.
+// "CScriptedGameScreen" with "CreateScriptedScreen", "CPlayField", and the level
+// editor's "OpenLevelEditor", "CloseLevelEditor", "IsLevelEditorOpen". All luabind code of the level machinery lives here.
 
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
+#include "src/Editor/LevelEditorHost.h"
 #include "src/Game/GameObject.h"
 #include "src/Physics/PhysicsObject.h"
 #include "src/Game/PlayField.h"
@@ -166,6 +168,12 @@ void RegisterPlayField() {
       def("SetTrackObjectUnderMouse", &SetTrackObjectUnderMouse)];
 }
 
+void RegisterLevelEditor() {
+  module(State())[def("OpenLevelEditor", &OpenLevelEditor), def("CloseLevelEditor", &CloseLevelEditor),
+                  def("IsLevelEditorOpen", &IsLevelEditorOpen)];
+}
+
+bool sLevelEditor = QueueFileRegistration(&RegisterLevelEditor, 46);
 bool sPlayField = QueueFileRegistration(&RegisterPlayField, 16);
 bool sScripted = QueueFileRegistration(&RegisterScriptedScreen, 16);
 bool sTask = QueueFileRegistration(&RegisterTask, 45);
