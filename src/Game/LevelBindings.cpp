@@ -12,6 +12,7 @@
 #include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
 #include "src/Editor/LevelEditorHost.h"
@@ -36,6 +37,16 @@ CAnimation* Object_GetAnimation(const CGameObjectBase& o) { return o.GetAnimatio
 void Object_SetAnimation(CGameObjectBase& o, CAnimation* picture) { o.SetAnimation(picture); }
 void Object_ReplaceAnimation(CGameObjectBase& o, CAnimation* picture) { o.ReplaceAnimation(picture); }
 void Object_Update(CGameObjectBase& o, float dt) { o.Update(dt); }
+Orrery::CParticleSystemEntity* Object_AddParticleSystem(CGameObjectBase& o, const std::string& file,
+                                                        const std::string& sprite, bool follow) {
+  return o.AddParticleSystem(file, sprite, follow);
+}
+bool Object_HasParticleSystem(const CGameObjectBase& o) { return o.HasParticleSystem(); }
+Orrery::CParticleSystemEntity* Object_GetParticleSystem(const CGameObjectBase& o, int index) {
+  return o.GetParticleSystem(index);
+}
+void Object_DeleteParticleSystem(CGameObjectBase& o, int index) { o.DeleteParticleSystem(index); }
+void Object_ResetParticleSystem(CGameObjectBase& o) { o.ResetParticleSystem(); }
 
 void RegisterGameObjectBase() {
   module(State())[
@@ -44,6 +55,11 @@ void RegisterGameObjectBase() {
           .def("GetAnimation", &Object_GetAnimation)
           .def("SetAnimation", &Object_SetAnimation)
           .def("ReplaceAnimation", &Object_ReplaceAnimation)
+          .def("AddParticleSystem", &Object_AddParticleSystem)
+          .def("HasParticleSystem", &Object_HasParticleSystem)
+          .def("GetParticleSystem", &Object_GetParticleSystem)
+          .def("DeleteParticleSystem", &Object_DeleteParticleSystem)
+          .def("ResetParticleSystem", &Object_ResetParticleSystem)
           .def("Update", &Object_Update)];
 }
 

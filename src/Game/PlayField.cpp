@@ -74,7 +74,7 @@ CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimatio
     CGameLog::Instance().Warning(
         "Trying to create object with dublicating name, \t\t\t\t\treference to existing object returned instead - " +
         name);
-    delete picture;
+    Orrery::DiscardHandedPicture(picture);
     return existing->second;
   }
   std::shared_ptr<Orrery::CFactoryBase> factory = Orrery::CApplication::GetFactory();
@@ -84,7 +84,7 @@ CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimatio
               : nullptr;
   if (!object) {
     CGameLog::Instance().Error("CreateObject: the object factory made no game object for \"" + name + "\"");
-    if (!factory) delete picture;
+    if (!factory) Orrery::DiscardHandedPicture(picture);
     return nullptr;
   }
   if (mLevel)

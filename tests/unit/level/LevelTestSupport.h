@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/Application.h"
 #include "platform/pictures/TextureLoad.h"
 #include "src/Game/GameObject.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
 #include "unit/visual/VisualTestSupport.h"
 
 namespace leveltest {
@@ -23,6 +26,24 @@ inline Orrery::CAnimation* Picture(int w, int h, std::vector<std::pair<int, int>
   SetTextureAlpha(p->GetTexture(), w, h, alpha);
   return p;
 }
+
+// The game log written into a folder of the test's own while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    CGameLog::Instance().SetPath((dir.path() / "Log.html").string());
+    CGameLog::Instance().WriteSystemInfo();
+  }
+  ~LogCapture() { CGameLog::Instance().SetPath(""); }
+  // How often the text is in the log.
+  size_t Count(const std::string& text) const {
+    const std::string log = testsupport::ReadFile(dir.path() / "Log.html");
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
+  testsupport::TempDir dir{"level-log"};
+};
 
 class LevelTest : public visualtest::ScriptTest {
  protected:
