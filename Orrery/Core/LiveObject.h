@@ -40,20 +40,18 @@ class CLiveObject {
   mutable std::shared_ptr<SLifeToken> mLifeToken;
 };
 
-// A weak engine-side reference to a live object: Get() is null once the object
-// has been deleted, so a holder never writes to freed memory.
+// A non-owning handle on a live object that knows when the object was deleted:
+// Get() gives null from then on (for engine code that keeps objects it does not own).
 template <class T>
-class LiveRef {
+class CLiveHandle {
  public:
-  LiveRef() = default;
-  explicit LiveRef(T* object) { Reset(object); }
-  void Reset(T* object = nullptr) {
-    mObject = object;
-    mToken = object ? object->GetLifeToken() : nullptr;
+  CLiveHandle() = default;
+  explicit CLiveHandle(T* object) : mObject(object) {
+    if (object) mToken = object->GetLifeToken();
   }
   T* Get() const { return mToken && mToken->alive ? mObject : nullptr; }
-  // The address held, alive or not (for comparisons only, never for use).
-  const T* Address() const { return mObject; }
+  // The same object (also after its deletion): compares the life tokens.
+  bool Is(const CLiveHandle& other) const { return mToken && mToken == other.mToken; }
 
  private:
   T* mObject = nullptr;

@@ -81,7 +81,7 @@ class CPlayFieldScene : public CEditedScene {
     CPlayField* field = mField.Get();
     return field && !field->IsDestroyed() ? field : nullptr;
   }
-  Orrery::LiveRef<CPlayField> mField;
+  Orrery::CLiveHandle<CPlayField> mField;
 };
 
 // A game screen's own objects (a screen without a play field).
@@ -125,7 +125,7 @@ class CGameScreenScene : public CEditedScene {
     Orrery::CGameScreen* screen = mScreen.Get();
     return screen && !screen->IsDestroyed() ? screen : nullptr;
   }
-  Orrery::LiveRef<Orrery::CGameScreen> mScreen;
+  Orrery::CLiveHandle<Orrery::CGameScreen> mScreen;
   std::set<std::string> mIgnored;
 };
 
@@ -166,7 +166,7 @@ CLevelEditor::CLevelEditor(std::unique_ptr<CEditedScene> scene) : mScene(std::mo
 CLevelEditor::~CLevelEditor() = default;
 
 template <class T>
-T* CLevelEditor::Live(const Orrery::LiveRef<T>& ref) {
+T* CLevelEditor::Live(const Orrery::CLiveHandle<T>& ref) {
   T* object = ref.Get();
   return object && !object->IsDestroyed() ? object : nullptr;
 }
@@ -218,19 +218,19 @@ void CLevelEditor::MakeValueLabel(int index, const std::string& name, float x, f
   text->SetName(name);
   text->SetTextAlignment(luxFont::AlignCenter);
   text->AttachTo(object);
-  mValueLabels[index].Reset(text);
+  mValueLabels[index] = TextRef(text);
 }
 
 void CLevelEditor::SetEnabled(bool on) {
   if (on == mEnabled) return;
   if (!on) {
     if (CTextEntity* label = Live(mNameLabel)) label->Destroy();
-    mNameLabel.Reset();
+    mNameLabel = TextRef();
     // The panel (made first) goes last, so that each control leaves the scene by its name.
     for (auto it = mCreatedControls.rbegin(); it != mCreatedControls.rend(); ++it)
       if (Live(it->object)) mScene->DeleteObject(it->name);
     mCreatedControls.clear();
-    mControlBase.Reset();
+    mControlBase = ObjectRef();
     mDragMode = kNoDrag;
     mEnabled = false;
     return;
@@ -243,19 +243,19 @@ void CLevelEditor::SetEnabled(bool on) {
   CGameObjectBase* base =
       MakeControl(kControlBase, CAnimation::CreateByTextureName(Picture("glass.png")), 880, 80, top + 200);
   if (base) base->SetScrXY(880, 80);
-  mControlBase.Reset(base);
+  mControlBase = ObjectRef(base);
 
   if (auto* app = dynamic_cast<Orrery::CApplication*>(SOLVFramework::GetEngine()))
     app->SetCustomCursor("CursorDefault");
 
   const char* const sizers[4] = {"ed_sizer_0", "ed_sizer_1", "ed_sizer_2", "ed_sizer_3"};
   for (int i = 0; i < 4; ++i)
-    mSizers[i].Reset(MakeControl(sizers[i], CAnimation::CreateByTextureName(Picture("rect.png")), kOffScreen,
-                                 kOffScreen, top + 5.0f * static_cast<float>(i)));
-  mMover.Reset(
+    mSizers[i] = ObjectRef(MakeControl(sizers[i], CAnimation::CreateByTextureName(Picture("rect.png")),
+                                       kOffScreen, kOffScreen, top + 5.0f * static_cast<float>(i)));
+  mMover = ObjectRef(
       MakeControl("ed_mover", CAnimation::CreateByTextureName(Picture("move.png")), kOffScreen, kOffScreen, top + 80));
-  mRotator.Reset(MakeControl("ed_rotator", CAnimation::CreateByTextureName(Picture("rotator.png")), kOffScreen,
-                             kOffScreen, top + 60));
+  mRotator = ObjectRef(MakeControl("ed_rotator", CAnimation::CreateByTextureName(Picture("rotator.png")),
+                                    kOffScreen, kOffScreen, top + 60));
 
   for (const SButton& b : kButtons) MakeButton(b.name, b.picture, b.x, b.y, b.z);
 
@@ -266,7 +266,7 @@ void CLevelEditor::SetEnabled(bool on) {
   name->SetZ(top + 1);
   name->AttachTo(sceneEntity);
   name->SetScrXY(10, 10);
-  mNameLabel.Reset(name);
+  mNameLabel = TextRef(name);
 
   for (int i = 0; i < 4; ++i) MakeValueLabel(i, kLabels[i].name, kLabels[i].x, kLabels[i].y);
   UpdateHandles();
@@ -303,7 +303,7 @@ void CLevelEditor::OnObjectMouseButton(bool pressed, CGameObjectBase* object) {
       mDragMode = kRotate;
     return;
   }
-  mSelection.Reset(object);
+  mSelection = ObjectRef(object);
   mRecorded = false;
   UpdateHandles();
   if (CTextEntity* label = Live(mNameLabel)) label->SetText(name);

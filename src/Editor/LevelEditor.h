@@ -100,18 +100,18 @@ class CLevelEditor : public SOLVFramework::CButtonListener {
 
  private:
   struct SSnapshot {
-    Orrery::LiveRef<Orrery::CGameObjectBase> object;
+    Orrery::CLiveHandle<Orrery::CGameObjectBase> object;
     float x, y, scaleX, scaleY, angle;
   };
-  using ObjectRef = Orrery::LiveRef<Orrery::CGameObjectBase>;
-  using TextRef = Orrery::LiveRef<Orrery::CTextEntity>;
+  using ObjectRef = Orrery::CLiveHandle<Orrery::CGameObjectBase>;
+  using TextRef = Orrery::CLiveHandle<Orrery::CTextEntity>;
 
   // Records the selection once per selection: one undo step, its name listed.
   void Record();
   static void Restore(const SSnapshot& step);
   // A live object, or none (deleted, or destroyed and waiting for deletion).
   template <class T>
-  static T* Live(const Orrery::LiveRef<T>& ref);
+  static T* Live(const Orrery::CLiveHandle<T>& ref);
   Orrery::CGameObjectBase* MakeControl(const std::string& name, Orrery::CAnimation* picture, float x, float y,
                                        float z);
   void MakeButton(const std::string& name, const std::string& picture, float x, float y, float z);

@@ -10,7 +10,7 @@
 
 namespace {
 
-Orrery::LiveRef<CLevelEditorHost> gOpenHost;
+Orrery::CLiveHandle<CLevelEditorHost> gOpenHost;
 
 // The first play field in the entity's subtree, depth first.
 CPlayField* FindPlayField(SOLVFramework::CEntity* entity) {
@@ -98,7 +98,8 @@ std::string OpenLevelEditor() {
   } else {
     return "nothing to edit: the screen \"" + screen->GetName() + "\" has no play field or game objects";
   }
-  gOpenHost.Reset(new CLevelEditorHost(std::make_unique<CLevelEditor>(std::move(scene)), entity, field));
+  gOpenHost = Orrery::CLiveHandle<CLevelEditorHost>(
+      new CLevelEditorHost(std::make_unique<CLevelEditor>(std::move(scene)), entity, field));
   return "editing " + what + " (edit again closes the editor)";
 }
 
@@ -111,7 +112,7 @@ bool CloseLevelEditor() {
   CLevelEditorHost* host = GetLevelEditorHost();
   if (!host) return false;
   host->Close();
-  gOpenHost.Reset();
+  gOpenHost = Orrery::CLiveHandle<CLevelEditorHost>();
   return true;
 }
 

@@ -34,7 +34,7 @@ class CLevelEditorHost : public SOLVFramework::CEntity {
   void SwitchOff();
 
   std::unique_ptr<CLevelEditor> mEditor;
-  Orrery::LiveRef<CPlayField> mField;
+  Orrery::CLiveHandle<CPlayField> mField;
   bool mFieldWasActive = true;
   bool mHeld = false;
   float mLastX = 0.0f, mLastY = 0.0f;
