@@ -309,9 +309,16 @@ void CLevelScreen::CallIfDefined(const char* method, const std::string& button) 
 // --- destruction -------------------------------------------------------------------
 
 void CLevelScreen::DestroySelf() {
+  // Before the destruction: the play field lets go of destroyed objects.
+  if (CPlayField* field = GetPlayField())
+    for (CGameObject* object : field->GetObjects()) object->ResetParticleSystem();
   Destroy();
+  // Flying objects are no children of the play field: they go by hand.
   for (const SFlight& flight : mFlights)
-    if (CGameObject* object = flight.object.Get()) object->Destroy();
+    if (CGameObject* object = flight.object.Get()) {
+      object->ResetParticleSystem();
+      object->Destroy();
+    }
   mFlights.clear();
   GetTimer().Clear();
   ClearTasks();

@@ -4,14 +4,13 @@
 #include <fstream>
 
 #include "LevelTestSupport.h"
-#include "Orrery/Core/Log/GameLog.h"
+#include "platform/drawing/luxSprite.h"
 #include "platform/files/FilePath.h"
 #include "platform/resources/ResourcePreloadManager.h"
 #include "src/Game/LevelScreen.h"
 #include "src/Physics/PhysicsObject.h"
 #include "src/Physics/PhysicsWorld.h"
 #include "support/FakeGuiInput.h"
-#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -71,13 +70,10 @@ class LevelScreens : public leveltest::LevelTest {
     std::ofstream(dir / "level.lua") << kLevel;
     oldCwd = fs::current_path();
     fs::current_path(dir.path());
-    CGameLog::Instance().SetPath((dir / "Log.html").string());
-    CGameLog::Instance().WriteSystemInfo();
     ASSERT_TRUE(Run("trace = {} function log(s) trace[#trace + 1] = s end tool_at_load = false"));
   }
   void TearDown() override {
     if (!oldCwd.empty()) {
-      CGameLog::Instance().SetPath("");
       visualtest::Platform()->System_SetText(IniFile, nullptr);
       fs::current_path(oldCwd);
     }
@@ -109,9 +105,10 @@ class LevelScreens : public leveltest::LevelTest {
   }
   std::string Trace() { return String("table.concat(trace, '|')"); }
   void ClearTrace() { Run("trace = {}"); }
-  std::string Log() { return testsupport::ReadFile(dir / "Log.html"); }
+  bool Logged(const std::string& text) const { return log.Count(text) != 0; }
 
   testsupport::TempDir dir{"level-screen"};
+  leveltest::LogCapture log;
   fs::path oldCwd;
   FakeGuiInput input;
   CPlayField* field = nullptr;
@@ -264,8 +261,8 @@ TEST_F(LevelScreens, TasksAreCopiesAndTheLaterTaskWins) {
   Add("zzz");
   Find("zzz");
   Frames(1);
-  EXPECT_NE(std::string::npos, Log().find("GetTask: no task of the level lists the object &quot;zzz&quot;"));
-  EXPECT_NE(std::string::npos, Log().find("OnObjectFound: no task of the level lists the object &quot;zzz&quot;"));
+  EXPECT_EQ(1u, log.Count("GetTask: no task of the level lists the object &quot;zzz&quot;"));
+  EXPECT_TRUE(Logged("OnObjectFound: no task of the level lists the object &quot;zzz&quot;"));
   EXPECT_NE(std::string::npos, Trace().find("reach zzz"));
 
   // DestroySelf lets go of the tasks: a script still holding one gets an error.
@@ -316,20 +313,26 @@ TEST_F(LevelScreens, AnObjectDestroyedInFlightIsNotLandedAndTheLevelStillEnds) {
   Frames(2);  // the object is deleted by the entity list before its landing
   Frames(6);
   EXPECT_EQ("fly a|last a|all found", Trace());
-  EXPECT_NE(std::string::npos, Log().find("was destroyed during its flight to the panel"));
+  EXPECT_TRUE(Logged("was destroyed during its flight to the panel"));
   EXPECT_EQ(0u, NewErrors());
 }
 
 TEST_F(LevelScreens, DestroySelfTakesFlightsAndTasksAndTheDestructorCallsTheScript) {
   CLevelScreen* level = Make();
   CGameObject* a = Add("a");
-  Add("b", 200);
+  CGameObject* b = Add("b", 200);
+  const std::string particles = leveltest::WriteParticleFile(dir.path());
+  luxSprite sprite{nullptr, 0, 0, 4, 4};
+  a->AddParticleSystem(particles, &sprite, false);
+  b->AddParticleSystem(particles, &sprite, false);
   Task("a b");
   Run("durations.a = 1 task = play_field:GetLevelScreen():GetTask('a')");
   ClearTrace();
   Find("a");
   level->DestroySelf();
   EXPECT_TRUE(a->IsDestroyed());
+  EXPECT_FALSE(a->HasParticleSystem());  // flying
+  EXPECT_FALSE(b->HasParticleSystem());  // on the play field
   EXPECT_TRUE(level->GetFlyingObjects().empty());
   Frames(8);
   EXPECT_EQ("fly a|destroy", Trace());
