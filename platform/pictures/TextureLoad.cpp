@@ -171,10 +171,14 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
     Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " +
          std::to_string(w1) + "x" + std::to_string(h1));
   }
-  std::vector<uint8_t> alpha(pic.pixels.size());
-  for (size_t i = 0; i < pic.pixels.size(); ++i) alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
-  SetTextureAlpha(tex, pic.width, pic.height, std::move(alpha));
+  KeepTextureAlpha(tex, pic);
   return tex;
+}
+
+void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture) {
+  std::vector<uint8_t> alpha(picture.pixels.size());
+  for (size_t i = 0; i < picture.pixels.size(); ++i) alpha[i] = static_cast<uint8_t>(picture.pixels[i] >> 24);
+  SetTextureAlpha(texture, picture.width, picture.height, std::move(alpha));
 }
 
 HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName) {

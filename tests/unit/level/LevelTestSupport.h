@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/Application.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "platform/pictures/TextureLoad.h"
 #include "src/Game/GameObject.h"
 #include "support/FileText.h"
+#include "support/PictureFiles.h"
 #include "support/TempDir.h"
 #include "unit/visual/VisualTestSupport.h"
 
@@ -44,6 +47,22 @@ class LogCapture {
   }
   testsupport::TempDir dir{"level-log"};
 };
+
+// A particle file of a steady system: 100 particles a second living 10 s.
+inline std::string WriteParticleFile(const std::filesystem::path& folder) {
+  luxParticleSystemInfo info;
+  info.nEmission = 100;
+  info.fLifetime = -1;
+  info.fParticleLifeMin = info.fParticleLifeMax = 10;
+  info.fSpeedMin = info.fSpeedMax = 20;
+  info.fSizeStart = info.fSizeEnd = 1;
+  info.colColorStart = info.colColorEnd = luxFloatColor(1, 1, 1, 1);
+  unsigned char bytes[luxParticleSystemInfo::kFileSize];
+  info.WriteTo(bytes);
+  const std::string file = (folder / "p.psi").string();
+  testsupport::WriteFile(file, std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+  return file;
+}
 
 class LevelTest : public visualtest::ScriptTest {
  protected:
