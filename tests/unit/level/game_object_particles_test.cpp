@@ -20,17 +20,8 @@ class ObjectParticles : public leveltest::LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     if (IsSkipped()) return;
-    luxParticleSystemInfo info;
-    info.nEmission = 100;
-    info.fLifetime = -1;
-    info.fParticleLifeMin = info.fParticleLifeMax = 10;
-    info.fSpeedMin = info.fSpeedMax = 20;
-    info.fSizeStart = info.fSizeEnd = 1;
-    info.colColorStart = info.colColorEnd = luxFloatColor(1, 1, 1, 1);
-    unsigned char bytes[luxParticleSystemInfo::kFileSize];
-    info.WriteTo(bytes);
     file = dir.path().string() + "/p.psi";
-    ASSERT_TRUE(testsupport::WriteFile(file, std::string(reinterpret_cast<char*>(bytes), sizeof bytes)));
+    ASSERT_TRUE(visualtest::WriteSteadyParticleFile(file, 20));
   }
   size_t LogCount(const std::string& text) const { return log.Count(text); }
 
