@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/Application.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "platform/pictures/TextureLoad.h"
 #include "src/Game/GameObject.h"
 #include "support/FileText.h"
+#include "support/PictureFiles.h"
 #include "support/TempDir.h"
 #include "unit/visual/VisualTestSupport.h"
 
@@ -44,6 +47,13 @@ class LogCapture {
   }
   testsupport::TempDir dir{"level-log"};
 };
+
+// A particle file of a steady system: 100 particles a second living 10 s.
+inline std::string WriteParticleFile(const std::filesystem::path& folder) {
+  const std::string file = (folder / "p.psi").string();
+  visualtest::WriteSteadyParticleFile(file, 20);
+  return file;
+}
 
 class LevelTest : public visualtest::ScriptTest {
  protected:

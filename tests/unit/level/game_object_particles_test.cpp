@@ -20,8 +20,8 @@ class ObjectParticles : public leveltest::LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     if (IsSkipped()) return;
-    file = dir.path().string() + "/p.psi";
-    ASSERT_TRUE(visualtest::WriteSteadyParticleFile(file, 20));
+    file = leveltest::WriteParticleFile(dir.path());
+    ASSERT_TRUE(std::filesystem::exists(file));
   }
   size_t LogCount(const std::string& text) const { return log.Count(text); }
 
