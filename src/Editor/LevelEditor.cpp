@@ -217,6 +217,7 @@ void CLevelEditor::MakeValueLabel(int index, const std::string& name, float x, f
   CTextEntity* text = Orrery::CreateTextEntityWOLocalization(kFont, "");
   text->SetName(name);
   text->SetTextAlignment(luxFont::AlignCenter);
+  text->SetScale(0.6f);  // the values fit between the panel's buttons
   text->AttachTo(object);
   mValueLabels[index] = TextRef(text);
 }
