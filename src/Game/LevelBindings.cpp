@@ -1,7 +1,8 @@
 // Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
 // with "SetGravity", "CTask",
 // "CScriptedGameScreen" with "CreateScriptedScreen", "CPlayField", "CLevelScreen"
-// with "load_level". All luabind code of the level machinery lives here.
+// with "load_level", and the level editor's "OpenLevelEditor", "CloseLevelEditor",
+// "IsLevelEditorOpen". All luabind code of the level machinery lives here.
 
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
+#include "src/Editor/LevelEditorHost.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/LevelScreen.h"
 #include "src/Physics/PhysicsObject.h"
@@ -231,6 +233,13 @@ void RegisterLevelScreen() {
 }
 
 bool sLevelScreen = QueueFileRegistration(&RegisterLevelScreen, 16);
+
+void RegisterLevelEditor() {
+  module(State())[def("OpenLevelEditor", &OpenLevelEditor), def("CloseLevelEditor", &CloseLevelEditor),
+                  def("IsLevelEditorOpen", &IsLevelEditorOpen)];
+}
+
+bool sLevelEditor = QueueFileRegistration(&RegisterLevelEditor, 46);
 bool sPlayField = QueueFileRegistration(&RegisterPlayField, 16);
 bool sScripted = QueueFileRegistration(&RegisterScriptedScreen, 16);
 bool sTask = QueueFileRegistration(&RegisterTask, 45);

@@ -207,7 +207,9 @@ function HarbourLevel:OnDefaultAllItemsFound()
   text:SetXY(SCR_W / 2, 260)
   text:SetZ(10)
   text:SetColor("0xFFFFE080")
-  GTimerDoString("HarbourLevel.Close()", 1.5)
+  -- On the play field's timer: it goes with the level, so a level left before
+  -- then is never closed twice.
+  TimerDoString("HarbourLevel.Close()", 1.5, play_field:GetTimer())
 end
 
 function HarbourLevel:OnDefaultButtonPress(name)

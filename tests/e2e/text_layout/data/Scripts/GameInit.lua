@@ -88,4 +88,9 @@ function StartApplication()
   m:SetScaleY(2)
   Log(string.format("measures: height %g, scale %g, width %g, scaled width %g", m:GetTextHeight() / 2,
                     fit:GetScale(), one, m:GetWidth("AAA")))
+  -- Pages: three sentences in a box of one 60-wide line, then in one that holds all.
+  local pages = Text("", 0, -200, 0):ExplodeText("AAA. BBB! CCC?", 60, 20)
+  local all = Text("", 0, -200, 0):ExplodeText("AAA. BBB! CCC?", 200, 100)
+  Log(string.format("pages: %d, first [%s], last [%s]; one page: %d [%s]", pages:size(), pages:get(0),
+                    pages:get(pages:size() - 1), all:size(), all:get(0)))
 end
