@@ -57,6 +57,10 @@ class CEngineGuiInput : public IGuiInput {
     }
     return width > 0 ? static_cast<float>(width) : 1024.0f;
   }
+  int WheelDelta() override {
+    LUX* lux = GuiPlatform();
+    return lux ? lux->Input_GetWheelDelta() : 0;
+  }
 };
 
 CEngineGuiInput gEngineInput;

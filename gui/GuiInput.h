@@ -1,7 +1,7 @@
 #pragma once
 // What the controls read of the frame's input: the mouse position the engine
 // took at the start of the frame, the platform's current mouse position, the
-// per-frame key flags and the text typed in the frame. The running game reads
+// per-frame key flags, the wheel and the text typed in the frame. The running game reads
 // the engine and its platform; tests install their own source.
 
 #include <cstdint>
@@ -28,6 +28,8 @@ class IGuiInput {
   virtual std::string TypedText() = 0;
   // The logical screen width (1024; 1366 with the wide screen).
   virtual float ScreenWidth() = 0;
+  // The mouse wheel's notches in this frame (away from the user is positive; none by default).
+  virtual int WheelDelta() { return 0; }
 };
 
 // The running engine's platform, or null (tests without one).

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "framework/Engine.h"
 #include "gui/GuiInput.h"
 #include "platform/core/LUX.h"
 #include "platform/files/FilePath.h"
+#include "platform/files/TextConvert.h"
 #include "platform/text/TextTable.h"
 #include "platform/text/luxFont.h"
 
@@ -59,13 +62,21 @@ CTextEntity::~CTextEntity() = default;
 luxFont* CTextEntity::GetFont() const { return mFont.Get(); }
 
 void CTextEntity::SetFont(const std::string& name) {
-  mFont = CResourceManager::Instance()->GetFont(name, true);
-  if (luxFont* f = GetFont()) mNormalColor = mHighlightColor = mCurrentColor = f->GetColor();
+  if (luxFont* f = LoadFont(name)) mNormalColor = mHighlightColor = mCurrentColor = f->GetColor();
 }
 
 void CTextEntity::SetFontKeepHighlight(const std::string& name) {
+  if (luxFont* f = LoadFont(name)) mNormalColor = mCurrentColor = f->GetColor();
+}
+
+luxFont* CTextEntity::LoadFont(const std::string& name) {
   mFont = CResourceManager::Instance()->GetFont(name, true);
-  if (luxFont* f = GetFont()) mNormalColor = mCurrentColor = f->GetColor();
+  luxFont* f = GetFont();
+  // A missing font is reported once per name: a list of texts in it gives one row.
+  static std::set<std::string> reported;
+  if (!f && reported.size() < 256 && reported.insert(name).second)
+    CGameLog::Instance().Warning("Font " + LogSafeText(name) + " was not found; texts in it are not drawn.");
+  return f;
 }
 
 void CTextEntity::SetText(const std::string& text) {

@@ -67,6 +67,8 @@ class CTextEntity : public CGUIControl, public CRenderClipper {
   float DrawScale() const;
 
  private:
+  // Takes the font of that name (a warning row when there is none).
+  luxFont* LoadFont(const std::string& name);
   bool HasBox() const { return mBoxWidth != -1.0f && mBoxHeight != -1.0f; }
   std::vector<std::string> ExplodeTextImpl(const std::string& text, float width, float height);
 

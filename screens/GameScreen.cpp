@@ -19,7 +19,7 @@ CGameObjectBase* CGameScreen::MakeObject(const std::string& name, CAnimation* pi
   std::shared_ptr<CFactoryBase> factory = CApplication::GetFactory();
   if (!factory) {
     CGameLog::Instance().Error("CreateObject: no object factory is installed; \"" + name + "\" was not made");
-    delete picture;
+    DiscardHandedPicture(picture);
     return nullptr;
   }
   return factory->Create(name, picture, x, y, z, angle, hscale, vscale);
@@ -35,6 +35,10 @@ CGameObjectBase* CGameScreen::CreateObject(const std::string& name, CAnimation* 
 
 void CGameScreen::RegisterGameObject(CGameObjectBase* object) {
   if (!object) return;
+  // An object is in one screen's registry at a time: the screen it leaves would
+  // keep it after it is gone.
+  CGameObjectOwner* previous = object->GetOwnerScreen();
+  if (previous && previous != this) previous->ForgetGameObject(object);
   mObjects.push_back(object);
   object->SetOwnerScreen(this);
   object->AttachTo(this);
@@ -46,6 +50,13 @@ void CGameScreen::UnregisterGameObject(CGameObjectBase* object) {
   mObjects.erase(it);
   // Registered twice: the object still belongs to this screen.
   if (std::find(mObjects.begin(), mObjects.end(), object) == mObjects.end()) object->SetOwnerScreen(nullptr);
+}
+
+void CGameScreen::ForgetGameObject(CGameObjectBase* object) {
+  // Entry by entry through UnregisterGameObject, so that what derived screens
+  // keep of the object (the object under the mouse) goes too.
+  while (std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end()) UnregisterGameObject(object);
+  if (object->GetOwnerScreen() == this) object->SetOwnerScreen(nullptr);
 }
 
 CGameObjectBase* CGameScreen::GetObject(const std::string& name) const {

@@ -23,6 +23,8 @@ class CGameScreen : public CScreenEx, public CGameObjectOwner {
   virtual void RegisterGameObject(CGameObjectBase* object);
   // Removes the first entry that is this object; an object not registered is untouched.
   void UnregisterGameObject(CGameObjectBase* object) override;
+  // Removes every entry of the object.
+  void ForgetGameObject(CGameObjectBase* object) override;
   // The first registered object of that name (case-sensitive), or none.
   CGameObjectBase* GetObject(const std::string& name) const;
   bool HasObject(const std::string& name) const { return GetObject(name) != nullptr; }

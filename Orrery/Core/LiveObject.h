@@ -40,4 +40,22 @@ class CLiveObject {
   mutable std::shared_ptr<SLifeToken> mLifeToken;
 };
 
+// A non-owning handle on a live object that knows when the object was deleted:
+// Get() gives null from then on (for engine code that keeps objects it does not own).
+template <class T>
+class CLiveHandle {
+ public:
+  CLiveHandle() = default;
+  explicit CLiveHandle(T* object) : mObject(object) {
+    if (object) mToken = object->GetLifeToken();
+  }
+  T* Get() const { return mToken && mToken->alive ? mObject : nullptr; }
+  // The same object (also after its deletion): compares the life tokens.
+  bool Is(const CLiveHandle& other) const { return mToken && mToken == other.mToken; }
+
+ private:
+  T* mObject = nullptr;
+  std::shared_ptr<SLifeToken> mToken;
+};
+
 }  // namespace Orrery

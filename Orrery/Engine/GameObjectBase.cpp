@@ -1,27 +1,40 @@
 #include "Orrery/Engine/GameObjectBase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
+#include "Orrery/Core/LiveObject.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/ParticleSystemEntity.h"
+#include "framework/Engine.h"
+#include "framework/EntityManager.h"
+#include "platform/core/RandomGenerator.h"
+#include "platform/drawing/luxParticleSystem.h"
+#include "platform/resources/luxScriptResources.h"
 
 namespace Orrery {
 
 namespace {
 
-// The pictures live objects own: a picture handed to a second object is copied
-// for it (two owners would delete it twice).
+// The pictures live objects own: one picture has one owner (two would delete
+// it twice).
 std::unordered_set<const CAnimation*>& OwnedPictures() {
   static std::unordered_set<const CAnimation*> owned;
   return owned;
 }
 
 CAnimation* Adopt(CAnimation* picture, const std::string& name) {
-  if (!picture) return nullptr;
+  if (!picture) {
+    CGameLog::Instance().Warning("\"" + name + "\": no picture was given; the object draws nothing");
+    return nullptr;
+  }
   if (OwnedPictures().count(picture)) {
-    CGameLog::Instance().Warning("\"" + name + "\": the picture already belongs to another object; a copy is used");
-    picture = new CAnimation(*picture);
+    CGameLog::Instance().Warning("\"" + name +
+                                 "\": the picture already belongs to another object; it is not taken "
+                                 "(hand each object a picture of its own, or use SetAnimation to copy one)");
+    return nullptr;
   }
   OwnedPictures().insert(picture);
   return picture;
@@ -48,7 +61,8 @@ CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, f
 }
 
 CGameObjectBase::~CGameObjectBase() {
-  if (mOwnerScreen) mOwnerScreen->UnregisterGameObject(this);
+  ResetParticleSystem();
+  if (mOwnerScreen) mOwnerScreen->ForgetGameObject(this);
   Release(mPicture.get());
 }
 
@@ -60,12 +74,101 @@ void CGameObjectBase::SetAnimation(const CAnimation* picture) {
 
 void CGameObjectBase::ReplaceAnimation(CAnimation* picture) {
   if (!picture || picture == mPicture.get()) return;
+  CAnimation* adopted = Adopt(picture, GetName());
+  if (!adopted) return;  // another object's: the object keeps its own
   Release(mPicture.get());
-  mPicture.reset(Adopt(picture, GetName()));
+  mPicture.reset(adopted);
+}
+
+bool IsOwnedPicture(const CAnimation* picture) { return picture && OwnedPictures().count(picture) != 0; }
+
+void DiscardHandedPicture(CAnimation* picture) {
+  if (!IsOwnedPicture(picture)) delete picture;
 }
 
 void CGameObjectBase::Update(float dt) {
   if (mPicture && IsVisible()) mPicture->Advance(dt);
+  ForgetDeadParticleSystems();
+  if (!mPicture) return;
+  float hx = 0, hy = 0;
+  mPicture->GetHotSpot(&hx, &hy);
+  const float w = mPicture->GetWidth(), h = mPicture->GetHeight();
+  for (const SAttachedParticleSystem& s : mParticleSystems) {
+    if (!s.follow) continue;
+    RandomGenerator& random = RandomGenerator::Shared();
+    const int x = random.Int(static_cast<int>(-hx), static_cast<int>(w - hx));
+    const int y = random.Int(static_cast<int>(-hy), static_cast<int>(h - hy));
+    s.entity->SetXY(static_cast<float>(x), static_cast<float>(y));
+  }
+}
+
+CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, const std::string& spriteName,
+                                                          bool follow) {
+  luxScriptResources* resources = SOLVFramework::GetResourceScript();
+  return AddParticleSystem(fileName, resources ? resources->FindSprite(spriteName) : nullptr, follow);
+}
+
+CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite,
+                                                          bool follow) {
+  auto* entity = new CParticleSystemEntity();
+  entity->LoadParticleSystem(fileName, sprite);
+  // Fired now: the entity's first update does not fire it again.
+  entity->SetGeneration(true);
+  entity->SetZ(0.001f);
+  entity->AttachTo(this);
+  if (CEntityManager* list = entity->GetEntityManager()) list->AddEntity(entity);
+  ForgetDeadParticleSystems();
+  mParticleSystems.push_back({entity, entity->GetLifeToken(), follow});
+  return entity;
+}
+
+void CGameObjectBase::ForgetDeadParticleSystems() const {
+  mParticleSystems.erase(std::remove_if(mParticleSystems.begin(), mParticleSystems.end(),
+                                        [](const SAttachedParticleSystem& s) { return !s.life->alive; }),
+                         mParticleSystems.end());
+}
+
+bool CGameObjectBase::HasParticleSystem() const {
+  ForgetDeadParticleSystems();
+  return !mParticleSystems.empty();
+}
+
+CParticleSystemEntity* CGameObjectBase::GetParticleSystem(int index) const {
+  ForgetDeadParticleSystems();
+  if (index < 0 || static_cast<size_t>(index) >= mParticleSystems.size()) {
+    CGameLog::Instance().Warning("Orrery/Engine/GameObjectBase.cpp(" + std::to_string(__LINE__) + ") " +
+                                 __PRETTY_FUNCTION__ + ": Attempt to access non-existent ParticleSystem");
+    return nullptr;
+  }
+  return mParticleSystems[static_cast<size_t>(index)].entity;
+}
+
+namespace {
+
+void StopAndDestroy(CParticleSystemEntity* entity) {
+  if (luxParticleSystem* system = entity->GetParticleSystem()) system->Stop(true);
+  entity->Destroy();
+}
+
+}  // namespace
+
+void CGameObjectBase::DeleteParticleSystem(int index) {
+  ForgetDeadParticleSystems();
+  if (index < 0 || static_cast<size_t>(index) >= mParticleSystems.size()) {
+    CGameLog::Instance().Warning("Orrery/Engine/GameObjectBase.cpp(" + std::to_string(__LINE__) + ") " +
+                                 __PRETTY_FUNCTION__ + ": Attempt to delete non-existent ParticleSystem");
+    return;
+  }
+  CParticleSystemEntity* entity = mParticleSystems[static_cast<size_t>(index)].entity;
+  mParticleSystems.erase(mParticleSystems.begin() + index);
+  StopAndDestroy(entity);
+}
+
+void CGameObjectBase::ResetParticleSystem() {
+  std::vector<SAttachedParticleSystem> systems;
+  systems.swap(mParticleSystems);
+  for (const SAttachedParticleSystem& s : systems)
+    if (s.life->alive) StopAndDestroy(s.entity);
 }
 
 void CGameObjectBase::Render() {

@@ -9,6 +9,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/gpu/GlBackend.h"
 #include "platform/os/Window.h"
+#include "platform/pictures/TextureLoad.h"
 
 std::unique_ptr<lux::gpu::IGpuBackend> (*luxGfxState::sBackendFactory)() = nullptr;
 
@@ -221,6 +222,8 @@ HTEXTURE LUX_Impl::Gfx_CreateTexture(int width, int height) {
 }
 
 void LUX_Impl::Gfx_FreeTexture(HTEXTURE texture) {
+  // A later texture may get the same handle: it must not inherit this one's alpha.
+  ForgetTextureAlpha(texture);
   if (_GfxHasDevice()) mGfx->renderer->FreeTexture(texture);
 }
 
@@ -255,6 +258,12 @@ HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* ar
   }
   return lux->mGfx->renderer->CreateTextureFromPixels(width, height, argb, mipmaps, keepCopy, recordedW,
                                                       recordedH);
+}
+
+bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return texture && lux && lux->_GfxHasDevice() &&
+         lux->mGfx->renderer->WriteTexturePixels(texture, x, y, w, h, argb, rowPitch);
 }
 
 bool luxGfxIsTexture(HTEXTURE texture) {

@@ -27,5 +27,8 @@ HTEXTURE LUX_Impl::Gfx_LoadTexture(const char* nameOrData, uint32_t size, bool m
     _ReportError(failure);
     return nullptr;
   }
-  return CreateTextureFromPicture(picture, mipmaps);
+  HTEXTURE texture = CreateTextureFromPicture(picture, mipmaps);
+  // Pixel hit tests read the alpha of pictures declared in the resource script too.
+  if (texture) KeepTextureAlpha(texture, picture);
+  return texture;
 }

@@ -516,6 +516,8 @@ void luxFont::RenderWide(float x, float y, int align, const std::u16string& text
     float penY = y;
     size_t i = 0;
     const float lineAdvance = (spacingY + height) * lineSpacing * scale;
+    // Every text starts in the font's colour; a tag's colour lasts to its end.
+    color = baseColor;
     while (true) {
         // Start of a line: alignment and justification of the rest's first line.
         const size_t rest = n - i;

@@ -14,7 +14,6 @@
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Game/GameObject.h"
-#include "src/Base/SampleText.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
 #include "platform/drawing/luxSprite.h"
@@ -105,7 +104,6 @@ bool GameApp::Init() {
     }
   }
   Orrery::PublishMouseHolder();  // the global "MouseHolder"
-  CreateSampleTextLayer();
 
   // The default font, shared by name: drawn smaller and tighter than designed.
   {

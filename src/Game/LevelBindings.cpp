@@ -1,6 +1,8 @@
 // Script classes of level play: "CGameObjectBase", "CGameScreen", "CGameObject"
 // with "SetGravity", "CTask",
-// "CScriptedGameScreen" with "CreateScriptedScreen", "CPlayField". All luabind code of the level machinery lives here.
+// "CScriptedGameScreen" with "CreateScriptedScreen", "CPlayField", "CLevelScreen"
+// with "load_level", and the level editor's "OpenLevelEditor", "CloseLevelEditor",
+// "IsLevelEditorOpen". All luabind code of the level machinery lives here.
 
 #include <string>
 
@@ -11,9 +13,12 @@
 #include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
+#include "src/Editor/LevelEditorHost.h"
 #include "src/Game/GameObject.h"
+#include "src/Game/LevelScreen.h"
 #include "src/Physics/PhysicsObject.h"
 #include "src/Game/PlayField.h"
 #include "src/Game/ScriptObjectHolder.h"
@@ -34,6 +39,16 @@ CAnimation* Object_GetAnimation(const CGameObjectBase& o) { return o.GetAnimatio
 void Object_SetAnimation(CGameObjectBase& o, CAnimation* picture) { o.SetAnimation(picture); }
 void Object_ReplaceAnimation(CGameObjectBase& o, CAnimation* picture) { o.ReplaceAnimation(picture); }
 void Object_Update(CGameObjectBase& o, float dt) { o.Update(dt); }
+Orrery::CParticleSystemEntity* Object_AddParticleSystem(CGameObjectBase& o, const std::string& file,
+                                                        const std::string& sprite, bool follow) {
+  return o.AddParticleSystem(file, sprite, follow);
+}
+bool Object_HasParticleSystem(const CGameObjectBase& o) { return o.HasParticleSystem(); }
+Orrery::CParticleSystemEntity* Object_GetParticleSystem(const CGameObjectBase& o, int index) {
+  return o.GetParticleSystem(index);
+}
+void Object_DeleteParticleSystem(CGameObjectBase& o, int index) { o.DeleteParticleSystem(index); }
+void Object_ResetParticleSystem(CGameObjectBase& o) { o.ResetParticleSystem(); }
 
 void RegisterGameObjectBase() {
   module(State())[
@@ -42,6 +57,11 @@ void RegisterGameObjectBase() {
           .def("GetAnimation", &Object_GetAnimation)
           .def("SetAnimation", &Object_SetAnimation)
           .def("ReplaceAnimation", &Object_ReplaceAnimation)
+          .def("AddParticleSystem", &Object_AddParticleSystem)
+          .def("HasParticleSystem", &Object_HasParticleSystem)
+          .def("GetParticleSystem", &Object_GetParticleSystem)
+          .def("DeleteParticleSystem", &Object_DeleteParticleSystem)
+          .def("ResetParticleSystem", &Object_ResetParticleSystem)
           .def("Update", &Object_Update)];
 }
 
@@ -125,6 +145,7 @@ CGameObject* Field_CreateObject(CPlayField& f, const std::string& name, CAnimati
   return f.CreateObject(name, picture, x, y, z, angle, hscale, vscale);
 }
 std::string Field_GetName(const CPlayField& f) { return f.GetName(); }
+CLevelScreen* Field_GetLevelScreen(const CPlayField& f) { return dynamic_cast<CLevelScreen*>(f.GetLevel()); }
 std::string Field_GetTool(const CPlayField& f) { return f.GetTool(); }
 std::vector<CGameObject*>& Field_GetObjects(CPlayField& f) {
   return const_cast<std::vector<CGameObject*>&>(f.GetObjects());
@@ -137,8 +158,11 @@ void SetTrackObjectUnderMouse(bool on) { CPlayField::sTrackObjectUnderMouse = on
 
 void RegisterPlayField() {
   module(State())[
-      class_<CPlayField, SOLVFramework::CEntity>("CPlayField")
+      class_<CPlayField, SOLVFramework::CEntity, Orrery::ScriptRef<CPlayField>>("CPlayField")
+          .def(constructor<CLevelScreen*>())
           .def("GetName", &Field_GetName)
+          .def("GetLevelScreen", &Field_GetLevelScreen)
+          .def("OnToolFound", &CPlayField::OnToolFound)
           .def("CreateObject", &Field_CreateObject)
           .def("HasObject", &CPlayField::HasObject)
           .def("GetObject", &CPlayField::GetObject)
@@ -166,6 +190,56 @@ void RegisterPlayField() {
       def("SetTrackObjectUnderMouse", &SetTrackObjectUnderMouse)];
 }
 
+// The level's tasks for "for task in level:GetTasks() do": the tasks as they are
+// now (checked references, so a task the level let go of gives an error).
+int NextTask(lua_State* L) {
+  const lua_Integer next = lua_tointeger(L, lua_upvalueindex(2)) + 1;
+  lua_pushinteger(L, next);
+  lua_replace(L, lua_upvalueindex(2));
+  lua_rawgeti(L, lua_upvalueindex(1), static_cast<int>(next));
+  return 1;
+}
+
+object Level_GetTasks(CLevelScreen& level) {
+  lua_State* L = State();
+  object tasks = newtable(L);
+  int i = 1;
+  for (const CTask& task : level.GetTasks()) tasks[i++] = const_cast<CTask*>(&task);
+  tasks.push(L);
+  lua_pushinteger(L, 0);
+  lua_pushcclosure(L, &NextTask, 2);
+  object iterator(from_stack(L, -1));
+  lua_pop(L, 1);
+  return iterator;
+}
+CScriptedGameScreen* Level_GetPanel(CLevelScreen& l) { return l.GetPanel(); }
+CScriptedGameScreen* Level_GetInventory(CLevelScreen& l) { return l.GetInventory(); }
+void Level_DestroySelf(CLevelScreen& l) { l.DestroySelf(); }
+
+void RegisterLevelScreen() {
+  module(State())[
+      class_<CLevelScreen, bases<CGameScreen>, Orrery::ScriptRef<CLevelScreen>>("CLevelScreen")
+          .def(constructor<const std::string&, const std::string&>())
+          .def("AddTask", &CLevelScreen::AddTask)
+          .def("IsTaskObject", &CLevelScreen::IsTaskObject)
+          .def("GetPanel", &Level_GetPanel)
+          .def("GetInventory", &Level_GetInventory)
+          .def("GetNTasks", &CLevelScreen::GetNTasks)
+          .def("GetTasks", &Level_GetTasks)
+          .def("GetTask", &CLevelScreen::GetTask)
+          .def("HasTask", &CLevelScreen::HasTask)
+          .def("DestroySelf", &Level_DestroySelf),
+      def("load_level", &CLevelScreen::LoadLevel)];
+}
+
+bool sLevelScreen = QueueFileRegistration(&RegisterLevelScreen, 16);
+
+void RegisterLevelEditor() {
+  module(State())[def("OpenLevelEditor", &OpenLevelEditor), def("CloseLevelEditor", &CloseLevelEditor),
+                  def("IsLevelEditorOpen", &IsLevelEditorOpen)];
+}
+
+bool sLevelEditor = QueueFileRegistration(&RegisterLevelEditor, 46);
 bool sPlayField = QueueFileRegistration(&RegisterPlayField, 16);
 bool sScripted = QueueFileRegistration(&RegisterScriptedScreen, 16);
 bool sTask = QueueFileRegistration(&RegisterTask, 45);

@@ -29,6 +29,7 @@ std::string DepthText(float z) {
 }  // namespace
 
 CPlayField::CPlayField(CPlayFieldLevel* level) : mLevel(level) {
+  if (auto* live = dynamic_cast<Orrery::CLiveObject*>(level)) mLevelToken = live->GetLifeToken();
   if (CEntityManager* list = GetEntityManager()) list->AddEntity(this);
   CScriptHost::Instance().SetGlobal("play_field", this);
 }
@@ -39,7 +40,8 @@ CPlayField::~CPlayField() {
 
 template <class... A>
 void CPlayField::Call(const char* callback, const A&... args) {
-  const CScriptedGameScreen::SScriptObject* script = mLevel ? mLevel->GetScriptObject() : nullptr;
+  CPlayFieldLevel* level = GetLevel();
+  const CScriptedGameScreen::SScriptObject* script = level ? level->GetScriptObject() : nullptr;
   if (script) CallScriptCallback(script->value, mReportedMissing, callback, args...);
 }
 
@@ -74,7 +76,7 @@ CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimatio
     CGameLog::Instance().Warning(
         "Trying to create object with dublicating name, \t\t\t\t\treference to existing object returned instead - " +
         name);
-    delete picture;
+    Orrery::DiscardHandedPicture(picture);
     return existing->second;
   }
   std::shared_ptr<Orrery::CFactoryBase> factory = Orrery::CApplication::GetFactory();
@@ -84,11 +86,11 @@ CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimatio
               : nullptr;
   if (!object) {
     CGameLog::Instance().Error("CreateObject: the object factory made no game object for \"" + name + "\"");
-    if (!factory) delete picture;
+    if (!factory) Orrery::DiscardHandedPicture(picture);
     return nullptr;
   }
-  if (mLevel)
-    if (Orrery::CGameScreen* screen = mLevel->GetLevelGameScreen()) screen->RegisterGameObject(object);
+  if (CPlayFieldLevel* level = GetLevel())
+    if (Orrery::CGameScreen* screen = level->GetLevelGameScreen()) screen->RegisterGameObject(object);
   object->AttachTo(this);
   mObjects.push_back(object);
   mTokens.push_back(object->GetLifeToken());
@@ -119,8 +121,8 @@ void CPlayField::RemoveObject(const std::string& name) {
     mUnderMouse = nullptr;
     Call("OnDefaultObjectMouseLeave", object);
   }
-  if (mLevel)
-    if (Orrery::CGameScreen* screen = mLevel->GetLevelGameScreen()) screen->UnregisterGameObject(object);
+  if (CPlayFieldLevel* level = GetLevel())
+    if (Orrery::CGameScreen* screen = level->GetLevelGameScreen()) screen->UnregisterGameObject(object);
   object->Detach();
   Erase(object);
 }
@@ -156,8 +158,9 @@ void CPlayField::UpdateObjectUnderMouse() {
   DropGone();  // the callback may have destroyed objects
 
   CGameObject* found = nullptr;
-  CScriptedGameScreen* panel = mLevel ? mLevel->GetPanel() : nullptr;
-  CScriptedGameScreen* inventory = mLevel ? mLevel->GetInventory() : nullptr;
+  CPlayFieldLevel* level = GetLevel();
+  CScriptedGameScreen* panel = level ? level->GetPanel() : nullptr;
+  CScriptedGameScreen* inventory = level ? level->GetInventory() : nullptr;
   if (panel && panel->IsActive() && panel->GetObjectUnderMouse()) {
     found = nullptr;
   } else if (inventory && inventory->IsActive() && inventory->GetObjectUnderMouse()) {
@@ -217,8 +220,38 @@ void CPlayField::OnMouseButton(int button, bool pressed) {
 void CPlayField::OnObjectFound(CGameObject* object) {
   if (!object) return;
   Call("OnDefaultObjectMouseLeave", object);
-  if (mLevel) mLevel->OnObjectFound(object);
+  if (CPlayFieldLevel* level = GetLevel()) level->OnObjectFound(object);
   Call("OnDefaultObjectFound", object);
+}
+
+void CPlayField::OnToolFound(const std::string&, CGameObject* object) {
+  CPlayFieldLevel* level = GetLevel();
+  const CScriptedGameScreen::SScriptObject* script = level ? level->GetScriptObject() : nullptr;
+  if (script && script->value.is_valid() && luabind::type(script->value) != LUA_TNIL) {
+    Call("OnDefaultToolFound", object);
+    return;
+  }
+  // The level's script object of the next update; a protected call, and an
+  // object deleted meanwhile is not handed on.
+  Orrery::CLiveHandle<CGameObject> handle(object);
+  const bool none = object == nullptr;
+  mTimer.Add(
+      [this, handle, none] {
+        CGameObject* found = handle.Get();
+        if (!found && !none) {
+          CGameLog::Instance().Warning("OnToolFound: the object was deleted before \"OnDefaultToolFound\"");
+          return;
+        }
+        Call("OnDefaultToolFound", found);
+      },
+      0.0f, "CPlayField::OnToolFound (src/Game/PlayField.cpp)");
+}
+
+void CPlayField::OnFocusGained() {
+  CEntityManager* list = CEntityManager::Get();
+  if (!list) return;
+  for (SOLVFramework::CEntity* entity : list->GetEntities())
+    if (entity && entity->IsMovie() && entity->GetParent() && !entity->GetParent()->IsPaused()) entity->Go();
 }
 
 void CPlayField::IgnoreTaskObjectsOnTestPoint(const CTask& task) {

@@ -46,6 +46,8 @@ class CPlayField : public SOLVFramework::CEntity {
   void Stop() override;
   void Go() override;
   void OnChildDestroyed(SOLVFramework::CEntity* destroyed) override;
+  // Resumes the movies whose parents run (called by the level when it gains the focus).
+  void OnFocusGained() override;
   virtual void OnMouseButton(int button, bool pressed);
 
   // A new object (angle in degrees); an existing name returns that object with a warning.
@@ -58,11 +60,15 @@ class CPlayField : public SOLVFramework::CEntity {
   void DeleteObject(const std::string& name);
   CGameObject* FindObjectByPos(const luxVector& point);
   CGameObject* GetObjectUnderMouse() const { return mUnderMouse; }
-  CPlayFieldLevel* GetLevel() const { return mLevel; }
+  // The level, or null once a level that can be deleted is gone.
+  CPlayFieldLevel* GetLevel() const { return !mLevelToken || mLevelToken->alive ? mLevel : nullptr; }
 
   void SetTool(const std::string& name) { mTool = name; }
   const std::string& GetTool() const { return mTool; }
   void OnObjectFound(CGameObject* object);
+  // A tool found: "OnDefaultToolFound"(object) at once, or at the timer's next
+  // update when the level has no script object yet (the name is not used).
+  void OnToolFound(const std::string& name, CGameObject* object);
 
   void IgnoreOnTestPoint(const std::string& name) { mIgnored.insert(name); }
   void DoNotIgnoreOnTestPoint(const std::string& name) { mIgnored.erase(name); }
@@ -94,6 +100,7 @@ class CPlayField : public SOLVFramework::CEntity {
   std::vector<std::shared_ptr<Orrery::SLifeToken>> mTokens;  // one per object
   std::map<std::string, CGameObject*> mIndex;
   CPlayFieldLevel* mLevel;
+  std::shared_ptr<Orrery::SLifeToken> mLevelToken;  // when the level is a live object
   CGameObject* mUnderMouse = nullptr;
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;
   std::string mTool;

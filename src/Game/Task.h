@@ -6,7 +6,11 @@
 #include <set>
 #include <string>
 
-class CTask {
+#include "Orrery/Core/LiveObject.h"
+
+// A task handed to a script by the level is a checked reference: a level's
+// tasks go with the level, and a script still holding one then gets an error.
+class CTask : public Orrery::CLiveObject {
  public:
   // Reports on the console when the text table has no text, or an empty text,
   // for the key (an empty key is not checked). The task is made in every case.

@@ -20,17 +20,19 @@ class FakeGuiInput : public Orrery::IGuiInput {
   int ControlCharacter() override { return control; }
   std::string TypedText() override { return typed; }
   float ScreenWidth() override { return width; }
+  int WheelDelta() override { return wheel; }
 
   // Frame helpers: what happened in the coming frame.
   void Move(float x, float y) { mx = x; my = y; }
   void Press(int key = 1) { down.insert(key); held.insert(key); }
   void Release(int key = 1) { released.insert(key); held.erase(key); }
   // Ends the frame: the per-frame flags are cleared, held keys stay.
-  void EndFrame() { down.clear(); released.clear(); control = 0; typed.clear(); }
+  void EndFrame() { down.clear(); released.clear(); control = 0; typed.clear(); wheel = 0; }
 
   float mx = -100, my = -100;
   std::set<int> down, released, held;
   int control = 0;
   std::string typed;
   float width = 1024;
+  int wheel = 0;
 };

@@ -10,6 +10,7 @@ with Pillow, and the test's password-protected resource pack.
                             and Pack.zip / Locked.zip (traditional zip passwords)
   tests/e2e/visual_entities/data/   the same white, mask and frames pictures
   tests/e2e/masks/data/     the same white picture
+  tests/e2e/level_play/data/   the same white picture
 
 Run from anywhere:  /usr/bin/python3 tools/gen/make_pictures.py
 The output is deterministic for a given Pillow version.
@@ -181,6 +182,7 @@ def e2e_pictures():
     save(mask, *visual, 'mask.png')
     save(frames, *visual, 'frames.png')
     save(Image.new('RGBA', (64, 64), (255, 255, 255, 255)), 'tests', 'e2e', 'masks', 'data', 'Texture', 'white.png')
+    save(Image.new('RGBA', (64, 64), (255, 255, 255, 255)), 'tests', 'e2e', 'level_play', 'data', 'Texture', 'white.png')
     # Past the permitted size (a warning) and exactly at it (none).
     save(Image.new('RGBA', (2049, 10), (255, 255, 255, 255)), *base, 'wide.png')
     save(Image.new('RGBA', (2048, 2048), (255, 255, 255, 255)), *base, 'square.png')

@@ -8,6 +8,9 @@ with Pillow, into data/Texture/Screens/:
   check_on.png, check_off.png  a check box's two states
   select.png                   the bar behind a list box's selected row
 
+and the flat button pictures of the end-to-end test tests/e2e/gui_buttons
+(64 x 32: up red, over green, down white; the right 16 columns transparent).
+
 Run from anywhere:  /usr/bin/python3 tools/gen/make_screen_pictures.py
 The output is deterministic for a given Pillow version.
 """
@@ -56,6 +59,13 @@ def main():
     save(on, 'check_on.png')
 
     save(rounded((220, 32), (255, 255, 255, 110), (255, 255, 255, 200), 8, 1), 'select.png')
+
+    test_base = os.path.join(ROOT, 'tests', 'e2e', 'gui_buttons', 'data', 'Texture')
+    os.makedirs(test_base, exist_ok=True)
+    for name, colour in (('up', (200, 40, 40)), ('over', (40, 200, 40)), ('down', (255, 255, 255))):
+        img = Image.new('RGBA', (64, 32), (0, 0, 0, 0))
+        ImageDraw.Draw(img).rectangle((0, 0, 47, 31), fill=colour + (255,))
+        img.save(os.path.join(test_base, 'button_%s.png' % name), optimize=True)
 
 
 if __name__ == '__main__':

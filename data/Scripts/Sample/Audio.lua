@@ -71,6 +71,6 @@ function StartApplication()
   GTimerDoString("SampleAudio.SayWelcome()", 1.5)
   GTimerDoString("SampleAudioPoll()", 0)
   SampleAudio.ShowSlider()
-  SampleText("SystemFont", SCR_W - 16, 84, 1, "music volume (+ / -)")
+  Scene.Text("SystemFont", SCR_W - 16, 100, 1, "music volume (+ / -)")
   Log("sample audio: music " .. GetCurrentMusicTrackName() .. ", ambient " .. GetCurrentAmbientSoundTrackName())
 end

@@ -5,6 +5,8 @@
 --   time          seconds since the game started
 --   tree          writes the entity tree into Log.html
 --   fly           the gull flies a new curve
+--   edit          opens the level editor on the current screen (the level's play
+--                 field), or closes it
 --   quit          ends the game
 
 local commands = {}
@@ -29,6 +31,14 @@ commands.fly = function()
   if not SampleGull then return "no gull" end
   SampleGull.FlyNewCurve()
   return "the gull takes a new curve"
+end
+
+commands.edit = function()
+  if IsLevelEditorOpen() then
+    CloseLevelEditor()
+    return "the editor is closed"
+  end
+  return OpenLevelEditor()
 end
 
 commands.quit = function()

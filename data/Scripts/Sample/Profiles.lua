@@ -74,6 +74,6 @@ function StartApplication()
   state:SetState("Starts", tostring(starts), "Sample")
   Log(string.format("profile %s, start %d, music %.2f, sound %.2f", SampleProfiles.Current(), starts,
                     GM:GetMusicVolume(), GM:GetSoundVolume()))
-  SampleText("SystemFont", SCR_W - 16, 16, 1,
+  Scene.Text("SystemFont", SCR_W - 16, 32, 1,
              string.format("Profile: %s (start %d)", SampleProfiles.Current(), starts))
 end

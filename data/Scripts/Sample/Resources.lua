@@ -70,7 +70,7 @@ function ShowSampleResources()
   turn:Play()
 
   ShowRipple(856, 636)
-  SampleText("SystemFont", 256, 598, 0, GetString("SAMPLE_RESOURCES"))
+  Scene.Text("SystemFont", 256, 614, 0, GetString("SAMPLE_RESOURCES"))
 end
 
 local previousStart = StartApplication

@@ -6,7 +6,15 @@
 --   Scene.Picture(texture, x, y [, options])    a picture on the scene's composition:
 --     options: w, h (frame size), frames, fps, mode, frame, play, hotX, hotY,
 --     rotation, scale, vscale, flipX, flipY, blend, color, mask, maskX, maskY
--- Colours are numbers or "0xAARRGGBB" texts.
+--   Scene.Text(font, x, y, align, text [, colour [, w, h]])
+--                                               a text entity: align 0 left, 1 right,
+--                                               2 centred on x; y is the middle of its
+--                                               first line. With w, h it is laid out in
+--                                               a w x h box whose left edge is x (its
+--                                               centre with align 2) and whose top is
+--                                               half a line above y (add 4 bottom,
+--                                               8 middle, 128 justified)
+-- Colours are numbers or "0xAARRGGBB" texts (texts: "0xAARRGGBB" only).
 
 Scene = {}
 
@@ -33,6 +41,17 @@ function Scene.Shape(w, h, colour, texture)
   s:SetHotSpot(w / 2, h / 2)
   s:SetColor(Colour(colour))
   return s
+end
+
+-- Texts lie above the pictures and below the other entities.
+function Scene.Text(font, x, y, align, text, colour, w, h)
+  local t = CreateTextEntityWOLocalization(font, text)
+  t:SetTextAlignment(align)
+  if colour then t:SetColor(colour) end
+  if w then t:SetBorderSize(w, h) end
+  t:SetXY(x, y)
+  t:SetLayer(-0.5)
+  return t
 end
 
 -- All pictures hang on one composition sequence, drawn below the other entities.

@@ -1,5 +1,5 @@
 -- The sample game's title screen, in front of the sample scene: "Play" fades it
--- out and shows the scene, "Options" and "Profile" open their screens on top of
+-- out over the sample's level, "Options" and "Profile" open their screens on top of
 -- it, and closing those brings the title back.
 
 dofile("data/Scripts/Screens/Kit.lua")
@@ -22,6 +22,7 @@ end
 function TitleScreen:OnPlay()
   Log("title: play")
   self.screen:ScreenDestroy()
+  LevelKit.PlayHarbour()
 end
 
 function TitleScreen:OnOptions()

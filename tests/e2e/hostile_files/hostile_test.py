@@ -93,8 +93,10 @@ def make_game(case, game):
         write(game, "data/Texts/strings.txt", '[LUXSTRINGTABLE]\nFIRST="one"\nLONG="' + "w" * (1 << 20) + '"\n')
         # The text table is read while the game starts (the check of its end follows).
         init.insert(0, 'SetStringTable("data\\\\Texts\\\\strings.txt")')
-        init += ['  SampleText("data/Font/cut.fnt", 0, 0, 0, "x")',
-                 '  SampleText("data/Font/absurd.fnt", 0, 0, 0, "x")']
+        init += ['  CreateTextEntityWOLocalization("data/Font/cut.fnt", "x"):SetXY(100, 100)',
+                 '  CreateTextEntityWOLocalization("data/Font/absurd.fnt", "x"):SetXY(100, 100)',
+                 # Display text that looks like a format, bytes that are not UTF-8, a cut tag.
+                 '  CreateTextEntityWOLocalization("SystemFont", "%s%n%x%s%n \\255\\254 <color:zz"):SetXY(100, 100)']
     else:
         raise SystemExit("unknown case " + case)
     write(game, "data/Resource/main.res", res)

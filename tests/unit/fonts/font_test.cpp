@@ -120,6 +120,12 @@ TEST_F(FontTest, MeasureAndColourTags) {
     ASSERT_EQ(fake.quads.size(), 1u);
     EXPECT_EQ(fake.quads[0].v[0].col, 0x8000FF00u);
     EXPECT_EQ(f->GetColor(), 0x8000FF00u);
+    // The next text starts in the font's own colour: a row that leaves a tag
+    // open does not colour the rows after it.
+    fake.quads.clear();
+    f->Render(0, 20, 0, "b");
+    ASSERT_EQ(fake.quads.size(), 1u);
+    EXPECT_EQ(fake.quads[0].v[0].col, 0x80FFFFFFu);
     f->SetColor(0xFFFFFFFFu);
     EXPECT_EQ(f->GetColor(), 0xFFFFFFFFu);
 }

@@ -44,6 +44,19 @@ TEST_F(TextFixture, NewTextStartsInTheFontColour) {
   CTextEntity* t = Make("hello");
   ASSERT_NE(nullptr, t->GetFont());
   EXPECT_EQ(t->GetFont()->GetColor(), t->GetCurrentColor());
+  // A font that is not white: the new text draws in its colour, not in white,
+  // and its highlight stays white.
+  luxFont* font = t->GetFont();
+  const uint32_t fontColour = font->GetColor();
+  font->SetColor(0xFF20C040u);
+  CTextEntity* green = Make("green");
+  font->SetColor(fontColour);
+  EXPECT_EQ(0xFF20C040u, green->GetCurrentColor());
+  EXPECT_EQ(0xFF20C040u, green->GetNormalColor());
+  green->OnMouseOver(true);
+  EXPECT_EQ(0xFFFFFFFFu, green->GetCurrentColor());
+  green->OnMouseOver(false);
+  EXPECT_EQ(0xFF20C040u, green->GetCurrentColor());
 }
 
 TEST_F(TextFixture, TextHeightWithoutABoxCountsLines) {

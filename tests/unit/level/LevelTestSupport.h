@@ -3,14 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/Application.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "platform/pictures/TextureLoad.h"
 #include "src/Game/GameObject.h"
+#include "support/FileText.h"
+#include "support/PictureFiles.h"
+#include "support/TempDir.h"
 #include "unit/visual/VisualTestSupport.h"
 
 namespace leveltest {
@@ -22,6 +28,31 @@ inline Orrery::CAnimation* Picture(int w, int h, std::vector<std::pair<int, int>
   for (auto [x, y] : clear) alpha[static_cast<size_t>(y * w + x)] = 0;
   SetTextureAlpha(p->GetTexture(), w, h, alpha);
   return p;
+}
+
+// The game log written into a folder of the test's own while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    CGameLog::Instance().SetPath((dir.path() / "Log.html").string());
+    CGameLog::Instance().WriteSystemInfo();
+  }
+  ~LogCapture() { CGameLog::Instance().SetPath(""); }
+  // How often the text is in the log.
+  size_t Count(const std::string& text) const {
+    const std::string log = testsupport::ReadFile(dir.path() / "Log.html");
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
+  testsupport::TempDir dir{"level-log"};
+};
+
+// A particle file of a steady system: 100 particles a second living 10 s.
+inline std::string WriteParticleFile(const std::filesystem::path& folder) {
+  const std::string file = (folder / "p.psi").string();
+  visualtest::WriteSteadyParticleFile(file, 20);
+  return file;
 }
 
 class LevelTest : public visualtest::ScriptTest {

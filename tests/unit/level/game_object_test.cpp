@@ -1,5 +1,6 @@
 // Game objects, game screens' object registry, the factory and the hit test.
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "LevelTestSupport.h"
@@ -129,18 +130,112 @@ TEST_F(GameObjects, ScriptsSeeNoPhysicsAndNoFactoryGivesAnError) {
   Run("o = nil; screen = nil");
 }
 
-TEST_F(GameObjects, APictureHandedToTwoObjectsIsCopiedForTheSecond) {
+TEST_F(GameObjects, APictureHasOneOwnerAndOtherObjectsRefuseIt) {
+  leveltest::LogCapture log;
+  const std::string refused = "the picture already belongs to another object";
   Orrery::CAnimation* p = leveltest::Picture(8, 8);
   CGameObject* a = new CGameObject("a", p, 0, 0, 0, 0, 1, 1);
-  CGameObject* b = new CGameObject("b", p, 0, 0, 0, 0, 1, 1);
   EXPECT_EQ(p, a->GetAnimation());
-  EXPECT_NE(p, b->GetAnimation());
-  ASSERT_NE(nullptr, b->GetAnimation());
+  // Every way of handing a's picture to another object is refused with one row;
+  // the handing-over paths that make no object must not delete it either.
+  auto* screen = new CGameScreen("level");
+  CGameObject* b = Object("b", 0, 0, 0);
+  Orrery::CAnimation* bOwn = b->GetAnimation();
+  const struct {
+    const char* what;
+    std::function<void()> hand;
+    size_t rows;
+  } cases[] = {
+      {"constructor", [&] { EXPECT_EQ(nullptr, (new CGameObject("c", p, 0, 0, 0, 0, 1, 1))->GetAnimation()); }, 1},
+      {"CreateObject", [&] { EXPECT_EQ(nullptr, screen->CreateObject("d", p, 0, 0, 0, 0, 1, 1)->GetAnimation()); }, 1},
+      {"ReplaceAnimation", [&] { b->ReplaceAnimation(p); EXPECT_EQ(bOwn, b->GetAnimation()); }, 1},
+      {"no factory", [&] {
+         Orrery::CApplication::SetFactory(nullptr);
+         EXPECT_EQ(nullptr, screen->CreateObject("e", p, 0, 0, 0, 0, 1, 1));
+         Orrery::CApplication::SetFactory(std::make_shared<Orrery::CFactory>());
+       }, 0},
+  };
+  for (const auto& c : cases) {
+    const size_t before = log.Count(refused);
+    c.hand();
+    EXPECT_EQ(before + c.rows, log.Count(refused)) << c.what;
+    EXPECT_EQ(p, a->GetAnimation()) << c.what;
+  }
+  // A null picture: a row, and an object that draws nothing.
+  EXPECT_EQ(nullptr, (new CGameObject("f", nullptr, 0, 0, 0, 0, 1, 1))->GetAnimation());
+  EXPECT_EQ(1u, log.Count("no picture was given"));
+
   a->SetAnimation(a->GetAnimation());  // its own picture: nothing
   EXPECT_EQ(p, a->GetAnimation());
+  b->SetAnimation(p);  // a copy: allowed
+  EXPECT_NE(p, b->GetAnimation());
+  ASSERT_NE(nullptr, b->GetAnimation());
   a->ReplaceAnimation(leveltest::Picture(4, 4));
   EXPECT_NE(p, a->GetAnimation());
+  // p was deleted with the replacement: its address is free for a new owner.
   list.Update(0);
+}
+
+TEST_F(GameObjects, SetAnimationCopiesHoldTheMaskTexture) {
+  Orrery::CAnimation* p = leveltest::Picture(8, 8);
+  p->CreateMaskTexture(0, 0, 8, 8);
+  auto* holder = p->GetMaskHandle().GetHolder();
+  ASSERT_NE(nullptr, holder);
+  ASSERT_EQ(1, holder->GetRefCount());
+  CGameObject* o = Object("o", 0, 0, 0);
+  o->SetAnimation(p);
+  EXPECT_EQ(2, holder->GetRefCount());
+  delete p;  // the caller's picture goes; the copy keeps the mask
+  EXPECT_EQ(1, holder->GetRefCount());
+  EXPECT_EQ(holder, o->GetAnimation()->GetMaskHandle().GetHolder());
+  list.Update(0);
+}
+
+TEST_F(GameObjects, ARegistryNeverKeepsAnObjectThatIsGone) {
+  // Registered twice, or moved to another screen: when the object goes, no
+  // registry still names it.
+  auto* first = new CGameScreen("first");
+  auto* second = new CGameScreen("second");
+  list.Update(0);
+  CGameObject* twice = Object("twice", 0, 0, 0);
+  first->RegisterGameObject(twice);
+  first->RegisterGameObject(twice);
+  CGameObject* moved = Object("moved", 0, 0, 0);
+  first->RegisterGameObject(moved);
+  second->RegisterGameObject(moved);
+  EXPECT_FALSE(first->HasObject("moved"));
+  EXPECT_EQ(second, moved->GetOwnerScreen());
+  EXPECT_EQ(second, moved->GetParent());
+  first->UnregisterGameObject(twice);  // one of two entries: still its owner
+  EXPECT_EQ(first, twice->GetOwnerScreen());
+  twice->Destroy();
+  moved->Destroy();
+  list.Update(0);  // taken in
+  list.Update(0);  // deleted
+  EXPECT_TRUE(first->GetObjects().empty());
+  EXPECT_TRUE(second->GetObjects().empty());
+  EXPECT_FALSE(first->HasObject("twice"));
+}
+
+TEST_F(GameObjects, DeleteObjectDefersAndTheScreensEndClearsOwners) {
+  auto* screen = new CGameScreen("level");
+  list.Update(0);
+  CGameObjectBase* doomed = screen->CreateObject("doomed", leveltest::Picture(8, 8), 0, 0, 0, 0, 1, 1);
+  CGameObjectBase* attached = screen->CreateObject("attached", leveltest::Picture(8, 8), 0, 0, 0, 0, 1, 1);
+  list.Update(0);
+  auto life = doomed->GetLifeToken();
+  screen->DeleteObject("doomed");
+  EXPECT_FALSE(screen->HasObject("doomed"));
+  EXPECT_TRUE(life->alive);  // deleted by the entity list, not here
+  list.Update(0);
+  EXPECT_FALSE(life->alive);
+
+  // The screen and its attached objects go in one frame, in the list's order: the
+  // object is no longer registered (nor owned) by the time either is deleted.
+  auto attachedLife = attached->GetLifeToken();
+  screen->Destroy();
+  list.Update(0);
+  EXPECT_FALSE(attachedLife->alive);
 }
 
 TEST_F(GameObjects, TransparentVertexColourStartsAtOpacityZero) {

@@ -86,7 +86,13 @@ TEST_F(TextureDeviceTest, PlatformLoadTextureFromMemoryPngAndDds) {
   ASSERT_NE(nullptr, tex);
   EXPECT_EQ(8, lux->Gfx_GetTextureWidth(tex, true));
   EXPECT_EQ(4, lux->Gfx_GetTextureHeight(tex, true));
+  // The alpha copy that pixel hit tests read is kept for these textures too, and
+  // goes with the texture.
+  uint8_t a = 0;
+  ASSERT_TRUE(GetTextureAlphaAt(tex, 7, 3, a));
+  EXPECT_EQ(255, a);
   lux->Gfx_FreeTexture(tex);
+  EXPECT_FALSE(GetTextureAlphaAt(tex, 7, 3, a));
   std::string dds = EncodeDdsArgb(TestPicture(4, 4, 0x80FF0000u));
   tex = lux->Gfx_LoadTexture(dds.data(), static_cast<uint32_t>(dds.size()), false);
   ASSERT_NE(nullptr, tex);
@@ -94,6 +100,8 @@ TEST_F(TextureDeviceTest, PlatformLoadTextureFromMemoryPngAndDds) {
     EXPECT_EQ(0x80FF0000u, px[5]);
     lux->Gfx_UnlockTexture(tex);
   }
+  ASSERT_TRUE(GetTextureAlphaAt(tex, 1, 1, a));
+  EXPECT_EQ(0x80, a);
   lux->Gfx_FreeTexture(tex);
 }
 

@@ -15,11 +15,19 @@ local function Rectangle(x, y, w, h, colour)
   return s
 end
 
+-- A left-aligned text entity whose first line's top is at y.
+local function Text(font, x, y, text)
+  local t = CreateTextEntityWOLocalization(font, text)
+  t:SetTextAlignment(0)
+  t:SetXY(x, y + t:GetHeight() / 2)
+  return t
+end
+
 function StartApplication()
   Rectangle(0, 0, SCR_W, SCR_H, "0xFF102030")
   local line = "The keeper's <color:ffcc00>brass key</color> lies under the old map, by the pier."
   for i = 0, 19 do
-    SampleText("data/Font/comics.fnt", 8, 4 + i * 19, 0, line)
-    SampleText("SystemFont", 8, 390 + i * 19, 0, line)
+    Text("data/Font/comics.fnt", 8, 4 + i * 19, line)
+    Text("SystemFont", 8, 390 + i * 19, line)
   end
 end

@@ -1,0 +1,325 @@
+#include "src/Game/LevelScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "framework/EntityManager.h"
+#include "gui/GuiInput.h"
+#include "platform/core/LUX.h"
+#include "platform/core/LUX_Impl.h"
+#include "platform/resources/ResourcePreloadManager.h"
+#include "src/Base/GameManager/GameManager.h"
+#include "src/Game/GameObject.h"
+#include "src/Game/ScriptObjectHolder.h"
+#include "src/Physics/PhysicsObject.h"
+#include "src/Physics/PhysicsWorld.h"
+
+namespace {
+
+// A script error on its way back to the script that started the call; the
+// binding layer turns it into that script's error.
+struct CRaisedScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+bool IsNil(const luabind::object& o) { return !o.is_valid() || luabind::type(o) == LUA_TNIL; }
+
+// Runs self[method](self, ...) for lua_pcall: a clear message for a missing
+// object or method instead of Lua's "attempt to index/call a nil value".
+int InvokeMethod(lua_State* L) {
+  const char* method = lua_tostring(L, 2);
+  if (lua_isnil(L, 1)) return luaL_error(L, "%s: the script object is nil", method);
+  lua_pushvalue(L, 2);
+  lua_gettable(L, 1);
+  if (lua_isnil(L, -1)) return luaL_error(L, "%s: the script object has no such method", method);
+  lua_insert(L, 1);  // function, self, name, args...
+  lua_remove(L, 3);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// self:method(args...) unprotected as far as the caller is concerned: the error
+// is not reported here but thrown, for the calling script to receive.
+template <class R, class... A>
+R CallRaising(const luabind::object& self, const char* method, const A&... args) {
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &InvokeMethod);
+  ScriptArg<luabind::object>::Push(L, self);
+  lua_pushstring(L, method);
+  (ScriptArg<std::decay_t<A>>::Push(L, args), ...);
+  if (lua_pcall(L, 2 + static_cast<int>(sizeof...(A)), 1, 0) != 0) {
+    std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : std::string("(error object is not a string)");
+    lua_settop(L, top);
+    throw CRaisedScriptError(message);
+  }
+  if constexpr (std::is_void_v<R>) {
+    lua_settop(L, top);
+  } else {
+    R result = ScriptResult<R>::Read(L, -1);
+    lua_settop(L, top);
+    return result;
+  }
+}
+
+// Where the settings come from: the running engine's platform (the platform
+// object on its own in tests).
+LUX* Settings() {
+  if (LUX* lux = Orrery::GuiPlatform()) return lux;
+  return LUX_Impl::Instance();
+}
+
+}  // namespace
+
+template <class R, class... A>
+R CLevelScreen::Callback(ECall mode, const luabind::object& self, const char* method, const A&... args) {
+  if (mode == ECall::Raise) return CallRaising<R>(self, method, args...);
+  // The engine's own calls: without a script object each name is reported once
+  // (a frame-by-frame flood helps nobody).
+  if (IsNil(self) && !mReportedMissing.insert(method).second) {
+    if constexpr (std::is_void_v<R>)
+      return;
+    else
+      return ScriptResult<R>::Empty();
+  }
+  return CScriptHost::Instance().CallMethod<R>(self, method, args...);
+}
+
+CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFile)
+    : CGameScreen(name), mScript(new CScriptedGameScreen::SScriptObject) {
+  mWorld = std::make_shared<Orrery::CPhysicsWorld>(b2Vec2(0.0f, 300.0f));
+  Orrery::CPhysicsWorld::SetScale(1.0f);
+  Orrery::CPhysicsWorld::SetCurrent(mWorld);
+
+  auto* field = new CPlayField(this);
+  field->SetName(scriptFile);
+  field->AttachTo(this);
+  mPlayField = Orrery::CLiveHandle<CPlayField>(field);
+
+  auto* inventory = new CScriptedGameScreen(kInventoryScript, kInventoryClass);
+  inventory->AttachTo(this);
+  mInventory = Orrery::CLiveHandle<CScriptedGameScreen>(inventory);
+  auto* panel = new CScriptedGameScreen(kPanelScript, kPanelClass);
+  panel->AttachTo(this);
+  mPanel = Orrery::CLiveHandle<CScriptedGameScreen>(panel);
+
+  CScriptHost& host = CScriptHost::Instance();
+  host.RunFile(scriptFile);
+  mScript->value = host.CallFunction<luabind::object>(name, name);
+  host.CallMethod(panel->GetAssociatedLuaObject().value, "OnSceneStart");
+
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
+
+  const std::string resources = host.CallFunction<std::string>("GetLevelResourcePath", name);
+  Orrery::CResourcePreloadManager::GetPreloadManager()->OnLevelScreenBuilt(resources);
+
+  // Read once: a level does not go to the settings file every frame.
+  if (LUX* lux = Settings()) mCheats = lux->IniReadInt("System", "CheatsEnabled", 0) != 0;
+}
+
+CLevelScreen::~CLevelScreen() { Teardown(); }
+
+void CLevelScreen::OnBeforeDelete() {
+  Teardown();
+  CGameScreen::OnBeforeDelete();
+}
+
+void CLevelScreen::Teardown() {
+  if (mTornDown) return;
+  mTornDown = true;
+  Callback(ECall::Report, mScript->value, "OnDefaultDestroy");
+  // Objects still flying are no children of anything: they go with the level.
+  for (const SFlight& flight : mFlights)
+    if (CGameObject* object = flight.object.Get())
+      if (!object->IsDestroyed()) object->Destroy();
+  mFlights.clear();
+  ClearTasks();
+  mScript->value = luabind::object();
+}
+
+void CLevelScreen::ClearTasks() {
+  mTaskOf.clear();
+  mTasks.clear();
+}
+
+void CLevelScreen::LoadLevel(const std::string& name, const std::string& scriptFile) {
+  auto* level = new CLevelScreen(name, scriptFile);
+  CGameManager::Instance().SetCurrentScreen(level);
+  level->Callback(ECall::Raise, level->mScript->value, "OnDefaultLoaded");
+}
+
+// --- tasks ----------------------------------------------------------------------
+
+void CLevelScreen::AddTask(const CTask& task) {
+  mTasks.push_back(task);
+  CTask* stored = &mTasks.back();
+  for (const std::string& name : stored->GetObjectsToFind()) mTaskOf[name] = stored;
+}
+
+CTask* CLevelScreen::GetTask(const std::string& objectName) {
+  auto it = mTaskOf.find(objectName);
+  if (it != mTaskOf.end()) return it->second;
+  if (mWarnedNames.insert(objectName).second)
+    CGameLog::Instance().Warning("GetTask: no task of the level lists the object \"" + objectName + "\"");
+  return nullptr;
+}
+
+bool CLevelScreen::HasTask(const std::string& textId) const {
+  return std::any_of(mTasks.begin(), mTasks.end(),
+                     [&](const CTask& task) { return task.GetTextSingular() == textId; });
+}
+
+// --- finds ------------------------------------------------------------------------
+
+std::vector<CGameObject*> CLevelScreen::GetFlyingObjects() const {
+  std::vector<CGameObject*> objects;
+  for (const SFlight& flight : mFlights)
+    if (CGameObject* object = flight.object.Get()) objects.push_back(object);
+  return objects;
+}
+
+void CLevelScreen::OnObjectFound(CGameObject* object) {
+  if (!object) return;
+  Find(object);
+}
+
+void CLevelScreen::Find(CGameObject* object) {
+  const std::string name = object->GetName();
+  auto task = mTaskOf.find(name);
+  if (task != mTaskOf.end()) {
+    task->second->OnObjectFound(name);
+  } else {
+    CGameLog::Instance().Warning("OnObjectFound: no task of the level lists the object \"" + name +
+                                 "\"; the find is booked in no task");
+  }
+
+  const luabind::object logic = Callback<luabind::object>(ECall::Raise, mScript->value, "GetAdditionalLogic");
+  float duration = Callback<float>(ECall::Raise, logic, "CreateFlyAnim", object);
+  if (!(duration >= 0.0f) || std::isinf(duration)) {
+    CGameLog::Instance().Warning("OnObjectFound: the flight of \"" + name +
+                                 "\" has no usable duration; it lands at once");
+    duration = 0.0f;
+  }
+
+  Orrery::CLiveHandle<CGameObject> handle(object);
+  const bool flying = std::any_of(mFlights.begin(), mFlights.end(),
+                                  [&](const SFlight& f) { return f.object.Is(handle); });
+  if (!flying) mFlights.push_back({handle, name});
+  object->Detach();
+  GetTimer().Add([this, handle, name] { Land(handle, name); }, duration,
+                 "CLevelScreen::OnObjectFound (src/Game/LevelScreen.cpp)");
+
+  if (Callback<bool>(ECall::Raise, logic, "IsAllTaskObjectsFound", object))
+    Callback(ECall::Raise, logic, "OnLastItemFound", name);
+}
+
+void CLevelScreen::OnObjectReachPanel(CGameObject* object) {
+  if (object) Land(Orrery::CLiveHandle<CGameObject>(object), object->GetName());
+}
+
+void CLevelScreen::Land(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name) {
+  if (IsDestroyed()) return;
+  auto task = mTaskOf.find(name);
+  if (task != mTaskOf.end()) task->second->OnObjectReachPanel(name);
+  mFlights.erase(std::remove_if(mFlights.begin(), mFlights.end(),
+                                [&](const SFlight& f) { return f.object.Is(handle); }),
+                 mFlights.end());
+
+  CGameObject* object = handle.Get();
+  if (object && object->IsDestroyed()) object = nullptr;
+  if (!object) {
+    // Destroyed during its flight: nothing to land, but the level may still end.
+    CGameLog::Instance().Warning("The object \"" + name +
+                                 "\" was destroyed during its flight to the panel; its landing is skipped");
+  } else {
+    if (CPlayField* field = GetPlayField()) object->AttachTo(field);
+    const luabind::object logic = Callback<luabind::object>(ECall::Report, mScript->value, "GetAdditionalLogic");
+    Callback(ECall::Report, logic, "OnObjectReachPanel", object);
+    Callback(ECall::Report, mScript->value, "OnDefaultObjectReachPanel", object);
+  }
+  if (mFlights.empty()) AllFoundCheck(ECall::Report, object);
+}
+
+void CLevelScreen::AllFoundCheck(ECall mode, CGameObject* object) {
+  if (IsDestroyed()) return;
+  const luabind::object logic = Callback<luabind::object>(mode, mScript->value, "GetAdditionalLogic");
+  if (Callback<bool>(mode, logic, "IsAllTaskObjectsFound", object))
+    Callback(mode, mScript->value, "OnDefaultAllItemsFound");
+}
+
+// --- frames, focus, buttons ---------------------------------------------------
+
+void CLevelScreen::Update(float dt) {
+  CGameScreen::Update(dt);  // fade and the own timer (landings)
+  if (IsDestroyed()) return;
+  if (mCheats && Orrery::GuiInput().KeyDown(kCheatKey))
+    Callback(ECall::Report, mScript->value, "OnDefaultAllItemsFound");
+  Orrery::CResourcePreloadManager::GetPreloadManager()->Update(dt);
+  if (IsDestroyed()) return;
+  CPlayField* field = GetPlayField();
+  if (Orrery::CPhysicsObject::LiveCount() != 0 && field && !field->IsPaused() && mWorld) mWorld->Step(dt);
+}
+
+void CLevelScreen::OnFocusGained() {
+  CGameScreen::OnFocusGained();
+  GetTimer().SetPaused(false);
+  if (CPlayField* field = GetPlayField()) field->Go();
+  if (CScriptedGameScreen* panel = GetPanel()) panel->Go();
+  if (CScriptedGameScreen* inventory = GetInventory()) inventory->Go();
+  for (CGameObject* object : GetFlyingObjects()) object->Go();
+  if (CPlayField* field = GetPlayField()) field->OnFocusGained();
+}
+
+void CLevelScreen::OnFocusLost() {
+  if (CPlayField* field = GetPlayField()) field->Stop();
+  if (CScriptedGameScreen* panel = GetPanel()) panel->Stop();
+  if (CScriptedGameScreen* inventory = GetInventory()) inventory->Stop();
+  for (CGameObject* object : GetFlyingObjects()) object->Stop();
+  GetTimer().SetPaused(true);
+  CGameScreen::OnFocusLost();
+}
+
+void CLevelScreen::ButtonPress(const std::string& name) {
+  Callback(ECall::Report, mScript->value, "OnDefaultButtonPress", name);
+}
+
+void CLevelScreen::ButtonMouseEnter(const std::string& name) { CallIfDefined("OnButtonEnter", name); }
+void CLevelScreen::ButtonMouseLeave(const std::string& name) { CallIfDefined("OnButtonLeave", name); }
+
+void CLevelScreen::CallIfDefined(const char* method, const std::string& button) {
+  const luabind::object& self = mScript->value;
+  if (IsNil(self)) return;
+  lua_State* L = CScriptHost::Instance().GetState();
+  const int top = lua_gettop(L);
+  // The field is read protected: indexing some values raises.
+  lua_pushcfunction(L, [](lua_State* S) -> int {
+    lua_gettable(S, 1);
+    return 1;
+  });
+  ScriptArg<luabind::object>::Push(L, self);
+  lua_pushstring(L, method);
+  const bool isFunction = lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1);
+  lua_settop(L, top);
+  if (isFunction) Callback(ECall::Report, self, method, button);
+}
+
+// --- destruction -------------------------------------------------------------------
+
+void CLevelScreen::DestroySelf() {
+  // Before the destruction: the play field lets go of destroyed objects.
+  if (CPlayField* field = GetPlayField())
+    for (CGameObject* object : field->GetObjects()) object->ResetParticleSystem();
+  Destroy();
+  // Flying objects are no children of the play field: they go by hand.
+  for (const SFlight& flight : mFlights)
+    if (CGameObject* object = flight.object.Get()) {
+      object->ResetParticleSystem();
+      object->Destroy();
+    }
+  mFlights.clear();
+  GetTimer().Clear();
+  ClearTasks();
+}
