@@ -8,13 +8,15 @@
 //   1. frames without the preloader: FRAMES frames (default 2000);
 //   2. frames while the preloader loads every picture at its own pace (one
 //      picture per wake, 0.3 s apart, frame rate above 40): the frame times of
-//      the whole loading time;
+//      the whole loading time, and of the frames in which it wrote pixels;
+//      once with textures written a band of rows per frame (the default),
+//      once with each picture written in one frame, for comparison;
 //   3. load throughput: the preloader's path (worker decode, main-thread
-//      texture) driven back to back without the gaps and with the worker at
-//      normal priority, against a bare SDL_image
-//      decode loop over the same files (IMG_Load, no texture), in the same run.
+//      texture in bands) driven back to back without the gaps and with the
+//      worker at normal priority, against a bare SDL_image decode loop over
+//      the same files (IMG_Load, no texture) run before and after it.
 // Prints the median, 99th percentile and largest frame time of runs 1 and 2,
-// the largest frame of run 2 against run 1's median, and the pictures per
+// the frames that wrote pixels against run 1's median, and the pictures per
 // second of both loaders with their ratio.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -145,86 +147,113 @@ int main(int argc, char** argv) {
   for (int i = 0; i < frames; ++i) plain.push_back(scene.Frame());
   const Stats a = Measure(plain);
 
-  // 2. With the preloader at its own pace.
-  CResourceManager& resources = *CResourceManager::Instance();
+  // 2. With the preloader at its own pace: textures written a band of rows per
+  // frame (the preloader's way), then, for comparison, each in one frame.
   double fps = 0;
   CResourcePreloadManager::Options options;
   options.framesPerSecond = [&fps] { return float(fps); };
-  CResourcePreloadManager preloader(options);
-  if (!preloader.HasWorker()) std::printf("one processor: the preloader loads nothing\n");
-  preloader.PreloadTextures("bench", names);
-  preloader.OnLevelScreenBuilt("bench");
-  preloader.SetThreadResourceLoadDelay(0.0f);
-  std::vector<double> loading, uploadFrames;
-  double longestUpdate = 0;
-  int keptBefore = 0;
-  const double start = NowMs();
-  double frameMs = a.median;
-  auto allKept = [&] {
-    const auto groups = preloader.Groups();
-    return !groups.empty() && groups[0].kept == groups[0].files;
+  struct Paced {
+    Stats all, work;    // every frame; the frames in which the preloader wrote pixels
+    Stats update;       // the preloader's Update in those frames
+    size_t frames = 0, workFrames = 0;
+    double seconds = 0, longestUpdate = 0;
   };
-  while (frames > 0 && !allKept() && preloader.HasWorker() && NowMs() - start < 120000.0) {
-    fps = 1000.0 / std::max(frameMs, 0.001);
-    const double u0 = NowMs();
-    preloader.Update(float(frameMs / 1000.0));
-    longestUpdate = std::max(longestUpdate, NowMs() - u0);
-    frameMs = scene.Frame();
-    loading.push_back(frameMs);
-    const int kept = preloader.Groups()[0].kept;
-    if (kept != keptBefore) uploadFrames.push_back(frameMs);
-    keptBefore = kept;
-  }
-  const double paced = NowMs() - start;
-  const Stats b = Measure(loading);
-  for (int i = 0; i < 5; ++i) preloader.Purge();  // gives every texture back
+  auto runPaced = [&](uint32_t uploadBytes, const char* group) {
+    Paced r;
+    CResourcePreloadManager::Options o = options;
+    o.uploadBytesPerUpdate = uploadBytes;
+    CResourcePreloadManager preloader(o);
+    if (!preloader.HasWorker()) std::printf("one processor: the preloader loads nothing\n");
+    preloader.PreloadTextures(group, names);
+    preloader.OnLevelScreenBuilt(group);
+    preloader.SetThreadResourceLoadDelay(0.0f);
+    std::vector<double> loading, work, updates;
+    const double start = NowMs();
+    double frameMs = a.median;
+    auto allKept = [&] {
+      const auto groups = preloader.Groups();
+      return !groups.empty() && groups[0].kept == groups[0].files;
+    };
+    while (frames > 0 && !allKept() && preloader.HasWorker() && NowMs() - start < 120000.0) {
+      fps = 1000.0 / std::max(frameMs, 0.001);
+      const bool before = preloader.HasUploadWork();
+      const double u0 = NowMs();
+      preloader.Update(float(frameMs / 1000.0));
+      const double updateMs = NowMs() - u0;
+      r.longestUpdate = std::max(r.longestUpdate, updateMs);
+      const bool wrote = before || preloader.HasUploadWork();
+      if (wrote) updates.push_back(updateMs);
+      frameMs = scene.Frame();
+      loading.push_back(frameMs);
+      if (wrote) work.push_back(frameMs);
+    }
+    r.seconds = (NowMs() - start) / 1000.0;
+    r.all = Measure(loading);
+    r.work = Measure(work);
+    r.update = Measure(updates);
+    r.frames = loading.size();
+    r.workFrames = work.size();
+    preloader.SetDistanceToPurge(1);
+    preloader.Purge();
+    preloader.Purge();  // gives every texture back
+    return r;
+  };
+  const Paced banded = runPaced(CResourcePreloadManager::kUploadBytesPerUpdate, "bench-bands");
+  const Paced whole = runPaced(0, "bench-whole");
 
-  // 3. Throughput: the preloader's path back to back, then the bare decode loop.
-  // At normal priority, so that the figure is the path's own cost and not the
-  // share an idle thread gets on a busy machine.
-  CResourcePreloadManager::Options direct = options;
-  direct.idleWorker = false;
-  CResourcePreloadManager fast(direct);
+  // 3. Throughput: the preloader's path back to back (no gaps, no frame-rate
+  // rule, the worker at normal priority so that the figure is the path's own
+  // cost and not the share an idle thread gets on a busy machine), between two
+  // runs of the bare decode loop over the same files.
+  auto bareLoop = [&] {
+    const double t0 = NowMs();
+    for (const std::string& n : names) {
+      SDL_Surface* s = IMG_Load(n.c_str());
+      if (!s) std::exit(1);
+      SDL_FreeSurface(s);
+    }
+    return NowMs() - t0;
+  };
+  const double bareBefore = bareLoop();
   double pipelineMs = 0;
   {
-    CResourcePreloadManager& preloader = fast;
+    CResourcePreloadManager::Options direct = options;
+    direct.idleWorker = false;
+    CResourcePreloadManager preloader(direct);
     preloader.SetFPSBufferSize(0);
     preloader.PreloadTextures("throughput", names);
     preloader.ResetLoadDelay();
     preloader.SetThreadResourceLoadDelay(0.0f);
-    const uint64_t before = preloader.LoadCount();
+    auto kept = [&] { return preloader.Groups()[0].kept; };
     const double t0 = NowMs();
-    preloader.Update(0.0f);
-    preloader.Update(1.0f);  // wakes the worker
-    for (uint64_t n = 1; n <= uint64_t(files); ++n) {
-      preloader.WaitForLoads(before + n, 60000);
-      preloader.Update(1.0f);  // makes the texture and wakes the worker for the next
+    while (kept() < files && preloader.HasWorker()) {
+      const uint64_t loaded = preloader.LoadCount();
+      preloader.Update(1.0f);  // wakes the worker, writes the next band
+      if (!preloader.HasUploadWork() && kept() < files) preloader.WaitForLoads(loaded + 1, 60000);
     }
     pipelineMs = NowMs() - t0;
-    for (int i = 0; i < 5; ++i) preloader.Purge();
+    preloader.SetDistanceToPurge(1);
+    preloader.Purge();
+    preloader.Purge();
   }
-  double bareMs = 0;
-  {
-    const double t0 = NowMs();
-    for (const std::string& n : names) {
-      SDL_Surface* s = IMG_Load(n.c_str());
-      if (!s) return 1;
-      SDL_FreeSurface(s);
-    }
-    bareMs = NowMs() - t0;
-  }
-  preloader.Shutdown();
-  fast.Shutdown();
-  (void)resources;
+  const double bareMs = (bareBefore + bareLoop()) / 2.0;
 
   std::printf("frames without preloader (%zu): median %.3f ms, p99 %.3f ms, max %.3f ms\n", plain.size(), a.median,
               a.p99, a.max);
-  std::printf("frames while preloading  (%zu, %.1f s for %d pictures): median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              loading.size(), paced / 1000.0, files, b.median, b.p99, b.max);
-  const Stats c = Measure(uploadFrames);
-  std::printf("frames that made a texture (%zu): median %.3f ms, max %.3f ms; longest Update %.3f ms\n",
-              uploadFrames.size(), c.median, c.max, longestUpdate);
-  std::printf("largest frame while preloading / median without: %.2f\n", b.max / a.median);
+  auto printPaced = [&](const char* what, const Paced& r) {
+    std::printf("%s: %zu frames, %.1f s for %d pictures: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what,
+                r.frames, r.seconds, files, r.all.median, r.all.p99, r.all.max);
+    std::printf("  frames that wrote pixels (%zu): median %.3f ms (%.2fx the median without), max %.3f ms; "
+                "longest Update %.3f ms\n",
+                r.workFrames, r.work.median, r.work.median / a.median, r.work.max, r.longestUpdate);
+    std::printf("  the preloader's Update in those frames: median %.3f ms, p99 %.3f ms (p99 = %.2fx the median "
+                "frame without)\n",
+                r.update.median, r.update.p99, r.update.p99 / a.median);
+    std::printf("  largest frame while preloading / largest without: %.2f; / median without: %.2f\n",
+                r.all.max / a.max, r.all.max / a.median);
+  };
+  printPaced("preloading, a band per frame", banded);
+  printPaced("preloading, whole pictures  ", whole);
   const double pipeRate = files * 1000.0 / pipelineMs, bareRate = files * 1000.0 / bareMs;
   std::printf("throughput: preloader path %.1f pictures/s, bare SDL_image decode %.1f pictures/s, ratio %.2f\n",
               pipeRate, bareRate, pipeRate / bareRate);

@@ -53,7 +53,9 @@ void CGameScreen::UnregisterGameObject(CGameObjectBase* object) {
 }
 
 void CGameScreen::ForgetGameObject(CGameObjectBase* object) {
-  mObjects.erase(std::remove(mObjects.begin(), mObjects.end(), object), mObjects.end());
+  // Entry by entry through UnregisterGameObject, so that what derived screens
+  // keep of the object (the object under the mouse) goes too.
+  while (std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end()) UnregisterGameObject(object);
   if (object->GetOwnerScreen() == this) object->SetOwnerScreen(nullptr);
 }
 

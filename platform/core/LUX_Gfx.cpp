@@ -260,6 +260,12 @@ HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* ar
                                                       recordedH);
 }
 
+bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return texture && lux && lux->_GfxHasDevice() &&
+         lux->mGfx->renderer->WriteTexturePixels(texture, x, y, w, h, argb, rowPitch);
+}
+
 bool luxGfxIsTexture(HTEXTURE texture) {
   LUX_Impl* lux = LUX_Impl::Instance();
   return texture && lux && lux->_GfxHasDevice() && lux->mGfx->renderer->IsTexture(texture);

@@ -13,6 +13,11 @@
 HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps,
                                        bool keepCopy = false, int recordedW = 0, int recordedH = 0);
 
+// Writes w x h pixels (rows rowPitch pixels apart) at (x, y) of a texture made
+// from pixels (a texture made with null pixels is filled this way, a band of
+// rows at a time). False for a bad texture or rectangle. Main thread only.
+bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, const uint32_t* argb, int rowPitch);
+
 // True when the texture is live (made by the platform and not freed yet). For
 // handles that come from outside, such as numbers a script gives. Main thread only.
 bool luxGfxIsTexture(HTEXTURE texture);

@@ -439,6 +439,21 @@ luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb
   return t;
 }
 
+bool Renderer::WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb,
+                                  int rowPitch) {
+  if (!IsTexture(tex) || tex->target || tex->locked || !argb || x < 0 || y < 0 || w <= 0 || h <= 0 ||
+      x + w > tex->width || y + h > tex->height || rowPitch < w)
+    return false;
+  if (tex == mTex || tex == mTex2) FlushBatch(false);  // drawn with its old pixels
+  if (!tex->copy.empty()) {
+    for (int row = 0; row < h; ++row)
+      std::copy(argb + static_cast<size_t>(row) * rowPitch, argb + static_cast<size_t>(row) * rowPitch + w,
+                tex->copy.begin() + static_cast<size_t>(y + row) * tex->width + x);
+  }
+  mBackend.UpdateTexture(tex->id, x, y, w, h, argb, rowPitch);
+  return true;
+}
+
 void Renderer::FreeTexture(luxTexture* tex) {
   if (!tex || !mTextures.count(tex)) return;
   if (tex->target) return;  // a render target's texture goes with its target

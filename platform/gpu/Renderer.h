@@ -115,6 +115,10 @@ class Renderer {
   // side for later reads (hit tests); otherwise the first lock reads them back.
   luxTexture* CreateTextureFromPixels(int w, int h, const uint32_t* argb, bool mipmaps, bool keepCopy,
                                       int recordedW = 0, int recordedH = 0);
+  // Writes w x h pixels (rows rowPitch pixels apart) at (x, y) of a texture
+  // made from pixels; false for a bad texture or rectangle, or a locked one.
+  // A texture made with null pixels is filled this way, a band of rows at a time.
+  bool WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch);
   void FreeTexture(luxTexture* tex);
   bool IsTexture(const luxTexture* tex) const { return tex && mTextures.count(const_cast<luxTexture*>(tex)); }
   int GetTextureWidth(luxTexture* tex, bool recorded) const;

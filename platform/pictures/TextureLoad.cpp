@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -91,6 +92,34 @@ struct AlphaCopy {
 std::mutex gAlphaMutex;
 std::unordered_map<HTEXTURE, AlphaCopy> gAlpha;
 
+std::vector<uint8_t> AlphaOf(const DecodedPicture& pic) {
+  std::vector<uint8_t> alpha(pic.pixels.size());
+  for (size_t i = 0; i < pic.pixels.size(); ++i) alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
+  return alpha;
+}
+
+// The size warnings of a made texture.
+void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  const int w0 = lux->Gfx_GetTextureWidth(tex, true), h0 = lux->Gfx_GetTextureHeight(tex, true);
+  const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
+  if (w0 > kPermittedTextureSide || h0 > kPermittedTextureSide) {
+    Warn(loadPath);
+    Warn("Animation created by more than the permissible size.");
+  }
+  if (w0 > w1 || h0 > h1) {
+    Warn(loadPath);
+    Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " +
+         std::to_string(w1) + "x" + std::to_string(h1));
+  }
+}
+
+// The alpha copy for pixel tests: the prepared one when it fits the picture.
+void KeepAlphaCopy(HTEXTURE tex, const DecodedPicture& pic, std::vector<uint8_t> alpha) {
+  if (alpha.size() != pic.pixels.size()) return KeepTextureAlpha(tex, pic);
+  SetTextureAlpha(tex, pic.width, pic.height, std::move(alpha));
+}
+
 }  // namespace
 
 void SetTextureLogSink(TextureLogSink sink) { gSink.store(sink ? sink : &DefaultSink); }
@@ -139,6 +168,7 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
       }
     }
   }
+  out.alpha = AlphaOf(out.picture);
   return true;
 }
 
@@ -162,23 +192,35 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
   const int w1 = lux->Gfx_GetTextureWidth(tex, false), h1 = lux->Gfx_GetTextureHeight(tex, false);
   // A texture larger than its picture repeats the picture's last column and row.
   if ((w0 < w1 || h0 < h1) && w0 > 0 && h0 > 0) PadTextureEdges(tex);
-  if (w0 > kPermittedTextureSide || h0 > kPermittedTextureSide) {
-    Warn(prepared.loadPath);
-    Warn("Animation created by more than the permissible size.");
-  }
-  if (w0 > w1 || h0 > h1) {
-    Warn(prepared.loadPath);
-    Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " +
-         std::to_string(w1) + "x" + std::to_string(h1));
-  }
-  KeepTextureAlpha(tex, pic);
+  WarnAboutSize(tex, prepared.loadPath);
+  KeepAlphaCopy(tex, pic, prepared.alpha);
   return tex;
 }
 
+HTEXTURE BeginTextureUpload(const PreparedTexture& prepared) {
+  const DecodedPicture& pic = prepared.picture;
+  if (pic.width <= 0 || pic.height <= 0 || pic.width > kPermittedTextureSide || pic.height > kPermittedTextureSide ||
+      pic.pixels.size() != static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height))
+    return nullptr;
+  return luxGfxCreateTextureFromPixels(pic.width, pic.height, nullptr, false, false, 0, 0);
+}
+
+bool UploadTextureRows(HTEXTURE texture, const PreparedTexture& prepared, int firstRow, int rows) {
+  const DecodedPicture& pic = prepared.picture;
+  if (firstRow < 0 || rows <= 0 || firstRow >= pic.height) return false;
+  rows = std::min(rows, pic.height - firstRow);
+  return luxGfxWriteTexturePixels(texture, 0, firstRow, pic.width, rows,
+                                  pic.pixels.data() + static_cast<size_t>(firstRow) * pic.width, pic.width);
+}
+
+void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared) {
+  if (!texture) return;
+  WarnAboutSize(texture, prepared.loadPath);
+  KeepAlphaCopy(texture, prepared.picture, std::move(prepared.alpha));
+}
+
 void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture) {
-  std::vector<uint8_t> alpha(picture.pixels.size());
-  for (size_t i = 0; i < picture.pixels.size(); ++i) alpha[i] = static_cast<uint8_t>(picture.pixels[i] >> 24);
-  SetTextureAlpha(texture, picture.width, picture.height, std::move(alpha));
+  SetTextureAlpha(texture, picture.width, picture.height, AlphaOf(picture));
 }
 
 HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName) {

@@ -36,6 +36,9 @@ struct PreparedTexture {
   std::string loadPath;  // the file that was read
   std::string loadExt;   // its extension as found ("rgb.jpg" for split pictures)
   DecodedPicture picture;
+  // The picture's alpha, row after row (the copy kept for pixel tests), made
+  // where the picture was decoded; empty: made when the texture is.
+  std::vector<uint8_t> alpha;
 };
 
 // Finds folder/stem.<ext> for each picture extension; the last one found wins.
@@ -50,6 +53,20 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
 // Makes the texture from a prepared picture, with the size warnings and the edge
 // repeat, and keeps a copy of its alpha for pixel tests. Main thread only.
 HTEXTURE UploadTexturePicture(const PreparedTexture& prepared);
+
+// The same upload in steps, so that a large picture made while frames run costs
+// each frame only a band of rows (main thread only):
+//  - BeginTextureUpload makes a texture of the picture's size whose pixels are
+//    not written yet; null when the picture cannot be made that way (none, or
+//    larger than kPermittedTextureSide: use UploadTexturePicture);
+//  - UploadTextureRows writes the rows [firstRow, firstRow + rows) (clipped to
+//    the picture); false when nothing could be written;
+//  - FinishTextureUpload, after the last row, writes the warnings and keeps the
+//    alpha copy (taken from the prepared picture).
+// The texture must not be drawn or handed out before it is finished.
+HTEXTURE BeginTextureUpload(const PreparedTexture& prepared);
+bool UploadTextureRows(HTEXTURE texture, const PreparedTexture& prepared, int firstRow, int rows);
+void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared);
 
 // A texture holding the picture (its own size recorded), with its full chain
 // of smaller levels when mipmaps is set. Main thread only.

@@ -31,6 +31,15 @@ public:
     luxTexture* UploadPreparedTexture(const PreparedTexture& prepared) override {
         return Lux() ? UploadTexturePicture(prepared) : nullptr;
     }
+    luxTexture* BeginPreparedUpload(const PreparedTexture& prepared) override {
+        return Lux() ? BeginTextureUpload(prepared) : nullptr;
+    }
+    bool UploadPreparedRows(luxTexture* texture, const PreparedTexture& prepared, int firstRow, int rows) override {
+        return Lux() && UploadTextureRows(texture, prepared, firstRow, rows);
+    }
+    void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared) override {
+        if (Lux()) FinishTextureUpload(texture, prepared);
+    }
     luxTexture* CreateTexture(int width, int height) override {
         LUX* lux = Lux();
         return lux ? lux->Gfx_CreateTexture(width, height) : nullptr;
@@ -90,6 +99,12 @@ bool luxResourceBackend::PrepareTextureFile(const std::string& name, PreparedTex
 luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& prepared) {
     return LoadTextureFile(prepared.loadPath);
 }
+
+luxTexture* luxResourceBackend::BeginPreparedUpload(const PreparedTexture&) { return nullptr; }
+
+bool luxResourceBackend::UploadPreparedRows(luxTexture*, const PreparedTexture&, int, int) { return false; }
+
+void luxResourceBackend::FinishPreparedUpload(luxTexture*, PreparedTexture&) {}
 
 luxResourceBackend& luxResourceBackend::Current() { return *gCurrent.load(std::memory_order_acquire); }
 

@@ -25,6 +25,14 @@ public:
     // only notes the name and the second loads it whole.
     virtual bool PrepareTextureFile(const std::string& name, PreparedTexture& out);
     virtual luxTexture* UploadPreparedTexture(const PreparedTexture& prepared);
+    // The second step spread over several frames, a band of rows at a time
+    // (BeginTextureUpload and its kin in platform/pictures/TextureLoad.h): the
+    // texture must not be handed out before FinishPreparedUpload. By default
+    // BeginPreparedUpload gives null, and the caller makes the texture whole
+    // with UploadPreparedTexture.
+    virtual luxTexture* BeginPreparedUpload(const PreparedTexture& prepared);
+    virtual bool UploadPreparedRows(luxTexture* texture, const PreparedTexture& prepared, int firstRow, int rows);
+    virtual void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared);
     virtual luxTexture* CreateTexture(int width, int height) = 0;
     virtual void FreeTexture(luxTexture* texture) = 0;
     // Surface size in pixels (1 for no texture).

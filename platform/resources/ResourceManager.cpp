@@ -78,6 +78,20 @@ void CResourceManager::KeepPreparedTexture(const std::string& name, const Prepar
     AddKeep(key, holder);
 }
 
+void CResourceManager::KeepLoadedTexture(const std::string& name, luxTexture* texture) {
+    std::lock_guard<std::mutex> g(lock);
+    const std::string key = NormalizeFilePath(name);
+    TextureHolder*& holder = textures[key];
+    if (!holder) {
+        holder = new TextureHolder(texture);
+    } else if (!holder->value) {
+        holder->value = texture;  // a failed load of the name: the file loads now
+    } else if (holder->value != texture && texture) {
+        Backend().FreeTexture(texture);
+    }
+    AddKeep(key, holder);
+}
+
 CResourceManager::TextureHandle CResourceManager::CreateTexture(int width, int height) {
     std::lock_guard<std::mutex> g(lock);
     auto* holder = new TextureHolder(Backend().CreateTexture(width, height));

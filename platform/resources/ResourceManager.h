@@ -172,6 +172,10 @@ public:
     // kept like any other). A texture already loaded under that name is only
     // kept; the picture is then not used. Main thread only.
     void KeepPreparedTexture(const std::string& name, const PreparedTexture& prepared, bool decoded);
+    // The same for a texture the preloader has made itself (completely): it
+    // becomes the texture of that name, kept. When the name is already loaded,
+    // the given texture is freed and the loaded one is kept. Main thread only.
+    void KeepLoadedTexture(const std::string& name, luxTexture* texture);
     // A handle on the texture with that value when this manager holds it (loaded
     // by name or made blank); an empty handle otherwise. The value is only
     // compared, never used, so any number a script passes is safe here.

@@ -58,7 +58,8 @@ void LowerThisThreadsPriority() {
 
 CResourcePreloadManager::CResourcePreloadManager(Options options)
     : resources(options.resources ? *options.resources : *CResourceManager::Instance()),
-      framesPerSecond(options.framesPerSecond ? options.framesPerSecond : &PlatformFramesPerSecond) {
+      framesPerSecond(options.framesPerSecond ? options.framesPerSecond : &PlatformFramesPerSecond),
+      uploadBytesPerUpdate(options.uploadBytesPerUpdate) {
     const unsigned processors = options.processors ? options.processors : lux::os::GetProcessorCount();
     const bool idle = options.idleWorker;
     if (processors > 1) worker = std::thread([this, idle] { WorkerLoop(idle); });
@@ -137,17 +138,19 @@ void CResourcePreloadManager::Update(float frameTime) {
     {
         std::lock_guard<std::mutex> g(lock);
         delay -= frameTime;
+        // Before the wake, so that a worker woken now decodes its next picture
+        // while this thread makes the texture of the last one.
+        StartUpload();
         if (delay < 0.0f) {
             delay = 0.0f;
-            if (FrameRateGood() && pending) {
+            // The worker runs at most one picture ahead of the main thread.
+            if (FrameRateGood() && pending && ready.empty()) {
                 ++wakes;
                 wake.notify_one();
             }
         }
-        // After the wake, so that a woken worker reads its next picture while
-        // this thread makes the textures of the last ones.
-        KeepReady();
     }
+    ContinueUpload();
     const float fps = framesPerSecond();
     fpsSamples.push_back(fps > 0.0f ? static_cast<uint32_t>(fps) : 0u);
     if (fpsSamples.size() > fpsBufferSize) fpsSamples.pop_front();
@@ -166,19 +169,73 @@ bool CResourcePreloadManager::FrameRateGood() {
     return false;
 }
 
-void CResourcePreloadManager::KeepReady() {
-    for (auto& item : ready) {
-        // A group purged since the worker picked the file takes nothing.
-        SPreloadGroup* group = FindGroup(item->group);
-        if (!group) continue;
-        for (SPreloadFile& f : group->files) {
-            if (f.fileName != item->fileName || !f.loaded || f.kept) continue;
-            resources.KeepPreparedTexture(f.fileName, item->picture, item->decoded);
-            f.kept = true;
-            break;
+void CResourcePreloadManager::StartUpload() {
+    if (upload || ready.empty()) return;
+    upload = std::move(ready.front());
+    ready.erase(ready.begin());
+    uploadTexture = nullptr;
+    uploadRow = 0;
+}
+
+SPreloadFile* CResourcePreloadManager::AwaitingKeep(const SReady& item) {
+    // A group purged since the worker picked the file takes nothing.
+    if (SPreloadGroup* group = FindGroup(item.group))
+        for (SPreloadFile& f : group->files)
+            if (f.fileName == item.fileName && f.loaded && !f.kept) return &f;
+    return nullptr;
+}
+
+void CResourcePreloadManager::ContinueUpload() {
+    if (!upload) return;
+    luxResourceBackend& backend = luxResourceBackend::Current();
+    const DecodedPicture& picture = upload->picture.picture;
+    if (!uploadTexture) {
+        // A failed picture, a small one or one the device cannot make in steps
+        // becomes its texture (or its kept failure) at once.
+        const size_t bytes = picture.pixels.size() * sizeof(uint32_t);
+        if (upload->decoded && uploadBytesPerUpdate > 0 && bytes > uploadBytesPerUpdate)
+            uploadTexture = backend.BeginPreparedUpload(upload->picture);
+        if (uploadTexture) return;  // making the texture is this frame's work; the rows come next
+        std::lock_guard<std::mutex> g(lock);
+        if (SPreloadFile* f = AwaitingKeep(*upload)) {
+            resources.KeepPreparedTexture(f->fileName, upload->picture, upload->decoded);
+            f->kept = true;
         }
+        Discard();
+        return;
     }
-    ready.clear();
+    const int rowBytes = std::max(1, picture.width) * int(sizeof(uint32_t));
+    const int rows = std::max(1, int(uploadBytesPerUpdate / uint32_t(rowBytes)));
+    backend.UploadPreparedRows(uploadTexture, upload->picture, uploadRow, rows);
+    uploadRow += rows;
+    if (uploadRow < picture.height) return;
+
+    backend.FinishPreparedUpload(uploadTexture, upload->picture);
+    std::lock_guard<std::mutex> g(lock);
+    if (SPreloadFile* f = AwaitingKeep(*upload)) {
+        resources.KeepLoadedTexture(f->fileName, uploadTexture);
+        f->kept = true;
+    } else {
+        backend.FreeTexture(uploadTexture);
+    }
+    uploadTexture = nullptr;
+    Discard();
+}
+
+void CResourcePreloadManager::Discard() {
+    // Unmapping a large picture's memory costs a frame a noticeable part of a
+    // millisecond: the worker frees it. Without a worker it goes here.
+    if (HasWorker()) {
+        spent.push_back(std::move(upload));
+        wake.notify_one();
+    }
+    upload.reset();
+}
+
+void CResourcePreloadManager::CancelUpload() {
+    if (uploadTexture) luxResourceBackend::Current().FreeTexture(uploadTexture);
+    uploadTexture = nullptr;
+    upload.reset();
 }
 
 void CResourcePreloadManager::RequestGroup(const std::string& name) {
@@ -199,6 +256,7 @@ void CResourcePreloadManager::Purge() {
         const std::string key = it->name;
         ready.erase(std::remove_if(ready.begin(), ready.end(), [&](const auto& r) { return r->group == key; }),
                     ready.end());
+        if (upload && upload->group == key) CancelUpload();  // never finished, never handed out
         it = groups.erase(it);
     }
 }
@@ -218,6 +276,7 @@ void CResourcePreloadManager::Stop() {
 void CResourcePreloadManager::Shutdown() {
     Stop();
     if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
+    CancelUpload();
 }
 
 SPreloadGroup* CResourcePreloadManager::FindGroup(const std::string& key) {
@@ -233,8 +292,16 @@ void CResourcePreloadManager::WorkerLoop(bool idle) {
     if (idle) LowerThisThreadsPriority();
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
-        wake.wait(l, [this] { return stop || (pending && delay == 0.0f); });
+        wake.wait(l, [this] { return stop || !spent.empty() || (pending && delay == 0.0f); });
         if (stop) return;
+        if (!spent.empty()) {
+            auto pictures = std::move(spent);
+            spent.clear();
+            l.unlock();
+            pictures.clear();
+            l.lock();
+            continue;
+        }
         pending = false;
         // The first group, in order of creation, with a file still to load.
         std::string groupKey, fileName;
@@ -297,6 +364,11 @@ float CResourcePreloadManager::GetDelay() const { return Read(delay); }
 bool CResourcePreloadManager::IsPending() const { return Read(pending); }
 uint64_t CResourcePreloadManager::WakeCount() const { return Read(wakes); }
 uint64_t CResourcePreloadManager::LoadCount() const { return Read(loads); }
+
+bool CResourcePreloadManager::HasUploadWork() const {
+    std::lock_guard<std::mutex> g(lock);
+    return upload || !ready.empty();
+}
 
 bool CResourcePreloadManager::WaitForLoads(uint64_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> l(lock);

@@ -4,9 +4,12 @@
 //
 // Scripts name groups of texture files (usually every picture of a level's
 // folder, listed by ParseFolder). A worker thread reads and decodes one picture
-// per wake into memory; the main thread makes the texture from it in its next
-// Update (one thread owns the graphics device) and the resource manager keeps it
-// (a keep reference) until the group is purged.
+// per wake into memory; the main thread makes the texture from it (one thread
+// owns the graphics device) a band of rows per Update, so that no frame pays for
+// a whole large picture, and only the finished texture goes to the resource
+// manager, which keeps it (a keep reference) until the group is purged. The
+// worker may decode the next picture while the main thread makes the last one,
+// but never runs further ahead than that.
 //
 // What a level screen does:
 //   construction:  OnLevelScreenBuilt(resource folder)
@@ -32,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gpu/GfxTypes.h"
+
 namespace Orrery {
 
 class CResourceManager;
@@ -56,7 +61,12 @@ public:
         std::function<float()> framesPerSecond;  // empty: the platform's measured rate
         CResourceManager* resources = nullptr;   // null: the process's manager
         bool idleWorker = true;                  // the worker at idle priority
+        // Bytes of pixels the main thread writes into a texture per Update
+        // (at least one row); 0: the whole picture in one Update.
+        uint32_t uploadBytesPerUpdate = kUploadBytesPerUpdate;
     };
+
+    static constexpr uint32_t kUploadBytesPerUpdate = 256 * 1024;
 
     static constexpr float kStartDelay = 3.0f;  // after ResetLoadDelay
     static constexpr float kLoadGap = 0.3f;     // after each load
@@ -97,8 +107,9 @@ public:
 
     // --- the level screen ---
     void OnLevelScreenBuilt(const std::string& resourceFolder);
-    // Once per frame on the main thread: makes the textures the worker has
-    // decoded, counts the delay down and wakes the worker when it may load.
+    // Once per frame on the main thread: counts the delay down, wakes the
+    // worker when it may load, and writes the next band of the texture being
+    // made from what the worker decoded.
     void Update(float frameTime);
     // The group of that name is renewed (distance 0); an unknown name does nothing.
     void RequestGroup(const std::string& name);
@@ -109,7 +120,8 @@ public:
     void ResetLoadDelay();
     // Ends the worker: at once when it waits, after its load when it loads.
     void Stop();
-    // Stop and wait for the worker to end.
+    // Stop and wait for the worker to end; a texture still being made is freed.
+    // Main thread.
     void Shutdown();
 
     // --- inspection ---
@@ -128,6 +140,8 @@ public:
     // Times Update woke the worker, and pictures the worker has finished.
     uint64_t WakeCount() const;
     uint64_t LoadCount() const;
+    // A decoded picture waits for the main thread, or its texture is being made.
+    bool HasUploadWork() const;
     // Waits until the worker has finished that many pictures in all (false
     // after the time-out, in milliseconds).
     bool WaitForLoads(uint64_t count, int timeoutMs) const;
@@ -137,7 +151,11 @@ private:
 
     void WorkerLoop(bool idle);
     bool FrameRateGood();  // main thread, under lock
-    void KeepReady();      // main thread, under lock
+    void StartUpload();    // main thread, under lock
+    void ContinueUpload();  // main thread
+    SPreloadFile* AwaitingKeep(const SReady& item);  // under lock
+    void CancelUpload();  // main thread
+    void Discard();       // main thread, under lock: the finished picture goes
     SPreloadGroup* FindGroup(const std::string& key);
     template <class T>
     T Read(const T& field) const {  // a field shared with the worker
@@ -164,6 +182,12 @@ private:
     uint32_t fpsBufferSize = 10;
     std::deque<uint32_t> fpsSamples;  // main thread only
     std::vector<std::unique_ptr<SReady>> ready;  // decoded, waiting for the main thread
+    uint32_t uploadBytesPerUpdate;
+    // The picture being made into a texture (main thread; set under lock).
+    std::unique_ptr<SReady> upload;
+    luxTexture* uploadTexture = nullptr;  // not handed out before it is finished
+    int uploadRow = 0;                    // next row to write
+    std::vector<std::unique_ptr<SReady>> spent;  // finished pictures the worker frees
     uint64_t wakes = 0, loads = 0;
 };
 

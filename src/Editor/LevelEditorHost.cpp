@@ -6,21 +6,12 @@
 #include "gui/GuiInput.h"
 #include "screens/GameScreen.h"
 #include "src/Base/GameManager/GameManager.h"
+#include "src/Game/LevelScreen.h"
 #include "src/Game/PlayField.h"
 
 namespace {
 
 Orrery::CLiveHandle<CLevelEditorHost> gOpenHost;
-
-// The first play field in the entity's subtree, depth first.
-CPlayField* FindPlayField(SOLVFramework::CEntity* entity) {
-  for (SOLVFramework::CEntity* child : entity->GetChildren()) {
-    if (child->IsDestroyed()) continue;
-    if (auto* field = dynamic_cast<CPlayField*>(child)) return field;
-    if (CPlayField* field = FindPlayField(child)) return field;
-  }
-  return nullptr;
-}
 
 bool ConsoleShown() {
   Orrery::CConsole* console = Orrery::CConsole::InstanceIfCreated();
@@ -83,7 +74,9 @@ std::string OpenLevelEditor() {
   CGameManager* manager = CGameManager::InstanceIfCreated();
   Orrery::CScreenEx* screen = manager ? manager->GetCurrentScreen() : nullptr;
   if (!screen || screen->IsDestroyed()) return "nothing to edit: there is no current screen";
-  CPlayField* field = FindPlayField(screen);
+  auto* level = dynamic_cast<CLevelScreen*>(screen);
+  CPlayField* field = level ? level->GetPlayField() : nullptr;
+  if (field && field->IsDestroyed()) field = nullptr;
   std::unique_ptr<CEditedScene> scene;
   SOLVFramework::CEntity* entity = nullptr;
   std::string what;

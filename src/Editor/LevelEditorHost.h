@@ -40,9 +40,9 @@ class CLevelEditorHost : public SOLVFramework::CEntity {
   float mLastX = 0.0f, mLastY = 0.0f;
 };
 
-// Opens the editor on the current screen: its play field (a child of the
-// screen, as a level screen has) or else the screen's own game objects. The
-// result is a line for the console: what is edited, or why nothing is.
+// Opens the editor on the current screen: a level's play field, or else a game
+// screen's own objects. The result is a line for the console: what is edited,
+// or why nothing is.
 std::string OpenLevelEditor();
 // Closes the open editor; false when none is open.
 bool CloseLevelEditor();

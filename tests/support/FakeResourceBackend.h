@@ -3,6 +3,7 @@
 // lines are recorded.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@ public:
         std::string name;
         int width = 256, height = 256;
         std::vector<uint32_t> pixels;
+        int rowsWritten = -1;  // -1: made whole; else made in steps, rows so far
+        bool finished = false;  // a texture made in steps was finished
     };
 
     FakeResourceBackend() { previous = luxResourceBackend::Install(this); }
@@ -51,7 +54,44 @@ public:
         if (prepareGate) prepareGate(name);
         out.loadPath = name;
         std::lock_guard<std::mutex> g(mutex);
+        auto size = pictureSizes.find(name);
+        if (size != pictureSizes.end()) {
+            // Pixel value = row number, so that a texture shows which rows reached it.
+            const int w = size->second.first, h = size->second.second;
+            out.picture.width = w;
+            out.picture.height = h;
+            out.picture.pixels.resize(size_t(w) * size_t(h));
+            for (int y = 0; y < h; ++y)
+                std::fill_n(out.picture.pixels.begin() + size_t(y) * size_t(w), w, uint32_t(y));
+        }
         return !failing.count(name);
+    }
+    // The second step in bands, when stepUploads is set: the texture records
+    // the rows written and whether it was finished.
+    luxTexture* BeginPreparedUpload(const PreparedTexture& p) override {
+        std::lock_guard<std::mutex> g(mutex);
+        if (!stepUploads) return nullptr;
+        uploadThreads.insert(std::this_thread::get_id());
+        ++loadCalls[p.loadPath];
+        luxTexture* t = Make(p.loadPath, p.picture.width, p.picture.height);
+        live[t]->rowsWritten = 0;
+        return t;
+    }
+    bool UploadPreparedRows(luxTexture* t, const PreparedTexture& p, int firstRow, int rows) override {
+        std::lock_guard<std::mutex> g(mutex);
+        uploadThreads.insert(std::this_thread::get_id());
+        auto it = live.find(t);
+        if (it == live.end() || firstRow != it->second->rowsWritten) return false;  // in order, no gaps
+        rows = std::min(rows, p.picture.height - firstRow);
+        std::copy_n(p.picture.pixels.begin() + size_t(firstRow) * size_t(p.picture.width),
+                    size_t(rows) * size_t(p.picture.width), it->second->pixels.begin() + size_t(firstRow) * size_t(p.picture.width));
+        it->second->rowsWritten += rows;
+        return true;
+    }
+    void FinishPreparedUpload(luxTexture* t, PreparedTexture&) override {
+        std::lock_guard<std::mutex> g(mutex);
+        auto it = live.find(t);
+        if (it != live.end()) it->second->finished = true;
     }
     luxTexture* UploadPreparedTexture(const PreparedTexture& p) override {
         std::lock_guard<std::mutex> g(mutex);
@@ -94,6 +134,14 @@ public:
         auto it = live.find(t);
         return it == live.end() ? nullptr : it->second.get();
     }
+    // The live texture last made for that name, or null.
+    Texture* Named(const std::string& name) {
+        std::lock_guard<std::mutex> g(mutex);
+        Texture* found = nullptr;
+        for (auto& entry : live)
+            if (entry.second->name == name) found = entry.second.get();
+        return found;
+    }
     size_t LiveTextures() {
         std::lock_guard<std::mutex> g(mutex);
         return live.size();
@@ -110,6 +158,8 @@ public:
     std::map<std::string, std::string> resources;
     std::set<std::string> failing;
     std::map<std::string, std::pair<int, int>> sizes;
+    std::map<std::string, std::pair<int, int>> pictureSizes;  // decoded pictures of the first step
+    bool stepUploads = false;
     std::vector<std::string> log;
     std::vector<luxQuadRecord> quads;
     int frees = 0, badFrees = 0;

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "support/FakeGuiInput.h"
+#include "support/FakeResourceBackend.h"
+#include "Orrery/Engine/AnimExEntity.h"
+#include "Orrery/Engine/Animation.h"
+#include "platform/resources/ResourceManager.h"
 #include "framework/EntityManager.h"
 #include "screens/ScreenController.h"
 #include "script/ScriptHost.h"
@@ -217,6 +221,24 @@ TEST_F(ScreenFixture, ScriptFinishNoticeAndErrorsAreReported) {
   controller.SetCurrentScreen(c);
   c->Finish();
   EXPECT_EQ(errors + 1, host.ErrorCount());
+}
+
+TEST_F(ScreenFixture, CreateAnimationsEntityOwnsItsPictureAndItsTexture) {
+  FakeResourceBackend fake;
+  Orrery::CResourceManager& resources = *Orrery::CResourceManager::Instance();
+  CScreenEx* s = Make("s");
+  Orrery::CAnimExEntity* e = s->CreateAnimation("pictures/shell.png");
+  EXPECT_EQ(s, e->GetParent());
+  EXPECT_TRUE(e->OwnsAnimation());
+  auto life = e->GetAnimation()->GetLifeToken();
+  // The texture is held while the entity can draw it.
+  EXPECT_EQ(1, resources.GetTextureRefCount("pictures/shell.png"));
+  list.Update(0);
+  s->Destroy();  // the entity goes with its screen, and its picture with it
+  list.Update(0);
+  list.Update(0);
+  EXPECT_FALSE(life->alive);
+  EXPECT_GT(1, resources.GetTextureRefCount("pictures/shell.png"));
 }
 
 TEST_F(ScreenFixture, AttachElementRefusesAnEntityAlreadyInTheEngine) {

@@ -50,17 +50,8 @@ class LogCapture {
 
 // A particle file of a steady system: 100 particles a second living 10 s.
 inline std::string WriteParticleFile(const std::filesystem::path& folder) {
-  luxParticleSystemInfo info;
-  info.nEmission = 100;
-  info.fLifetime = -1;
-  info.fParticleLifeMin = info.fParticleLifeMax = 10;
-  info.fSpeedMin = info.fSpeedMax = 20;
-  info.fSizeStart = info.fSizeEnd = 1;
-  info.colColorStart = info.colColorEnd = luxFloatColor(1, 1, 1, 1);
-  unsigned char bytes[luxParticleSystemInfo::kFileSize];
-  info.WriteTo(bytes);
   const std::string file = (folder / "p.psi").string();
-  testsupport::WriteFile(file, std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+  visualtest::WriteSteadyParticleFile(file, 20);
   return file;
 }
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "LevelTestSupport.h"
+#include "screens/GameScreen.h"
 #include "src/Editor/LevelEditor.h"
+#include "src/Editor/LevelEditorHost.h"
 #include "platform/core/LUX_Impl.h"
 #include "src/Game/PlayField.h"
 #include "support/FakeGuiInput.h"
@@ -398,6 +400,81 @@ TEST_F(LevelEditorTest, ObjectsDeletedWhileRememberedAreNeverWritten) {
     list.Update(0);
     EXPECT_TRUE(field->GetObjects().empty());
   }
+  EXPECT_EQ(0u, NewErrors());
+}
+
+TEST_F(LevelEditorTest, TheHostTurnsTheFramesMouseIntoSelectionAndDrags) {
+  CGameObject* a = Make("a", 200, 200);
+  auto* host = new CLevelEditorHost(std::make_unique<CLevelEditor>(MakeEditedScene(field)), field, field);
+  list.Update(0);
+  EXPECT_FALSE(field->IsActive()) << "the level hears no presses while editing";
+  CLevelEditor& ed = host->GetEditor();
+  auto frame = [&] {
+    list.Update(1.0f / 60);
+    input.EndFrame();
+  };
+  // A press on the object selects it; a press on its centre handle and a move drag it.
+  input.Move(190, 200);
+  input.Press();
+  frame();
+  input.Release();
+  frame();
+  EXPECT_EQ(a, ed.GetSelection());
+  input.Press();
+  input.Move(200, 200);
+  frame();
+  input.Move(250, 230);
+  frame();
+  EXPECT_EQ(CLevelEditor::kMove, ed.GetDragMode());
+  // Released away from every object: the drag ends all the same.
+  input.Move(600, 600);
+  frame();
+  input.Release();
+  frame();
+  EXPECT_EQ(CLevelEditor::kNoDrag, ed.GetDragMode());
+  EXPECT_FLOAT_EQ(600, a->GetScrX());
+  input.held.insert(17);
+  input.down.insert('Z');
+  frame();
+  input.held.erase(17);
+  EXPECT_FLOAT_EQ(200, a->GetScrX());
+
+  host->Close();
+  list.Update(0);
+  EXPECT_TRUE(field->IsActive());
+  EXPECT_FALSE(field->HasObject("ed_control_base"));
+
+  // A host whose play field goes away goes with it and touches nothing of it.
+  new CLevelEditorHost(std::make_unique<CLevelEditor>(MakeEditedScene(field)), field, field);
+  list.Update(0);
+  field->Destroy();
+  list.Update(0);
+  list.Update(0);
+  EXPECT_EQ(0u, NewErrors());
+}
+
+TEST_F(LevelEditorTest, AGameScreensOwnObjectsAreEditedToo) {
+  auto* screen = new Orrery::CGameScreen("Shore");
+  list.Update(0);
+  Orrery::CGameObjectBase* shell =
+      screen->CreateObject("shell", leveltest::Picture(40, 20), 300, 300, 3.5f, 0, 1, 1);
+  editor = std::make_unique<CLevelEditor>(MakeEditedScene(screen));
+  editor->SetEnabled(true);
+  list.Update(0);
+  CEditedScene& scene = editor->GetScene();
+  ASSERT_NE(nullptr, screen->GetObject("ed_control_base"));
+  EXPECT_FLOAT_EQ(203.0f, screen->GetObject("ed_control_base")->GetScrZ());
+  EXPECT_EQ(shell, scene.ObjectAt(300, 300));
+  editor->OnObjectMouseButton(true, scene.ObjectAt(300, 300));
+  EXPECT_EQ("ed_mover", scene.ObjectAt(300, 300)->GetName());
+  // The value label "object_x" lies over the panel: the hit test passes through it.
+  Orrery::CGameObjectBase* atLabel = scene.ObjectAt(880 - 1, 80 - 11);
+  EXPECT_EQ("ed_control_base", atLabel ? atLabel->GetName() : "none");
+  editor->ButtonPress("ed_bttn_up");
+  EXPECT_FLOAT_EQ(299, shell->GetScrY());
+  editor->SetEnabled(false);
+  list.Update(0);
+  EXPECT_EQ(1u, screen->GetObjects().size());
   EXPECT_EQ(0u, NewErrors());
 }
 

@@ -31,15 +31,38 @@ protected:
     std::unique_ptr<CResourceManager> rm = std::make_unique<CResourceManager>();
     float fps = 60.0f;
 
-    std::unique_ptr<CResourcePreloadManager> Make(unsigned processors) {
+    std::unique_ptr<CResourcePreloadManager> Make(
+        unsigned processors, uint32_t uploadBytes = CResourcePreloadManager::kUploadBytesPerUpdate) {
         CResourcePreloadManager::Options o;
         o.processors = processors;
+        o.uploadBytesPerUpdate = uploadBytes;
         o.framesPerSecond = [this] { return fps; };
         o.resources = rm.get();
         return std::make_unique<CResourcePreloadManager>(o);
     }
     void TearDown() override { rm.reset(); }
+
+    FakeResourceBackend::Texture* Made(const std::string& name) { return fake.Named(name); }
+    // Drives the preloader until every group's files are kept.
+    void LoadEverything(CResourcePreloadManager& p) {
+        auto allKept = [&] {
+            for (const auto& g : p.Groups())
+                if (g.kept != g.files) return false;
+            return true;
+        };
+        for (int i = 0; i < 1000 && !allKept(); ++i) {
+            const uint64_t loaded = p.LoadCount();
+            p.Update(1.0f);
+            // Nothing for this thread to do: the worker is loading the next file.
+            if (!p.HasUploadWork() && !allKept()) ASSERT_TRUE(p.WaitForLoads(loaded + 1, kWaitMs));
+        }
+        ASSERT_TRUE(allKept());
+    }
 };
+
+// Pictures of 64 x 100 written 30 rows per Update.
+constexpr int kBandRows = 30;
+constexpr uint32_t kBandBytes = 64 * 4 * kBandRows;
 
 }  // namespace
 
@@ -182,6 +205,107 @@ TEST_F(PreloadTest, OneTexturePerWakeDecodedOnTheWorkerAndMadeOnTheMainThread) {
     EXPECT_EQ(*fake.uploadThreads.begin(), std::this_thread::get_id());
     ASSERT_EQ(fake.prepareThreads.size(), 1u);
     EXPECT_NE(*fake.prepareThreads.begin(), std::this_thread::get_id());
+}
+
+TEST_F(PreloadTest, LargePicturesBecomeTexturesBandByBandAndOnlyWhenWhole) {
+    fake.stepUploads = true;
+    fake.pictureSizes = {{"big1.png", {64, 100}}, {"big2.png", {64, 100}}, {"small.png", {8, 8}}};
+    auto p = Make(2, kBandBytes);
+    p->SetFPSBufferSize(0);
+    p->PreloadTextures("level", {"big1.png", "big2.png", "small.png"});
+    p->ResetLoadDelay();
+    p->SetThreadResourceLoadDelay(0.0f);
+    p->Update(1.0f);
+    ASSERT_TRUE(p->WaitForLoads(1, kWaitMs));
+    p->Update(1.0f);  // makes the texture, writes nothing yet
+    ASSERT_NE(Made("big1.png"), nullptr);
+    EXPECT_EQ(Made("big1.png")->rowsWritten, 0);
+    ASSERT_TRUE(p->WaitForLoads(2, kWaitMs));  // decodes the next one meanwhile
+
+    for (int band = 1; band <= 3; ++band) {
+        SCOPED_TRACE(band);
+        p->Update(1.0f);
+        FakeResourceBackend::Texture* t = Made("big1.png");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->rowsWritten, band * kBandRows);
+        EXPECT_FALSE(t->finished);
+        // Nobody can have the texture before its last row is written.
+        EXPECT_EQ(rm->GetTextureRefCount("big1.png"), -1);
+        EXPECT_TRUE(rm->FindTexture("big1.png").IsEmpty());
+        EXPECT_TRUE(p->HasUploadWork());
+        // ... but runs no further ahead while the decoded picture waits.
+        EXPECT_EQ(p->WakeCount(), 2u);
+    }
+    p->Update(1.0f);
+    FakeResourceBackend::Texture* t = Made("big1.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rowsWritten, 100);
+    EXPECT_TRUE(t->finished);
+    EXPECT_EQ(t->pixels[size_t(99) * 64], 99u);  // the last row's pixels
+    EXPECT_EQ(rm->GetTextureRefCount("big1.png"), 1);
+    EXPECT_EQ(reinterpret_cast<FakeResourceBackend::Texture*>(rm->FindTexture("big1.png").Get()), t);
+
+    LoadEverything(*p);
+    EXPECT_EQ(Made("big2.png")->rowsWritten, 100);
+    EXPECT_EQ(Made("small.png")->rowsWritten, -1);  // small enough to be made in one go
+    EXPECT_EQ(p->LoadCount(), 3u);
+    std::lock_guard<std::mutex> g(fake.mutex);
+    ASSERT_EQ(fake.uploadThreads.size(), 1u);
+    EXPECT_EQ(*fake.uploadThreads.begin(), std::this_thread::get_id());
+}
+
+TEST_F(PreloadTest, APictureBeingMadeIsNeverHandedOutWhateverComesBetween) {
+    fake.stepUploads = true;
+    enum class Between { Purge, Shutdown, LevelAsksForIt };
+    for (Between between : {Between::Purge, Between::Shutdown, Between::LevelAsksForIt}) {
+        const std::string name = "between" + std::to_string(int(between)) + ".png";
+        SCOPED_TRACE(name);
+        fake.pictureSizes[name] = {64, 100};
+        const size_t liveBefore = fake.LiveTextures();
+        auto p = Make(2, kBandBytes);
+        p->SetFPSBufferSize(0);
+        p->SetDistanceToPurge(1);
+        p->PreloadTextures("level", {name});
+        p->ResetLoadDelay();
+        p->SetThreadResourceLoadDelay(0.0f);
+        p->Update(1.0f);
+        ASSERT_TRUE(p->WaitForLoads(1, kWaitMs));
+        p->Update(1.0f);  // makes the texture
+        p->Update(1.0f);  // the first band
+        ASSERT_NE(Made(name), nullptr);
+        ASSERT_EQ(Made(name)->rowsWritten, kBandRows);
+
+        switch (between) {
+        case Between::Purge:
+            p->Purge();
+            p->Purge();
+            EXPECT_TRUE(p->Groups().empty());
+            break;
+        case Between::Shutdown:
+            p->Shutdown();
+            break;
+        case Between::LevelAsksForIt: {
+            // The manager loads it itself; the finished upload then only adds the keep.
+            auto handle = rm->GetTexture(name);
+            luxTexture* loaded = handle.Get();
+            ASSERT_NE(loaded, nullptr);
+            for (int i = 0; i < 10; ++i) p->Update(1.0f);
+            EXPECT_EQ(rm->GetTextureRefCount(name), 2);  // the handle and the keep
+            EXPECT_EQ(rm->FindTexture(name).Get(), loaded);
+            EXPECT_EQ(fake.LiveTextures(), liveBefore + 1);  // the upload's texture was freed
+            p->Purge();
+            p->Purge();
+            EXPECT_EQ(rm->GetTextureRefCount(name), 1);
+            break;
+        }
+        }
+        for (int i = 0; i < 10; ++i) p->Update(1.0f);
+        // The half-made texture was freed and never reached the manager.
+        EXPECT_EQ(rm->GetTextureRefCount(name), -1);
+        EXPECT_EQ(fake.LiveTextures(), liveBefore);
+        p.reset();
+        EXPECT_EQ(fake.badFrees, 0);
+    }
 }
 
 TEST_F(PreloadTest, PurgeGivesTexturesBackButHandlesKeepThem) {

@@ -11,7 +11,9 @@
 #include "bench/BenchPlatform.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/drawing/luxParticleSystem.h"
 #include "script/ScriptHost.h"
+#include "support/PictureFiles.h"
 #include "support/ScriptValues.h"
 
 namespace visualtest {
@@ -20,6 +22,21 @@ namespace visualtest {
 inline LUX* Platform() {
   static LUX* lux = StartBenchPlatform();  // the benchmarks' offscreen start
   return lux;
+}
+
+// Writes a particle file for an endless system of 100 white particles a second
+// that live 10 s and fly at `speed` pixels a second, straight up.
+inline bool WriteSteadyParticleFile(const std::string& path, float speed) {
+  luxParticleSystemInfo info;
+  info.nEmission = 100;
+  info.fLifetime = -1;
+  info.fParticleLifeMin = info.fParticleLifeMax = 10;
+  info.fSpeedMin = info.fSpeedMax = speed;
+  info.fSizeStart = info.fSizeEnd = 1;
+  info.colColorStart = info.colColorEnd = luxFloatColor(1, 1, 1, 1);
+  unsigned char bytes[luxParticleSystemInfo::kFileSize];
+  info.WriteTo(bytes);
+  return testsupport::WriteFile(path, std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
 }
 
 class ScriptTest : public ::testing::Test {

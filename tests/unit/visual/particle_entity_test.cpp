@@ -21,17 +21,8 @@ class ParticleEntity : public visualtest::ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     if (IsSkipped()) return;
-    luxParticleSystemInfo info;
-    info.nEmission = 100;
-    info.fLifetime = -1;
-    info.fParticleLifeMin = info.fParticleLifeMax = 10;
-    info.fSpeedMin = info.fSpeedMax = 50;
-    info.fSizeStart = info.fSizeEnd = 1;
-    info.colColorStart = info.colColorEnd = luxFloatColor(1, 1, 1, 1);
-    unsigned char bytes[luxParticleSystemInfo::kFileSize];
-    info.WriteTo(bytes);
     file = dir.path().string() + "/p.psi";
-    ASSERT_TRUE(testsupport::WriteFile(file, std::string(reinterpret_cast<char*>(bytes), sizeof bytes)));
+    ASSERT_TRUE(visualtest::WriteSteadyParticleFile(file, 50));
     e = new CParticleSystemEntity();
     list.AddEntity(e);
     e->LoadParticleSystem(file, &sprite);

@@ -4,6 +4,8 @@
 --   disabled  (300, 150) the down picture in grey
 --   turned    (500, 300) turned a quarter clockwise and scaled by 2: hit by its pixels
 --   rect      (800, 300) turned and scaled the same: hit by its 80 x 80 rectangle only
+-- and, under a parent at half opacity, a button, a slider's track (the white
+-- picture) and a check box's off picture (the red one): every picture fades.
 function InitResources() end
 
 -- Each button's action is the method Clicked of a table naming it.
@@ -33,4 +35,18 @@ function StartApplication()
   rect:SetXY(800, 300)
   rect:SetAngle(math.pi / 2)
   rect:SetScale(2)
+
+  local half = CreateAutoRegisterEntity()
+  half:SetOpacity(0.5)
+  Button("faded", 150, 600):AttachTo(half)
+  local slider = CreateSlider()
+  slider:AttachTo(half)
+  slider:SetRect(0, 0, 128, 16)
+  slider:SetXY(400, 600)
+  slider:SetBackgroundTexture("data\\Texture\\button_down.png")
+  local box = CreateCheckBox()
+  box:AttachTo(half)
+  box:SetRect(0, 0, 32, 32)
+  box:SetXY(600, 600)
+  box:SetOffTexture("data\\Texture\\button_up.png")
 end

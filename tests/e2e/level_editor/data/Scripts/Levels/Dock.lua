@@ -8,10 +8,10 @@ local presses = 0
 
 function Dock(name)
   local self = setmetatable({ name = name }, Level)
-  for _, spec in ipairs({ { "crate", 300, 300 }, { "lamp", 600, 400 } }) do
+  for _, o in ipairs({ { "crate", 300, 300 }, { "lamp", 600, 400 } }) do
     local picture = CreateAnimation(PICTURE, 0, 0, 60, 18, 1, 0)
     picture:SetHotSpot(30, 9)
-    play_field:CreateObject(spec[1], picture, spec[2], spec[3], 0.5, 0, 1, 1)
+    play_field:CreateObject(o[1], picture, o[2], o[3], 0.5, 0, 1, 1)
   end
   local task = CTask("")
   task:AddObject("crate")
