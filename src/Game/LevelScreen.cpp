@@ -197,7 +197,8 @@ void CLevelScreen::Find(CGameObject* object) {
   }
 
   const luabind::object logic = Callback<luabind::object>(ECall::Raise, mScript->value, "GetAdditionalLogic");
-  float duration = Callback<float>(ECall::Raise, logic, "CreateFlyAnim", object);
+  const luabind::object flight = Callback<luabind::object>(ECall::Raise, logic, "CreateFlyAnim", object);
+  float duration = luabind::type(flight) == LUA_TNUMBER ? luabind::object_cast<float>(flight) : -1.0f;
   if (!(duration >= 0.0f) || std::isinf(duration)) {
     CGameLog::Instance().Warning("OnObjectFound: the flight of \"" + name +
                                  "\" has no usable duration; it lands at once");

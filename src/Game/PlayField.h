@@ -65,6 +65,9 @@ class CPlayField : public SOLVFramework::CEntity {
 
   void SetTool(const std::string& name) { mTool = name; }
   const std::string& GetTool() const { return mTool; }
+  // "OnDefaultObjectMouseLeave", the level's bookkeeping, "OnDefaultObjectFound".
+  // A script error in the level's bookkeeping is thrown on (CLevelScreen): it
+  // belongs to the script that called this.
   void OnObjectFound(CGameObject* object);
   // A tool found: "OnDefaultToolFound"(object) at once, or at the timer's next
   // update when the level has no script object yet (the name is not used).

@@ -27,7 +27,7 @@ void CScriptedGameScreen::BeforeDestroy() {
   CScriptHost& host = CScriptHost::Instance();
   host.CallFunction("collectgarbage", "collect");
   host.CallFunction("collectgarbage", "collect");
-  mUnderMouse = nullptr;
+  mUnderMouse = {};
 }
 
 template <class... A>
@@ -40,34 +40,36 @@ void CScriptedGameScreen::Update(float dt) {
   Call("OnDefaultUpdate", dt);
   if (IsDestroyed()) return;
   TrackMouse();
-  if (!mUnderMouse) return;
+  Orrery::CGameObjectBase* under = GetObjectUnderMouse();
+  if (!under) return;
   Orrery::IGuiInput& input = Orrery::GuiInput();
   if (input.KeyDown(1))
-    Call("OnObjectMouseDown", mUnderMouse);
-  else if (mUnderMouse && input.KeyReleased(1))
-    Call("OnDefaultObjectMouseUp", mUnderMouse);
+    Call("OnObjectMouseDown", under);
+  else if (input.KeyReleased(1))
+    Call("OnDefaultObjectMouseUp", under);
 }
 
 void CScriptedGameScreen::TrackMouse() {
   // An object destroyed under a still mouse is let go at once.
-  if (mUnderMouse && mUnderMouse->IsDestroyed()) mUnderMouse = nullptr;
+  // (A deleted one reads as none through its life token.)
+  if (GetObjectUnderMouse() && GetObjectUnderMouse()->IsDestroyed()) mUnderMouse = {};
   float x = 0, y = 0;
   Orrery::GuiInput().GetPlatformMouse(x, y);
   if (x == mLastMouseX && y == mLastMouseY) return;
   mLastMouseX = x;
   mLastMouseY = y;
   Orrery::CGameObjectBase* found = Orrery::FindObjectByPos(x, y, GetObjects(), mIgnored);
-  if (found == mUnderMouse) return;
-  Orrery::CGameObjectBase* previous = mUnderMouse;
-  mUnderMouse = found;
+  if (found == GetObjectUnderMouse()) return;
+  Orrery::CGameObjectBase* previous = GetObjectUnderMouse();
+  mUnderMouse = Orrery::CLiveHandle<Orrery::CGameObjectBase>(found);
   if (previous) Call("OnDefaultObjectMouseLeave", previous);
   // A callback may have unregistered or destroyed the new object.
-  if (mUnderMouse && mUnderMouse == found) Call("OnDefaultObjectMouseEnter", found);
+  if (found && GetObjectUnderMouse() == found) Call("OnDefaultObjectMouseEnter", found);
 }
 
 void CScriptedGameScreen::UnregisterGameObject(Orrery::CGameObjectBase* object) {
   CGameScreen::UnregisterGameObject(object);
-  if (object == mUnderMouse) mUnderMouse = nullptr;
+  if (object == GetObjectUnderMouse()) mUnderMouse = {};
 }
 
 void CScriptedGameScreen::OnFocusGained() {

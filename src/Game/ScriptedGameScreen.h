@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "Orrery/Core/LiveObject.h"
 #include "screens/GameScreen.h"
 
 class CScriptedGameScreen : public Orrery::CGameScreen {
@@ -30,7 +31,8 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
   // An object leaving the registry stops being the object under the mouse.
   void UnregisterGameObject(Orrery::CGameObjectBase* object) override;
 
-  Orrery::CGameObjectBase* GetObjectUnderMouse() const { return mUnderMouse; }
+  // None once that object was deleted (held with its life token).
+  Orrery::CGameObjectBase* GetObjectUnderMouse() const { return mUnderMouse.Get(); }
   void IgnoreOnTestPoint(const std::string& name) { mIgnored.insert(name); }
   void DoNotIgnoreOnTestPoint(const std::string& name) { mIgnored.erase(name); }
   const std::set<std::string>& GetIgnoredNames() const { return mIgnored; }
@@ -53,7 +55,7 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
   std::string mScriptFile;
   std::string mClassName;
   std::unique_ptr<SScriptObject> mScript;
-  Orrery::CGameObjectBase* mUnderMouse = nullptr;
+  Orrery::CLiveHandle<Orrery::CGameObjectBase> mUnderMouse;
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;
   std::set<std::string> mIgnored;
   std::set<std::string> mReportedMissing;

@@ -3,6 +3,7 @@
 
   data/Particles/sparkle.psi   rising golden sparks (128-byte particle record)
   data/Particles/bubbles.psi   slow bubbles that keep the sprite's colour
+  data/Particles/glint.psi     a few short, small pale-gold glints (a game object's shine)
   data/Texture/Sample/spark.png  a soft white dot (32 x 32) that draws them
   tests/e2e/visual_entities/data/Particles/burst.psi  still, opaque green
                                particles that live ten seconds (probed by the test)
@@ -54,6 +55,11 @@ write('data/Particles/bubbles.psi',
              size=(0.4, 0.9, 0.5), spin=(0.0, 0.0, 0.0),
              start=(-1.0, 0.0, 0.0, 0.9), end=(-1.0, 0.0, 0.0, 0.0), colour_var=0.0, alpha_var=0.2))
 
+write('data/Particles/glint.psi',
+      record(emission=8, lifetime=-1.0, life=(0.4, 0.8), direction=0.0, spread=2 * math.pi, relative=False,
+             speed=(4.0, 12.0), gravity=(0.0, 0.0), radial=(0.0, 0.0), tangential=(0.0, 0.0),
+             size=(0.5, 0.1, 0.2), spin=(0.0, 2.0, 0.5),
+             start=(1.0, 0.95, 0.7, 0.95), end=(1.0, 0.8, 0.4, 0.0), colour_var=0.0, alpha_var=0.2))
 write('tests/e2e/visual_entities/data/Particles/burst.psi',
       record(emission=200, lifetime=-1.0, life=(10.0, 10.0), direction=0.0, spread=0.0, relative=False,
              speed=(0.0, 0.0), gravity=(0.0, 0.0), radial=(0.0, 0.0), tangential=(0.0, 0.0),

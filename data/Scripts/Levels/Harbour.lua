@@ -139,6 +139,7 @@ function HarbourLevel:BuildChestAndKey()
     self:Inventory():Add("key", TEX .. "key.png", 80, 36)
   elseif not key.taken then
     play_field:CreateObject("key", LevelKit.Picture(TEX .. "key.png", 80, 36), KEY_X, KEY_Y, 0.55, -25, 1, 1)
+        :AddParticleSystem("data\\Particles\\glint.psi", "sparkSprite", true)  -- glints wander over the key
   end
 end
 

@@ -317,6 +317,24 @@ TEST_F(LevelScreens, AnObjectDestroyedInFlightIsNotLandedAndTheLevelStillEnds) {
   EXPECT_EQ(0u, NewErrors());
 }
 
+TEST_F(LevelScreens, AFlightWithoutAUsableDurationLandsAtTheNextUpdate) {
+  Make();
+  Task("unfound");
+  const char* durations[] = {"0/0", "-1", "1/0", "'soon'", "{}"};
+  int i = 0;
+  for (const char* duration : durations) {
+    const std::string name = "o" + std::to_string(i++);
+    Add(name);
+    Run("durations." + name + " = " + duration);
+    ClearTrace();
+    Find(name);
+    Frames(1, 0.01f);
+    EXPECT_EQ("fly " + name + "|reach " + name + "|default reach " + name, Trace()) << duration;
+  }
+  EXPECT_EQ(5u, log.Count("has no usable duration"));
+  EXPECT_EQ(0u, NewErrors());
+}
+
 TEST_F(LevelScreens, DestroySelfTakesFlightsAndTasksAndTheDestructorCallsTheScript) {
   CLevelScreen* level = Make();
   CGameObject* a = Add("a");

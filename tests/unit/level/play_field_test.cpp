@@ -191,4 +191,29 @@ TEST_F(PlayFields, PanelAndInventoryComeFirstWithTheToolRule) {
   level.inventory = nullptr;
 }
 
+// The level's focus coming back resumes the movies whose parents run.
+TEST_F(PlayFields, FocusGainedResumesMoviesUnderRunningParents) {
+  struct Movie : SOLVFramework::CEntity {
+    bool IsMovie() const override { return true; }
+  };
+  auto* running = new SOLVFramework::CEntity();
+  auto* paused = new SOLVFramework::CEntity();
+  auto* underRunning = new Movie();
+  auto* underPaused = new Movie();
+  auto* orphan = new Movie();
+  for (SOLVFramework::CEntity* e : {running, paused, static_cast<SOLVFramework::CEntity*>(underRunning),
+                                    static_cast<SOLVFramework::CEntity*>(underPaused),
+                                    static_cast<SOLVFramework::CEntity*>(orphan)})
+    list.AddEntity(e);
+  underRunning->AttachTo(running);
+  underPaused->AttachTo(paused);
+  list.Update(0);
+  for (Movie* m : {underRunning, underPaused, orphan}) m->Stop();
+  paused->Stop();
+  field->OnFocusGained();
+  EXPECT_FALSE(underRunning->GetOwnPaused());
+  EXPECT_TRUE(underPaused->GetOwnPaused());
+  EXPECT_TRUE(orphan->GetOwnPaused());
+}
+
 }  // namespace
