@@ -10,6 +10,7 @@ namespace SOLVFramework {
 
 int CCountBase::sLiveCount = 0;
 uint64_t CEntity::sChangeStamp = 1;
+uint64_t CEntity::sDestroyStamp = 0;
 
 CEntity::CEntity() : mManager(CEntityManager::Get()) {}
 
@@ -353,6 +354,7 @@ std::string CEntity::GetFullName() const {
 
 void CEntity::Destroy() {
   mDestroyed = true;
+  ++sDestroyStamp;
   if (mParent) mParent->OnChildDestroyed(this);
   if (mChildren.empty()) return;
   // A notification may change the children list; walk a copy.

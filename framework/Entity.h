@@ -37,6 +37,8 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   // --- virtual operations -------------------------------------------------
   virtual void Update(float dt) {}
   virtual void Render() {}
+  // False once Destroy was called: the entity list deletes it at its next update
+  // (it looks for dead entities only after a Destroy, see DestroyStamp).
   virtual bool IsAlive() const { return !mDestroyed; }
   virtual void Hide();
   virtual void Show();
@@ -142,6 +144,9 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
 
   // --- destruction ---------------------------------------------------------
   void Destroy();
+  // Steps with every Destroy of any entity: the entity list walks its entities
+  // for dead ones only when it changed since its last walk.
+  static uint64_t DestroyStamp() { return sDestroyStamp; }
   void DestroyChildren();
   void DestroyEffectors();
 
@@ -160,6 +165,7 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   void Compose(const CEntity* parent) const;
   static void Changed() { ++sChangeStamp; }
   static uint64_t sChangeStamp;
+  static uint64_t sDestroyStamp;
   mutable ScreenFrame mFrame;
   mutable uint64_t mFrameStamp = 0;
 

@@ -93,17 +93,25 @@ void CEntityManager::DeleteEntity(CEntity* e) {
 }
 
 void CEntityManager::Update(float dt) {
-  // 1. Deletion. A deleted slot is nulled at once (a destructor may look at the
-  // list); the array is compacted after the pass.
-  bool deleted = false;
-  for (size_t i = 0; i < mEntities.size(); ++i) {
-    CEntity* e = mEntities[i];
-    if (!e || e->IsAlive()) continue;
-    mEntities[i] = nullptr;
-    deleted = true;
-    DeleteEntity(e);
+  // 1. Deletion, when any entity was destroyed since the last walk (a frame
+  // without one does not touch every entity twice). A deleted slot is nulled at
+  // once (a destructor may look at the list); the array is compacted after the
+  // pass. A destructor that destroys another entity steps the stamp again, so
+  // the next update walks again.
+  const uint64_t destroyStamp = CEntity::DestroyStamp();
+  if (destroyStamp != mSweptAt || mDeadTakenIn) {
+    mSweptAt = destroyStamp;
+    mDeadTakenIn = false;
+    bool deleted = false;
+    for (size_t i = 0; i < mEntities.size(); ++i) {
+      CEntity* e = mEntities[i];
+      if (!e || e->IsAlive()) continue;
+      mEntities[i] = nullptr;
+      deleted = true;
+      DeleteEntity(e);
+    }
+    if (deleted) mEntities.erase(std::remove(mEntities.begin(), mEntities.end(), nullptr), mEntities.end());
   }
-  if (deleted) mEntities.erase(std::remove(mEntities.begin(), mEntities.end(), nullptr), mEntities.end());
 
   // 2. Update. Entities created here go to pending and wait for the next frame.
   const size_t count = mEntities.size();
@@ -118,6 +126,7 @@ void CEntityManager::Update(float dt) {
     for (size_t i = 0; i < mTakingIn.size(); ++i) {
       CEntity* e = mTakingIn[i];
       mEntities.push_back(e);
+      if (e->mDestroyed) mDeadTakenIn = true;  // destroyed before the last walk saw it
       e->UpdateRenderState();
     }
     mTakingIn.clear();

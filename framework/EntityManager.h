@@ -85,6 +85,11 @@ class CEntityManager {
   };
   std::vector<SortKey> mSortKeys;     // scratch for sorting
   std::list<CEntity*> mFocus;
+  // CEntity::DestroyStamp() at the start of the last walk for dead entities, and
+  // whether an entity taken in since was already dead: the next update walks
+  // again only then.
+  uint64_t mSweptAt = ~uint64_t{0};
+  bool mDeadTakenIn = false;
   bool mRenderOrderDirty = false;
   bool mRenderListHoles = false;
   bool mShuttingDown = false;

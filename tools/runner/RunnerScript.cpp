@@ -1,9 +1,13 @@
 // Script functions that only the runner offers, for end-to-end tests of things a
-// game sets up outside its scripts:
+// game sets up outside its scripts or cannot see from them:
 //   RunnerAttachPack(file [, password]) -> boolean   attaches a resource pack
+//   RunnerPreloadedTextures() -> number               pictures the background
+//       preloader has made into textures and keeps, over all its groups (0
+//       before the preloader exists)
 #include <string>
 
 #include "platform/core/LUX_Impl.h"
+#include "platform/resources/ResourcePreloadManager.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
 
@@ -17,7 +21,19 @@ int LuaRunnerAttachPack(lua_State* L) {
   return 1;
 }
 
-void RegisterRunnerScript() { lua_register(CScriptHost::Instance().GetState(), "RunnerAttachPack", &LuaRunnerAttachPack); }
+int LuaRunnerPreloadedTextures(lua_State* L) {
+  int kept = 0;
+  if (const Orrery::CResourcePreloadManager* preloader = Orrery::CResourcePreloadManager::InstanceIfCreated())
+    for (const auto& group : preloader->Groups()) kept += group.kept;
+  lua_pushinteger(L, kept);
+  return 1;
+}
+
+void RegisterRunnerScript() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  lua_register(L, "RunnerAttachPack", &LuaRunnerAttachPack);
+  lua_register(L, "RunnerPreloadedTextures", &LuaRunnerPreloadedTextures);
+}
 
 bool sRegistered = QueueFileRegistration(&RegisterRunnerScript, 45);
 

@@ -1,34 +1,43 @@
--- The next screen's pictures load in the background while this screen plays:
--- the preloader is told the next screen's folder, and this screen stands in
--- for a level screen (its own folder renewed, loading after 3 s, one picture
--- at a time while the frame rate is good). Once they are all in, the next
--- screen's pictures appear as small previews at the top: they are made from
--- the textures already loaded, not read again.
+-- The next screen's pictures load in the background while a level plays: just
+-- before a level opens, the preloader is given them as a group (given again
+-- before every level, so that it is never purged), and the level screen drives
+-- the loading (3 s after it opened, one picture at a time while the frame rate
+-- is good). When the title comes back after a level, it shows the next
+-- screen's pictures as small previews: they are made from the textures the
+-- preloader has loaded meanwhile (only a level left within a few seconds has
+-- them read now).
 
 local NEXT_SCREEN = "data/Texture/Harbour"
-local expected = 0
-local shown = false
 
-function SamplePreloadPoll()
-  if SamplePreloadedCount() >= expected then
-    if not shown then
-      shown = true
-      local files = GResourcePreloadManager:ParseFolder(NEXT_SCREEN)
-      for i = 0, files:size() - 1 do
-        Scene.Picture(files:get(i), 392 + i * 110, 100, { scale = 0.4 })
-      end
-    end
-    return
+SamplePreload = { levelPlayed = false }
+
+-- A row of previews above the title's buttons, in the order of their names.
+function SamplePreload.ShowPreviews(screen)
+  local files = GResourcePreloadManager:ParseFolder(NEXT_SCREEN)
+  local names = {}
+  for i = 0, files:size() - 1 do names[#names + 1] = files:get(i) end
+  table.sort(names)
+  for i, name in ipairs(names) do
+    local preview = screen:CreateAnimation(name)
+    preview:SetXY((i - (#names + 1) / 2) * 110, -100)
+    preview:SetScale(0.4)
   end
-  GTimerDoString("SamplePreloadPoll()", 0)
+end
+
+local openLevel = load_level
+function load_level(name, scriptFile)
+  GResourcePreloadManager:PreloadTextures(NEXT_SCREEN, GResourcePreloadManager:ParseFolder(NEXT_SCREEN))
+  SamplePreload.levelPlayed = true
+  return openLevel(name, scriptFile)
 end
 
 local previousStart = StartApplication
 function StartApplication()
   if previousStart then previousStart() end
-  local files = GResourcePreloadManager:ParseFolder(NEXT_SCREEN)
-  expected = files:size()
-  GResourcePreloadManager:PreloadTextures(NEXT_SCREEN, files)
-  SampleLevelOpened("data/Texture/Sample")
-  GTimerDoString("SamplePreloadPoll()", 0)
+  if not TitleScreen then return end
+  local showTitle = TitleScreen.Show
+  function TitleScreen.Show()
+    showTitle()
+    if SamplePreload.levelPlayed then SamplePreload.ShowPreviews(TitleScreen.screen) end
+  end
 end

@@ -2,6 +2,7 @@
 // stack, names and the hierarchy dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,6 +88,63 @@ TEST_F(EntityList, DestroyedEntityIsNotDrawnAndIsDeletedNextUpdate) {
   EXPECT_EQ((std::vector<std::string>{"deleted:a", "update:b"}), Take());
   EXPECT_EQ(1u, list.GetEntities().size());
   EXPECT_EQ(1u, list.GetRenderList().size());
+}
+
+// The list looks for dead entities only after a Destroy; each moment a Destroy
+// can happen must still get the entity deleted at the next update.
+TEST_F(EntityList, DeadEntitiesAreDeletedWhateverMomentTheyWereDestroyed) {
+  struct Case {
+    const char* what;
+    std::function<void(Recorder* first, Recorder* second)> arrange;
+  };
+  const Case cases[] = {
+      {"destroyed while still queued",
+       [this](Recorder*, Recorder*) {
+         Recorder* late = Make("victim");
+         late->Destroy();
+         list.Update(0);  // the walk runs before it is taken in
+       }},
+      {"destroyed by another entity's update",
+       [this](Recorder* first, Recorder* second) {
+         second->SetName("victim");
+         first->onUpdate = [second, first] {
+           second->Destroy();
+           first->onUpdate = nullptr;
+         };
+         list.Update(0);
+       }},
+      {"destroyed by a destructor during the walk",
+       [this](Recorder* first, Recorder*) {
+         // The killer's deletion (after first in the list) destroys first, which
+         // the walk has passed already.
+         struct Killer : Recorder {
+           using Recorder::Recorder;
+           Recorder* target = nullptr;
+           ~Killer() override { target->Destroy(); }
+         };
+         first->SetName("victim");
+         auto* killer = new Killer(&j, "killer");
+         killer->target = first;
+         list.AddEntity(killer);
+         list.Update(0);
+         killer->Destroy();
+         list.Update(0);
+       }},
+  };
+  for (const Case& c : cases) {
+    Recorder* first = Make("first");
+    Recorder* second = Make("second");
+    list.Update(0);
+    c.arrange(first, second);
+    Take();
+    for (int frame = 0; frame < 2; ++frame) list.Update(0);
+    const std::vector<std::string> lines = Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "deleted:victim"), lines.end()) << c.what;
+    for (CEntity* e : list.GetEntities()) EXPECT_NE(e->GetName(), "victim") << c.what;
+    for (CEntity* e : list.GetEntities()) e->Destroy();
+    list.Update(0);
+    Take();
+  }
 }
 
 TEST_F(EntityList, EntityDestroyedOrPausedEarlierInTheFrameIsSkipped) {
