@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/pictures/PicturePrefetch.h"
+
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -352,6 +355,12 @@ bool ReadPictureSize(const void* data, size_t size, int& width, int& height) {
   return true;
 }
 
+namespace {
+std::atomic<uint64_t> gDecodes{0};
+}  // namespace
+
+uint64_t PictureDecodeCount() { return gDecodes.load(std::memory_order_relaxed); }
+
 bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode, int* secondCode) {
   if (firstCode) *firstCode = 0;
   if (secondCode) *secondCode = 0;
@@ -364,6 +373,9 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firs
     if (secondCode) *secondCode = kPictureInvalidData;
     return false;
   }
+  // Decoded ahead while the program started: the same bytes give the same picture.
+  if (lux::pictures::TakePrefetchedPicture(data, size, out)) return true;
+  gDecodes.fetch_add(1, std::memory_order_relaxed);
   bool isDds = data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
   bool ok = data && size > 0 && (isDds ? DecodeDDS(data, size, out) : DecodeWithLibrary(data, size, out));
   if (ok) return true;

@@ -31,9 +31,14 @@ bool ReadPictureSize(const void* data, size_t size, int& width, int& height);
 // first (a DDS file by its "DDS " signature with our reader, anything else with
 // the picture library, TGA by a type hint since it has no signature), then the
 // other reader. Returns false when neither can read it; firstCode and
-// secondCode then hold the two readers' result codes.
+// secondCode then hold the two readers' result codes. Bytes decoded early at
+// start-up (platform/pictures/PicturePrefetch.h) give their picture at once.
 bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode = nullptr,
                    int* secondCode = nullptr);
+
+// Pictures DecodePicture has decoded in this process (tests count them; a
+// picture taken from the early decoding at start-up is not decoded again).
+uint64_t PictureDecodeCount();
 
 // The message of a picture that DecodePicture could not read, from its two
 // result codes; it says so when the picture was refused for its declared size.

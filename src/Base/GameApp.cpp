@@ -8,6 +8,8 @@
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
 #include "platform/files/TextConvert.h"
+#include "platform/pictures/PicturePrefetch.h"
+#include "platform/resources/StartupPictures.h"
 #include "platform/os/PathResolver.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
@@ -39,6 +41,11 @@ bool GameApp::ReadCollectorsEditionFlag() {
 }
 
 GameApp::GameApp() {
+  mResourceScript = "data\\Resource\\main.res";
+  // The pictures every start decodes (the built-in font, the Init resource
+  // group, the default font's pages) decode on a worker while the script host,
+  // the window and the graphics driver start; the loads take them from there.
+  lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
   mScreenWidth = 1024.0f;
   mScreenHeight = 768.0f;
   mContentWidth = 1366.0f;
@@ -63,10 +70,10 @@ GameApp::GameApp() {
   mVersion = std::string(" build ") + kBuildDate;
   mWindowTitle = kProductTitle;
   if (mCollectorsEdition) mWindowTitle += kCollectorsEditionSuffix;
-  mResourceScript = "data\\Resource\\main.res";
 }
 
 GameApp::~GameApp() {
+  lux::pictures::FinishPrefetch();  // a start that failed may have left some
   // The screens outlive the application's frame loop: none may call back into
   // a delegate that goes away with it. A game manager that was never created
   // is not created here.
@@ -120,6 +127,8 @@ bool GameApp::Init() {
   mEngineCursorOn = false;
   SetCustomCursor("CursorDefault");
   host.CallFunction("StartApplication");
+  // What the start did not take is not needed.
+  lux::pictures::FinishPrefetch();
   return true;
 }
 

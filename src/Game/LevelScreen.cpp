@@ -188,6 +188,13 @@ void CLevelScreen::OnObjectFound(CGameObject* object) {
 
 void CLevelScreen::Find(CGameObject* object) {
   const std::string name = object->GetName();
+  // A second find during the flight (a second click on the flying object) would
+  // land it twice and could end the level twice.
+  Orrery::CLiveHandle<CGameObject> handle(object);
+  if (std::any_of(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); })) {
+    CGameLog::Instance().Warning("OnObjectFound: \"" + name + "\" is already flying to the panel; the find is ignored");
+    return;
+  }
   auto task = mTaskOf.find(name);
   if (task != mTaskOf.end()) {
     task->second->OnObjectFound(name);
@@ -205,10 +212,7 @@ void CLevelScreen::Find(CGameObject* object) {
     duration = 0.0f;
   }
 
-  Orrery::CLiveHandle<CGameObject> handle(object);
-  const bool flying = std::any_of(mFlights.begin(), mFlights.end(),
-                                  [&](const SFlight& f) { return f.object.Is(handle); });
-  if (!flying) mFlights.push_back({handle, name});
+  mFlights.push_back({handle, name});
   object->Detach();
   GetTimer().Add([this, handle, name] { Land(handle, name); }, duration,
                  "CLevelScreen::OnObjectFound (src/Game/LevelScreen.cpp)");

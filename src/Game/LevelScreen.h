@@ -77,7 +77,8 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   // additional logic and schedules the landing; "OnLastItemFound" at once when
   // the logic says every task object is found. A script error is raised to the
   // script that called the play field. A name no task lists is booked nowhere
-  // (Warning) and still flies.
+  // (Warning) and still flies; a find of an object already in flight is ignored
+  // (Warning).
   void OnObjectFound(CGameObject* object) override;
   // The end of a flight (run by the timer; protected).
   void OnObjectReachPanel(CGameObject* object);
