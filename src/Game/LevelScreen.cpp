@@ -188,6 +188,13 @@ void CLevelScreen::OnObjectFound(CGameObject* object) {
 
 void CLevelScreen::Find(CGameObject* object) {
   const std::string name = object->GetName();
+  // A second find during the flight (a second click on the flying object) would
+  // land it twice and could end the level twice.
+  Orrery::CLiveHandle<CGameObject> handle(object);
+  if (std::any_of(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); })) {
+    CGameLog::Instance().Warning("OnObjectFound: \"" + name + "\" is already flying to the panel; the find is ignored");
+    return;
+  }
   auto task = mTaskOf.find(name);
   if (task != mTaskOf.end()) {
     task->second->OnObjectFound(name);
@@ -196,25 +203,34 @@ void CLevelScreen::Find(CGameObject* object) {
                                  "\"; the find is booked in no task");
   }
 
-  const luabind::object logic = Callback<luabind::object>(ECall::Raise, mScript->value, "GetAdditionalLogic");
-  const luabind::object flight = Callback<luabind::object>(ECall::Raise, logic, "CreateFlyAnim", object);
-  float duration = luabind::type(flight) == LUA_TNUMBER ? luabind::object_cast<float>(flight) : -1.0f;
+  luabind::object logic;
+  float duration = 0.0f;
+  try {
+    logic = Callback<luabind::object>(ECall::Raise, mScript->value, "GetAdditionalLogic");
+    const luabind::object flight = Callback<luabind::object>(ECall::Raise, logic, "CreateFlyAnim", object);
+    duration = luabind::type(flight) == LUA_TNUMBER ? luabind::object_cast<float>(flight) : -1.0f;
+  } catch (const CRaisedScriptError&) {
+    // The find is booked: it still lands (at once), so that the level can end.
+    StartFlight(handle, name, 0.0f);
+    throw;
+  }
   if (!(duration >= 0.0f) || std::isinf(duration)) {
     CGameLog::Instance().Warning("OnObjectFound: the flight of \"" + name +
                                  "\" has no usable duration; it lands at once");
     duration = 0.0f;
   }
-
-  Orrery::CLiveHandle<CGameObject> handle(object);
-  const bool flying = std::any_of(mFlights.begin(), mFlights.end(),
-                                  [&](const SFlight& f) { return f.object.Is(handle); });
-  if (!flying) mFlights.push_back({handle, name});
-  object->Detach();
-  GetTimer().Add([this, handle, name] { Land(handle, name); }, duration,
-                 "CLevelScreen::OnObjectFound (src/Game/LevelScreen.cpp)");
+  StartFlight(handle, name, duration);
 
   if (Callback<bool>(ECall::Raise, logic, "IsAllTaskObjectsFound", object))
     Callback(ECall::Raise, logic, "OnLastItemFound", name);
+}
+
+void CLevelScreen::StartFlight(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name,
+                               float duration) {
+  mFlights.push_back({handle, name});
+  if (CGameObject* object = handle.Get()) object->Detach();
+  GetTimer().Add([this, handle, name] { Land(handle, name); }, duration,
+                 "CLevelScreen::OnObjectFound (src/Game/LevelScreen.cpp)");
 }
 
 void CLevelScreen::OnObjectReachPanel(CGameObject* object) {

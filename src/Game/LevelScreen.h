@@ -77,7 +77,8 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   // additional logic and schedules the landing; "OnLastItemFound" at once when
   // the logic says every task object is found. A script error is raised to the
   // script that called the play field. A name no task lists is booked nowhere
-  // (Warning) and still flies.
+  // (Warning) and still flies; a find of an object already in flight is ignored
+  // (Warning). A find whose flight fails to start still lands, at once.
   void OnObjectFound(CGameObject* object) override;
   // The end of a flight (run by the timer; protected).
   void OnObjectReachPanel(CGameObject* object);
@@ -116,6 +117,8 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   template <class R = void, class... A>
   R Callback(ECall mode, const luabind::adl::object& self, const char* method, const A&... args);
   void Find(CGameObject* object);
+  // Detaches the object and schedules its landing.
+  void StartFlight(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name, float duration);
   void Land(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name);
   void AllFoundCheck(ECall mode, CGameObject* object);
   // The button callbacks called only when the script object has them.

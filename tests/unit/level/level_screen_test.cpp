@@ -158,7 +158,9 @@ TEST_F(LevelScreens, TwoFlightsLandInOrderAndTheLastLandingEndsTheLevel) {
   ClearTrace();
   Find("a");
   Find("b");
+  Find("a");  // clicked again in flight: ignored
   EXPECT_EQ("fly a|fly b|last b", Trace());  // at once, before any landing
+  EXPECT_EQ(1u, log.Count("&quot;a&quot; is already flying to the panel"));
   EXPECT_EQ(nullptr, a->GetParent());
   EXPECT_TRUE(field->HasObject("a"));  // detached, still held
   EXPECT_EQ(2u, level->GetFlyingObjects().size());
@@ -372,17 +374,22 @@ TEST_F(LevelScreens, EngineCallsReportErrorsAndGoOnScriptCallsRaiseThem) {
   EXPECT_EQ(1u, NewErrors());
   EXPECT_EQ("fly a|default reach a", Trace());
 
-  // A find started by a script raises to that script, and only there.
+  // A find started by a script raises to that script, and only there; the
+  // find is booked, so the object still lands (at once) and the level can end.
   Run("function Logic:CreateFlyAnim(o) error('flight failed') end");
-  EXPECT_EQ("false", String("pcall(play_field.OnObjectFound, play_field, play_field:GetObject('b'))"));
+  ClearTrace();
   Run("ok, message = pcall(play_field.OnObjectFound, play_field, play_field:GetObject('b'))");
+  EXPECT_EQ("false", String("ok"));
   EXPECT_NE(std::string::npos, String("message").find("flight failed"));
   EXPECT_EQ(1u, NewErrors());
+  Frames(1);
+  EXPECT_EQ("default reach b|all found", Trace());
+  EXPECT_EQ(2u, NewErrors());  // the landing's own "OnObjectReachPanel" still fails
 
   // Buttons: a press without "OnDefaultButtonPress" is reported; enter and leave
   // are called only when defined.
   level->ButtonPress("ok");
-  EXPECT_EQ(2u, NewErrors());
+  EXPECT_EQ(3u, NewErrors());
   ClearTrace();
   level->ButtonMouseEnter("ok");
   Run("function Level:OnButtonLeave(name) log('leave ' .. name) end");
@@ -393,7 +400,7 @@ TEST_F(LevelScreens, EngineCallsReportErrorsAndGoOnScriptCallsRaiseThem) {
   Run("function Level:OnDefaultDestroy() error('destroy failed') end");
   level->DestroySelf();
   Frames(1);
-  EXPECT_EQ(3u, NewErrors());
+  EXPECT_EQ(4u, NewErrors());
 }
 
 TEST_F(LevelScreens, ANilScriptObjectIsReportedOncePerCallback) {
@@ -410,10 +417,13 @@ TEST_F(LevelScreens, ANilScriptObjectIsReportedOncePerCallback) {
   EXPECT_EQ(settled + 1, NewErrors());
   // Started by a script: raised to it every time (the play field reports its
   // own first callback once).
-  const std::string find = "pcall(play_field.OnObjectFound, play_field, play_field:GetObject('a'))";
-  EXPECT_EQ("false", String(find));
+  auto find = [&](const std::string& name) {
+    return String("pcall(play_field.OnObjectFound, play_field, play_field:GetObject('" + name + "'))");
+  };
+  EXPECT_EQ("false", find("a"));
   const unsigned long found = NewErrors();
-  EXPECT_EQ("false", String(find));
+  Add("b", 200);
+  EXPECT_EQ("false", find("b"));
   EXPECT_EQ(found, NewErrors());
 }
 
