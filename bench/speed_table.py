@@ -95,10 +95,10 @@ def main():
                     f.write("COUNT, SIZE, MOVE = %d, %d, %s\n" % (count, size, "true" if move else "false"))
             return folder
 
-        def engine(folder, frames=None, extra=()):
-            save = os.path.join(work, "save")
-            out = run([runner, "--game", folder, "--save-root", save, "--fresh",
-                       "--frames", str(frames or args.warmup + args.frames)] + list(extra), env)
+        def engine(folder, frames=None, extra=(), save="save", fresh=True):
+            save = os.path.join(work, save)
+            out = run([runner, "--game", folder, "--save-root", save] + (["--fresh"] if fresh else []) +
+                      ["--frames", str(frames or args.warmup + args.frames)] + list(extra), env)
             for base, _, files in os.walk(save):  # a script error would measure something else
                 if "Log.html" in files and "Error:</FONT>" in open(os.path.join(base, "Log.html"), errors="replace").read():
                     sys.exit("the game in %s logged an error: see %s" % (folder, os.path.join(base, "Log.html")))
@@ -119,7 +119,19 @@ def main():
                 workloads.append((row, "still", lambda c=count, s=size: value(
                     engine(scene(c, s, False), extra=["--frame-times", w]), "frame-ms")))
         if wanted("startup"):
+            # The sample game as a returning player who chose a window starts
+            # windowed, as the floor's bare window does. A first start (no player
+            # yet) goes to full screen: under an X server without a window manager
+            # SDL then waits 100 ms for one to answer, so that row is shown apart.
+            windowed = os.path.join(work, "windowed-player.txt")
+            with open(windowed, "w") as f:
+                f.write("0 lua GM:SetFullScreen(false) GM:SavePlayers()\n")
+            engine(ROOT, frames=2, extra=["--input", windowed], save="save-windowed")
             row = "process start to first presented frame"
+            workloads.append((row, "floor", lambda: value(run([floor, "startup"], env), "first-frame-ms")))
+            workloads.append((row, "lua", lambda: value(engine(ROOT, frames=1, extra=["--timing"], save="save-windowed",
+                                                                fresh=False), "first frame presented after")))
+            row = "process start to first presented frame, first start (full screen)"
             workloads.append((row, "floor", lambda: value(run([floor, "startup"], env), "first-frame-ms")))
             workloads.append((row, "lua", lambda: value(engine(ROOT, frames=1, extra=["--timing"]),
                                                          "first frame presented after")))
@@ -129,6 +141,7 @@ def main():
             workloads.append((row, "floor", lambda: value(run([floor, "png", png, "30"], env), "load-ms")))
             workloads.append((row, "platform", lambda: value(run([platform, "png", png, "30"], env), "load-ms")))
 
+        load_before = os.getloadavg()
         results = {}
         for r in range(args.runs):
             for row, column, measure in workloads:
@@ -136,13 +149,22 @@ def main():
             print("run %d of %d done" % (r + 1, args.runs), file=sys.stderr)
 
         med = {k: statistics.median(v) for k, v in results.items()}
+        # Each run's engine figure against the floor of the same run: the load of a
+        # shared machine changes between runs more than within one.
+        def ratios(row, column):
+            fl, en = results[(row, "floor")], results[(row, column)]
+            if row.startswith("process"):
+                return [e / f for f, e in zip(fl, en)]
+            return [f / e for f, e in zip(fl, en)]
         rows = []
         for row, _, _ in workloads:
             if row not in rows:
                 rows.append(row)
         cpus = len(os.sched_getaffinity(0))
-        print("\nmedian of %d runs, %d CPUs, %s, load %s" % (args.runs, cpus, "offscreen" if args.offscreen else "Xvfb",
-                                                            " ".join("%.2f" % l for l in os.getloadavg())))
+        print("\nmedian of %d runs, %d CPUs, %s, load %s at the start, %s at the end" % (
+            args.runs, cpus, "offscreen" if args.offscreen else "Xvfb", " ".join("%.2f" % l for l in load_before),
+            " ".join("%.2f" % l for l in os.getloadavg())))
+        print("ratio: the median of the runs' ratios to their own floor (lowest-highest); ms: median times")
         print("| workload | floor | engine, platform drawing only | engine, entities moved from Lua | "
               "engine, entities standing still |")
         print("|---|---|---|---|---|")
@@ -153,10 +175,13 @@ def main():
                 v = med.get((row, column))
                 if v is None:
                     cells.append("")
-                elif row.startswith("process"):  # time: the engine takes this many times the floor's
-                    cells.append("%.2fx the time (%.0f ms vs %.0f ms)" % (v / fl, v, fl))
+                    continue
+                rs = ratios(row, column)
+                spread = "%.2f-%.2f" % (min(rs), max(rs)) if len(rs) > 1 else ""
+                if row.startswith("process"):  # time: the engine takes this many times the floor's
+                    cells.append("%.2fx the time [%s] (%.0f ms vs %.0f ms)" % (statistics.median(rs), spread, v, fl))
                 else:  # speed: the floor's time over the engine's
-                    cells.append("%.2f (%.2f ms)" % (fl / v, v))
+                    cells.append("%.2f [%s] (%.2f ms)" % (statistics.median(rs), spread, v))
             print("| %s | 1.00 (%.2f ms) | %s |" % (row, fl, " | ".join(cells)))
     finally:
         if xvfb:

@@ -27,6 +27,8 @@
 //
 // Include only in binding .cpp files (it pulls in luabind).
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -36,6 +38,7 @@
 #include <typeinfo>
 
 #include <luabind/luabind.hpp>
+#include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
 
 #include "script/CheckedPointer.h"
@@ -61,7 +64,29 @@ inline const char* MethodName(lua_State* L) {
   return name ? name : "method";
 }
 
-// The object the method is called on, through its luabind holder.
+// Where a class's part C lies in the objects of one script class: asking the
+// holder for the object as its own class needs no search through luabind's class
+// graph (a map look-up on every call otherwise); C is then a fixed distance away.
+struct SelfPlace {
+  const luabind::detail::class_rep* crep = nullptr;
+  luabind::type_id type;  // crep's class: a class_rep freed with its Lua state and
+                          // made again at the same address is another entry
+  luabind::detail::class_id id = 0;
+  std::ptrdiff_t offset = 0;
+};
+
+// True when cls is the class `type` or derives from it: then the part of that
+// class lies at the same distance in every object of cls.
+inline bool IsClassOrDerived(const luabind::detail::class_rep* cls, const luabind::type_id& type) {
+  if (!cls) return false;
+  if (cls->type() == type) return true;
+  for (const luabind::detail::class_rep* base : cls->bases())
+    if (IsClassOrDerived(base, type)) return true;
+  return false;
+}
+
+// The object the method is called on, through its luabind holder (which checks
+// that an engine object is still alive, and throws otherwise).
 template <class C>
 C* Self(lua_State* L, bool constMethod, Error& error) {
   luabind::detail::object_rep* obj = luabind::detail::get_instance(L, 1);
@@ -75,8 +100,30 @@ C* Self(lua_State* L, bool constMethod, Error& error) {
     return nullptr;
   }
   try {
+    // One small table per class C; scripts run on one thread.
+    static SelfPlace places[8];
+    const luabind::detail::class_rep* crep = obj->crep();
+    SelfPlace& place = places[(reinterpret_cast<uintptr_t>(crep) >> 4) % 8];
+    if (place.crep == crep && crep && place.type == crep->type()) {
+      std::pair<void*, int> own = obj->get_instance(place.id);
+      if (own.first) return reinterpret_cast<C*>(static_cast<char*>(own.first) + place.offset);
+    }
     std::pair<void*, int> p = obj->get_instance(luabind::detail::registered_class<C>::id);
-    if (p.second >= 0 && p.first) return static_cast<C*>(p.first);
+    if (p.second >= 0 && p.first) {
+      const luabind::detail::class_id id = IsClassOrDerived(crep, luabind::type_id(typeid(C)))
+                                                ? crep->classes().get(crep->type())
+                                                : luabind::detail::unknown_class;
+      if (id != luabind::detail::unknown_class) {
+        std::pair<void*, int> own = obj->get_instance(id);
+        if (own.first) {
+          place.crep = crep;
+          place.type = crep->type();
+          place.id = id;
+          place.offset = static_cast<char*>(p.first) - static_cast<char*>(own.first);
+        }
+      }
+      return static_cast<C*>(p.first);
+    }
     error.Set("%s: the object is not of the class that has this method", MethodName(L));
   } catch (const std::exception& e) {
     error.Set("%s", e.what());

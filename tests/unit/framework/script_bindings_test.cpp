@@ -120,6 +120,37 @@ TEST_F(EntityScripts, FastMethodsKeepTheBindingsChecks) {
   EXPECT_EQ(before + 1, NewErrors());
 }
 
+TEST_F(EntityScripts, FastMethodsFindTheObjectOfEveryClassHoweverItWasHanded) {
+  // The fast forms remember where a class's part lies in each script class's
+  // objects; objects of several classes in turn, and the same object handed back
+  // as its base (GetParent), must each reach their own object.
+  ASSERT_TRUE(Run(R"(
+    objects = {CreateAutoRegisterEntity(), CreateSpriteEntity(), CreateAnimationEntity(), AnimationEffector(),
+               CreateSpriteEntity()}
+    holder = CreateSpriteEntity()
+    objects[1]:AttachTo(holder)
+    objects[#objects + 1] = objects[1]:GetParent()
+    for round = 1, 3 do
+      for i, o in ipairs(objects) do o:SetXY(i * 10 + round, i) end
+    end
+  )"));
+  for (int i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(i * 10 + 3, Number("objects[" + std::to_string(i) + "]:GetX()"));
+    EXPECT_EQ(i, Number("objects[" + std::to_string(i) + "]:GetY()"));
+  }
+  EXPECT_EQ(63.0, Number("holder:GetX()"));  // the same entity as objects[6]
+  EXPECT_EQ(0u, NewErrors());
+  // A method of a derived class given an object of another class stays an error,
+  // before and after that method was called on its own class.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(Run("ok, msg = pcall(function() local f = objects[3].SetFrame; f(objects[2], 1) end)"));
+    EXPECT_EQ("false", String("ok"));
+    EXPECT_NE(std::string::npos, String("msg").find("not of the class")) << String("msg");
+    ASSERT_TRUE(Run("objects[3]:SetFrame(0)"));
+  }
+}
+
 TEST_F(EntityScripts, AttachToItselfOrADescendantIsRefused) {
   ASSERT_TRUE(Run(R"(
     parent = CreateAutoRegisterEntity(); parent:SetName("a")
