@@ -138,6 +138,14 @@ bool FindTextureFile(const std::string& folder, const std::string& stem, std::st
   return found;
 }
 
+std::string TextureFileOf(const std::string& name) {
+  if (Exists(name)) return name;
+  const std::string stem = ExtractFileName(name), folder = ExtractFilePath(name);
+  std::string path, ext;
+  if (stem.empty() || folder.empty() || !FindTextureFile(folder, stem, path, ext) || ext == "rgb.jpg") return {};
+  return path;
+}
+
 bool PrepareTexturePicture(const std::string& name, const std::string& alphaName, PreparedTexture& out) {
   std::string ext = ExtractFileExtention(name);
   std::string stem = ExtractFileName(name);

@@ -45,6 +45,11 @@ struct PreparedTexture {
 bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path,
                      std::string& ext);
 
+// The file a texture name loads: the name itself when that file exists, else
+// what the extension search finds. Empty when there is none, and for a split
+// picture ("rgb.jpg" with its alpha picture), which only its texture name makes.
+std::string TextureFileOf(const std::string& name);
+
 // Reads and decodes the picture of a texture name, alpha picture merged. False
 // (with the diagnosis or the decoder's message written) when there is none.
 // Safe on any thread.

@@ -25,6 +25,7 @@ public:
         // Extension search, split alpha pictures, size warnings, diagnosis.
         return Lux() ? TextureLoad(name) : nullptr;
     }
+    std::string TextureFileOf(const std::string& name) override { return ::TextureFileOf(name); }
     bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
         return PrepareTexturePicture(name, std::string(), out);
     }
@@ -99,6 +100,8 @@ bool luxResourceBackend::PrepareTextureFile(const std::string& name, PreparedTex
 luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& prepared) {
     return LoadTextureFile(prepared.loadPath);
 }
+
+std::string luxResourceBackend::TextureFileOf(const std::string& name) { return name; }
 
 luxTexture* luxResourceBackend::BeginPreparedUpload(const PreparedTexture&) { return nullptr; }
 
