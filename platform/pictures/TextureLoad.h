@@ -37,7 +37,7 @@ struct PreparedTexture {
   std::string loadExt;   // its extension as found ("rgb.jpg" for split pictures)
   DecodedPicture picture;
   // The picture's alpha, row after row (the copy kept for pixel tests), made
-  // where the picture was decoded; empty: made when the texture is.
+  // as the texture is made; empty until then.
   std::vector<uint8_t> alpha;
 };
 
@@ -65,12 +65,13 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared);
 //    not written yet; null when the picture cannot be made that way (none, or
 //    larger than kPermittedTextureSide: use UploadTexturePicture);
 //  - UploadTextureRows writes the rows [firstRow, firstRow + rows) (clipped to
-//    the picture); false when nothing could be written;
+//    the picture) and their part of the alpha copy; false when nothing could
+//    be written;
 //  - FinishTextureUpload, after the last row, writes the warnings and keeps the
 //    alpha copy (taken from the prepared picture).
 // The texture must not be drawn or handed out before it is finished.
 HTEXTURE BeginTextureUpload(const PreparedTexture& prepared);
-bool UploadTextureRows(HTEXTURE texture, const PreparedTexture& prepared, int firstRow, int rows);
+bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow, int rows);
 void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared);
 
 // A texture holding the picture (its own size recorded), with its full chain

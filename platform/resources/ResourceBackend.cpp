@@ -35,7 +35,7 @@ public:
     luxTexture* BeginPreparedUpload(const PreparedTexture& prepared) override {
         return Lux() ? BeginTextureUpload(prepared) : nullptr;
     }
-    bool UploadPreparedRows(luxTexture* texture, const PreparedTexture& prepared, int firstRow, int rows) override {
+    bool UploadPreparedRows(luxTexture* texture, PreparedTexture& prepared, int firstRow, int rows) override {
         return Lux() && UploadTextureRows(texture, prepared, firstRow, rows);
     }
     void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared) override {
@@ -105,7 +105,7 @@ std::string luxResourceBackend::TextureFileOf(const std::string& name) { return 
 
 luxTexture* luxResourceBackend::BeginPreparedUpload(const PreparedTexture&) { return nullptr; }
 
-bool luxResourceBackend::UploadPreparedRows(luxTexture*, const PreparedTexture&, int, int) { return false; }
+bool luxResourceBackend::UploadPreparedRows(luxTexture*, PreparedTexture&, int, int) { return false; }
 
 void luxResourceBackend::FinishPreparedUpload(luxTexture*, PreparedTexture&) {}
 

@@ -35,7 +35,7 @@ public:
     // BeginPreparedUpload gives null, and the caller makes the texture whole
     // with UploadPreparedTexture.
     virtual luxTexture* BeginPreparedUpload(const PreparedTexture& prepared);
-    virtual bool UploadPreparedRows(luxTexture* texture, const PreparedTexture& prepared, int firstRow, int rows);
+    virtual bool UploadPreparedRows(luxTexture* texture, PreparedTexture& prepared, int firstRow, int rows);
     virtual void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared);
     virtual luxTexture* CreateTexture(int width, int height) = 0;
     virtual void FreeTexture(luxTexture* texture) = 0;

@@ -82,7 +82,7 @@ public:
         live[t]->rowsWritten = 0;
         return t;
     }
-    bool UploadPreparedRows(luxTexture* t, const PreparedTexture& p, int firstRow, int rows) override {
+    bool UploadPreparedRows(luxTexture* t, PreparedTexture& p, int firstRow, int rows) override {
         std::lock_guard<std::mutex> g(mutex);
         uploadThreads.insert(std::this_thread::get_id());
         auto it = live.find(t);
