@@ -16,8 +16,10 @@
 //      worker at normal priority, against a bare SDL_image decode loop over
 //      the same files (IMG_Load, no texture) run before and after it.
 // Prints the median, 99th percentile and largest frame time of runs 1 and 2,
-// the frames that wrote pixels against run 1's median, and the pictures per
-// second of both loaders with their ratio.
+// the frames that wrote pixels against run 1's median and against the frames
+// of the same run that wrote nothing (on a busy machine the fair comparison:
+// both see the same load), and the pictures per second of both loaders with
+// their ratio.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -155,6 +157,8 @@ int main(int argc, char** argv) {
   struct Paced {
     Stats all, work;    // every frame; the frames in which the preloader wrote pixels
     Stats update;       // the preloader's Update in those frames
+    Stats other;        // the frames of the same run in which it wrote nothing
+    double workOver = 0, otherOver = 0;  // shares of those frames over 1.5x the run's median
     size_t frames = 0, workFrames = 0;
     double seconds = 0, longestUpdate = 0;
   };
@@ -167,7 +171,7 @@ int main(int argc, char** argv) {
     preloader.PreloadTextures(group, names);
     preloader.OnLevelScreenBuilt(group);
     preloader.SetThreadResourceLoadDelay(0.0f);
-    std::vector<double> loading, work, updates;
+    std::vector<double> loading, work, updates, other;
     const double start = NowMs();
     double frameMs = a.median;
     auto allKept = [&] {
@@ -185,12 +189,20 @@ int main(int argc, char** argv) {
       if (wrote) updates.push_back(updateMs);
       frameMs = scene.Frame();
       loading.push_back(frameMs);
-      if (wrote) work.push_back(frameMs);
+      (wrote ? work : other).push_back(frameMs);
     }
     r.seconds = (NowMs() - start) / 1000.0;
     r.all = Measure(loading);
     r.work = Measure(work);
     r.update = Measure(updates);
+    r.other = Measure(other);
+    auto over = [&](const std::vector<double>& v) {
+      size_t n = 0;
+      for (double t : v) n += t > 1.5 * r.all.median;
+      return v.empty() ? 0.0 : 100.0 * double(n) / double(v.size());
+    };
+    r.workOver = over(work);
+    r.otherOver = over(other);
     r.frames = loading.size();
     r.workFrames = work.size();
     preloader.SetDistanceToPurge(1);
@@ -252,8 +264,17 @@ int main(int argc, char** argv) {
     std::printf("  largest frame while preloading / largest without: %.2f; / median without: %.2f\n",
                 r.all.max / a.max, r.all.max / a.median);
   };
+  auto printShares = [&](const Paced& r) {
+    std::printf("  against the frames of the same run that wrote nothing: median %.3f ms, p99 %.3f ms; "
+                "work / other: median %.2f, p99 %.2f; frames over 1.5x the run's median: %.1f %% of the work "
+                "frames, %.1f %% of the others\n",
+                r.other.median, r.other.p99, r.work.median / r.other.median, r.work.p99 / r.other.p99, r.workOver,
+                r.otherOver);
+  };
   printPaced("preloading, a band per frame", banded);
+  printShares(banded);
   printPaced("preloading, whole pictures  ", whole);
+  printShares(whole);
   const double pipeRate = files * 1000.0 / pipelineMs, bareRate = files * 1000.0 / bareMs;
   std::printf("throughput: preloader path %.1f pictures/s, bare SDL_image decode %.1f pictures/s, ratio %.2f\n",
               pipeRate, bareRate, pipeRate / bareRate);

@@ -39,6 +39,13 @@ void CScreenController::ScreenWillBeDestroyed(CScreenEx* screen) {
   }
 }
 
+void CScreenController::ForgetScreens() {
+  for (CScreenEx* screen : mScreenStack)
+    if (screen->GetDelegate() == this) screen->SetDelegate(nullptr);
+  mScreenStack.clear();
+  mCurrentScreen = nullptr;
+}
+
 void CScreenController::SetDelegateOfAll(CScreenExDelegate* delegate) {
   for (CScreenEx* screen : mScreenStack) screen->SetDelegate(delegate);
 }

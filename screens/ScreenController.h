@@ -23,6 +23,10 @@ class CScreenController : public CScreenExDelegate {
   void ScreenWillBeDestroyed(CScreenEx* screen) override;
   // Sets the delegate of every screen on the stack, in stack order.
   virtual void SetDelegateOfAll(CScreenExDelegate* delegate);
+  // Lets go of every screen: the stack is emptied and none keeps this controller
+  // as its delegate (the application's tear-down, before the entity list deletes
+  // the screens without telling anyone).
+  void ForgetScreens();
 
   void SetCurrentScreen(CScreenEx* screen);
   CScreenEx* GetCurrentScreen() const { return mCurrentScreen; }

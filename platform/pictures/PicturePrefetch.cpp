@@ -53,6 +53,22 @@ bool ReadFile(const std::string& name, std::string& out) {
   return !in.bad() && !out.empty();
 }
 
+// The first entry in that state (under gLock).
+std::shared_ptr<Entry> FirstIn(State state) {
+  for (const auto& e : gEntries)
+    if (e->state == state) return e;
+  return nullptr;
+}
+
+void AddFiles(const std::vector<std::string>& files) {  // under gLock
+  for (const std::string& f : files) {
+    if (f.empty()) continue;
+    auto e = std::make_shared<Entry>();
+    e->file = f;
+    gEntries.push_back(std::move(e));
+  }
+}
+
 void WorkerLoop() {
   tOnWorker = true;
   std::unique_lock<std::mutex> l(gLock);
@@ -63,23 +79,12 @@ void WorkerLoop() {
       l.unlock();
       std::vector<std::string> files = lister();
       l.lock();
-      for (std::string& f : files) {
-        if (f.empty()) continue;
-        auto e = std::make_shared<Entry>();
-        e->file = std::move(f);
-        gEntries.push_back(std::move(e));
-      }
+      AddFiles(files);
       continue;
     }
     // Every file is read before anything is decoded (small files, read in
     // moments), so that a load can tell its picture from a queued one at once.
-    std::shared_ptr<Entry> unread;
-    for (const auto& e : gEntries)
-      if (e->state == State::Unread) {
-        unread = e;
-        break;
-      }
-    if (unread) {
+    if (std::shared_ptr<Entry> unread = FirstIn(State::Unread)) {
       l.unlock();
       std::string bytes;
       const bool read = ReadFile(unread->file, bytes);
@@ -93,12 +98,7 @@ void WorkerLoop() {
       }
       continue;
     }
-    std::shared_ptr<Entry> next;
-    for (const auto& e : gEntries)
-      if (e->state == State::Queued) {
-        next = e;
-        break;
-      }
+    std::shared_ptr<Entry> next = FirstIn(State::Queued);
     if (!next) break;
     next->state = State::Decoding;
     l.unlock();
@@ -138,12 +138,7 @@ void PrefetchPictures(const std::vector<std::string>& files,
     e->state = State::Queued;
     gEntries.push_back(std::move(e));
   }
-  for (const std::string& f : files) {
-    if (f.empty()) continue;
-    auto e = std::make_shared<Entry>();
-    e->file = f;
-    gEntries.push_back(std::move(e));
-  }
+  AddFiles(files);
   if (gWorkerRunning || (gEntries.empty() && gListers.empty())) return;
   if (gWorker.joinable()) {  // a finished worker of an earlier call
     l.unlock();

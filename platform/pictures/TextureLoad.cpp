@@ -139,6 +139,14 @@ bool FindTextureFile(const std::string& folder, const std::string& stem, std::st
   return found;
 }
 
+std::string TextureFileOf(const std::string& name) {
+  if (Exists(name)) return name;
+  const std::string stem = ExtractFileName(name), folder = ExtractFilePath(name);
+  std::string path, ext;
+  if (stem.empty() || folder.empty() || !FindTextureFile(folder, stem, path, ext) || ext == "rgb.jpg") return {};
+  return path;
+}
+
 bool PrepareTexturePicture(const std::string& name, const std::string& alphaName, PreparedTexture& out) {
   std::string ext = ExtractFileExtention(name);
   std::string stem = ExtractFileName(name);
@@ -170,7 +178,6 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
       }
     }
   }
-  out.alpha = AlphaOf(out.picture);
   return true;
 }
 
@@ -207,10 +214,14 @@ HTEXTURE BeginTextureUpload(const PreparedTexture& prepared) {
   return luxGfxCreateTextureFromPixels(pic.width, pic.height, nullptr, false, false, 0, 0);
 }
 
-bool UploadTextureRows(HTEXTURE texture, const PreparedTexture& prepared, int firstRow, int rows) {
+bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow, int rows) {
   const DecodedPicture& pic = prepared.picture;
   if (firstRow < 0 || rows <= 0 || firstRow >= pic.height) return false;
   rows = std::min(rows, pic.height - firstRow);
+  // The alpha copy grows with the rows, while they are in the cache.
+  prepared.alpha.resize(pic.pixels.size());
+  const size_t from = static_cast<size_t>(firstRow) * pic.width, to = from + static_cast<size_t>(rows) * pic.width;
+  for (size_t i = from; i < to; ++i) prepared.alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
   return luxGfxWriteTexturePixels(texture, 0, firstRow, pic.width, rows,
                                   pic.pixels.data() + static_cast<size_t>(firstRow) * pic.width, pic.width);
 }

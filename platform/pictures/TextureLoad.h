@@ -37,13 +37,18 @@ struct PreparedTexture {
   std::string loadExt;   // its extension as found ("rgb.jpg" for split pictures)
   DecodedPicture picture;
   // The picture's alpha, row after row (the copy kept for pixel tests), made
-  // where the picture was decoded; empty: made when the texture is.
+  // as the texture is made; empty until then.
   std::vector<uint8_t> alpha;
 };
 
 // Finds folder/stem.<ext> for each picture extension; the last one found wins.
 bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path,
                      std::string& ext);
+
+// The file a texture name loads: the name itself when that file exists, else
+// what the extension search finds. Empty when there is none, and for a split
+// picture ("rgb.jpg" with its alpha picture), which only its texture name makes.
+std::string TextureFileOf(const std::string& name);
 
 // Reads and decodes the picture of a texture name, alpha picture merged. False
 // (with the diagnosis or the decoder's message written) when there is none.
@@ -60,12 +65,13 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared);
 //    not written yet; null when the picture cannot be made that way (none, or
 //    larger than kPermittedTextureSide: use UploadTexturePicture);
 //  - UploadTextureRows writes the rows [firstRow, firstRow + rows) (clipped to
-//    the picture); false when nothing could be written;
+//    the picture) and their part of the alpha copy; false when nothing could
+//    be written;
 //  - FinishTextureUpload, after the last row, writes the warnings and keeps the
 //    alpha copy (taken from the prepared picture).
 // The texture must not be drawn or handed out before it is finished.
 HTEXTURE BeginTextureUpload(const PreparedTexture& prepared);
-bool UploadTextureRows(HTEXTURE texture, const PreparedTexture& prepared, int firstRow, int rows);
+bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow, int rows);
 void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared);
 
 // A texture holding the picture (its own size recorded), with its full chain

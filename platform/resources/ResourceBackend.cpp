@@ -25,6 +25,7 @@ public:
         // Extension search, split alpha pictures, size warnings, diagnosis.
         return Lux() ? TextureLoad(name) : nullptr;
     }
+    std::string TextureFileOf(const std::string& name) override { return ::TextureFileOf(name); }
     bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
         return PrepareTexturePicture(name, std::string(), out);
     }
@@ -34,7 +35,7 @@ public:
     luxTexture* BeginPreparedUpload(const PreparedTexture& prepared) override {
         return Lux() ? BeginTextureUpload(prepared) : nullptr;
     }
-    bool UploadPreparedRows(luxTexture* texture, const PreparedTexture& prepared, int firstRow, int rows) override {
+    bool UploadPreparedRows(luxTexture* texture, PreparedTexture& prepared, int firstRow, int rows) override {
         return Lux() && UploadTextureRows(texture, prepared, firstRow, rows);
     }
     void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared) override {
@@ -100,9 +101,11 @@ luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& pre
     return LoadTextureFile(prepared.loadPath);
 }
 
+std::string luxResourceBackend::TextureFileOf(const std::string& name) { return name; }
+
 luxTexture* luxResourceBackend::BeginPreparedUpload(const PreparedTexture&) { return nullptr; }
 
-bool luxResourceBackend::UploadPreparedRows(luxTexture*, const PreparedTexture&, int, int) { return false; }
+bool luxResourceBackend::UploadPreparedRows(luxTexture*, PreparedTexture&, int, int) { return false; }
 
 void luxResourceBackend::FinishPreparedUpload(luxTexture*, PreparedTexture&) {}
 

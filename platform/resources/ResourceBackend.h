@@ -19,6 +19,10 @@ public:
     // The resource manager's loader: a texture name as the game writes it
     // (extension optional, separate alpha picture); null when it cannot load.
     virtual luxTexture* LoadTextureFile(const std::string& name) = 0;
+    // The file that a texture name loads (platform/pictures/TextureLoad.h:
+    // TextureFileOf), so that one file is one texture whatever name it is
+    // asked by; empty when it cannot be told. By default the name itself.
+    virtual std::string TextureFileOf(const std::string& name);
     // The same load in two steps, for the background preloader: the picture is
     // read and decoded on any thread (false when it cannot be), and the
     // texture is made from it on the main thread. By default the first step
@@ -31,7 +35,7 @@ public:
     // BeginPreparedUpload gives null, and the caller makes the texture whole
     // with UploadPreparedTexture.
     virtual luxTexture* BeginPreparedUpload(const PreparedTexture& prepared);
-    virtual bool UploadPreparedRows(luxTexture* texture, const PreparedTexture& prepared, int firstRow, int rows);
+    virtual bool UploadPreparedRows(luxTexture* texture, PreparedTexture& prepared, int firstRow, int rows);
     virtual void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared);
     virtual luxTexture* CreateTexture(int width, int height) = 0;
     virtual void FreeTexture(luxTexture* texture) = 0;

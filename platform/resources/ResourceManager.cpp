@@ -1,6 +1,7 @@
 #include "platform/resources/ResourceManager.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/files/FilePath.h"
 #include "platform/resources/ResourceBackend.h"
@@ -37,7 +38,21 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
     std::lock_guard<std::mutex> g(lock);
     const std::string key = NormalizeFilePath(name);
     TextureHolder*& holder = textures[key];
-    if (!holder) holder = new TextureHolder(Backend().LoadTextureFile(key));
+    if (!holder) {
+        // One file is one texture, whether it is asked for with its extension
+        // or without: the file's own name is a second key of the texture.
+        const std::string file = NormalizeFilePath(Backend().TextureFileOf(key));
+        auto loaded = file.empty() || file == key ? textures.end() : textures.find(file);
+        if (loaded != textures.end() && loaded->second && loaded->second->value) {
+            holder = loaded->second;
+        } else {
+            holder = new TextureHolder(Backend().LoadTextureFile(key));
+            if (holder->value && !file.empty() && file != key) {
+                TextureHolder*& byFile = textures[file];  // references stay valid in the map
+                if (!byFile) byFile = holder;
+            }
+        }
+    }
     if (keep) AddKeep(key, holder);
     return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
 }
@@ -148,12 +163,8 @@ void CResourceManager::OnTextureReleased(TextureHolder* holder) {
 }
 
 void CResourceManager::RemoveTexture(TextureHolder* holder) {
-    for (auto it = textures.begin(); it != textures.end(); ++it) {
-        if (it->second == holder) {
-            textures.erase(it);
-            break;
-        }
-    }
+    // Every name of it (a file may be named with and without its extension).
+    for (auto it = textures.begin(); it != textures.end();) it = it->second == holder ? textures.erase(it) : std::next(it);
     blanks.erase(holder);
     kept.erase(holder);
     if (holder->value) Backend().FreeTexture(holder->value);
@@ -186,9 +197,10 @@ void CResourceManager::OnFontReleased(FontHolder*) {
 
 void CResourceManager::ReloadAllTextures() {
     std::lock_guard<std::mutex> g(lock);
+    std::unordered_set<TextureHolder*> done;  // a texture with two names is reloaded once
     for (const auto& entry : textures) {
         TextureHolder* holder = entry.second;
-        if (!holder || !holder->value) continue;
+        if (!holder || !holder->value || !done.insert(holder).second) continue;
         luxTexture* kept = holder->value;
         luxTexture* fresh = Backend().LoadTextureFile(entry.first);
         if (!fresh) {
@@ -216,10 +228,12 @@ void CResourceManager::ReloadAllTextures() {
 void CResourceManager::ReleaseAll() {
     {
         std::lock_guard<std::mutex> g(lock);
-        for (auto& entry : textures) {
-            if (!entry.second) continue;
-            if (entry.second->value) Backend().FreeTexture(entry.second->value);
-            delete entry.second;
+        std::unordered_set<TextureHolder*> holders;  // a texture may have two names
+        for (auto& entry : textures)
+            if (entry.second) holders.insert(entry.second);
+        for (TextureHolder* holder : holders) {
+            if (holder->value) Backend().FreeTexture(holder->value);
+            delete holder;
         }
         textures.clear();
         kept.clear();
@@ -236,8 +250,10 @@ void CResourceManager::ReleaseAll() {
 int CResourceManager::GetTotalTextureSize() {
     std::lock_guard<std::mutex> g(lock);
     int total = 0;
+    std::unordered_set<TextureHolder*> counted;  // a texture with two names counts once
     for (const auto& entry : textures)
-        if (entry.second && entry.second->value) total += Backend().TextureByteSize(entry.second->value);
+        if (entry.second && entry.second->value && counted.insert(entry.second).second)
+            total += Backend().TextureByteSize(entry.second->value);
     return total;
 }
 

@@ -154,7 +154,8 @@ public:
     CResourceManager& operator=(const CResourceManager&) = delete;
 
     // The texture of that name (case and slash kind do not matter), loaded on
-    // first use. keep adds a reference owned by no handle, dropped by
+    // first use. A name without its extension and the file's full name give
+    // the same texture, in either order (not for split "rgb.jpg" pictures). keep adds a reference owned by no handle, dropped by
     // ReleaseTexture. A file that does not load gives a handle whose Get() is
     // null; it is not tried again while a handle to it lives.
     TextureHandle GetTexture(const std::string& name, bool keep = false);

@@ -74,10 +74,11 @@ GameApp::GameApp() {
 
 GameApp::~GameApp() {
   lux::pictures::FinishPrefetch();  // a start that failed may have left some
-  // The screens outlive the application's frame loop: none may call back into
-  // a delegate that goes away with it. A game manager that was never created
-  // is not created here.
-  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SetDelegateOfAll(nullptr);
+  // The screens go with the entity list after this without telling the game
+  // manager (which lives until the process ends): it lets go of them now, and
+  // none calls back into it. A game manager that was never created is not
+  // created here.
+  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->ForgetScreens();
 }
 
 bool GameApp::Init() {

@@ -4,6 +4,8 @@
 // with "load_level", and the level editor's "OpenLevelEditor", "CloseLevelEditor",
 // "IsLevelEditorOpen". All luabind code of the level machinery lives here.
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <luabind/iterator_policy.hpp>
@@ -91,9 +93,35 @@ void RegisterGameScreen() {
 // The object's body, a checked script reference (nil without one).
 CPhysicsObject* Object_GetPhysicsObject(const CGameObject& o) { return o.GetPhysicsObject(); }
 
+// A physics world as scripts hold it ("b2World"): a shared reference, so a world a
+// script keeps (to make it current again later) lives as long as the script holds it.
+struct SScriptWorld {
+  std::shared_ptr<Orrery::CPhysicsWorld> world;
+};
+
+luabind::object GameObject_GetPhysicsWorld(lua_State* L) {
+  const std::shared_ptr<Orrery::CPhysicsWorld>& world = Orrery::CPhysicsWorld::Current();
+  if (!world) return luabind::object();
+  return luabind::object(L, SScriptWorld{world});
+}
+
+// Nil makes no world current; anything but nil or a world is a script error.
+void GameObject_SetPhysicsWorld(const luabind::object& value) {
+  if (luabind::type(value) == LUA_TNIL) {
+    CGameObject::SetPhysicsWorld(nullptr);
+    return;
+  }
+  const SScriptWorld* world = luabind::object_cast_nothrow<const SScriptWorld*>(value).get_value_or(nullptr);
+  if (!world) throw std::runtime_error("SetPhysicsWorld: the argument is not a physics world");
+  CGameObject::SetPhysicsWorld(world->world);
+}
+
 void RegisterGameObject() {
   module(State())[
+      class_<SScriptWorld>("b2World"),
       class_<CGameObject, bases<CGameObjectBase>>("CGameObject")
+          .scope[def("GetPhysicsWorld", &GameObject_GetPhysicsWorld),
+                 def("SetPhysicsWorld", &GameObject_SetPhysicsWorld)]
           .def("RegisterPhysicsObject", &CGameObject::RegisterPhysicsObject)
           .def("UnRegisterPhysicsObject", &CGameObject::UnRegisterPhysicsObject)
           .def("GetPhysicsObject", &Object_GetPhysicsObject)

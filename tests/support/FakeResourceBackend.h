@@ -43,6 +43,11 @@ public:
         auto it = sizes.find(name);
         return Make(name, it == sizes.end() ? 64 : it->second.first, it == sizes.end() ? 64 : it->second.second);
     }
+    std::string TextureFileOf(const std::string& name) override {
+        std::lock_guard<std::mutex> g(mutex);
+        auto it = fileOf.find(name);
+        return it == fileOf.end() ? name : it->second;
+    }
     // The preloader's two steps: the threads they run on are recorded, and a
     // test may hold the first step (prepareGate runs inside it).
     bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
@@ -77,7 +82,7 @@ public:
         live[t]->rowsWritten = 0;
         return t;
     }
-    bool UploadPreparedRows(luxTexture* t, const PreparedTexture& p, int firstRow, int rows) override {
+    bool UploadPreparedRows(luxTexture* t, PreparedTexture& p, int firstRow, int rows) override {
         std::lock_guard<std::mutex> g(mutex);
         uploadThreads.insert(std::this_thread::get_id());
         auto it = live.find(t);
@@ -160,6 +165,7 @@ public:
     std::map<std::string, std::pair<int, int>> sizes;
     std::map<std::string, std::pair<int, int>> pictureSizes;  // decoded pictures of the first step
     bool stepUploads = false;
+    std::map<std::string, std::string> fileOf;  // texture name -> the file it loads (default: itself)
     std::vector<std::string> log;
     std::vector<luxQuadRecord> quads;
     int frees = 0, badFrees = 0;

@@ -196,6 +196,24 @@ TEST_F(ScreenFixture, ControllerGoneLeavesNoDelegateBehind) {
   list.Update(0);  // no call into the gone controller (the sanitizer build checks)
 }
 
+// The application's tear-down: the screens are deleted without notices after
+// the controller let go of them; the controller never reads them again.
+TEST_F(ScreenFixture, ControllerThatForgotItsScreensOutlivesThem) {
+  CScreenController controller;
+  CScreenEx* a = Make("A");
+  CScreenEx* b = Make("B");
+  controller.SetCurrentScreen(a);
+  controller.SetCurrentScreen(b);
+  controller.ForgetScreens();
+  EXPECT_TRUE(controller.GetScreenStack().empty());
+  EXPECT_EQ(nullptr, controller.GetCurrentScreen());
+  EXPECT_EQ(nullptr, a->GetDelegate());
+  EXPECT_EQ(nullptr, b->GetDelegate());
+  a->Destroy();
+  b->Destroy();
+  list.Update(0);  // deleted; the controller's end reads none of them (the sanitizer build checks)
+}
+
 TEST_F(ScreenFixture, ScriptFinishNoticeAndErrorsAreReported) {
   CScriptHost& host = CScriptHost::Instance();
   CScreenController controller;

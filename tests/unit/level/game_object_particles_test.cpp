@@ -103,13 +103,20 @@ TEST_F(ObjectParticles, AFollowingSystemWandersOverThePicture) {
   CParticleSystemEntity* still = o->AddParticleSystem(file, &sprite, false);
   CParticleSystemEntity* wander = o->AddParticleSystem(file, &sprite, true);
   float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-  for (int i = 0; i < 400; ++i) {
+  // The points are random: step until every edge of the picture has been reached
+  // (a few hundred frames on average; the bound only stops a broken wander), and
+  // never a point outside it.
+  const auto reachedEdges = [&] {
+    return minX == -50.0f && maxX == 50.0f && minY == -25.0f && maxY == 25.0f;
+  };
+  for (int i = 0; i < 100000 && !reachedEdges(); ++i) {
     list.Update(0.01f);
     minX = std::min(minX, wander->GetX());
     maxX = std::max(maxX, wander->GetX());
     minY = std::min(minY, wander->GetY());
     maxY = std::max(maxY, wander->GetY());
-    EXPECT_EQ(wander->GetX(), std::trunc(wander->GetX()));
+    ASSERT_EQ(wander->GetX(), std::trunc(wander->GetX()));
+    ASSERT_EQ(wander->GetY(), std::trunc(wander->GetY()));
   }
   EXPECT_EQ(-50.0f, minX);
   EXPECT_EQ(50.0f, maxX);

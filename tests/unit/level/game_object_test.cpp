@@ -295,3 +295,20 @@ TEST_F(GameObjectPhysics, RegisteredObjectsFallAndScriptsSeeTheirBody) {
   o->Destroy();
   list.Update(0);
 }
+
+TEST_F(GameObjectPhysics, ScriptsKeepAndRestoreTheCurrentWorld) {
+  ASSERT_TRUE(Run("saved = CGameObject.GetPhysicsWorld()"));
+  EXPECT_EQ("userdata", String("type(saved)"));
+  ASSERT_TRUE(Run("CGameObject.SetPhysicsWorld(nil)"));
+  EXPECT_EQ(nullptr, CGameObject::GetPhysicsWorld());
+  EXPECT_EQ("nil", String("CGameObject.GetPhysicsWorld()"));
+  // The world a script keeps outlives the engine's reference to it.
+  const Orrery::CPhysicsWorld* kept = world.get();
+  world.reset();
+  ASSERT_TRUE(Run("CGameObject.SetPhysicsWorld(saved)"));
+  EXPECT_EQ(kept, CGameObject::GetPhysicsWorld());
+  // Only a world or nil is taken.
+  EXPECT_FALSE(Run("CGameObject.SetPhysicsWorld(5)"));
+  EXPECT_EQ(kept, CGameObject::GetPhysicsWorld());
+  ASSERT_TRUE(Run("saved = nil; CGameObject.SetPhysicsWorld(nil); collectgarbage()"));
+}

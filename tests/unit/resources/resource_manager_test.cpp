@@ -33,6 +33,52 @@ TEST_F(ResourceManagerTest, NamesShareOneTextureAcrossCaseAndSlashes) {
     EXPECT_EQ(rm->GetTextureRefCount("DATA/pics/tree.png"), 2);
 }
 
+TEST_F(ResourceManagerTest, AFileIsOneTextureWithOrWithoutItsExtension) {
+    // The resource script names files whole, scripts often without the extension.
+    fake.fileOf["data\\pics\\tree"] = "Data/Pics/Tree.png";
+    fake.fileOf["data\\pics\\bush"] = "data/pics/bush.png";
+    fake.fileOf["data\\pics\\lamp"] = "";  // a split picture: its own texture
+    const size_t base = fake.LiveTextures();
+    struct Case {
+        const char* first;
+        const char* second;
+        bool shared;
+    } cases[] = {
+        {"data/pics/tree", "DATA\\PICS\\TREE.PNG", true},  // short name first
+        {"data/pics/bush.png", "data/pics/Bush", true},         // file name first
+        {"data/pics/lamp", "data/pics/lamp.rgb.jpg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        {
+            auto a = rm->GetTexture(c.first);
+            auto b = rm->GetTexture(c.second);
+            ASSERT_NE(a.Get(), nullptr);
+            EXPECT_EQ(a.Get() == b.Get(), c.shared);
+            EXPECT_EQ(fake.LiveTextures(), base + (c.shared ? 1 : 2));
+            EXPECT_EQ(rm->GetTextureRefCount(c.first), c.shared ? 2 : 1);
+            if (c.shared) {
+                EXPECT_EQ(rm->FindTexture(c.second).Get(), a.Get());
+                EXPECT_EQ(rm->GetTotalTextureSize(), fake.TextureByteSize(a.Get()));  // counted once
+            }
+        }
+        // The last handle frees it once, under both names.
+        EXPECT_EQ(fake.LiveTextures(), base);
+        EXPECT_EQ(rm->GetTextureRefCount(c.first), -1);
+        EXPECT_EQ(rm->GetTextureRefCount(c.second), -1);
+    }
+    // Kept under both names, released all at once, reloaded once.
+    auto held = rm->GetTexture("data/pics/tree", true);
+    rm->GetTexture("data/pics/tree.png", true);
+    held.Release();
+    rm->ReloadAllTextures();
+    // Loaded in the case and here, then reloaded once under one of its names.
+    EXPECT_EQ(fake.Loads("data\\pics\\tree") + fake.Loads("data\\pics\\tree.png"), 3);
+    rm->ReleaseAll();
+    EXPECT_EQ(fake.LiveTextures(), 0u);  // the built-in font's sheet too
+    EXPECT_EQ(fake.badFrees, 0);
+}
+
 TEST_F(ResourceManagerTest, LastHandleFreesAndNextRequestReloads) {
     const size_t base = fake.LiveTextures();
     {

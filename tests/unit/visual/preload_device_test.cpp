@@ -69,7 +69,7 @@ TEST(PreloadDevice, LargePictureIsWrittenInBandsAndReadsBackWhole) {
   testsupport::TestPicture picture(kW, kH, 0);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
-      picture.argb[size_t(y) * kW + x] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x & 0xFF);
+      picture.argb[size_t(y) * kW + x] = uint32_t(0x80 + y % 128) << 24 | uint32_t(y) << 8 | uint32_t(x & 0xFF);
   const std::string name = (dir / "Band.png").string();
   ASSERT_TRUE(testsupport::WriteFile(name, testsupport::EncodePng(picture)));
 
@@ -102,9 +102,11 @@ TEST(PreloadDevice, LargePictureIsWrittenInBandsAndReadsBackWhole) {
   for (size_t i = 0; i < picture.argb.size(); ++i) wrong += px[i] != picture.argb[i];
   lux->Gfx_UnlockTexture(h.Get());
   EXPECT_EQ(wrong, 0);
-  uint8_t alpha = 0;
-  EXPECT_TRUE(GetTextureAlphaAt(h.Get(), kW - 1, kH - 1, alpha));
-  EXPECT_EQ(alpha, 0xFF);
+  for (int y : {0, kRowsPerUpdate - 1, kRowsPerUpdate, 150, kH - 1}) {  // the alpha copy of every band
+    uint8_t alpha = 0;
+    EXPECT_TRUE(GetTextureAlphaAt(h.Get(), kW - 1, y, alpha));
+    EXPECT_EQ(alpha, 0x80 + y % 128) << "row " << y;
+  }
   h.Release();
   preloader.SetDistanceToPurge(1);
   preloader.Purge();
