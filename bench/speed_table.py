@@ -124,8 +124,8 @@ def main():
             # yet) goes to full screen: under an X server without a window manager
             # SDL then waits 100 ms for one to answer, so that row is shown apart.
             windowed = os.path.join(work, "windowed-player.txt")
-            with open(windowed, "w") as f:
-                f.write("0 lua GM:SetFullScreen(false) GM:SavePlayers()\n")
+            with open(windowed, "w") as out:
+                out.write("0 lua GM:SetFullScreen(false) GM:SavePlayers()\n")
             engine(ROOT, frames=2, extra=["--input", windowed], save="save-windowed")
             row = "process start to first presented frame"
             workloads.append((row, "floor", lambda: value(run([floor, "startup"], env), "first-frame-ms")))

@@ -6,6 +6,7 @@
 #include "platform/pictures/TextureLoad.h"
 
 #include <string>
+#include <utility>
 
 HTEXTURE LUX_Impl::Gfx_LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) {
   if (!nameOrData) return nullptr;
@@ -29,6 +30,6 @@ HTEXTURE LUX_Impl::Gfx_LoadTexture(const char* nameOrData, uint32_t size, bool m
   }
   HTEXTURE texture = CreateTextureFromPicture(picture, mipmaps);
   // Pixel hit tests read the alpha of pictures declared in the resource script too.
-  if (texture) KeepTextureAlpha(texture, picture);
+  if (texture) KeepTextureAlpha(texture, std::move(picture));
   return texture;
 }

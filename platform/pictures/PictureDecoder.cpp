@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 
 namespace {
@@ -167,6 +170,35 @@ bool PlausibleBmp(const uint8_t* b, size_t size) {
 
 std::once_flag gImageInit;
 
+// Pixels in bytes R, G, B, A become ARGB values (bytes B, G, R, A), and their
+// alphas go into `alpha`: one pass, four pixels a step where the processor has
+// SSE2 (every x86-64 one).
+void SwapRedBlueReadAlpha(const uint32_t* src, uint32_t* dst, uint8_t* alpha, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  for (; i + 16 <= n; i += 16) {
+    __m128i a[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4 * k));
+      const __m128i swapped = _mm_or_si128(_mm_and_si128(p, greenAlpha),
+                                           _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
+                                                        _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4 * k), swapped);
+      a[k] = _mm_srli_epi32(p, 24);  // 0..255 in each 32-bit lane
+    }
+    const __m128i words = _mm_packs_epi32(a[0], a[1]), words2 = _mm_packs_epi32(a[2], a[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), _mm_packus_epi16(words, words2));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t p = src[i];
+    dst[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+    alpha[i] = static_cast<uint8_t>(p >> 24);
+  }
+}
+
 bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   std::call_once(gImageInit, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
   if (size > static_cast<size_t>(INT32_MAX)) return false;
@@ -198,15 +230,14 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
     const Uint32 format = surface->format->format;
     if (format == SDL_PIXELFORMAT_ABGR8888 && !SDL_HasColorKey(surface)) {
       // Bytes R, G, B, A (what the PNG reader gives for pictures with alpha):
-      // red and blue change places.
+      // red and blue change places; the alpha plane (which hit tests keep) is
+      // read on the way.
+      out.alpha.resize(out.pixels.size());
       for (int y = 0; y < surface->h; ++y) {
         const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
                                                                 static_cast<size_t>(y) * surface->pitch);
-        uint32_t* dst = &out.pixels[static_cast<size_t>(y) * surface->w];
-        for (int x = 0; x < surface->w; ++x) {
-          const uint32_t p = src[x];
-          dst[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-        }
+        SwapRedBlueReadAlpha(src, &out.pixels[static_cast<size_t>(y) * surface->w],
+                             &out.alpha[static_cast<size_t>(y) * surface->w], static_cast<size_t>(surface->w));
       }
       ok = true;
     } else if (!SDL_ISPIXELFORMAT_INDEXED(format) && !SDL_HasColorKey(surface) &&
@@ -362,6 +393,7 @@ std::atomic<uint64_t> gDecodes{0};
 uint64_t PictureDecodeCount() { return gDecodes.load(std::memory_order_relaxed); }
 
 bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode, int* secondCode) {
+  out.alpha.clear();
   if (firstCode) *firstCode = 0;
   if (secondCode) *secondCode = 0;
   // Decoding a picture allocates what its header declares: a few hundred bytes

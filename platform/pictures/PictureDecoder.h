@@ -13,6 +13,10 @@ struct DecodedPicture {
   int height = 0;
   // Row after row, each pixel an ARGB value (in memory: blue, green, red, alpha).
   std::vector<uint32_t> pixels;
+  // Each pixel's alpha, row after row, when the decoder read it in the same pass
+  // as the pixels (PNG pictures with alpha); empty otherwise. Whoever changes the
+  // pixels afterwards clears it.
+  std::vector<uint8_t> alpha;
   // The file held block-compressed pixels (DXT): the texture cannot be locked.
   bool compressed = false;
 };

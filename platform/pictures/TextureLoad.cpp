@@ -93,6 +93,7 @@ std::mutex gAlphaMutex;
 std::unordered_map<HTEXTURE, AlphaCopy> gAlpha;
 
 std::vector<uint8_t> AlphaOf(const DecodedPicture& pic) {
+  if (pic.alpha.size() == pic.pixels.size()) return pic.alpha;  // read by the decoder
   std::vector<uint8_t> alpha(pic.pixels.size());
   for (size_t i = 0; i < pic.pixels.size(); ++i) alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
   return alpha;
@@ -168,6 +169,7 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
       if (alpha.width == out.picture.width && alpha.height == out.picture.height) {
         for (size_t i = 0; i < out.picture.pixels.size(); ++i)
           out.picture.pixels[i] = (out.picture.pixels[i] & 0x00FFFFFFu) | ((alpha.pixels[i] & 0x00FF0000u) << 8);
+        out.picture.alpha.clear();
       } else {
         Warn(alphaPath);
         Warn("The alpha picture is " + std::to_string(alpha.width) + "x" + std::to_string(alpha.height) +
@@ -232,6 +234,12 @@ void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared) {
 
 void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture) {
   SetTextureAlpha(texture, picture.width, picture.height, AlphaOf(picture));
+}
+
+void KeepTextureAlpha(HTEXTURE texture, DecodedPicture&& picture) {
+  if (picture.alpha.size() != picture.pixels.size()) return KeepTextureAlpha(texture, picture);
+  SetTextureAlpha(texture, picture.width, picture.height, std::move(picture.alpha));
+  picture.alpha.clear();
 }
 
 HTEXTURE TextureLoad(const std::string& name, const std::string& alphaName) {

@@ -90,7 +90,9 @@ bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha);
 bool GetTextureAlphaSize(HTEXTURE texture, int& width, int& height);
 // Keeps `alpha` (width x height values, row after row) as the texture's copy.
 void SetTextureAlpha(HTEXTURE texture, int width, int height, std::vector<uint8_t> alpha);
-// Keeps the picture's alpha as the copy of the texture made from it.
+// Keeps the picture's alpha as the copy of the texture made from it (the second
+// form takes the alpha plane the decoder read, when it read one).
 void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture);
+void KeepTextureAlpha(HTEXTURE texture, DecodedPicture&& picture);
 // Forgets the copy (the platform does when it frees the texture).
 void ForgetTextureAlpha(HTEXTURE texture);

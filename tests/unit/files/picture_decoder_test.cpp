@@ -38,6 +38,36 @@ TEST(PictureDecoder, LosslessFormatsKeepEveryPixel) {
   }
 }
 
+TEST(PictureDecoder, AnAlphaPlaneReadOnTheWayIsThePixelsAlpha) {
+  // A PNG with alpha gives its alpha plane in the decoding pass; every form gives
+  // either none or the pixels' own, also when the result is decoded into again.
+  TestPicture p = Pattern(5, 3);
+  DecodedPicture out;
+  ASSERT_TRUE(Decode(EncodePng(p), out));
+  ASSERT_EQ(out.pixels.size(), out.alpha.size());
+  // Wide rows go through the decoder's fast pass several pixels a step: every
+  // channel byte of every pixel must land in its place, the row's tail too.
+  TestPicture wide(37, 3, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 37; ++x)
+      wide.At(x, y) = (static_cast<uint32_t>(x * 7 + y) << 24) | (static_cast<uint32_t>(255 - x * 3) << 16) |
+                      (static_cast<uint32_t>(x * 5 + y * 40) << 8) | static_cast<uint32_t>(x * 6 + 1);
+  DecodedPicture wideOut;
+  ASSERT_TRUE(Decode(EncodePng(wide), wideOut));
+  EXPECT_EQ(wide.argb, wideOut.pixels);
+  ASSERT_EQ(wide.argb.size(), wideOut.alpha.size());
+  for (size_t i = 0; i < wide.argb.size(); ++i) EXPECT_EQ(wide.argb[i] >> 24, wideOut.alpha[i]) << i;
+
+  const TestPicture faint(5, 3, 0x20FFFFFFu);  // the same size, other alphas
+  for (const std::string& data : {EncodeTga(faint), EncodeDdsArgb(faint), EncodeJpeg(TestPicture(5, 3, 0xFF3080C0u)),
+                                  EncodePng(faint), EncodePng(Pattern(4, 2))}) {
+    ASSERT_TRUE(Decode(data, out));
+    if (out.alpha.empty()) continue;
+    ASSERT_EQ(out.pixels.size(), out.alpha.size());
+    for (size_t i = 0; i < out.pixels.size(); ++i) EXPECT_EQ(out.pixels[i] >> 24, out.alpha[i]) << i;
+  }
+}
+
 TEST(PictureDecoder, BmpAndJpeg) {
   TestPicture solid(8, 8, 0xFF3080C0u);
   DecodedPicture bmp, jpg;

@@ -187,6 +187,32 @@ TEST_F(GlPixelsTest, TextureIsDrawnTheRightWayUp) {
   ExpectPixel(32, 56, {0, 0, 255});
 }
 
+TEST_F(GlPixelsTest, TexturesKeepEveryBitOfTheirPixels) {
+  // Whatever form the device keeps a texture in, its pixels read back and draw
+  // as they were given, 8 bits a channel, alpha included.
+  const uint32_t px[8] = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u,
+                          0xFF00FF00u, 0x00FF00FFu, 0x807F8081u, 0xFFFFFFFFu};
+  luxTexture* t = r->CreateTextureFromPixels(4, 2, px, false, false);
+  ASSERT_NE(t, nullptr);
+  const uint32_t* back = r->LockTexture(t, true, 0, 0, 0, 0);
+  ASSERT_NE(back, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(px[i], back[(i / 4) * t->width + i % 4]) << i;
+  r->UnlockTexture(t);
+  // Drawn without blending (source factor one, destination zero) and filtering.
+  r->SetTextureFilter(false);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->DrawQuad(Quad(0, 0, 64, 32, 0xFFFFFFFFu, t, 0x8 | 0x20 | 0x4000));
+  r->EndScene();
+  Read();
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t c = px[i];
+    if ((c >> 24) == 0) continue;  // the alpha test keeps it out
+    ExpectPixel(8 + 16 * (i % 4), 8 + 16 * (i / 4),
+                {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)}, 1);
+  }
+}
+
 TEST_F(GlPixelsTest, RenderTargetDrawnAsTextureTheRightWayUp) {
   luxRenderTarget* rt = r->CreateRenderTarget(32, 32, false);
   ASSERT_NE(rt, nullptr);
