@@ -3,8 +3,9 @@
 //   bench_preload [FILES [FRAMES]]      (FRAMES 0: the throughput only)
 //
 // Makes FILES (default 40) generated 1024 x 768 PNG pictures in a temporary
-// folder, then, in a 1024 x 768 offscreen window drawing a scene of 300 moving
-// sprites (vsync off):
+// folder, then, in a 1024 x 768 offscreen window (vsync off), for two scenes:
+// a light one of 300 moving sprites, and a level-like one that draws a full-
+// screen 1024 x 768 background under the same sprites, as a level does:
 //   1. frames without the preloader: FRAMES frames (default 2000);
 //   2. frames while the preloader loads every picture at its own pace (one
 //      picture per wake, 0.3 s apart, frame rate above 40): the frame times of
@@ -19,7 +20,9 @@
 // the frames that wrote pixels against run 1's median and against the frames
 // of the same run that wrote nothing (on a busy machine the fair comparison:
 // both see the same load), and the pictures per second of both loaders with
-// their ratio.
+// their ratio. For each scene it also counts the frames over 1.5x the run's
+// median while loading in bands, apart for the frames that made a texture
+// (its storage), the frames that wrote a band, and the frames that wrote nothing.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -90,6 +93,7 @@ struct Scene {
   LUX* lux;
   luxSprite* sprite;
   std::vector<bench::MovingSprite> sprites;
+  luxSprite* background = nullptr;  // drawn full screen under the sprites
   double last = NowMs();
 
   // Draws one frame; returns its time (the time since the previous present).
@@ -97,6 +101,7 @@ struct Scene {
     bench::Move(sprites, 32);
     lux->Gfx_BeginScene(nullptr);
     lux->Gfx_ClearScreen(0xFF000000u);
+    if (background) background->DrawAt(0, 0);
     for (const bench::MovingSprite& s : sprites) sprite->DrawAt(float(s.x), float(s.y));
     lux->Gfx_PresentScene();
     const double now = NowMs();
@@ -141,12 +146,25 @@ int main(int argc, char** argv) {
   }
   luxSprite sprite(tileTex, 0, 0, 32, 32);
   sprite.SetHotSpot(16, 16);
-  Scene scene{lux, &sprite, bench::MakeSprites(300, 32)};
-  for (int i = 0; i < 60; ++i) scene.Frame();  // warm-up
+  Scene light{lux, &sprite, bench::MakeSprites(300, 32)};
+  // The level-like scene's background: an opaque picture of the window's size.
+  HTEXTURE backTex = lux->Gfx_CreateTexture(1024, 768);
+  if (uint32_t* px = lux->Gfx_LockTexture(backTex, false, 0, 0, 0, 0)) {
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) px[y * 1024 + x] = 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3) << 8 | 0x40u;
+    lux->Gfx_UnlockTexture(backTex);
+  }
+  luxSprite backSprite(backTex, 0, 0, 1024, 768);
+  Scene level{lux, &sprite, bench::MakeSprites(300, 32), &backSprite};
 
   // 1. Without the preloader.
-  std::vector<double> plain;
-  for (int i = 0; i < frames; ++i) plain.push_back(scene.Frame());
+  auto plainRun = [&](Scene& scene) {
+    for (int i = 0; i < 60; ++i) scene.Frame();  // warm-up
+    std::vector<double> plain;
+    for (int i = 0; i < frames; ++i) plain.push_back(scene.Frame());
+    return plain;
+  };
+  const std::vector<double> plain = plainRun(light);
   const Stats a = Measure(plain);
 
   // 2. With the preloader at its own pace: textures written a band of rows per
@@ -158,11 +176,15 @@ int main(int argc, char** argv) {
     Stats all, work;    // every frame; the frames in which the preloader wrote pixels
     Stats update;       // the preloader's Update in those frames
     Stats other;        // the frames of the same run in which it wrote nothing
+    Stats made;         // the frames in which it made a texture (and wrote no rows)
     double workOver = 0, otherOver = 0;  // shares of those frames over 1.5x the run's median
     size_t frames = 0, workFrames = 0;
+    // Frames over 1.5x the run's median, of all: the frames that made a
+    // texture, the other frames that wrote pixels, the frames that wrote nothing.
+    size_t madeOver = 0, madeFrames = 0, bandOver = 0, bandFrames = 0, restOver = 0, restFrames = 0;
     double seconds = 0, longestUpdate = 0;
   };
-  auto runPaced = [&](uint32_t uploadBytes, const char* group) {
+  auto runPaced = [&](Scene& scene, double plainMedian, uint32_t uploadBytes, const char* group) {
     Paced r;
     CResourcePreloadManager::Options o = options;
     o.uploadBytesPerUpdate = uploadBytes;
@@ -171,9 +193,9 @@ int main(int argc, char** argv) {
     preloader.PreloadTextures(group, names);
     preloader.OnLevelScreenBuilt(group);
     preloader.SetThreadResourceLoadDelay(0.0f);
-    std::vector<double> loading, work, updates, other;
+    std::vector<double> loading, work, updates, other, made, band;
     const double start = NowMs();
-    double frameMs = a.median;
+    double frameMs = plainMedian;
     auto allKept = [&] {
       const auto groups = preloader.Groups();
       return !groups.empty() && groups[0].kept == groups[0].files;
@@ -181,15 +203,18 @@ int main(int argc, char** argv) {
     while (frames > 0 && !allKept() && preloader.HasWorker() && NowMs() - start < 120000.0) {
       fps = 1000.0 / std::max(frameMs, 0.001);
       const bool before = preloader.HasUploadWork();
+      const bool writing = preloader.IsWritingTexture();
       const double u0 = NowMs();
       preloader.Update(float(frameMs / 1000.0));
       const double updateMs = NowMs() - u0;
       r.longestUpdate = std::max(r.longestUpdate, updateMs);
       const bool wrote = before || preloader.HasUploadWork();
+      const bool madeTexture = !writing && preloader.IsWritingTexture();
       if (wrote) updates.push_back(updateMs);
       frameMs = scene.Frame();
       loading.push_back(frameMs);
       (wrote ? work : other).push_back(frameMs);
+      if (wrote) (madeTexture ? made : band).push_back(frameMs);
     }
     r.seconds = (NowMs() - start) / 1000.0;
     r.all = Measure(loading);
@@ -203,6 +228,13 @@ int main(int argc, char** argv) {
     };
     r.workOver = over(work);
     r.otherOver = over(other);
+    r.made = Measure(made);
+    auto count = [&](const std::vector<double>& v) {
+      return size_t(std::count_if(v.begin(), v.end(), [&](double t) { return t > 1.5 * r.all.median; }));
+    };
+    r.madeOver = count(made), r.madeFrames = made.size();
+    r.bandOver = count(band), r.bandFrames = band.size();
+    r.restOver = count(other), r.restFrames = other.size();
     r.frames = loading.size();
     r.workFrames = work.size();
     preloader.SetDistanceToPurge(1);
@@ -210,8 +242,12 @@ int main(int argc, char** argv) {
     preloader.Purge();  // gives every texture back
     return r;
   };
-  const Paced banded = runPaced(CResourcePreloadManager::kUploadBytesPerUpdate, "bench-bands");
-  const Paced whole = runPaced(0, "bench-whole");
+  const Paced banded = runPaced(light, a.median, CResourcePreloadManager::kUploadBytesPerUpdate, "bench-bands");
+  const Paced whole = runPaced(light, a.median, 0, "bench-whole");
+  // The level-like scene, in bands.
+  const std::vector<double> levelPlain = plainRun(level);
+  const Stats la = Measure(levelPlain);
+  const Paced levelBanded = runPaced(level, la.median, CResourcePreloadManager::kUploadBytesPerUpdate, "bench-level");
 
   // 3. Throughput: the preloader's path back to back (no gaps, no frame-rate
   // rule, the worker at normal priority so that the figure is the path's own
@@ -275,10 +311,24 @@ int main(int argc, char** argv) {
   printShares(banded);
   printPaced("preloading, whole pictures  ", whole);
   printShares(whole);
+  auto printOver = [&](const char* scene, const Stats& without, const Paced& r) {
+    std::printf("%s scene, bands: median without %.3f ms, while loading %.3f ms; frames over 1.5x the loading "
+                "median: made a texture %zu of %zu (their median %.3f ms = %.2fx, max %.3f ms), wrote a band %zu "
+                "of %zu, wrote nothing %zu of %zu\n",
+                scene, without.median, r.all.median, r.madeOver, r.madeFrames, r.made.median,
+                r.made.median / r.all.median, r.made.max, r.bandOver, r.bandFrames, r.restOver, r.restFrames);
+  };
+  std::printf("level-like scene (full-screen background under the sprites): frames without preloader (%zu): "
+              "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+              levelPlain.size(), la.median, la.p99, la.max);
+  printShares(levelBanded);
+  printOver("light", a, banded);
+  printOver("level", la, levelBanded);
   const double pipeRate = files * 1000.0 / pipelineMs, bareRate = files * 1000.0 / bareMs;
   std::printf("throughput: preloader path %.1f pictures/s, bare SDL_image decode %.1f pictures/s, ratio %.2f\n",
               pipeRate, bareRate, pipeRate / bareRate);
   lux->Gfx_FreeTexture(tileTex);
+  lux->Gfx_FreeTexture(backTex);
   fs::remove_all(dir);
   lux->ReleaseRef();
   return 0;

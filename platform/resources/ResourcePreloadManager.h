@@ -142,6 +142,8 @@ public:
     uint64_t LoadCount() const;
     // A decoded picture waits for the main thread, or its texture is being made.
     bool HasUploadWork() const;
+    // A large picture's texture has been made and its rows are being written.
+    bool IsWritingTexture() const { return uploadTexture != nullptr; }
     // Waits until the worker has freed the pictures the main thread is done
     // with (false after the time-out, in milliseconds).
     bool WaitForFreed(int timeoutMs) const;

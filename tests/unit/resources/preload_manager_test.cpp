@@ -217,9 +217,11 @@ TEST_F(PreloadTest, LargePicturesBecomeTexturesBandByBandAndOnlyWhenWhole) {
     p->SetThreadResourceLoadDelay(0.0f);
     p->Update(1.0f);
     ASSERT_TRUE(p->WaitForLoads(1, kWaitMs));
+    EXPECT_FALSE(p->IsWritingTexture());
     p->Update(1.0f);  // makes the texture, writes nothing yet
     ASSERT_NE(Made("big1.png"), nullptr);
     EXPECT_EQ(Made("big1.png")->rowsWritten, 0);
+    EXPECT_TRUE(p->IsWritingTexture());
     ASSERT_TRUE(p->WaitForLoads(2, kWaitMs));  // decodes the next one meanwhile
 
     for (int band = 1; band <= 3; ++band) {
@@ -244,6 +246,7 @@ TEST_F(PreloadTest, LargePicturesBecomeTexturesBandByBandAndOnlyWhenWhole) {
     EXPECT_EQ(t->pixels[size_t(99) * 64], 99u);  // the last row's pixels
     EXPECT_EQ(rm->GetTextureRefCount("big1.png"), 1);
     EXPECT_EQ(reinterpret_cast<FakeResourceBackend::Texture*>(rm->FindTexture("big1.png").Get()), t);
+    EXPECT_FALSE(p->IsWritingTexture());  // finished
 
     LoadEverything(*p);
     EXPECT_EQ(Made("big2.png")->rowsWritten, 100);
