@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -148,6 +149,10 @@ void PrefetchPictures(const std::vector<std::string>& files,
   }
   gWorkerRunning = true;
   gWorker = std::thread(&WorkerLoop);
+  // A process that ends without finishing the start (a script's os.exit) joins
+  // the worker before the lists it uses go.
+  static const bool sJoinAtExit = std::atexit([] { FinishPrefetch(); }) == 0;
+  (void)sJoinAtExit;
 }
 
 bool TakePrefetchedPicture(const void* data, size_t size, DecodedPicture& out) {

@@ -115,11 +115,6 @@ void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
   }
 }
 
-// The alpha copy for pixel tests: the prepared one when it fits the picture.
-void KeepAlphaCopy(HTEXTURE tex, const DecodedPicture& pic, std::vector<uint8_t> alpha) {
-  if (alpha.size() != pic.pixels.size()) return KeepTextureAlpha(tex, pic);
-  SetTextureAlpha(tex, pic.width, pic.height, std::move(alpha));
-}
 
 }  // namespace
 
@@ -202,7 +197,7 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared) {
   // A texture larger than its picture repeats the picture's last column and row.
   if ((w0 < w1 || h0 < h1) && w0 > 0 && h0 > 0) PadTextureEdges(tex);
   WarnAboutSize(tex, prepared.loadPath);
-  KeepAlphaCopy(tex, pic, prepared.alpha);
+  KeepTextureAlpha(tex, pic);
   return tex;
 }
 
@@ -218,10 +213,15 @@ bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow
   const DecodedPicture& pic = prepared.picture;
   if (firstRow < 0 || rows <= 0 || firstRow >= pic.height) return false;
   rows = std::min(rows, pic.height - firstRow);
-  // The alpha copy grows with the rows, while they are in the cache.
-  prepared.alpha.resize(pic.pixels.size());
-  const size_t from = static_cast<size_t>(firstRow) * pic.width, to = from + static_cast<size_t>(rows) * pic.width;
-  for (size_t i = from; i < to; ++i) prepared.alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
+  // Without the decoder's alpha plane, the alpha copy grows with the rows,
+  // while they are in the cache.
+  if (firstRow == 0) prepared.alphaFromRows = pic.alpha.size() != pic.pixels.size();
+  if (prepared.alphaFromRows) {
+    DecodedPicture& picture = prepared.picture;
+    picture.alpha.resize(picture.pixels.size());
+    const size_t from = static_cast<size_t>(firstRow) * pic.width, to = from + static_cast<size_t>(rows) * pic.width;
+    for (size_t i = from; i < to; ++i) picture.alpha[i] = static_cast<uint8_t>(pic.pixels[i] >> 24);
+  }
   return luxGfxWriteTexturePixels(texture, 0, firstRow, pic.width, rows,
                                   pic.pixels.data() + static_cast<size_t>(firstRow) * pic.width, pic.width);
 }
@@ -229,7 +229,7 @@ bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow
 void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared) {
   if (!texture) return;
   WarnAboutSize(texture, prepared.loadPath);
-  KeepAlphaCopy(texture, prepared.picture, std::move(prepared.alpha));
+  KeepTextureAlpha(texture, std::move(prepared.picture));
 }
 
 void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture) {

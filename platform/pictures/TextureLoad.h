@@ -36,9 +36,9 @@ struct PreparedTexture {
   std::string loadPath;  // the file that was read
   std::string loadExt;   // its extension as found ("rgb.jpg" for split pictures)
   DecodedPicture picture;
-  // The picture's alpha, row after row (the copy kept for pixel tests), made
-  // as the texture is made; empty until then.
-  std::vector<uint8_t> alpha;
+  // The upload in steps makes the picture's alpha plane with the rows when
+  // the decoder did not read one.
+  bool alphaFromRows = false;
 };
 
 // Finds folder/stem.<ext> for each picture extension; the last one found wins.
@@ -68,7 +68,7 @@ HTEXTURE UploadTexturePicture(const PreparedTexture& prepared);
 //    the picture) and their part of the alpha copy; false when nothing could
 //    be written;
 //  - FinishTextureUpload, after the last row, writes the warnings and keeps the
-//    alpha copy (taken from the prepared picture).
+//    alpha copy (the picture's alpha plane is taken: call it last).
 // The texture must not be drawn or handed out before it is finished.
 HTEXTURE BeginTextureUpload(const PreparedTexture& prepared);
 bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow, int rows);

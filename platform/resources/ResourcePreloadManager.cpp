@@ -146,6 +146,7 @@ void CResourcePreloadManager::Update(float frameTime) {
             // The worker runs at most one picture ahead of the main thread.
             if (FrameRateGood() && pending && ready.empty()) {
                 ++wakes;
+                woken = true;
                 wake.notify_one();
             }
         }
@@ -292,7 +293,9 @@ void CResourcePreloadManager::WorkerLoop(bool idle) {
     if (idle) LowerThisThreadsPriority();
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
-        wake.wait(l, [this] { return stop || !spent.empty() || (pending && delay == 0.0f); });
+        // A load needs a wake from Update (which checked the frame rate), not
+        // just a running-out delay: the worker also wakes to free pictures.
+        wake.wait(l, [this] { return stop || !spent.empty() || (woken && pending && delay == 0.0f); });
         if (stop) return;
         if (!spent.empty()) {
             auto pictures = std::move(spent);
@@ -300,8 +303,10 @@ void CResourcePreloadManager::WorkerLoop(bool idle) {
             l.unlock();
             pictures.clear();
             l.lock();
+            progress.notify_all();
             continue;
         }
+        woken = false;
         pending = false;
         // The first group, in order of creation, with a file still to load.
         std::string groupKey, fileName;
@@ -364,6 +369,11 @@ float CResourcePreloadManager::GetDelay() const { return Read(delay); }
 bool CResourcePreloadManager::IsPending() const { return Read(pending); }
 uint64_t CResourcePreloadManager::WakeCount() const { return Read(wakes); }
 uint64_t CResourcePreloadManager::LoadCount() const { return Read(loads); }
+
+bool CResourcePreloadManager::WaitForFreed(int timeoutMs) const {
+    std::unique_lock<std::mutex> l(lock);
+    return progress.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return spent.empty(); });
+}
 
 bool CResourcePreloadManager::HasUploadWork() const {
     std::lock_guard<std::mutex> g(lock);

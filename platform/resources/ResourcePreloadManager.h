@@ -142,6 +142,9 @@ public:
     uint64_t LoadCount() const;
     // A decoded picture waits for the main thread, or its texture is being made.
     bool HasUploadWork() const;
+    // Waits until the worker has freed the pictures the main thread is done
+    // with (false after the time-out, in milliseconds).
+    bool WaitForFreed(int timeoutMs) const;
     // Waits until the worker has finished that many pictures in all (false
     // after the time-out, in milliseconds).
     bool WaitForLoads(uint64_t count, int timeoutMs) const;
@@ -174,6 +177,7 @@ private:
     std::condition_variable wake;
     mutable std::condition_variable progress;
     bool stop = false;
+    bool woken = false;  // Update has woken the worker for a load
     float delay = kStartDelay;
     uint32_t maxSizePNG = 500000;
     uint32_t maxSizeJPG = 300000;

@@ -4,9 +4,16 @@
 //   RunnerPreloadedTextures() -> number               pictures the background
 //       preloader has made into textures and keeps, over all its groups (0
 //       before the preloader exists)
+//   RunnerPictureDecodes() -> decodes, early, taken      pictures decoded in this
+//       process, of those decoded early at start-up, and of those taken by a load
+//   RunnerSameTexture(name, name) -> boolean          both names give the resource
+//       manager's same loaded texture
 #include <string>
 
 #include "platform/core/LUX_Impl.h"
+#include "platform/pictures/PictureDecoder.h"
+#include "platform/pictures/PicturePrefetch.h"
+#include "platform/resources/ResourceManager.h"
 #include "platform/resources/ResourcePreloadManager.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistry.h"
@@ -29,10 +36,27 @@ int LuaRunnerPreloadedTextures(lua_State* L) {
   return 1;
 }
 
+int LuaRunnerPictureDecodes(lua_State* L) {
+  const lux::pictures::PrefetchCounts early = lux::pictures::GetPrefetchCounts();
+  lua_pushinteger(L, lua_Integer(PictureDecodeCount()));
+  lua_pushinteger(L, lua_Integer(early.decoded));
+  lua_pushinteger(L, lua_Integer(early.taken));
+  return 3;
+}
+
+int LuaRunnerSameTexture(lua_State* L) {
+  Orrery::CResourceManager& manager = *Orrery::CResourceManager::Instance();
+  const auto a = manager.FindTexture(luaL_checkstring(L, 1)), b = manager.FindTexture(luaL_checkstring(L, 2));
+  lua_pushboolean(L, a.Get() && a.Get() == b.Get() ? 1 : 0);
+  return 1;
+}
+
 void RegisterRunnerScript() {
   lua_State* L = CScriptHost::Instance().GetState();
   lua_register(L, "RunnerAttachPack", &LuaRunnerAttachPack);
   lua_register(L, "RunnerPreloadedTextures", &LuaRunnerPreloadedTextures);
+  lua_register(L, "RunnerPictureDecodes", &LuaRunnerPictureDecodes);
+  lua_register(L, "RunnerSameTexture", &LuaRunnerSameTexture);
 }
 
 bool sRegistered = QueueFileRegistration(&RegisterRunnerScript, 45);

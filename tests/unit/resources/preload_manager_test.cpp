@@ -254,6 +254,29 @@ TEST_F(PreloadTest, LargePicturesBecomeTexturesBandByBandAndOnlyWhenWhole) {
     EXPECT_EQ(*fake.uploadThreads.begin(), std::this_thread::get_id());
 }
 
+TEST_F(PreloadTest, TheWorkerFreesFinishedPicturesButLoadsOnlyWhenWoken) {
+    fake.stepUploads = true;
+    fake.pictureSizes = {{"big1.png", {64, 100}}, {"big2.png", {64, 100}}};
+    auto p = Make(2, kBandBytes);
+    p->SetFPSBufferSize(0);
+    p->PreloadTextures("level", {"big1.png", "big2.png"});
+    p->ResetLoadDelay();
+    p->SetThreadResourceLoadDelay(0.0f);
+    p->Update(1.0f);
+    ASSERT_TRUE(p->WaitForLoads(1, kWaitMs));
+    // From now on the frame rate is too low: the delay runs out, nothing wakes.
+    fps = 10.0f;
+    p->SetFPSBufferSize(10);
+    for (int i = 0; i < 10 && p->Groups()[0].kept == 0; ++i) p->Update(1.0f);
+    ASSERT_EQ(p->Groups()[0].kept, 1);
+    // The finished picture goes to the worker to be freed; that is no wake.
+    ASSERT_TRUE(p->WaitForFreed(kWaitMs));
+    EXPECT_TRUE(p->IsPending());
+    EXPECT_EQ(p->LoadCount(), 1u);
+    EXPECT_EQ(p->WakeCount(), 1u);
+    EXPECT_FLOAT_EQ(p->GetDelay(), 0.0f);
+}
+
 TEST_F(PreloadTest, APictureBeingMadeIsNeverHandedOutWhateverComesBetween) {
     fake.stepUploads = true;
     enum class Between { Purge, Shutdown, LevelAsksForIt };

@@ -60,7 +60,8 @@ TEST(PreloadDevice, PicturesBecomeSharedTexturesMadeOnTheMainThread) {
 
 // A large picture is written into its texture a band of rows per Update; the
 // manager has nothing under its name until the last band, and then the texture
-// holds every row of the picture.
+// holds every row of the picture and the alpha copy every row's alpha (read by
+// the PNG decoder, or made with the bands for other formats).
 TEST(PreloadDevice, LargePictureIsWrittenInBandsAndReadsBackWhole) {
   LUX* lux = visualtest::Platform();
   if (!lux) GTEST_SKIP() << "no graphics device";
@@ -70,46 +71,52 @@ TEST(PreloadDevice, LargePictureIsWrittenInBandsAndReadsBackWhole) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       picture.argb[size_t(y) * kW + x] = uint32_t(0x80 + y % 128) << 24 | uint32_t(y) << 8 | uint32_t(x & 0xFF);
-  const std::string name = (dir / "Band.png").string();
-  ASSERT_TRUE(testsupport::WriteFile(name, testsupport::EncodePng(picture)));
-
+  struct {
+    const char* file;
+    std::string data;
+  } cases[] = {{"Band.png", testsupport::EncodePng(picture)}, {"Band.tga", testsupport::EncodeTga(picture)}};
   CResourceManager& resources = *CResourceManager::Instance();
-  CResourcePreloadManager::Options o;
-  o.processors = 2;
-  o.framesPerSecond = [] { return 100.0f; };
-  o.uploadBytesPerUpdate = kW * 4 * kRowsPerUpdate;
-  CResourcePreloadManager preloader(o);
-  preloader.SetFPSBufferSize(0);
-  preloader.PreloadTextures("bands", {name});
-  preloader.ResetLoadDelay();
-  preloader.SetThreadResourceLoadDelay(0.0f);
-  preloader.Update(1.0f);
-  ASSERT_TRUE(preloader.WaitForLoads(1, 20000));
-  int updates = 0;
-  for (; updates < 100 && preloader.Groups()[0].kept == 0; ++updates) {
-    EXPECT_TRUE(resources.FindTexture(name).IsEmpty()) << "after " << updates << " updates";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = (dir / c.file).string();
+    ASSERT_TRUE(testsupport::WriteFile(name, c.data));
+    CResourcePreloadManager::Options o;
+    o.processors = 2;
+    o.framesPerSecond = [] { return 100.0f; };
+    o.uploadBytesPerUpdate = kW * 4 * kRowsPerUpdate;
+    CResourcePreloadManager preloader(o);
+    preloader.SetFPSBufferSize(0);
+    preloader.PreloadTextures("bands", {name});
+    preloader.ResetLoadDelay();
+    preloader.SetThreadResourceLoadDelay(0.0f);
     preloader.Update(1.0f);
-  }
-  EXPECT_EQ(updates, 1 + (kH + kRowsPerUpdate - 1) / kRowsPerUpdate);  // the texture made, then the bands
+    ASSERT_TRUE(preloader.WaitForLoads(1, 20000));
+    int updates = 0;
+    for (; updates < 100 && preloader.Groups()[0].kept == 0; ++updates) {
+      EXPECT_TRUE(resources.FindTexture(name).IsEmpty()) << "after " << updates << " updates";
+      preloader.Update(1.0f);
+    }
+    EXPECT_EQ(updates, 1 + (kH + kRowsPerUpdate - 1) / kRowsPerUpdate);  // the texture made, then the bands
 
-  CResourceManager::TextureHandle h = resources.FindTexture(name);
-  ASSERT_NE(h.Get(), nullptr);
-  ASSERT_EQ(lux->Gfx_GetTextureWidth(h.Get(), false), kW);
-  ASSERT_EQ(lux->Gfx_GetTextureHeight(h.Get(), false), kH);
-  const uint32_t* px = lux->Gfx_LockTexture(h.Get(), true, 0, 0, 0, 0);
-  ASSERT_NE(px, nullptr);
-  int wrong = 0;
-  for (size_t i = 0; i < picture.argb.size(); ++i) wrong += px[i] != picture.argb[i];
-  lux->Gfx_UnlockTexture(h.Get());
-  EXPECT_EQ(wrong, 0);
-  for (int y : {0, kRowsPerUpdate - 1, kRowsPerUpdate, 150, kH - 1}) {  // the alpha copy of every band
-    uint8_t alpha = 0;
-    EXPECT_TRUE(GetTextureAlphaAt(h.Get(), kW - 1, y, alpha));
-    EXPECT_EQ(alpha, 0x80 + y % 128) << "row " << y;
+    CResourceManager::TextureHandle h = resources.FindTexture(name);
+    ASSERT_NE(h.Get(), nullptr);
+    ASSERT_EQ(lux->Gfx_GetTextureWidth(h.Get(), false), kW);
+    ASSERT_EQ(lux->Gfx_GetTextureHeight(h.Get(), false), kH);
+    const uint32_t* px = lux->Gfx_LockTexture(h.Get(), true, 0, 0, 0, 0);
+    ASSERT_NE(px, nullptr);
+    int wrong = 0;
+    for (size_t i = 0; i < picture.argb.size(); ++i) wrong += px[i] != picture.argb[i];
+    lux->Gfx_UnlockTexture(h.Get());
+    EXPECT_EQ(wrong, 0);
+    for (int y : {0, kRowsPerUpdate - 1, kRowsPerUpdate, 150, kH - 1}) {  // the alpha copy of every band
+      uint8_t alpha = 0;
+      EXPECT_TRUE(GetTextureAlphaAt(h.Get(), kW - 1, y, alpha));
+      EXPECT_EQ(alpha, 0x80 + y % 128) << "row " << y;
+    }
+    h.Release();
+    preloader.SetDistanceToPurge(1);
+    preloader.Purge();
+    preloader.Purge();
+    EXPECT_EQ(resources.GetTextureRefCount(name), -1);
   }
-  h.Release();
-  preloader.SetDistanceToPurge(1);
-  preloader.Purge();
-  preloader.Purge();
-  EXPECT_EQ(resources.GetTextureRefCount(name), -1);
 }
