@@ -11,6 +11,7 @@ namespace SOLVFramework {
 int CCountBase::sLiveCount = 0;
 uint64_t CEntity::sChangeStamp = 1;
 uint64_t CEntity::sDestroyStamp = 0;
+uint64_t CEntity::sActiveStamp = 0;
 
 CEntity::CEntity() : mManager(CEntityManager::Get()) {}
 
@@ -37,6 +38,12 @@ void CEntity::Hide() {
 void CEntity::Show() {
   mHidden = false;
   UpdateRenderState();
+}
+
+void CEntity::SetActive(bool active) {
+  if (active == mActive) return;
+  mActive = active;
+  ++sActiveStamp;
 }
 
 void CEntity::SetVisible(bool visible) {

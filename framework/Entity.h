@@ -121,7 +121,7 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
 
   // --- flags ---------------------------------------------------------------
   void SetVisible(bool visible);
-  void SetActive(bool active) { mActive = active; }
+  void SetActive(bool active);
   bool IsHidden() const;
   bool IsPaused() const;
   bool IsVisible() const;
@@ -147,6 +147,8 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   // Steps with every Destroy of any entity: the entity list walks its entities
   // for dead ones only when it changed since its last walk.
   static uint64_t DestroyStamp() { return sDestroyStamp; }
+  // Steps whenever any entity becomes active or inactive (SetActive).
+  static uint64_t ActiveStamp() { return sActiveStamp; }
   void DestroyChildren();
   void DestroyEffectors();
 
@@ -166,6 +168,7 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   static void Changed() { ++sChangeStamp; }
   static uint64_t sChangeStamp;
   static uint64_t sDestroyStamp;
+  static uint64_t sActiveStamp;
   mutable ScreenFrame mFrame;
   mutable uint64_t mFrameStamp = 0;
 

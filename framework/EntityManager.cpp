@@ -110,19 +110,41 @@ void CEntityManager::Update(float dt) {
       deleted = true;
       DeleteEntity(e);
     }
-    if (deleted) mEntities.erase(std::remove(mEntities.begin(), mEntities.end(), nullptr), mEntities.end());
+    if (deleted) {
+      mEntities.erase(std::remove(mEntities.begin(), mEntities.end(), nullptr), mEntities.end());
+      mActiveListStale = true;
+    }
   }
 
-  // 2. Update. Entities created here go to pending and wait for the next frame.
+  // 2. Update, in list order. Entities created here go to pending and wait for
+  // the next frame. Only the entities that were active are visited (thousands of
+  // still sprites cost nothing); when an update changes an active flag, the rest
+  // of the frame walks every entity after it, as the flags are now.
+  if (mActiveListStale || CEntity::ActiveStamp() != mActiveListAt) {
+    mActiveListStale = false;
+    mActiveListAt = CEntity::ActiveStamp();
+    mActiveList.clear();
+    for (size_t i = 0; i < mEntities.size(); ++i)
+      if (mEntities[i] && mEntities[i]->mActive) mActiveList.push_back(i);
+  }
   const size_t count = mEntities.size();
-  for (size_t i = 0; i < count && i < mEntities.size(); ++i) {
+  auto updateAt = [&](size_t i) {
     CEntity* e = mEntities[i];
     if (e && e->mActive && !e->mDestroyed && !e->IsPaused()) e->Update(dt);
+  };
+  for (size_t k = 0; k < mActiveList.size(); ++k) {
+    const size_t i = mActiveList[k];
+    updateAt(i);
+    if (CEntity::ActiveStamp() != mActiveListAt) {
+      for (size_t j = i + 1; j < count && j < mEntities.size(); ++j) updateAt(j);
+      break;
+    }
   }
 
   // 3. Taking in. Entities queued while this runs wait for the next update.
   if (!mPending.empty()) {
     mTakingIn.swap(mPending);
+    mActiveListStale = true;
     for (size_t i = 0; i < mTakingIn.size(); ++i) {
       CEntity* e = mTakingIn[i];
       mEntities.push_back(e);

@@ -89,6 +89,12 @@ class CEntityManager {
   // whether an entity taken in since was already dead: the next update walks
   // again only then.
   uint64_t mSweptAt = ~uint64_t{0};
+  // The places in mEntities of the entities that were active when it was made;
+  // made again after an entity joins or leaves, or any entity's active flag
+  // changed (CEntity::ActiveStamp moved on from mActiveListAt).
+  std::vector<size_t> mActiveList;
+  bool mActiveListStale = true;
+  uint64_t mActiveListAt = 0;
   bool mDeadTakenIn = false;
   bool mRenderOrderDirty = false;
   bool mRenderListHoles = false;

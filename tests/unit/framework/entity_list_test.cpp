@@ -147,6 +147,47 @@ TEST_F(EntityList, DeadEntitiesAreDeletedWhateverMomentTheyWereDestroyed) {
   }
 }
 
+// The update visits the entities that are active; a flag changed by an update
+// takes effect in that same frame for the entities after it, as the list order
+// says, and from the next frame for those before it.
+TEST_F(EntityList, OnlyActiveEntitiesUpdateAndFlagChangesKeepTheListOrder) {
+  Recorder* a = Make("a");
+  Recorder* b = Make("b");
+  Recorder* c = Make("c");
+  Recorder* d = Make("d");
+  b->SetActive(false);
+  c->SetActive(false);
+  list.Update(0);  // taken in
+  Take();
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:d"}), Take());
+
+  a->onUpdate = [&] { c->SetActive(true); };  // after a: this frame
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:c", "update:d"}), Take());
+
+  a->onUpdate = nullptr;
+  d->onUpdate = [&] { b->SetActive(true); };  // before d: from the next frame
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:c", "update:d"}), Take());
+  d->onUpdate = nullptr;
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:b", "update:c", "update:d"}), Take());
+
+  a->onUpdate = [&] { c->SetActive(false); };  // after a: skipped this frame
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:b", "update:d"}), Take());
+
+  // Joining and leaving entities are found too.
+  a->onUpdate = nullptr;
+  b->Destroy();
+  Make("e");
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"deleted:b", "update:a", "update:d"}), Take());
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"update:a", "update:d", "update:e"}), Take());
+}
+
 TEST_F(EntityList, EntityDestroyedOrPausedEarlierInTheFrameIsSkipped) {
   Recorder* a = Make("a");
   Recorder* b = Make("b");
