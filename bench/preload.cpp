@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     Stats update;       // the preloader's Update in those frames
     Stats other;        // the frames of the same run in which it wrote nothing
     Stats made;         // the frames in which it made a texture (and wrote no rows)
+    Stats madeUpdate;   // the preloader's Update in those frames
     double workOver = 0, otherOver = 0;  // shares of those frames over 1.5x the run's median
     size_t frames = 0, workFrames = 0;
     // Frames over 1.5x the run's median, of all: the frames that made a
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
     preloader.PreloadTextures(group, names);
     preloader.OnLevelScreenBuilt(group);
     preloader.SetThreadResourceLoadDelay(0.0f);
-    std::vector<double> loading, work, updates, other, made, band;
+    std::vector<double> loading, work, updates, other, made, band, madeUpdates;
     const double start = NowMs();
     double frameMs = plainMedian;
     auto allKept = [&] {
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
       loading.push_back(frameMs);
       (wrote ? work : other).push_back(frameMs);
       if (wrote) (madeTexture ? made : band).push_back(frameMs);
+      if (madeTexture) madeUpdates.push_back(updateMs);
     }
     r.seconds = (NowMs() - start) / 1000.0;
     r.all = Measure(loading);
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
     r.workOver = over(work);
     r.otherOver = over(other);
     r.made = Measure(made);
+    r.madeUpdate = Measure(madeUpdates);
     auto count = [&](const std::vector<double>& v) {
       return size_t(std::count_if(v.begin(), v.end(), [&](double t) { return t > 1.5 * r.all.median; }));
     };
@@ -313,10 +316,11 @@ int main(int argc, char** argv) {
   printShares(whole);
   auto printOver = [&](const char* scene, const Stats& without, const Paced& r) {
     std::printf("%s scene, bands: median without %.3f ms, while loading %.3f ms; frames over 1.5x the loading "
-                "median: made a texture %zu of %zu (their median %.3f ms = %.2fx, max %.3f ms), wrote a band %zu "
-                "of %zu, wrote nothing %zu of %zu\n",
+                "median: made a texture %zu of %zu (their median %.3f ms = %.2fx, max %.3f ms; Update median %.3f "
+                "ms, max %.3f ms), wrote a band %zu of %zu, wrote nothing %zu of %zu\n",
                 scene, without.median, r.all.median, r.madeOver, r.madeFrames, r.made.median,
-                r.made.median / r.all.median, r.made.max, r.bandOver, r.bandFrames, r.restOver, r.restFrames);
+                r.made.median / r.all.median, r.made.max, r.madeUpdate.median, r.madeUpdate.max, r.bandOver,
+                r.bandFrames, r.restOver, r.restFrames);
   };
   std::printf("level-like scene (full-screen background under the sprites): frames without preloader (%zu): "
               "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
