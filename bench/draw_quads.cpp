@@ -63,6 +63,7 @@ class CountingBackend final : public lux::gpu::IGpuBackend {
   }
   void Clear(int f, uint32_t c, float d, int s) override { mInner->Clear(f, c, d, s); }
   bool ReadPixels(int x, int y, int w, int h, uint32_t* p) override { return mInner->ReadPixels(x, y, w, h, p); }
+  void Flush() override { mInner->Flush(); }
   void Present() override { mInner->Present(); }
   bool ResizeBackBuffer(int w, int h) override { return mInner->ResizeBackBuffer(w, h); }
   void SetVSync(bool o) override { mInner->SetVSync(o); }

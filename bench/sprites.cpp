@@ -60,6 +60,7 @@ class CountingGl final : public IGpuBackend {
   }
   void Clear(int f, uint32_t c, float d, int s) override { mGl->Clear(f, c, d, s); }
   bool ReadPixels(int x, int y, int w, int h, uint32_t* p) override { return mGl->ReadPixels(x, y, w, h, p); }
+  void Flush() override { mGl->Flush(); }
   void Present() override {
     uint32_t px = 0;
     mGl->ReadPixels(0, 0, 1, 1, &px);  // waits for the frame's drawing

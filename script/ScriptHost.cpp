@@ -11,6 +11,7 @@
 #include <luabind/object.hpp>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/core/LUX_Gfx.h"
 #include "platform/os/PathResolver.h"
 #include "script/ScriptRegistry.h"
 
@@ -137,6 +138,9 @@ bool CScriptHost::RunLoaded(int loadStatus) {
 }
 
 bool CScriptHost::RunFile(const std::string& path) {
+  // A script file may build a whole screen or level: a loading screen drawn last
+  // goes on the screen first.
+  luxGfxPresentPendingFrame();
   lua_State* L = GetState();
   int top = lua_gettop(L);
   std::string text;

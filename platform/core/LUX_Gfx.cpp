@@ -137,8 +137,18 @@ void LUX_Impl::Gfx_PresentScene() {
   if (!_GfxHasDevice()) return;
   if (mGfx->renderer->EndScene()) {
     _BeforePresent();
-    mGfx->renderer->Present();
+    // A frame of the loop is shown at the next frame's scene, so that the next
+    // update runs while the device draws this one; a scene drawn outside the loop
+    // (a repaint) is shown at once.
+    if (mInFrame)
+      mGfx->renderer->SubmitFrame();
+    else
+      mGfx->renderer->Present();
   }
+}
+
+void LUX_Impl::_GfxPresentPending() {
+  if (_GfxHasDevice()) mGfx->renderer->PresentPending();
 }
 
 void LUX_Impl::Gfx_ClearBuffers(uint32_t color, float depth, int stencil, int flags) {
@@ -264,6 +274,10 @@ bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, cons
   LUX_Impl* lux = LUX_Impl::Instance();
   return texture && lux && lux->_GfxHasDevice() &&
          lux->mGfx->renderer->WriteTexturePixels(texture, x, y, w, h, argb, rowPitch);
+}
+
+void luxGfxPresentPendingFrame() {
+  if (LUX_Impl* lux = LUX_Impl::Instance()) lux->_GfxPresentPending();
 }
 
 bool luxGfxIsTexture(HTEXTURE texture) {

@@ -18,6 +18,12 @@ HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* ar
 // rows at a time). False for a bad texture or rectangle. Main thread only.
 bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, const uint32_t* argb, int rowPitch);
 
+// Shows the frame the loop drew last if it is still waiting for the next
+// frame's scene. Called before long work on the main thread (loading pictures,
+// running script files), so that a loading screen drawn in the frame before
+// is on the screen during the work. Main thread only.
+void luxGfxPresentPendingFrame();
+
 // True when the texture is live (made by the platform and not freed yet). For
 // handles that come from outside, such as numbers a script gives. Main thread only.
 bool luxGfxIsTexture(HTEXTURE texture);

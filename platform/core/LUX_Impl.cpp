@@ -152,6 +152,7 @@ void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
       lux::os::WindowMode mode = mWindowed ? lux::os::WindowMode::Windowed
                                  : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
                                                   : lux::os::WindowMode::FullScreen;
+      _GfxPresentPending();
       if (!mWindow->SetMode(mode, g.modeWidth, g.modeHeight, err) || !_GfxRestore()) {
         if (!err.empty()) _ReportError("----WARNING: mode switch failed: " + err);
         mModeAvailable[mWindowed ? 0 : (mDesktopScaled ? 2 : 1)] = err.empty();
@@ -194,6 +195,7 @@ void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
         const luxScreenGeometry g = _Geometry();
         std::string err;
         lux::os::WindowMode mode = value ? lux::os::WindowMode::DesktopScaled : lux::os::WindowMode::FullScreen;
+        _GfxPresentPending();
         if (!mWindow->SetMode(mode, g.modeWidth, g.modeHeight, err) || !_GfxRestore()) {
           if (!err.empty()) _ReportError("----WARNING: mode switch failed: " + err);
           mDesktopScaled = old;

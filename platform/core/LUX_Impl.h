@@ -231,6 +231,7 @@ class LUX_Impl : public LUX {
   // Called by the graphics side right before the back buffer is presented
   // (runner screenshots read the finished frame here).
   void _BeforePresent();
+  void _GfxPresentPending();
 
   // Writes the pixels (rows top to bottom, 4 bytes B, G, R, A) as a 24-bit BMP.
   // With exclusive set an existing file is never replaced (the write fails).

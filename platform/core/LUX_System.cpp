@@ -274,6 +274,7 @@ bool LUX_Impl::System_Start() {
 
   _ClearFrameInput();
   mInFrame = outerInFrame;
+  _GfxPresentPending();  // the loop's last frame
   if (--mLoopNesting <= 0) {
     mLoopNesting = 0;
     mActive = false;

@@ -601,6 +601,8 @@ bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
   return glGetError() == GL_NO_ERROR;
 }
 
+void GlBackend::Flush() { glFlush(); }
+
 void GlBackend::Present() {
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(mWindow, &dw, &dh);

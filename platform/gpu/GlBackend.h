@@ -57,6 +57,7 @@ class GlBackend final : public IGpuBackend {
   void Draw(PrimKind kind, const luxQuadVertex* vertices, int count) override;
   void Clear(int flags, uint32_t argb, float depth, int stencil) override;
   bool ReadPixels(int x, int y, int w, int h, uint32_t* argb) override;
+  void Flush() override;
   void Present() override;
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;

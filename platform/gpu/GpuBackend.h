@@ -68,6 +68,9 @@ class IGpuBackend {
   virtual void Clear(int flags, uint32_t argb, float depth, int stencil) = 0;
   // Reads pixels of the bound framebuffer (rows from the top).
   virtual bool ReadPixels(int x, int y, int w, int h, uint32_t* argb) = 0;
+  // Sends the commands given so far to the device without waiting for them, so
+  // that it draws while the caller goes on.
+  virtual void Flush() {}
   // Shows the screen's back buffer (scaled to the window's drawable size).
   virtual void Present() = 0;
   // Makes the screen's back buffer w x h (mode switches); its contents are lost.

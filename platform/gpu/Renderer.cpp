@@ -70,6 +70,7 @@ Renderer::Renderer(IGpuBackend& backend, const RendererConfig& config, ErrorFn o
 
 Renderer::~Renderer() {
   mOpen = false;
+  mPending = false;  // the window goes with the device: nothing more is shown
   for (luxRenderTarget* t : mTargets) {
     mBackend.DeleteFramebuffer(t->fb);
     delete t;
@@ -104,6 +105,7 @@ bool Renderer::Restore(const RendererConfig& config) {
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH,
                                      mConfig.desktopW, mConfig.desktopH, mConfig.contentW,
                                      mConfig.contentH);
+  PresentPending();  // the resize loses the back buffer's contents
   if (!mBackend.ResizeBackBuffer(mGeometry.modeWidth, mGeometry.modeHeight)) return false;
   mBackend.BindFramebuffer(mTarget ? mTarget->fb : 0);
   const bool open = mOpen;
@@ -179,6 +181,9 @@ bool Renderer::BeginScene(luxRenderTarget* target) {
     Report("Gfx_BeginScene: Can't set render target");
     return false;
   }
+  // A scene on the screen draws over the back buffer: the frame still in it is
+  // shown first. A scene on a render target leaves it pending.
+  if (!target) PresentPending();
   if (target != mTarget) {
     mBackend.BindFramebuffer(target ? target->fb : 0);
     mTarget = target;
@@ -197,7 +202,20 @@ bool Renderer::EndScene() {
   return mTarget == nullptr;
 }
 
+void Renderer::SubmitFrame() {
+  mBackend.Flush();
+  mPending = true;
+}
+
+bool Renderer::PresentPending() {
+  if (!mPending) return false;
+  mPending = false;
+  mBackend.Present();
+  return true;
+}
+
 void Renderer::ClearBuffers(uint32_t color, float depth, int stencil, int flags) {
+  if (!mTarget) PresentPending();
   FlushBatch(false);
   // The screen always has a depth and stencil buffer; a target only when asked.
   const bool hasDepth = mTarget ? mTarget->depth : true;

@@ -81,6 +81,16 @@ class Renderer {
   // caller then presents it).
   bool EndScene();
   void Present() { mBackend.Present(); }
+  // Presenting a frame later: the device starts drawing the frame and it is kept
+  // as pending, to be shown by the next frame's scene on the screen (before it
+  // touches the back buffer), by a mode change, or by PresentPending. The caller
+  // meanwhile runs the next update while the device draws. A pending frame is
+  // shown once; one still pending when the renderer goes is dropped.
+  void SubmitFrame();
+  // Shows the pending frame now (before long work, so that what it shows is seen
+  // during the work); true when there was one.
+  bool PresentPending();
+  bool HasPendingFrame() const { return mPending; }
   bool IsBatchOpen() const { return mOpen; }
   void ClearBuffers(uint32_t color, float depth, int stencil, int flags);
   void ClearScreen(uint32_t color);
@@ -157,6 +167,7 @@ class Renderer {
 
   // Batch.
   bool mOpen = false;
+  bool mPending = false;  // a frame drawn into the back buffer, not shown yet
   luxQuadVertex mVertices[kMaxVertices];
   int mPrimCount = 0;
   int mPrimType = 4;

@@ -10,6 +10,7 @@
 
 HTEXTURE LUX_Impl::Gfx_LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) {
   if (!nameOrData) return nullptr;
+  _GfxPresentPending();  // a loading screen drawn last is seen while the picture loads
   const void* data = nameOrData;
   uint32_t length = size;
   void* block = nullptr;

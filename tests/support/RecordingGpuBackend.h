@@ -37,7 +37,7 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
   int viewport[4] = {0, 0, 0, 0};
   lux::gpu::Matrix4 projection = lux::gpu::Matrix4::Identity(), view = lux::gpu::Matrix4::Identity();
   std::map<lux::gpu::GpuTexture, Texture> textures;
-  int clears = 0, lastClearFlags = 0, presents = 0, maxTextureSize = 4096;
+  int clears = 0, lastClearFlags = 0, presents = 0, flushes = 0, maxTextureSize = 4096;
   bool failFramebuffers = false;
 
   int Calls(const std::string& name) const {
@@ -117,6 +117,7 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
     std::fill(argb, argb + static_cast<size_t>(w) * h, 0xFF000000u);
     return true;
   }
+  void Flush() override { ++flushes; }
   void Present() override { ++presents; }
   bool ResizeBackBuffer(int, int) override { return true; }
   void SetVSync(bool) override {}

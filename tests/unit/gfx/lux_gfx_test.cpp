@@ -6,9 +6,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/core/LUX_Gfx.h"
 #include "platform/core/LUX_GfxState.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 #include "support/RecordingGpuBackend.h"
 
 namespace {
@@ -97,6 +101,69 @@ TEST_F(LuxGfx, ScreenshotReadsTheBackBuffer) {
   EXPECT_EQ(160, w);
   EXPECT_EQ(120, h);
   EXPECT_EQ(px.size(), 160u * 120u * 4u);
+}
+
+// In the loop, a frame is shown at the start of the next frame's scene, so the
+// next update runs while the device draws it; the explicit call shows it before
+// long work; the loop's last frame is shown when the loop ends; a scene drawn
+// outside the loop is shown at once. Each frame exactly once.
+struct LoopPresents {
+  static inline LUX_Impl* lux = nullptr;
+  static inline int frame = 0;
+  static inline std::vector<std::string> seen;
+  static void Note(const char* what) {
+    seen.push_back(std::to_string(frame) + " " + what + " " + std::to_string(gDevice->presents));
+  }
+  static bool OnFrame() {
+    Note("update");
+    if (frame == 2) {
+      luxGfxPresentPendingFrame();
+      luxGfxPresentPendingFrame();
+      Note("asked");
+    }
+    return false;
+  }
+  static bool OnRender() {
+    EXPECT_TRUE(lux->Gfx_BeginScene(nullptr));
+    Note("begun");
+    lux->Gfx_ClearScreen(0xFF000000u);
+    lux->Gfx_PresentScene();
+    Note("ended");
+    ++frame;
+    return false;
+  }
+};
+
+TEST_F(LuxGfx, FramesOfTheLoopArePresentedOnceAtTheNextSceneOrWhenAsked) {
+  LoopPresents::lux = lux;
+  LoopPresents::frame = 0;
+  LoopPresents::seen.clear();
+  lux->System_SetCallback(OnFrame, &LoopPresents::OnFrame);
+  lux->System_SetCallback(OnRender, &LoopPresents::OnRender);
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  ASSERT_EQ(0, gDevice->presents);
+  luxRunnerHooks hooks;
+  hooks.fixedStep = 0.01f;
+  hooks.stopAfterFrames = 4;
+  hooks.beforePresent = [&](uint64_t) { LoopPresents::Note("hook"); };
+  luxSetRunnerHooks(&hooks);
+  lux->System_Start();
+  luxSetRunnerHooks(nullptr);
+  const std::vector<std::string> expected = {
+      "0 update 0", "0 begun 0", "0 hook 0",  "0 ended 0",                //
+      "1 update 0", "1 begun 1", "1 hook 1",  "1 ended 1",                //
+      "2 update 1", "2 asked 2", "2 begun 2", "2 hook 2",  "2 ended 2",  //
+      "3 update 2", "3 begun 3", "3 hook 3",  "3 ended 3",
+  };
+  EXPECT_EQ(expected, LoopPresents::seen);
+  EXPECT_EQ(4, gDevice->presents);  // the last frame, when the loop ended
+  EXPECT_EQ(4, gDevice->flushes);
+  // Outside the loop a scene is shown at once.
+  ASSERT_TRUE(lux->Gfx_BeginScene(nullptr));
+  lux->Gfx_PresentScene();
+  EXPECT_EQ(5, gDevice->presents);
+  luxGfxPresentPendingFrame();
+  EXPECT_EQ(5, gDevice->presents);
 }
 
 }  // namespace

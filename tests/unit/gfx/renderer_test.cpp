@@ -439,3 +439,58 @@ TEST_F(RendererTest, AFreedTextureDrawsAsNoTexture) {
   EXPECT_EQ(dev->draws[1].tex0, liveId);
   EXPECT_FALSE(r->IsTexture(gone));
 }
+
+// A frame ended with SubmitFrame is flushed and kept pending: it is shown once,
+// by whichever comes first of the next scene on the screen, a screen clear, a
+// mode change or PresentPending, never by a render-target scene, and never once
+// the renderer is gone.
+TEST_F(RendererTest, APendingFrameIsPresentedExactlyOnce) {
+  struct Case {
+    const char* name;
+    void (*show)(Renderer&);
+  };
+  const Case cases[] = {
+      {"next scene on the screen",
+       [](Renderer& r) {
+         EXPECT_TRUE(r.BeginScene(nullptr));
+         r.EndScene();
+       }},
+      {"screen clear", [](Renderer& r) { r.ClearScreen(0); }},
+      {"mode change", [](Renderer& r) { EXPECT_TRUE(r.Restore(r.Config())); }},
+      {"explicit call", [](Renderer& r) { EXPECT_TRUE(r.PresentPending()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(RendererConfig{});
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->DrawQuad(Quad());
+    ASSERT_TRUE(r->EndScene());
+    r->SubmitFrame();
+    EXPECT_EQ(dev->flushes, 1);
+    EXPECT_EQ(dev->presents, 0);
+    EXPECT_TRUE(r->HasPendingFrame());
+    c.show(*r);
+    EXPECT_EQ(dev->presents, 1);
+    EXPECT_FALSE(r->HasPendingFrame());
+    // Everything after it finds nothing left to show.
+    EXPECT_FALSE(r->PresentPending());
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->EndScene();
+    ASSERT_TRUE(r->Restore(r->Config()));
+    EXPECT_EQ(dev->presents, 1);
+  }
+  // Drawing into a render target leaves the back buffer, and the frame, alone;
+  // a frame still pending when the device goes is dropped.
+  Make(RendererConfig{});
+  luxRenderTarget* target = r->CreateRenderTarget(32, 32, false);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  ASSERT_TRUE(r->EndScene());
+  r->SubmitFrame();
+  ASSERT_TRUE(r->BeginScene(target));
+  r->ClearScreen(0);
+  EXPECT_FALSE(r->EndScene());
+  EXPECT_TRUE(r->HasPendingFrame());
+  r.reset();
+  EXPECT_EQ(dev->presents, 0);
+}
