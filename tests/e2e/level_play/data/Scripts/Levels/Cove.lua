@@ -26,8 +26,8 @@ function Cove(name)
   local self = setmetatable({ name = name }, Level)
   local level = play_field:GetLevelScreen()
   Logic.level = level
-  for _, spec in ipairs({ { "shell", 200 }, { "star", 400 }, { "rock", 600 } }) do
-    play_field:CreateObject(spec[1], CreateAnimation(PICTURE, 0, 0, 64, 64, 1, 0), spec[2], 300, 0.5, 0, 1, 1)
+  for _, entry in ipairs({ { "shell", 200 }, { "star", 400 }, { "rock", 600 } }) do
+    play_field:CreateObject(entry[1], CreateAnimation(PICTURE, 0, 0, 64, 64, 1, 0), entry[2], 300, 0.5, 0, 1, 1)
   end
   local task = CTask("")
   task:AddObject("shell")
