@@ -53,7 +53,7 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
             }
         }
     }
-    if (keep) AddKeep(key, holder);
+    if (keep) AddKeep(holder);
     return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
 }
 
@@ -67,18 +67,22 @@ CResourceManager::TextureHandle CResourceManager::FindTexture(const std::string&
 CResourceManager::TextureHandle CResourceManager::AdoptTexture(const std::string& name, luxTexture* texture) {
     if (!texture) return TextureHandle();
     std::lock_guard<std::mutex> g(lock);
-    TextureHolder*& holder = textures[NormalizeFilePath(name)];
+    return TextureHandle(this, TakeTexture(NormalizeFilePath(name), texture), &CResourceManager::OnTextureReleased);
+}
+
+CResourceManager::TextureHolder* CResourceManager::TakeTexture(const std::string& key, luxTexture* texture) {
+    TextureHolder*& holder = textures[key];
     if (!holder) {
         holder = new TextureHolder(texture);
     } else if (!holder->value) {
         holder->value = texture;  // a failed load of the name: the file loads now
-    } else if (holder->value != texture) {
+    } else if (holder->value != texture && texture) {
         Backend().FreeTexture(texture);
     }
-    return TextureHandle(this, holder, &CResourceManager::OnTextureReleased);
+    return holder;
 }
 
-CResourceManager::TextureHolder* CResourceManager::AddKeep(const std::string&, TextureHolder* holder) {
+CResourceManager::TextureHolder* CResourceManager::AddKeep(TextureHolder* holder) {
     holder->AddRef();
     ++kept[holder];
     return holder;
@@ -90,21 +94,12 @@ void CResourceManager::KeepPreparedTexture(const std::string& name, const Prepar
     const std::string key = NormalizeFilePath(name);
     TextureHolder*& holder = textures[key];
     if (!holder) holder = new TextureHolder(decoded ? Backend().UploadPreparedTexture(prepared) : nullptr);
-    AddKeep(key, holder);
+    AddKeep(holder);
 }
 
 void CResourceManager::KeepLoadedTexture(const std::string& name, luxTexture* texture) {
     std::lock_guard<std::mutex> g(lock);
-    const std::string key = NormalizeFilePath(name);
-    TextureHolder*& holder = textures[key];
-    if (!holder) {
-        holder = new TextureHolder(texture);
-    } else if (!holder->value) {
-        holder->value = texture;  // a failed load of the name: the file loads now
-    } else if (holder->value != texture && texture) {
-        Backend().FreeTexture(texture);
-    }
-    AddKeep(key, holder);
+    AddKeep(TakeTexture(NormalizeFilePath(name), texture));
 }
 
 CResourceManager::TextureHandle CResourceManager::CreateTexture(int width, int height) {

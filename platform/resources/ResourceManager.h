@@ -203,7 +203,10 @@ public:
 
 private:
     void RemoveTexture(TextureHolder* holder);  // caller holds lock
-    TextureHolder* AddKeep(const std::string& key, TextureHolder* holder);  // caller holds lock
+    TextureHolder* AddKeep(TextureHolder* holder);  // caller holds lock
+    // The holder of the key, given the texture when it has none (or a failed
+    // one); a different texture given for a loaded key is freed. Caller holds lock.
+    TextureHolder* TakeTexture(const std::string& key, luxTexture* texture);
     void BuildSystemFont();
 
     std::unordered_map<std::string, TextureHolder*> textures;
