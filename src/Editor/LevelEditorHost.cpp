@@ -70,7 +70,7 @@ void CLevelEditorHost::Update(float) {
 }
 
 std::string OpenLevelEditor() {
-  if (gOpenHost.Get() && !gOpenHost.Get()->IsDestroyed()) return "the editor is open already";
+  if (GetLevelEditorHost()) return "the editor is open already";
   CGameManager* manager = CGameManager::InstanceIfCreated();
   Orrery::CScreenEx* screen = manager ? manager->GetCurrentScreen() : nullptr;
   if (!screen || screen->IsDestroyed()) return "nothing to edit: there is no current screen";

@@ -15,8 +15,6 @@ void CGameObject::Update(float dt) {
   if (mPhysicsObject) mPhysicsObject->Update(dt);
 }
 
-void CGameObject::Render() { CGameObjectBase::Render(); }
-
 void CGameObject::RegisterPhysicsObject() {
   if (mPhysicsObject) return;
   if (!CPhysicsWorld::Current()) {

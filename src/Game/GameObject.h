@@ -22,7 +22,6 @@ class CGameObject : public Orrery::CGameObjectBase {
   ~CGameObject() override;
 
   void Update(float dt) override;
-  void Render() override;
 
   // Without a physics world these do nothing and GetPhysicsObject stays null.
   void RegisterPhysicsObject();

@@ -24,8 +24,6 @@ struct CRaisedScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-bool IsNil(const luabind::object& o) { return !o.is_valid() || luabind::type(o) == LUA_TNIL; }
-
 // Runs self[method](self, ...) for lua_pcall: a clear message for a missing
 // object or method instead of Lua's "attempt to index/call a nil value".
 int InvokeMethod(lua_State* L) {
@@ -79,7 +77,7 @@ R CLevelScreen::Callback(ECall mode, const luabind::object& self, const char* me
   if (mode == ECall::Raise) return CallRaising<R>(self, method, args...);
   // The engine's own calls: without a script object each name is reported once
   // (a frame-by-frame flood helps nobody).
-  if (IsNil(self) && !mReportedMissing.insert(method).second) {
+  if (IsNilObject(self) && !mReportedMissing.insert(method).second) {
     if constexpr (std::is_void_v<R>)
       return;
     else
@@ -308,7 +306,7 @@ void CLevelScreen::ButtonMouseLeave(const std::string& name) { CallIfDefined("On
 
 void CLevelScreen::CallIfDefined(const char* method, const std::string& button) {
   const luabind::object& self = mScript->value;
-  if (IsNil(self)) return;
+  if (IsNilObject(self)) return;
   lua_State* L = CScriptHost::Instance().GetState();
   const int top = lua_gettop(L);
   // The field is read protected: indexing some values raises.

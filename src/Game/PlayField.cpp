@@ -227,7 +227,7 @@ void CPlayField::OnObjectFound(CGameObject* object) {
 void CPlayField::OnToolFound(const std::string&, CGameObject* object) {
   CPlayFieldLevel* level = GetLevel();
   const CScriptedGameScreen::SScriptObject* script = level ? level->GetScriptObject() : nullptr;
-  if (script && script->value.is_valid() && luabind::type(script->value) != LUA_TNIL) {
+  if (script && !IsNilObject(script->value)) {
     Call("OnDefaultToolFound", object);
     return;
   }

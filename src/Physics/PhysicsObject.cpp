@@ -81,8 +81,12 @@ void CPhysicsObject::AddBox(bool dynamic) {
   const float hx = std::max(mOwner->GetScaleX() * w * 0.5f / Scale(), b2_linearSlop);
   const float hy = std::max(mOwner->GetScaleY() * h * 0.5f / Scale(), b2_linearSlop);
   box.SetAsBox(hx, hy);
+  AddFixture(box);
+}
+
+void CPhysicsObject::AddFixture(const b2Shape& shape) {
   b2FixtureDef f;
-  f.shape = &box;
+  f.shape = &shape;
   f.friction = 0.2f;
   f.restitution = 0.0f;
   f.density = 1.0f;
@@ -99,12 +103,7 @@ void CPhysicsObject::SetAsCircle() {
   mBody->SetType(b2_dynamicBody);
   b2CircleShape circle;
   circle.m_radius = std::max(mOwner->GetScaleX() * w * 0.5f / Scale(), b2_linearSlop);
-  b2FixtureDef f;
-  f.shape = &circle;
-  f.friction = 0.2f;
-  f.restitution = 0.0f;
-  f.density = 1.0f;
-  mFixture = mBody->CreateFixture(&f);
+  AddFixture(circle);
 }
 
 void CPhysicsObject::SetActive(bool on) {

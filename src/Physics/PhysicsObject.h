@@ -90,6 +90,8 @@ class CPhysicsObject : public CLiveObject {
  private:
   bool Usable(const char* operation) const;
   void AddBox(bool dynamic);
+  // The shape as the body's fixture: friction 0.2, no bounce, density 1.
+  void AddFixture(const b2Shape& shape);
   b2MouseJoint* MakeMouseJoint();
   b2Body* PartnerBody(SOLVFramework::CEntity* other, const char* operation) const;
 

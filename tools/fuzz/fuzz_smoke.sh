@@ -25,10 +25,20 @@ objs=""
 pids=""
 # Objects and programs are rebuilt only when a source or header is newer.
 newest_header=$(ls -t "$src"/platform/*/*.h | head -n 1)
+# True when the file $1 is missing or older than any of the files after it.
+stale() {
+  target=$1
+  shift
+  [ -f "$target" ] || return 0
+  for dep in "$@"; do
+    if [ "$dep" -nt "$target" ]; then return 0; fi
+  done
+  return 1
+}
 for f in $common; do
   o="$work/obj/$(basename "$f" .cpp).o"
   objs="$objs $o"
-  if [ ! -f "$o" ] || [ "$src/$f" -nt "$o" ] || [ "$newest_header" -nt "$o" ]; then
+  if stale "$o" "$src/$f" "$newest_header"; then
     $cxx $flags -c "$src/$f" -o "$o" &
     pids="$pids $!"
   fi
@@ -38,12 +48,7 @@ for p in $pids; do wait "$p"; done
 harnesses="resource_script string_table csv_data particle_file"
 pids=""
 for h in $harnesses; do
-  rebuild=0
-  [ -f "$work/fuzz_$h" ] || rebuild=1
-  for o in $objs "$src/fuzz/$h.cpp"; do
-    if [ "$o" -nt "$work/fuzz_$h" ]; then rebuild=1; fi
-  done
-  if [ $rebuild = 1 ]; then
+  if stale "$work/fuzz_$h" $objs "$src/fuzz/$h.cpp"; then
     $cxx $flags -fsanitize=fuzzer "$src/fuzz/$h.cpp" $objs -o "$work/fuzz_$h" &
     pids="$pids $!"
   fi
@@ -55,16 +60,11 @@ video_objs=""
 for f in platform/video/OggTheoraReader.cpp platform/video/ColourConvert.cpp platform/os/PathResolver.cpp; do
   o="$work/obj/$(basename "$f" .cpp).o"
   video_objs="$video_objs $o"
-  if [ ! -f "$o" ] || [ "$src/$f" -nt "$o" ] || [ "$newest_header" -nt "$o" ]; then
+  if stale "$o" "$src/$f" "$newest_header"; then
     $cxx $flags -c "$src/$f" -o "$o"
   fi
 done
-rebuild=0
-[ -f "$work/fuzz_ogg_theora" ] || rebuild=1
-for o in $video_objs "$src/fuzz/ogg_theora.cpp"; do
-  if [ "$o" -nt "$work/fuzz_ogg_theora" ]; then rebuild=1; fi
-done
-if [ $rebuild = 1 ]; then
+if stale "$work/fuzz_ogg_theora" $video_objs "$src/fuzz/ogg_theora.cpp"; then
   $cxx $flags -fsanitize=fuzzer "$src/fuzz/ogg_theora.cpp" $video_objs -ltheoradec -logg -o "$work/fuzz_ogg_theora"
 fi
 harnesses="$harnesses ogg_theora"
