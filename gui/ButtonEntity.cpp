@@ -148,15 +148,14 @@ void CButtonEntity::Render() {
 }
 
 CTextEntity* CButtonEntity::GetCaption() {
-  if (!Caption()) {
-    mCaption = new CTextEntity(std::string());
-    mCaptionLife = mCaption->GetLifeToken();
-    mCaption->AttachTo(this);
-    mCaption->SetXY(0, 0);
-    mCaption->SetZ(1.0f);
-    if (QueueIntoEntityList(mCaption)) mCaption->OnAddedToEngine();
-  }
-  return mCaption;
+  if (CTextEntity* caption = Caption()) return caption;
+  auto* caption = new CTextEntity(std::string());
+  mCaption = CLiveHandle<CTextEntity>(caption);
+  caption->AttachTo(this);
+  caption->SetXY(0, 0);
+  caption->SetZ(1.0f);
+  if (QueueIntoEntityList(caption)) caption->OnAddedToEngine();
+  return caption;
 }
 
 void CButtonEntity::SetTitle(const std::string& title) {

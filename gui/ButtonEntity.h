@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Orrery/Core/LiveObject.h"
 #include "gui/GUIControl.h"
 #include "gui/Listeners.h"
 
@@ -75,9 +76,8 @@ class CButtonEntity : public CGUIControl {
   static std::shared_ptr<luxSprite> Copy(const luxSprite* s);
 
   SOLVFramework::ListenerRef<SOLVFramework::CButtonListener> mListener;
-  CTextEntity* mCaption = nullptr;
-  std::shared_ptr<SLifeToken> mCaptionLife;  // the caption may be destroyed on its own
-  CTextEntity* Caption() const { return mCaption && mCaptionLife && mCaptionLife->alive ? mCaption : nullptr; }
+  CLiveHandle<CTextEntity> mCaption;  // the caption may be destroyed on its own
+  CTextEntity* Caption() const { return mCaption.Get(); }
   std::shared_ptr<luxSprite> mUp, mOver, mDown;
   const luxSprite* mCurrent = nullptr;
   float mMouseOverScale = 1.0f;

@@ -138,7 +138,7 @@ void CApplication::PauseMedia() {
     for (SOLVFramework::CEntity* e : list->GetEntities()) {
       if (e->IsMovie() && e->IsAlive() && e->GetParent() && !e->IsPaused()) {
         e->Stop();
-        mPausedMovies.emplace_back(e, e->GetLifeToken());
+        mPausedMovies.emplace_back(e);
       }
     }
   }
@@ -147,8 +147,8 @@ void CApplication::PauseMedia() {
 
 void CApplication::ResumeMedia() {
   if (CAudioManager* audio = GetAudioManager()) audio->ResumeCurrentMusic();
-  for (auto& [movie, life] : mPausedMovies)
-    if (life->alive) movie->Go();
+  for (const CLiveHandle<SOLVFramework::CEntity>& movie : mPausedMovies)
+    if (SOLVFramework::CEntity* e = movie.Get()) e->Go();
   mPausedMovies.clear();
 }
 

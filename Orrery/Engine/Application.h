@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Orrery/Core/LiveObject.h"
@@ -157,7 +156,7 @@ class CApplication : public SOLVFramework::CEngine {
   std::map<std::string, std::shared_ptr<CCursor>> mCursors;
   int mCursorRefreshes = 0;
   // The movies paused at the last focus loss, resumed at the next focus gain.
-  std::vector<std::pair<SOLVFramework::CEntity*, std::shared_ptr<SLifeToken>>> mPausedMovies;
+  std::vector<CLiveHandle<SOLVFramework::CEntity>> mPausedMovies;
 
  private:
   std::unique_ptr<CRenderContext> mRenderContext;

@@ -313,11 +313,7 @@ void CCompositionSequence::Render() {
   const float o = p * GetScrOpacity();
   if (p < 0.01f) return;
   if (mConsiderParentOpacity && o < 0.01f) return;
-  const float vw = GetVisibleWidth(), vh = GetVisibleHeight();
-  if (vw > 0.0f && vh > 0.0f) {
-    const float x = GetScrX(), y = GetScrY(), sx = GetScrScaleX(), sy = GetScrScaleY();
-    SetClippingRect(x - sx * vw, y - sy * vh, 2 * sx * vw, 2 * sy * vh);
-  }
+  ClipToVisibleRect(GetScrX(), GetScrY(), GetScrScaleX(), GetScrScaleY());
   const bool clipping = IsClippingEnabled();
   if (clipping) {
     gClipStack.push_back(this);

@@ -178,11 +178,7 @@ void CGameObjectBase::Render() {
   if (!(opacity > 0.0f)) return;
   const float kx = parent ? parent->GetScrScaleX() * GetScaleX() : GetScaleX();
   const float ky = parent ? parent->GetScrScaleY() * GetScaleY() : GetScaleY();
-  const float hw = GetVisibleWidth(), hh = GetVisibleHeight();
-  if (hw > 0.0f && hh > 0.0f) {
-    const float w = hw * kx, h = hh * ky;
-    SetClippingRect(GetScrX() - w, GetScrY() - h, 2 * w, 2 * h);
-  }
+  ClipToVisibleRect(GetScrX(), GetScrY(), kx, ky);
   BeginClipping();
   const uint32_t c = mPicture->GetColor(0);
   // Every corner gets its own colour back after the draw.

@@ -38,6 +38,28 @@ luxVector Rotated(float x, float y, float angle) {
 
 bool Invertible(const SFrame& f) { return f.kx != 0.0f && f.ky != 0.0f; }
 
+// The conversions for a frame taken once (the scans below convert every texel).
+luxVector LocalToScreen(const SFrame& f, const luxVector& point) {
+  const luxVector r = Rotated(point.x * f.kx, point.y * f.ky, f.angle);
+  return luxVector(r.x + f.sx, r.y + f.sy);
+}
+
+luxVector ScreenToLocal(const SFrame& f, const luxVector& point) {
+  if (!Invertible(f)) return point;
+  const luxVector r = Rotated(point.x - f.sx, point.y - f.sy, -f.angle);
+  return luxVector(r.x / f.kx, r.y / f.ky);
+}
+
+luxVector ScreenToTexture(const SFrame& f, const luxVector& point) {
+  if (!Invertible(f)) return point;
+  const luxVector local = ScreenToLocal(f, point);
+  return luxVector(local.x + f.hx, local.y + f.hy);
+}
+
+luxVector TextureToScreen(const SFrame& f, const luxVector& point) {
+  return LocalToScreen(f, luxVector(point.x - f.hx, point.y - f.hy));
+}
+
 bool Opaque(const CAnimation& picture, float sx, float sy, int x, int y, int threshold) {
   ++gTexelReads;
   uint8_t alpha = 0;
@@ -49,11 +71,12 @@ bool Opaque(const CAnimation& picture, float sx, float sy, int x, int y, int thr
 bool Apart(const CGameObjectBase& from, const CGameObjectBase& to) {
   const CAnimation& p = *from.GetAnimation();
   const CAnimation& q = *to.GetAnimation();
+  const SFrame fromFrame = FrameOf(from), toFrame = FrameOf(to);
   const float w = p.GetWidth(), h = p.GetHeight(), W = q.GetWidth(), H = q.GetHeight();
   const luxVector corners[4] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
   int left = 0, right = 0, above = 0, below = 0;
   for (const luxVector& c : corners) {
-    const luxVector t = ScreenToTexture(to, TextureToScreen(from, c));
+    const luxVector t = ScreenToTexture(toFrame, TextureToScreen(fromFrame, c));
     left += t.x < 0;
     right += t.x >= W;
     above += t.y < 0;
@@ -65,28 +88,19 @@ bool Apart(const CGameObjectBase& from, const CGameObjectBase& to) {
 }  // namespace
 
 luxVector LocalToScreen(const CGameObjectBase& object, const luxVector& point) {
-  const SFrame f = FrameOf(object);
-  const luxVector r = Rotated(point.x * f.kx, point.y * f.ky, f.angle);
-  return luxVector(r.x + f.sx, r.y + f.sy);
+  return LocalToScreen(FrameOf(object), point);
 }
 
 luxVector ScreenToLocal(const CGameObjectBase& object, const luxVector& point) {
-  const SFrame f = FrameOf(object);
-  if (!Invertible(f)) return point;
-  const luxVector r = Rotated(point.x - f.sx, point.y - f.sy, -f.angle);
-  return luxVector(r.x / f.kx, r.y / f.ky);
+  return ScreenToLocal(FrameOf(object), point);
 }
 
 luxVector ScreenToTexture(const CGameObjectBase& object, const luxVector& point) {
-  const SFrame f = FrameOf(object);
-  if (!Invertible(f)) return point;
-  const luxVector local = ScreenToLocal(object, point);
-  return luxVector(local.x + f.hx, local.y + f.hy);
+  return ScreenToTexture(FrameOf(object), point);
 }
 
 luxVector TextureToScreen(const CGameObjectBase& object, const luxVector& point) {
-  const SFrame f = FrameOf(object);
-  return LocalToScreen(object, luxVector(point.x - f.hx, point.y - f.hy));
+  return TextureToScreen(FrameOf(object), point);
 }
 
 bool IsIntersect(const CGameObjectBase& a, const CGameObjectBase& b, int threshold) {
@@ -99,6 +113,7 @@ bool IsIntersect(const CGameObjectBase& a, const CGameObjectBase& b, int thresho
   const CGameObjectBase& other = scanA ? b : a;
   const CAnimation& p = *scanned.GetAnimation();
   const CAnimation& q = *other.GetAnimation();
+  const SFrame scannedFrame = FrameOf(scanned), otherFrame = FrameOf(other);
   float px = 0, py = 0, pw = 0, ph = 0, qx = 0, qy = 0, qw = 0, qh = 0;
   p.GetSourceRect(&px, &py, &pw, &ph);
   q.GetSourceRect(&qx, &qy, &qw, &qh);
@@ -106,7 +121,7 @@ bool IsIntersect(const CGameObjectBase& a, const CGameObjectBase& b, int thresho
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       if (!Opaque(p, px, py, x, y, threshold)) continue;
-      const luxVector t = ScreenToTexture(other, TextureToScreen(scanned, luxVector(float(x), float(y))));
+      const luxVector t = ScreenToTexture(otherFrame, TextureToScreen(scannedFrame, luxVector(float(x), float(y))));
       if (!(t.x >= 0 && t.y >= 0 && t.x < qw && t.y < qh)) continue;
       if (Opaque(q, qx, qy, static_cast<int>(t.x), static_cast<int>(t.y), threshold)) return true;
     }

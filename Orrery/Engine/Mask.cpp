@@ -83,11 +83,7 @@ void CAnimationMask::SetType(int type) {
 }
 
 void CAnimationMask::Update(float) {
-  const float vw = GetVisibleWidth(), vh = GetVisibleHeight();
-  if (vw > 0.0f && vh > 0.0f) {
-    const float hw = vw * GetScrScaleX(), hh = vh * GetScrScaleY();
-    SetClippingRect(GetScrX() - hw, GetScrY() - hh, 2 * hw, 2 * hh);
-  }
+  ClipToVisibleRect(GetScrX(), GetScrY(), GetScrScaleX(), GetScrScaleY());
 }
 
 void CAnimationMask::Render() {

@@ -241,11 +241,7 @@ void CAnimationMesh::Resize(int count) {
 
 void CAnimationMesh::Update(float dt) {
   for (CVertexEntity* v : mVertices) v->Update(dt);
-  const float vw = GetVisibleWidth(), vh = GetVisibleHeight();
-  if (vw > 0.0f && vh > 0.0f) {
-    const float hw = vw * GetScrScaleX(), hh = vh * GetScrScaleY();
-    SetClippingRect(GetScrX() - hw, GetScrY() - hh, 2 * hw, 2 * hh);
-  }
+  ClipToVisibleRect(GetScrX(), GetScrY(), GetScrScaleX(), GetScrScaleY());
 }
 
 void CAnimationMesh::Render() {

@@ -25,6 +25,12 @@ void CRenderClipper::SetClippingRect(float x, float y, float w, float h) {
   mClippingEnabled = true;
 }
 
+void CRenderClipper::ClipToVisibleRect(float x, float y, float sx, float sy) {
+  if (!(mVisibleWidth > 0.0f && mVisibleHeight > 0.0f)) return;
+  const float hw = mVisibleWidth * sx, hh = mVisibleHeight * sy;
+  SetClippingRect(x - hw, y - hh, 2 * hw, 2 * hh);
+}
+
 void CRenderClipper::AssignClippingRect(const CRenderClipper* other) {
   if (!other) return;
   mClippingEnabled = other->mClippingEnabled;

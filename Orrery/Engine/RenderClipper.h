@@ -19,6 +19,9 @@ class CRenderClipper {
   }
   virtual void ResetClippingRect() { mClippingEnabled = false; }
   virtual void AssignClippingRect(const CRenderClipper* other);
+  // With a visible rect set (both sizes above zero), clips to it around the
+  // centre (x, y), its half sizes scaled by (sx, sy); otherwise changes nothing.
+  void ClipToVisibleRect(float x, float y, float sx, float sy);
   virtual bool IsClippingEnabled() const { return mClippingEnabled; }
 
   const luxRect& GetClippingRect() const { return mClippingRect; }

@@ -79,6 +79,27 @@ TEST(RenderClipper, AssignFromDisabledDisables) {
   EXPECT_EQ(7.0f, b.GetVisibleWidth());  // not copied
 }
 
+TEST(RenderClipper, VisibleRectClipsAroundTheCentreScaled) {
+  CRenderClipper none;  // no visible rect: nothing changes
+  none.ClipToVisibleRect(100, 100, 1, 1);
+  EXPECT_FALSE(none.IsClippingEnabled());
+  CRenderClipper flat;  // a size of 0 counts as none
+  flat.SetVisibleRect(10, 0);
+  flat.ClipToVisibleRect(100, 100, 1, 1);
+  EXPECT_FALSE(flat.IsClippingEnabled());
+
+  CRenderClipper c;
+  c.SetVisibleRect(10, 20);
+  c.ClipToVisibleRect(100, 50, 2, 0.5f);
+  EXPECT_TRUE(c.IsClippingEnabled());
+  int x, y, w, h;
+  c.GetPlatformClip(x, y, w, h);
+  EXPECT_EQ(80, x);
+  EXPECT_EQ(40, y);
+  EXPECT_EQ(40, w);
+  EXPECT_EQ(20, h);
+}
+
 TEST(RenderContext, StampCountsFramesWithoutWrapping) {
   CRenderContext ctx;
   EXPECT_EQ(0, ctx.GetFrameStamp());
