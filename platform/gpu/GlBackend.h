@@ -2,8 +2,8 @@
 // IGpuBackend on OpenGL 3.3 core (through libepoxy) in an SDL window.
 //
 // The picture is drawn into an off-screen back buffer of the mode's size (colour
-// without alpha, depth 24 and stencil 8) whose row 0 is the top; Present copies it
-// into the window, scaled to the window's drawable size, and swaps. The back
+// without alpha, depth 24 and stencil 8) whose row 0 is the top; Present draws it
+// into the window (a textured quad), scaled to the window's drawable size, and swaps. The back
 // buffer therefore keeps the last frame for screenshots. Shaders stand in for the
 // fixed-function texture stages: stage 0 modulates (or adds) the texture and the
 // vertex colour, stage 1 multiplies by the mask texture (clamped to a transparent
@@ -59,6 +59,9 @@ class GlBackend final : public IGpuBackend {
   bool ReadPixels(int x, int y, int w, int h, uint32_t* argb) override;
   void Flush() override;
   void Present() override;
+  // The first half of Present: the back buffer drawn into the window's back
+  // buffer (dw x dh), not yet shown.
+  void DrawBackBufferToWindow(int dw, int dh);
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
 
@@ -68,6 +71,7 @@ class GlBackend final : public IGpuBackend {
   void BindStage0Sampler();
   void Warm();
   void UseProgramForState();
+  int Stream(const luxQuadVertex* vertices, int vertexCount);
 
   SDL_Window* mWindow = nullptr;
   void* mContext = nullptr;
@@ -75,16 +79,19 @@ class GlBackend final : public IGpuBackend {
   int mMaxTextureSize = 2048;
 
   // The fragment programs by state: [texture 0 none / modulate / add][mask], each
-  // with the stamps of the matrices it was last given.
+  // with the stamps of the matrices it was last given; then the present program.
   struct Program {
     unsigned id = 0;
     int locProj = -1, locView = -1;
     unsigned projStamp = 0, viewStamp = 0;
   };
   static constexpr int kPrograms = 6;
-  Program mPrograms[kPrograms];
+  static constexpr int kPresentProgram = kPrograms;  // draws the back buffer into the window
+  static constexpr int kAllPrograms = kPrograms + 1;
+  Program mPrograms[kAllPrograms];
   Program* mCurrent = nullptr;
   bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
+  unsigned mTex0 = 0;  // the texture of stage 0
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;
@@ -99,7 +106,7 @@ class GlBackend final : public IGpuBackend {
   unsigned mBoundFbo = 0;
   std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
 
-  bool mDepthWrite = false;
+  bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;
   int mViewport[4] = {0, 0, 0, 0};
 };
 
