@@ -100,6 +100,14 @@ void GlBackend::PrepareContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The window's framebuffer serves as the screen when it has what the
+  // off-screen one has: 8-bit colour without alpha, depth and stencil.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error) {
@@ -224,6 +232,30 @@ bool GlBackend::Init(std::string& error) {
   glEnable(GL_SCISSOR_TEST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // What the window's own framebuffer holds: the picture is drawn straight into
+  // it only when it has what the off-screen buffer has (a stencil and a depth
+  // buffer) and no alpha channel, which the off-screen buffer lacks (blending with
+  // the destination's alpha must see it opaque).
+  {
+    GLint drawBuffer = GL_BACK, doubleBuffered = 1;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    mWindowDrawBuffer = static_cast<unsigned>(drawBuffer);
+    mDoubleBuffered = doubleBuffered != 0 && drawBuffer == GL_BACK;
+    auto bits = [](GLenum attachment, GLenum what) {
+      GLint type = GL_NONE, value = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+      if (type == GL_NONE) return 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+      return static_cast<int>(value);
+    };
+    const GLenum color = drawBuffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+    mWindowUsable = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+                    bits(color, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                    bits(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 0 &&
+                    bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8 &&
+                    bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
+  }
   Warm();
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -403,28 +435,65 @@ void GlBackend::DeleteFramebuffer(GpuFramebuffer fb) {
 }
 
 void GlBackend::BindFramebuffer(GpuFramebuffer fb) {
-  mBoundFbo = fb ? fb : mBackFbo;
+  mScreenBound = fb == 0;
+  mBoundFbo = fb ? fb : ScreenFbo();
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  if (DrawingIntoWindow() != mUpperLeft) {
+    mUpperLeft = DrawingIntoWindow();
+    // The window's rows go from the bottom: the clip origin at the upper left
+    // turns the picture over (the rasterizer's rules for edges follow it, so the
+    // pixels are those drawn off-screen), and rectangles are turned over with it.
+    glClipControl(mUpperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    ApplyViewport();
+  }
 }
 
-bool GlBackend::ResizeBackBuffer(int w, int h) {
-  if (w <= 0 || h <= 0) return false;
-  if (w == mBackW && h == mBackH && mBackFbo) return true;
+// The off-screen buffer at the back buffer's size, made when first needed.
+bool GlBackend::MakeBackFbo() {
+  if (mBackFbo && mBackFboW == mBackW && mBackFboH == mBackH) return mBackFboOk;
   if (!mBackFbo) glGenFramebuffers(1, &mBackFbo);
   if (!mBackColor) glGenRenderbuffers(1, &mBackColor);
   if (!mBackDepth) glGenRenderbuffers(1, &mBackDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, mBackColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, mBackW, mBackH);
   glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, mBackW, mBackH);
   glBindFramebuffer(GL_FRAMEBUFFER, mBackFbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mBackColor);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackFboOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackFboW = mBackW;
+  mBackFboH = mBackH;
+  glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  return mBackFboOk;
+}
+
+// The window's framebuffer when the picture fills it pixel for pixel; the
+// off-screen buffer when it is scaled or letterboxed (or the window cannot serve).
+// The screen, when bound, is bound again in its new form.
+void GlBackend::ChooseScreenPath() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+  const bool direct = mAllowDirect && mWindowUsable && dw == mBackW && dh == mBackH;
+  if (!direct) MakeBackFbo();
+  if (direct == mDirect) return;
+  mDirect = direct;
+  mShownFromBack = false;
+  if (mScreenBound) BindFramebuffer(0);
+}
+
+void GlBackend::AllowWindowFramebuffer(bool allow) {
+  mAllowDirect = allow;
+  ChooseScreenPath();
+}
+
+bool GlBackend::ResizeBackBuffer(int w, int h) {
+  if (w <= 0 || h <= 0) return false;
   mBackW = w;
   mBackH = h;
-  mBoundFbo = mBackFbo;
-  return ok;
+  ChooseScreenPath();
+  BindFramebuffer(0);
+  return mDirect || mBackFboOk;
 }
 
 void GlBackend::SetBlendFactors(BlendFactor src, BlendFactor dst) {
@@ -503,8 +572,13 @@ void GlBackend::SetViewport(int x, int y, int w, int h) {
   mViewport[1] = y;
   mViewport[2] = w;
   mViewport[3] = h;
-  glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
+  ApplyViewport();
+}
+
+void GlBackend::ApplyViewport() {
+  const int y = DrawingIntoWindow() ? mBackH - mViewport[1] - mViewport[3] : mViewport[1];
+  glViewport(mViewport[0], y, mViewport[2], mViewport[3]);
+  glScissor(mViewport[0], y, mViewport[2], mViewport[3]);
 }
 
 void GlBackend::SetProjection(const Matrix4& m) {
@@ -558,6 +632,7 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   }
   const GLint first = mStreamUsed;
   mStreamUsed += vertexCount;
+  if (mScreenBound) mShownFromBack = false;
   UseProgramForState();
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
@@ -569,6 +644,7 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
 }
 
 void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
+  if (mScreenBound) mShownFromBack = false;
   GLbitfield bits = 0;
   if (flags & LUX_CLEAR_COLOR) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -596,14 +672,36 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
 bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
   while (glGetError() != GL_NO_ERROR) {
   }
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-  return glGetError() == GL_NO_ERROR;
+  if (!DrawingIntoWindow()) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    return glGetError() == GL_NO_ERROR;
+  }
+  // The window: after the swap (nothing drawn since) its frame is on the front
+  // buffer. Its rows are read from the bottom and put back in order.
+  glReadBuffer(mShownFromBack && mDoubleBuffered ? GL_FRONT : mWindowDrawBuffer);
+  glReadPixels(x, mBackH - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+    uint32_t* a = argb + static_cast<size_t>(top) * w;
+    uint32_t* b = argb + static_cast<size_t>(bottom) * w;
+    std::memcpy(row.data(), a, row.size() * 4);
+    std::memcpy(a, b, row.size() * 4);
+    std::memcpy(b, row.data(), row.size() * 4);
+  }
+  return ok;
 }
 
 void GlBackend::Flush() { glFlush(); }
 
 void GlBackend::Present() {
+  if (mDirect) {
+    SDL_GL_SwapWindow(mWindow);
+    mShownFromBack = true;
+    ChooseScreenPath();
+    return;
+  }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, mBackFbo);
@@ -615,6 +713,7 @@ void GlBackend::Present() {
   SDL_GL_SwapWindow(mWindow);
   glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  ChooseScreenPath();
 }
 
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
