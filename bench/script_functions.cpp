@@ -1,9 +1,15 @@
 // Script functions of the engine against their floors, in the same run:
 //  - a global function called from Lua ("bitwise_and", "GetRandomFloat")
 //    against a bare Lua C function doing the same work;
+//  - the sprite scene's per-frame loop (bench/scenes/sprites: move, bounce,
+//    e:SetXY) over N entities, against the same loop calling a bare Lua C
+//    method on a plain userdata (the floor), and against the loop with no call
+//    at all (what the interpreter alone costs);
 //  - the sprite point test against a direct read of the alpha copy.
 #include <benchmark/benchmark.h>
 
+#include <new>
+#include <string>
 #include <vector>
 
 #include "Orrery/Engine/ScriptUtilities.h"
@@ -12,6 +18,7 @@
 #include "platform/pictures/TextureLoad.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameAppBindings.h"
+#include "framework/EntityManager.h"
 
 namespace {
 
@@ -83,6 +90,104 @@ void BM_TestSpritePoint(benchmark::State& state) {
   }
 }
 
+// A bare object with a position, and its SetXY as a bare Lua C method: the
+// least a script call that stores a position can cost.
+struct BarePoint {
+  float x = 0, y = 0;
+};
+
+int BarePointSetXY(lua_State* L) {
+  auto* p = static_cast<BarePoint*>(lua_touserdata(L, 1));
+  if (!p || !lua_isnumber(L, 2) || !lua_isnumber(L, 3)) return luaL_error(L, "SetXY: bad arguments");
+  p->x = static_cast<float>(lua_tonumber(L, 2));
+  p->y = static_cast<float>(lua_tonumber(L, 3));
+  return 0;
+}
+
+int NewBarePoint(lua_State* L) {
+  new (lua_newuserdata(L, sizeof(BarePoint))) BarePoint;
+  luaL_getmetatable(L, "BarePoint");
+  lua_setmetatable(L, -2);
+  return 1;
+}
+
+// The scene's loop over COUNT objects made by `make`; MoveAll(withCall) runs one frame.
+void PrepareMoveLoop(int count, const char* make) {
+  static int made = 0;
+  static std::string maker;
+  if (made == count && maker == make) return;
+  lua_State* L = CScriptHost::Instance().GetState();
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    luaL_newmetatable(L, "BarePoint");
+    lua_newtable(L);
+    lua_pushcfunction(L, &BarePointSetXY);
+    lua_setfield(L, -2, "SetXY");
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+    lua_register(L, "NewBarePoint", &NewBarePoint);
+    CScriptHost::Instance().DoString(R"(
+      local W, H, STEP, SIZE = 1024, 768, 1 / 60, 4
+      local sprites, xs, ys, vxs, vys
+      function MakeMoving(count, make)
+        local seed = 1
+        local function rnd(m) seed = (seed * 214013 + 2531011) % 4294967296; return math.floor(seed / 65536) % m end
+        sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
+        collectgarbage()
+        for i = 1, count do
+          sprites[i] = make()
+          xs[i], ys[i] = SIZE / 2 + rnd(W - SIZE), SIZE / 2 + rnd(H - SIZE)
+          vxs[i], vys[i] = rnd(201) - 100, rnd(201) - 100
+          sprites[i]:SetXY(xs[i], ys[i])
+        end
+      end
+      function MoveAll(withCall)
+        local half = SIZE / 2
+        local maxX, maxY = W - half, H - half
+        local count = #sprites
+        if withCall then
+          for i = 1, count do
+            local x, y = xs[i] + vxs[i] * STEP, ys[i] + vys[i] * STEP
+            if x < half or x > maxX then vxs[i] = -vxs[i] end
+            if y < half or y > maxY then vys[i] = -vys[i] end
+            xs[i], ys[i] = x, y
+            sprites[i]:SetXY(x, y)
+          end
+        else
+          for i = 1, count do
+            local x, y = xs[i] + vxs[i] * STEP, ys[i] + vys[i] * STEP
+            if x < half or x > maxX then vxs[i] = -vxs[i] end
+            if y < half or y > maxY then vys[i] = -vys[i] end
+            xs[i], ys[i] = x, y
+          end
+        end
+        return count
+      end
+    )");
+  }
+  CScriptHost::Instance().DoString("MakeMoving(" + std::to_string(count) + ", " + make + ")");
+  made = count;
+  maker = make;
+}
+
+void RunMoveLoop(benchmark::State& state, const char* make, bool withCall) {
+  Prepare();
+  static CEntityManager list;  // takes the entities in (as the game's list does)
+  PrepareMoveLoop(static_cast<int>(state.range(0)), make);
+  list.Update(0.0f);
+  CScriptHost& host = CScriptHost::Instance();
+  for (auto _ : state) benchmark::DoNotOptimize(host.CallFunction<double>("MoveAll", withCall));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FloorMoveLoopNoCall(benchmark::State& state) { RunMoveLoop(state, "NewBarePoint", false); }
+void BM_FloorMoveLoopBareSetXY(benchmark::State& state) { RunMoveLoop(state, "NewBarePoint", true); }
+void BM_MoveLoopEntitySetXY(benchmark::State& state) { RunMoveLoop(state, "CreateSpriteEntity", true); }
+
+BENCHMARK(BM_FloorMoveLoopNoCall)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMoveLoopBareSetXY)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveLoopEntitySetXY)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorBareCFunctionFromLua);
 BENCHMARK(BM_BitwiseAndFromLua);
 BENCHMARK(BM_GetRandomFloatFromLua);

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <tuple>
@@ -49,8 +50,10 @@ namespace fast {
 
 // A script error raised after the C++ frames are left: Lua's error jumps over
 // them, so nothing with a destructor may be alive there.
+// The text is written only when an error is set: a call that succeeds (nearly
+// every call) does not clear it.
 struct Error {
-  char text[320] = {};
+  char text[320];
   bool set = false;
   template <class... A>
   void Set(const char* format, A... args) {
@@ -74,6 +77,17 @@ struct SelfPlace {
   luabind::detail::class_id id = 0;
   std::ptrdiff_t offset = 0;
 };
+
+// True when a and b name the very same type_info object. luabind's type_id
+// compares the names' text; one type's type_info is one object in this program,
+// so the same object is the same class, and two objects (which cannot happen for
+// one class here) would only miss the table. This runs on every fast call.
+static_assert(sizeof(luabind::type_id) == sizeof(const std::type_info*) &&
+                  std::is_trivially_copyable<luabind::type_id>::value,
+              "luabind::type_id holds one type_info pointer");
+inline bool SameTypeObject(const luabind::type_id& a, const luabind::type_id& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // True when cls is the class `type` or derives from it: then the part of that
 // class lies at the same distance in every object of cls.
@@ -104,7 +118,7 @@ C* Self(lua_State* L, bool constMethod, Error& error) {
     static SelfPlace places[8];
     const luabind::detail::class_rep* crep = obj->crep();
     SelfPlace& place = places[(reinterpret_cast<uintptr_t>(crep) >> 4) % 8];
-    if (place.crep == crep && crep && place.type == crep->type()) {
+    if (place.crep == crep && crep && SameTypeObject(place.type, crep->type())) {
       std::pair<void*, int> own = obj->get_instance(place.id);
       if (own.first) return reinterpret_cast<C*>(static_cast<char*>(own.first) + place.offset);
     }

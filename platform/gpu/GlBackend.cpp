@@ -60,6 +60,16 @@ void main() {
 }
 )";
 
+// The program that draws the back buffer into the window: its texture as it is.
+const char* kPresentFragmentShader = R"(
+in vec2 vTex;
+uniform sampler2D uTex0;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(uTex0, vTex);
+}
+)";
+
 unsigned Compile(GLenum type, const char* prefix, const char* source, std::string& error) {
   const GLuint s = glCreateShader(type);
   const char* parts[2] = {prefix, source};
@@ -141,34 +151,40 @@ bool GlBackend::Init(std::string& error) {
 
   const unsigned vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
   if (!vs) return false;
-  for (int tex0 = 0; tex0 < 3; ++tex0)
-    for (int tex1 = 0; tex1 < 2; ++tex1) {
-      const std::string prefix =
-          "#version 330 core\n#define TEX0 " + std::to_string(tex0) + "\n#define TEX1 " + std::to_string(tex1) + "\n";
-      const unsigned fs = Compile(GL_FRAGMENT_SHADER, prefix.c_str(), kFragmentShader, error);
-      if (!fs) {
-        glDeleteShader(vs);
-        return false;
-      }
-      Program& p = mPrograms[tex0 * 2 + tex1];
-      p.id = glCreateProgram();
-      glAttachShader(p.id, vs);
-      glAttachShader(p.id, fs);
-      glLinkProgram(p.id);
-      glDeleteShader(fs);
-      GLint ok = 0;
-      glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-      if (!ok) {
-        glDeleteShader(vs);
-        error = "Can't link shader program";
-        return false;
-      }
-      glUseProgram(p.id);
-      p.locProj = glGetUniformLocation(p.id, "uProj");
-      p.locView = glGetUniformLocation(p.id, "uView");
-      glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
-      glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
+  for (int i = 0; i < kAllPrograms; ++i) {
+    // Program i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2.
+    const bool present = i == kPresentProgram;
+    const std::string prefix = present ? std::string("#version 330 core\n")
+                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
+                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+    const unsigned fs =
+        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+    if (!fs) {
+      glDeleteShader(vs);
+      return false;
     }
+    Program& p = mPrograms[i];
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      glDeleteShader(vs);
+      error = "Can't link shader program";
+      return false;
+    }
+    glUseProgram(p.id);
+    p.locProj = glGetUniformLocation(p.id, "uProj");
+    p.locView = glGetUniformLocation(p.id, "uView");
+    glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
+    glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
+  }
+  const Matrix4 identity = Matrix4::Identity();
+  glUniformMatrix4fv(mPrograms[kPresentProgram].locProj, 1, GL_FALSE, identity.m);
+  glUniformMatrix4fv(mPrograms[kPresentProgram].locView, 1, GL_FALSE, identity.m);
   glDeleteShader(vs);
   mCurrent = nullptr;
 
@@ -286,8 +302,7 @@ void GlBackend::Warm() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glActiveTexture(GL_TEXTURE0);
-  glViewport(0, 0, 4, 4);
-  glScissor(0, 0, 4, 4);
+  SetViewport(0, 0, 4, 4);
   SetProjection(Matrix4::Identity());
   SetView(Matrix4::Identity());
   luxQuadVertex quad[4];
@@ -327,7 +342,7 @@ GlBackend::~GlBackend() {
   SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
   for (auto& e : mTargetDepth) glDeleteRenderbuffers(1, &e.second);
   if (mBackFbo) glDeleteFramebuffers(1, &mBackFbo);
-  if (mBackColor) glDeleteRenderbuffers(1, &mBackColor);
+  if (mBackColor) glDeleteTextures(1, &mBackColor);
   if (mBackDepth) glDeleteRenderbuffers(1, &mBackDepth);
   for (auto& row : mSamplers0) glDeleteSamplers(2, row);
   if (mSampler1) glDeleteSamplers(1, &mSampler1);
@@ -452,14 +467,19 @@ void GlBackend::BindFramebuffer(GpuFramebuffer fb) {
 bool GlBackend::MakeBackFbo() {
   if (mBackFbo && mBackFboW == mBackW && mBackFboH == mBackH) return mBackFboOk;
   if (!mBackFbo) glGenFramebuffers(1, &mBackFbo);
-  if (!mBackColor) glGenRenderbuffers(1, &mBackColor);
+  if (!mBackColor) glGenTextures(1, &mBackColor);
   if (!mBackDepth) glGenRenderbuffers(1, &mBackDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, mBackColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, mBackW, mBackH);
+  // The colour is a texture: Present draws it into the window.
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, mBackColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, mBackW, mBackH, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, mBackW, mBackH);
   glBindFramebuffer(GL_FRAMEBUFFER, mBackFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mBackColor);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackColor, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
   mBackFboOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   mBackFboW = mBackW;
@@ -508,6 +528,7 @@ void GlBackend::SetDepthWrite(bool on) {
 }
 
 void GlBackend::SetDepthTest(bool on) {
+  mDepthTest = on;
   if (on)
     glEnable(GL_DEPTH_TEST);
   else
@@ -515,6 +536,7 @@ void GlBackend::SetDepthTest(bool on) {
 }
 
 void GlBackend::SetStencilTest(bool on) {
+  mStencilTest = on;
   if (on)
     glEnable(GL_STENCIL_TEST);
   else
@@ -565,6 +587,7 @@ void GlBackend::BindTexture(int stage, GpuTexture tex) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glActiveTexture(GL_TEXTURE0);
   (stage == 0 ? mHasTex0 : mHasTex1) = tex != 0;
+  if (stage == 0) mTex0 = tex;
 }
 
 void GlBackend::SetViewport(int x, int y, int w, int h) {
@@ -608,11 +631,8 @@ void GlBackend::UseProgramForState() {
   }
 }
 
-void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
-  if (count <= 0) return;
-  const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
-  const int vertexCount = count * perPrim;
-  if (vertexCount > kStreamVertices) return;  // a batch never holds more
+// Appends vertices to the streaming buffer; returns the first one's index.
+int GlBackend::Stream(const luxQuadVertex* vertices, int vertexCount) {
   // Append behind the previous draws of this buffer; when it is full, orphan it and
   // start again at 0. Reallocating the whole buffer for every draw made many small
   // draws (a texture change per quad) several times slower.
@@ -630,8 +650,17 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   } else {
     glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
   }
-  const GLint first = mStreamUsed;
+  const int first = mStreamUsed;
   mStreamUsed += vertexCount;
+  return first;
+}
+
+void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
+  if (count <= 0) return;
+  const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
+  const int vertexCount = count * perPrim;
+  if (vertexCount > kStreamVertices) return;  // a batch never holds more
+  const GLint first = Stream(vertices, vertexCount);
   if (mScreenBound) mShownFromBack = false;
   UseProgramForState();
   switch (kind) {
@@ -704,16 +733,52 @@ void GlBackend::Present() {
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, mBackFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  // The back buffer's row 0 is the top; the window's is the bottom.
-  glBlitFramebuffer(0, 0, mBackW, mBackH, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                    (dw == mBackW && dh == mBackH) ? GL_NEAREST : GL_LINEAR);
+  DrawBackBufferToWindow(dw, dh);
   SDL_GL_SwapWindow(mWindow);
+  ChooseScreenPath();
+}
+
+// The back buffer goes into the window as one textured quad of its own program,
+// with blending and the tests off. (A framebuffer blit does the same, but the
+// software rasterizer builds the machine code of its blit programs anew in every
+// process: 30 to 70 ms before the first frame is seen. A program of ours is built
+// once and then found in the driver's shader cache.) Every state it changes is
+// put back.
+void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
+  if (mDirect) return;  // the picture is in the window already
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, dw, dh);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  if (mDepthTest) glDisable(GL_DEPTH_TEST);
+  if (mStencilTest) glDisable(GL_STENCIL_TEST);
+  glBindTexture(GL_TEXTURE_2D, mBackColor);  // unit 0 is the active one
+  glBindSampler(0, mSamplers0[(dw == mBackW && dh == mBackH) ? 0 : 1][1]);
+  Program& p = mPrograms[kPresentProgram];
+  if (mCurrent != &p) {
+    glUseProgram(p.id);
+    mCurrent = &p;
+  }
+  // Its matrices are the identity (set at start). The window's row 0 is the bottom
+  // and the vertex stage turns y over, so the texture's top row (v = 0) goes to
+  // y = -1 here.
+  luxQuadVertex quad[4];
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = corners[i][0];
+    quad[i].y = corners[i][1];
+    quad[i].tx = (corners[i][0] + 1) / 2;
+    quad[i].ty = (corners[i][1] + 1) / 2;
+  }
+  glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
+  glBindTexture(GL_TEXTURE_2D, mTex0);
+  BindStage0Sampler();
+  if (mStencilTest) glEnable(GL_STENCIL_TEST);
+  if (mDepthTest) glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
   glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
-  ChooseScreenPath();
+  ApplyViewport();
 }
 
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }

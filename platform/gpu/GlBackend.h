@@ -5,8 +5,8 @@
 // mode's size (and a stencil, and no alpha): the picture is drawn straight into it
 // and Present only swaps. Otherwise (a scaled or letterboxed picture, or no clip
 // control in the driver) it is an off-screen buffer of the mode's size (colour
-// without alpha, depth 24 and stencil 8) that Present copies into the window,
-// scaled, before swapping. Either way the engine sees row 0 at the top: drawing
+// without alpha, depth 24 and stencil 8) that Present draws into the window (a
+// textured quad), scaled, before swapping. Either way the engine sees row 0 at the top: drawing
 // into the window sets the clip origin to the upper left and turns rectangles
 // over, and reading turns the rows back. A screenshot taken after the
 // swap, before anything new is drawn, reads the window's front buffer (the frame
@@ -69,6 +69,9 @@ class GlBackend final : public IGpuBackend {
   bool ReadPixels(int x, int y, int w, int h, uint32_t* argb) override;
   void Flush() override;
   void Present() override;
+  // The first half of Present: the back buffer drawn into the window's back
+  // buffer (dw x dh), not yet shown.
+  void DrawBackBufferToWindow(int dw, int dh);
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
 
@@ -85,6 +88,7 @@ class GlBackend final : public IGpuBackend {
   void ChooseScreenPath();
   bool MakeBackFbo();
   void ApplyViewport();
+  int Stream(const luxQuadVertex* vertices, int vertexCount);
 
   SDL_Window* mWindow = nullptr;
   void* mContext = nullptr;
@@ -92,16 +96,19 @@ class GlBackend final : public IGpuBackend {
   int mMaxTextureSize = 2048;
 
   // The fragment programs by state: [texture 0 none / modulate / add][mask], each
-  // with the stamps of the matrices it was last given.
+  // with the stamps of the matrices it was last given; then the present program.
   struct Program {
     unsigned id = 0;
     int locProj = -1, locView = -1;
     unsigned projStamp = 0, viewStamp = 0;
   };
   static constexpr int kPrograms = 6;
-  Program mPrograms[kPrograms];
+  static constexpr int kPresentProgram = kPrograms;  // draws the back buffer into the window
+  static constexpr int kAllPrograms = kPrograms + 1;
+  Program mPrograms[kAllPrograms];
   Program* mCurrent = nullptr;
   bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
+  unsigned mTex0 = 0;  // the texture of stage 0
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;
@@ -122,11 +129,11 @@ class GlBackend final : public IGpuBackend {
   bool mWindowUsable = false;  // the window has stencil and depth, and no alpha
   bool mDoubleBuffered = true;
   unsigned mWindowDrawBuffer = 0x0405;  // GL_BACK
-  bool mShownFromBack = false;
-  bool mUpperLeft = false;      // the clip origin (and rectangles) set for the window  // direct: the back buffer was swapped, nothing drawn since
+  bool mShownFromBack = false;  // direct: the back buffer was swapped, nothing drawn since
+  bool mUpperLeft = false;      // the clip origin (and rectangles) set for the window
   std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
 
-  bool mDepthWrite = false;
+  bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;
   int mViewport[4] = {0, 0, 0, 0};
 };
 

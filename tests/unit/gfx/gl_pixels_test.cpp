@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <memory>
@@ -348,6 +349,64 @@ TEST_P(GlPixelsTest, DesktopScaledPictureIsCentred) {
   EXPECT_EQ(at(64, 104), 255);
   EXPECT_EQ(at(64, 110), 0);
 }
+
+TEST_P(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
+  // A picture with a different colour in every pixel, drawn in a frame that
+  // leaves the clip, the stencil test and the depth test on: the window gets the
+  // back buffer exactly (its rows from the bottom), and the next frame draws with
+  // the same states as before.
+  std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) px[static_cast<size_t>(y) * kW + x] = 0xFF000000u | (x * 2) << 16 | (y * 2) << 8 | 0x40;
+  luxTexture* t = r->CreateTextureFromPixels(kW, kH, px.data(), false, false);
+  ASSERT_NE(t, nullptr);
+  r->SetTextureFilter(false);
+  r->SetZBuffer(true);
+  r->SetStencilTest(true);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  r->DrawQuad(Quad(0, 0, kW, kH, 0xFFFFFFFFu, t));
+  r->SetClipRect(10, 20, 30, 40);
+  r->EndScene();
+  Read();
+  const std::vector<uint8_t> back = pixels;
+
+  sBackend->DrawBackBufferToWindow(kW, kH);
+  std::vector<uint8_t> window(back.size());
+  GLint drawn = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawn);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, kW, kH, GL_BGRA, GL_UNSIGNED_BYTE, window.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < 3; ++c)
+        wrong += window[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4 + c] != back[(static_cast<size_t>(y) * kW + x) * 4 + c];
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(back[(static_cast<size_t>(5) * kW + 7) * 4 + 2], 14);  // the picture itself: red = 2x
+
+  // Next frame: a half-transparent quad over the whole screen, clipped, where the
+  // stencil (cleared to 1 and not written) lets it through.
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  luxQuadRecord q = Quad(0, 0, kW, kH, 0x80FFFFFFu);
+  q.stencilMode = 0;
+  r->DrawQuad(q);
+  r->EndScene();
+  r->SetStencilTest(false);
+  r->SetZBuffer(false);
+  Read();
+  auto picture = [&](int x, int y) {
+    const uint32_t c = px[static_cast<size_t>(y) * kW + x];
+    return Rgb{static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c & 0xFF)};
+  };
+  const Rgb in = picture(11, 21);
+  ExpectPixel(11, 21, {(in.r + 255) / 2, (in.g + 255) / 2, (in.b + 255) / 2});
+  ExpectPixel(9, 21, picture(9, 21));  // outside the clip
+  EXPECT_TRUE(errors.empty());
+}
+
 
 // A frame with what can land differently in the window's framebuffer (rows the
 // other way up): filtered textures at fractional places, a rotated view, a clip
