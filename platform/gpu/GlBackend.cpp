@@ -149,44 +149,10 @@ bool GlBackend::Init(std::string& error) {
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
-  const unsigned vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
-  if (!vs) return false;
-  for (int i = 0; i < kAllPrograms; ++i) {
-    // Program i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2.
-    const bool present = i == kPresentProgram;
-    const std::string prefix = present ? std::string("#version 330 core\n")
-                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
-                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
-    const unsigned fs =
-        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
-    if (!fs) {
-      glDeleteShader(vs);
-      return false;
-    }
-    Program& p = mPrograms[i];
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      glDeleteShader(vs);
-      error = "Can't link shader program";
-      return false;
-    }
-    glUseProgram(p.id);
-    p.locProj = glGetUniformLocation(p.id, "uProj");
-    p.locView = glGetUniformLocation(p.id, "uView");
-    glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
-    glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
-  }
-  const Matrix4 identity = Matrix4::Identity();
-  glUniformMatrix4fv(mPrograms[kPresentProgram].locProj, 1, GL_FALSE, identity.m);
-  glUniformMatrix4fv(mPrograms[kPresentProgram].locView, 1, GL_FALSE, identity.m);
-  glDeleteShader(vs);
-  mCurrent = nullptr;
+  // The vertex stage is shared; each program is linked on its first use (the
+  // untextured one now: a fault in the shared sources shows here).
+  mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
+  if (!mVertexShader || !LinkProgram(0, error)) return false;
 
   // One streaming vertex buffer that draws append to (orphaned when full, so the
   // driver never waits for a draw still in flight), and the quad index buffer built
@@ -242,7 +208,9 @@ bool GlBackend::Init(std::string& error) {
   // Fixed states: no culling, blending on, depth test "less or equal".
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  mBlendSrc = GL_SRC_ALPHA;
+  mBlendDst = GL_ONE_MINUS_SRC_ALPHA;
+  glBlendFunc(mBlendSrc, mBlendDst);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glEnable(GL_SCISSOR_TEST);
@@ -272,69 +240,140 @@ bool GlBackend::Init(std::string& error) {
                     bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8 &&
                     bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
   }
-  Warm();
   while (glGetError() != GL_NO_ERROR) {
   }
   return true;
 }
 
-// The software rasterizer builds the machine code of a program for each state it
-// is drawn with, on the first such draw. Draw a pixel with every program in the
-// usual states into a scratch framebuffer now, so the first frames do not pay for it.
-void GlBackend::Warm() {
-  // A small framebuffer of the back buffer's formats (they are part of what the
-  // machine code is built for) and a white texture.
-  GLuint fb = 0, color = 0, depth = 0, tex = 0;
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
-  glGenFramebuffers(1, &fb);
-  glBindFramebuffer(GL_FRAMEBUFFER, fb);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-  const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  glActiveTexture(GL_TEXTURE2);
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glActiveTexture(GL_TEXTURE0);
-  SetViewport(0, 0, 4, 4);
-  SetProjection(Matrix4::Identity());
-  SetView(Matrix4::Identity());
-  luxQuadVertex quad[4];
-  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    quad[i].x = corners[i][0];
-    quad[i].y = corners[i][1];
-    quad[i].col = 0x80FFFFFFu;
+// Links program i (i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2; or the
+// present program) and gives it its samplers (and the present program its matrices).
+bool GlBackend::LinkProgram(int i, std::string& error) {
+  Program& p = mPrograms[i];
+  if (p.id) return true;
+  if (p.failed) return false;
+  p.failed = true;
+  const bool present = i == kPresentProgram;
+  const std::string prefix = present ? std::string("#version 330 core\n")
+                                     : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
+                                           "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+  const unsigned fs =
+      Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+  if (!fs) return false;
+  const GLuint id = glCreateProgram();
+  glAttachShader(id, mVertexShader);
+  glAttachShader(id, fs);
+  glLinkProgram(id);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(id);
+    error = "Can't link shader program";
+    return false;
   }
-  // Every program with alpha blending and linear filtering (the usual state),
-  // and the textured one with additive blending (glows, particles).
-  auto draw = [&](int program) {
-    BindTexture(0, program >= 2 ? tex : 0);
-    BindTexture(1, (program & 1) ? tex : 0);
-    SetColorAdd(program >= 4);
-    Draw(PrimKind::Quads, quad, 1);
-  };
-  SetTextureFilter(true);
-  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-  for (int program = 0; program < kPrograms; ++program) draw(program);
-  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::One);
-  draw(2);
-  glFinish();
-  BindTexture(0, 0);
-  BindTexture(1, 0);
-  SetColorAdd(false);
-  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &fb);
-  glDeleteRenderbuffers(1, &color);
-  glDeleteRenderbuffers(1, &depth);
-  glDeleteTextures(1, &tex);
+  p.id = id;
+  p.failed = false;
+  glUseProgram(id);
+  mCurrent = &p;
+  p.locProj = glGetUniformLocation(id, "uProj");
+  p.locView = glGetUniformLocation(id, "uView");
+  glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
+  glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
+  if (present) {
+    const Matrix4 identity = Matrix4::Identity();
+    glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
+  }
+  if (++mLinkedPrograms == kAllPrograms) {
+    glDeleteShader(mVertexShader);
+    mVertexShader = 0;
+  }
+  return true;
+}
+
+// The program i made current; false when it cannot be linked (nothing is drawn).
+bool GlBackend::UseProgram(int i) {
+  Program& p = mPrograms[i];
+  if (mCurrent == &p) return true;
+  std::string error;
+  if (!p.id && !LinkProgram(i, error)) return false;
+  glUseProgram(p.id);
+  mCurrent = &p;
+  return true;
+}
+
+// The software rasterizer builds the machine code of a program for each state it
+// is drawn with, on the first such draw (and each set of inputs costs some
+// milliseconds more). The first frame builds what it draws with; the frames after
+// it each draw a pixel with one more program in its usual state into a scratch
+// framebuffer, until every program has been drawn with, so that no later frame
+// pays for a program it meets first.
+const GlBackend::WarmDraw GlBackend::kWarmDraws[] = {
+    // Every program with alpha blending, then the textured one with additive
+    // blending (glows, particles).
+    {0, false}, {2, false}, {1, false}, {3, false}, {4, false}, {5, false}, {2, true},
+};
+
+void GlBackend::WarmNextProgram() {
+  if (mWarmed >= kWarmDrawCount) return;
+  if (!mWarmFb) {
+    // A small framebuffer of the back buffer's formats (they are part of what the
+    // machine code is built for) and a white texture.
+    glGenRenderbuffers(2, mWarmBuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
+    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
+    glGenFramebuffers(1, &mWarmFb);
+    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mWarmBuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mWarmBuffers[1]);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    glActiveTexture(GL_TEXTURE2);
+    glGenTextures(1, &mWarmTex);
+    glBindTexture(GL_TEXTURE_2D, mWarmTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  const WarmDraw& w = kWarmDraws[mWarmed++];
+  if (UseProgram(w.program)) {
+    // In the current depth, stencil and filtering states; every other state it
+    // changes is put back.
+    Program& p = mPrograms[w.program];
+    const Matrix4 identity = Matrix4::Identity();
+    glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
+    p.projStamp = p.viewStamp = 0;  // its next draw gives it the current matrices
+    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
+    glViewport(0, 0, 4, 4);
+    glScissor(0, 0, 4, 4);
+    glBlendFunc(GL_SRC_ALPHA, w.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, w.program >= 2 ? mWarmTex : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, (w.program & 1) ? mWarmTex : 0);
+    luxQuadVertex quad[4];
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      quad[i].x = corners[i][0];
+      quad[i].y = corners[i][1];
+      quad[i].col = 0x80FFFFFFu;
+    }
+    glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
+    glBindTexture(GL_TEXTURE_2D, mTex1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, mTex0);
+    glBlendFunc(mBlendSrc, mBlendDst);
+    glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+    ApplyViewport();
+  }
+  if (mWarmed == kWarmDrawCount) {
+    glDeleteFramebuffers(1, &mWarmFb);
+    glDeleteRenderbuffers(2, mWarmBuffers);
+    glDeleteTextures(1, &mWarmTex);
+    mWarmFb = mWarmTex = 0;
+  }
 }
 
 GlBackend::~GlBackend() {
@@ -351,6 +390,10 @@ GlBackend::~GlBackend() {
   if (mVao) glDeleteVertexArrays(1, &mVao);
   for (Program& p : mPrograms)
     if (p.id) glDeleteProgram(p.id);
+  if (mVertexShader) glDeleteShader(mVertexShader);
+  if (mWarmFb) glDeleteFramebuffers(1, &mWarmFb);
+  if (mWarmFb) glDeleteRenderbuffers(2, mWarmBuffers);
+  if (mWarmTex) glDeleteTextures(1, &mWarmTex);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
 }
 
@@ -517,7 +560,9 @@ bool GlBackend::ResizeBackBuffer(int w, int h) {
 }
 
 void GlBackend::SetBlendFactors(BlendFactor src, BlendFactor dst) {
-  glBlendFunc(GlFactor(src), GlFactor(dst));
+  mBlendSrc = GlFactor(src);
+  mBlendDst = GlFactor(dst);
+  glBlendFunc(mBlendSrc, mBlendDst);
 }
 
 void GlBackend::SetColorAdd(bool add) { mColorAdd = add; }
@@ -587,7 +632,7 @@ void GlBackend::BindTexture(int stage, GpuTexture tex) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glActiveTexture(GL_TEXTURE0);
   (stage == 0 ? mHasTex0 : mHasTex1) = tex != 0;
-  if (stage == 0) mTex0 = tex;
+  (stage == 0 ? mTex0 : mTex1) = tex;
 }
 
 void GlBackend::SetViewport(int x, int y, int w, int h) {
@@ -615,12 +660,10 @@ void GlBackend::SetView(const Matrix4& m) {
 }
 
 // The program for the draw's state, made current with the current matrices.
-void GlBackend::UseProgramForState() {
-  Program& p = mPrograms[(mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0)];
-  if (mCurrent != &p) {
-    glUseProgram(p.id);
-    mCurrent = &p;
-  }
+bool GlBackend::UseProgramForState() {
+  const int i = (mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0);
+  if (!UseProgram(i)) return false;
+  Program& p = mPrograms[i];
   if (p.projStamp != mProjStamp) {
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, mProj.m);
     p.projStamp = mProjStamp;
@@ -629,6 +672,7 @@ void GlBackend::UseProgramForState() {
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, mView.m);
     p.viewStamp = mViewStamp;
   }
+  return true;
 }
 
 // Appends vertices to the streaming buffer; returns the first one's index.
@@ -660,9 +704,9 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
   const int vertexCount = count * perPrim;
   if (vertexCount > kStreamVertices) return;  // a batch never holds more
+  if (!UseProgramForState()) return;
   const GLint first = Stream(vertices, vertexCount);
   if (mScreenBound) mShownFromBack = false;
-  UseProgramForState();
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
@@ -728,13 +772,13 @@ void GlBackend::Present() {
   if (mDirect) {
     SDL_GL_SwapWindow(mWindow);
     mShownFromBack = true;
-    ChooseScreenPath();
-    return;
+  } else {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+    DrawBackBufferToWindow(dw, dh);
+    SDL_GL_SwapWindow(mWindow);
   }
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
-  DrawBackBufferToWindow(dw, dh);
-  SDL_GL_SwapWindow(mWindow);
+  WarmNextProgram();
   ChooseScreenPath();
 }
 
@@ -746,6 +790,7 @@ void GlBackend::Present() {
 // put back.
 void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
   if (mDirect) return;  // the picture is in the window already
+  if (!UseProgram(kPresentProgram)) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, dw, dh);
   glDisable(GL_SCISSOR_TEST);
@@ -754,11 +799,6 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
   if (mStencilTest) glDisable(GL_STENCIL_TEST);
   glBindTexture(GL_TEXTURE_2D, mBackColor);  // unit 0 is the active one
   glBindSampler(0, mSamplers0[(dw == mBackW && dh == mBackH) ? 0 : 1][1]);
-  Program& p = mPrograms[kPresentProgram];
-  if (mCurrent != &p) {
-    glUseProgram(p.id);
-    mCurrent = &p;
-  }
   // Its matrices are the identity (set at start). The window's row 0 is the bottom
   // and the vertex stage turns y over, so the texture's top row (v = 0) goes to
   // y = -1 here.

@@ -14,7 +14,9 @@
 // fixed-function texture stages: stage 0 modulates (or adds) the texture and the
 // vertex colour, stage 1 multiplies by the mask texture (clamped to a transparent
 // border), and fragments with alpha 0 are discarded (the alpha test). Each
-// combination of stages has its own program, compiled and warmed at start.
+// combination of stages has its own program, linked on its first use; the first
+// frames after the first present draw with every one of them (warming them), so
+// no later frame builds one.
 
 #include <memory>
 #include <string>
@@ -72,6 +74,9 @@ class GlBackend final : public IGpuBackend {
   // The first half of Present: the back buffer drawn into the window's back
   // buffer (dw x dh), not yet shown.
   void DrawBackBufferToWindow(int dw, int dh);
+  // Every program has been linked and drawn with in its usual states (the
+  // presents after the first do it, one program each: see WarmNextProgram).
+  bool ProgramsWarm() const { return mWarmed == kWarmDrawCount; }
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
 
@@ -79,8 +84,10 @@ class GlBackend final : public IGpuBackend {
   GlBackend() = default;
   bool Init(std::string& error);
   void BindStage0Sampler();
-  void Warm();
-  void UseProgramForState();
+  bool LinkProgram(int i, std::string& error);
+  bool UseProgram(int i);
+  bool UseProgramForState();
+  void WarmNextProgram();
   // The screen's framebuffer: the window's (0) or the off-screen one.
   unsigned ScreenFbo() const { return mDirect ? 0u : mBackFbo; }
   bool DrawingIntoWindow() const { return mDirect && mScreenBound; }
@@ -101,14 +108,28 @@ class GlBackend final : public IGpuBackend {
     unsigned id = 0;
     int locProj = -1, locView = -1;
     unsigned projStamp = 0, viewStamp = 0;
+    bool failed = false;  // its link failed: it is not tried again
   };
   static constexpr int kPrograms = 6;
   static constexpr int kPresentProgram = kPrograms;  // draws the back buffer into the window
   static constexpr int kAllPrograms = kPrograms + 1;
   Program mPrograms[kAllPrograms];
   Program* mCurrent = nullptr;
+  unsigned mVertexShader = 0;  // kept until every program is linked
+  int mLinkedPrograms = 0;
   bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
-  unsigned mTex0 = 0;  // the texture of stage 0
+  unsigned mTex0 = 0, mTex1 = 0;  // the textures of the stages
+  unsigned mBlendSrc = 0, mBlendDst = 0;  // the blend factors (GL enums)
+  // The warm-up after the first present: a draw per present, into a scratch
+  // framebuffer that goes with the last one.
+  struct WarmDraw {
+    int program;
+    bool additive;
+  };
+  static constexpr int kWarmDrawCount = 7;
+  static const WarmDraw kWarmDraws[kWarmDrawCount];
+  int mWarmed = 0;
+  unsigned mWarmFb = 0, mWarmBuffers[2] = {}, mWarmTex = 0;
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;

@@ -103,6 +103,47 @@ class GlPixelsTest : public ::testing::TestWithParam<bool> {
     EXPECT_NEAR(got.b, want.b, tol) << "at " << x << "," << y;
   }
 
+  // Side by side in one frame, so each quad switches the fragment program and the
+  // next one must still get the frame's matrices: texture 0x204060, vertex colour
+  // 0x402010, mask opaque (a transparent mask texel hides the quad).
+  void DrawAndCheckEveryStageCombination() {
+    const uint32_t texel = 0xFF204060u, opaque = 0xFFFFFFFFu, clear = 0x00FFFFFFu;
+    luxTexture* t = r->CreateTextureFromPixels(1, 1, &texel, false, false);
+    luxTexture* m = r->CreateTextureFromPixels(1, 1, &opaque, false, false);
+    luxTexture* hidden = r->CreateTextureFromPixels(1, 1, &clear, false, false);
+    ASSERT_TRUE(t && m && hidden);
+    struct Case {
+      luxTexture *tex, *mask;
+      int blend;  // 2 modulate, 3 colour add (both alpha blended)
+      Rgb want;
+    } cases[] = {
+        {nullptr, nullptr, 2, {0x40, 0x20, 0x10}},
+        {nullptr, m, 2, {0x40, 0x20, 0x10}},
+        {t, nullptr, 2, {0x20 * 0x40 / 255, 0x40 * 0x20 / 255, 0x60 * 0x10 / 255}},
+        {t, m, 2, {0x20 * 0x40 / 255, 0x40 * 0x20 / 255, 0x60 * 0x10 / 255}},
+        {t, nullptr, 3, {0x60, 0x60, 0x70}},
+        {t, m, 3, {0x60, 0x60, 0x70}},
+        {t, hidden, 3, {0, 0, 0}},
+        {nullptr, nullptr, 3, {0x40, 0x20, 0x10}},
+    };
+    const int n = static_cast<int>(sizeof cases / sizeof cases[0]), w = kW / n;
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0);
+    for (int i = 0; i < n; ++i) {
+      luxQuadRecord q = Quad(static_cast<float>(i * w), 0, static_cast<float>(w), kH, 0xFF402010u, cases[i].tex,
+                             cases[i].blend);
+      q.tex2 = cases[i].mask;
+      r->DrawQuad(q);
+    }
+    r->EndScene();
+    Read();
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      ExpectPixel(i * w + w / 2, kH / 2, cases[i].want, 4);
+      ExpectPixel(i * w + w / 2, 2, cases[i].want, 4);
+    }
+  }
+
   static SDL_Window* sWindow;
   static GlBackend* sBackend;
   static std::string sSkip;
@@ -266,45 +307,43 @@ TEST_P(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
   ExpectPixel(50, 16, {0, 255, 0});
 }
 
-TEST_P(GlPixelsTest, EveryStageCombinationInOneFrame) {
-  // Side by side in one frame, so each quad switches the fragment program and the
-  // next one must still get the frame's matrices: texture 0x204060, vertex colour
-  // 0x402010, mask opaque (a transparent mask texel hides the quad).
-  const uint32_t texel = 0xFF204060u, opaque = 0xFFFFFFFFu, clear = 0x00FFFFFFu;
-  luxTexture* t = r->CreateTextureFromPixels(1, 1, &texel, false, false);
-  luxTexture* m = r->CreateTextureFromPixels(1, 1, &opaque, false, false);
-  luxTexture* hidden = r->CreateTextureFromPixels(1, 1, &clear, false, false);
-  ASSERT_TRUE(t && m && hidden);
-  struct Case {
-    luxTexture *tex, *mask;
-    int blend;  // 2 modulate, 3 colour add (both alpha blended)
-    Rgb want;
-  } cases[] = {
-      {nullptr, nullptr, 2, {0x40, 0x20, 0x10}},
-      {nullptr, m, 2, {0x40, 0x20, 0x10}},
-      {t, nullptr, 2, {0x20 * 0x40 / 255, 0x40 * 0x20 / 255, 0x60 * 0x10 / 255}},
-      {t, m, 2, {0x20 * 0x40 / 255, 0x40 * 0x20 / 255, 0x60 * 0x10 / 255}},
-      {t, nullptr, 3, {0x60, 0x60, 0x70}},
-      {t, m, 3, {0x60, 0x60, 0x70}},
-      {t, hidden, 3, {0, 0, 0}},
-      {nullptr, nullptr, 3, {0x40, 0x20, 0x10}},
+TEST_P(GlPixelsTest, EveryStageCombinationInOneFrame) { DrawAndCheckEveryStageCombination(); }
+
+TEST_P(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchanged) {
+  // The presents after the first warm the programs up one at a time, in the
+  // middle of the frame loop (the next scene's start shows the frame before): the
+  // frames drawn meanwhile come out the same, and by the eighth every program the
+  // renderer can pick has been linked and drawn with. Every other frame blends
+  // translucent textures over grey (a red texel of alpha 0x80 through a mask of
+  // alpha 0x80, alpha and additive), where a blend or texture state left behind
+  // by a warm-up would show.
+  const uint32_t red = 0x80FF0000u, half = 0x80FFFFFFu;
+  luxTexture* t = r->CreateTextureFromPixels(1, 1, &red, false, false);
+  luxTexture* m = r->CreateTextureFromPixels(1, 1, &half, false, false);
+  ASSERT_TRUE(t && m);
+  auto translucent = [&] {
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0xFF404040u);
+    luxQuadRecord masked = Quad(0, 0, kW / 2, kH, 0xFFFFFFFFu, t, 2);
+    masked.tex2 = m;
+    r->DrawQuad(masked);
+    r->DrawQuad(Quad(kW / 2, 0, kW / 2, kH, 0xFFFFFFFFu, t, 0));
+    r->EndScene();
+    Read();
+    ExpectPixel(kW / 4, kH / 2, {0x40 + (0xFF - 0x40) / 4, 0x30, 0x30}, 4);  // alpha 0x40
+    ExpectPixel(3 * kW / 4, kH / 2, {0xC0, 0x40, 0x40}, 4);                // red * 0x80 + grey
+    r->SubmitFrame();
   };
-  const int n = static_cast<int>(sizeof cases / sizeof cases[0]), w = kW / n;
-  ASSERT_TRUE(r->BeginScene(nullptr));
-  r->ClearScreen(0);
-  for (int i = 0; i < n; ++i) {
-    luxQuadRecord q = Quad(static_cast<float>(i * w), 0, static_cast<float>(w), kH, 0xFF402010u, cases[i].tex,
-                           cases[i].blend);
-    q.tex2 = cases[i].mask;
-    r->DrawQuad(q);
+  for (int frame = 0; frame < 8; frame += 2) {
+    SCOPED_TRACE(frame);
+    DrawAndCheckEveryStageCombination();
+    r->SubmitFrame();
+    translucent();
   }
-  r->EndScene();
-  Read();
-  for (int i = 0; i < n; ++i) {
-    SCOPED_TRACE(i);
-    ExpectPixel(i * w + w / 2, kH / 2, cases[i].want, 4);
-    ExpectPixel(i * w + w / 2, 2, cases[i].want, 4);
-  }
+  r->PresentPending();
+  EXPECT_TRUE(sBackend->ProgramsWarm());
+  DrawAndCheckEveryStageCombination();
+  translucent();
 }
 
 TEST_P(GlPixelsTest, StencilModesMaskLaterDrawing) {
