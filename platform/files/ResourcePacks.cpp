@@ -62,7 +62,9 @@ std::string ResourcePackList::MakeFullPath(const std::string& name) const {
 bool ResourcePackList::Attach(const std::string& fileName, const char* password, std::string* error) {
   const CZipLibrary& zip = ZipLibrary();
   if (!zip.Ready()) {
-    if (error) *error = "Can't attach the resource pack " + LogSafeText(fileName) + ": the zip library is missing (" + zip.Error() + ")";
+    if (error)
+      *error = "Can't attach the resource pack " + LogSafeText(fileName) + ": the zip library is missing (" +
+               zip.Error() + ")";
     return false;
   }
   std::string full = MakeFullPath(fileName);
