@@ -17,8 +17,13 @@ if(NOT TARGET SDL2::image)
 endif()
 lumaris_pkg(epoxy_pc epoxy)
 add_library(epoxy::epoxy ALIAS epoxy_pc)
+# Likewise the engine opens the zip library when the first resource pack is
+# attached (platform/files/ZipLibrary.h); tests and the pack fuzzer that write or
+# read zips themselves link libzip::zip.
 lumaris_pkg(zip_pc libzip)
 add_library(libzip::zip ALIAS zip_pc)
+add_library(libzip::headers INTERFACE IMPORTED GLOBAL)
+target_include_directories(libzip::headers INTERFACE ${zip_pc_PC_INCLUDE_DIRS})
 lumaris_pkg(sndfile_pc sndfile)
 add_library(SndFile::sndfile ALIAS sndfile_pc)
 lumaris_pkg(lua51_pc lua5.1)
