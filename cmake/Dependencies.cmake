@@ -26,23 +26,29 @@ add_library(libzip::headers INTERFACE IMPORTED GLOBAL)
 target_include_directories(libzip::headers INTERFACE ${zip_pc_PC_INCLUDE_DIRS})
 lumaris_pkg(sndfile_pc sndfile)
 add_library(SndFile::sndfile ALIAS sndfile_pc)
-lumaris_pkg(lua51_pc lua5.1)
-add_library(lua51::lua ALIAS lua51_pc)
+# Lua, TinyXML and libogg are linked from their static archives (Debian builds
+# them position-independent): three shared libraries fewer to load and relocate
+# at every start.
+pkg_check_modules(lua51_PC REQUIRED lua5.1)
+find_library(LUA51_STATIC NAMES liblua5.1.a REQUIRED)
+add_library(lua51::lua INTERFACE IMPORTED GLOBAL)
+target_include_directories(lua51::lua INTERFACE ${lua51_PC_INCLUDE_DIRS})
+target_link_libraries(lua51::lua INTERFACE ${LUA51_STATIC} m ${CMAKE_DL_LIBS})
 # The engine compiles against the Theora decoder's headers and opens the library
 # itself when the first movie plays (platform/video/TheoraLibrary.h); programs
 # that call the decoder directly (the video benchmark's floor) link theora::theora.
 lumaris_pkg(theora_pc "theoradec;ogg")
 add_library(theora::theora ALIAS theora_pc)
-lumaris_pkg(ogg_pc ogg)
+find_library(OGG_STATIC NAMES libogg.a REQUIRED)
 add_library(theora::headers INTERFACE IMPORTED GLOBAL)
 target_include_directories(theora::headers INTERFACE ${theora_pc_PC_INCLUDE_DIRS})
-target_link_libraries(theora::headers INTERFACE PkgConfig::ogg_pc_PC)
+target_link_libraries(theora::headers INTERFACE ${OGG_STATIC})
 lumaris_pkg(theoraenc_pc "theoraenc;vorbisenc;vorbis;ogg")
 add_library(theora::encoder ALIAS theoraenc_pc)
 
-find_library(TINYXML_LIB tinyxml REQUIRED)
+find_library(TINYXML_STATIC NAMES libtinyxml.a REQUIRED)
 add_library(tinyxml::tinyxml INTERFACE IMPORTED GLOBAL)
-target_link_libraries(tinyxml::tinyxml INTERFACE ${TINYXML_LIB})
+target_link_libraries(tinyxml::tinyxml INTERFACE ${TINYXML_STATIC})
 target_compile_definitions(tinyxml::tinyxml INTERFACE TIXML_USE_STL)
 
 add_library(utfcpp::utfcpp INTERFACE IMPORTED GLOBAL)
