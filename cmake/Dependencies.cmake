@@ -18,12 +18,24 @@ if(NOT TARGET SDL2::image)
 endif()
 lumaris_pkg(epoxy_pc epoxy)
 add_library(epoxy::epoxy ALIAS epoxy_pc)
+# Likewise the engine opens the zip library when the first resource pack is
+# attached (platform/files/ZipLibrary.h); tests and the pack fuzzer that write or
+# read zips themselves link libzip::zip.
 lumaris_pkg(zip_pc libzip)
 add_library(libzip::zip ALIAS zip_pc)
+add_library(libzip::headers INTERFACE IMPORTED GLOBAL)
+target_include_directories(libzip::headers INTERFACE ${zip_pc_PC_INCLUDE_DIRS})
 lumaris_pkg(sndfile_pc sndfile)
 add_library(SndFile::sndfile ALIAS sndfile_pc)
-lumaris_pkg(theora_pc "theoradec;ogg;vorbis")
+# The engine compiles against the Theora decoder's headers and opens the library
+# itself when the first movie plays (platform/video/TheoraLibrary.h); programs
+# that call the decoder directly (the video benchmark's floor) link theora::theora.
+lumaris_pkg(theora_pc "theoradec;ogg")
 add_library(theora::theora ALIAS theora_pc)
+lumaris_pkg(ogg_pc ogg)
+add_library(theora::headers INTERFACE IMPORTED GLOBAL)
+target_include_directories(theora::headers INTERFACE ${theora_pc_PC_INCLUDE_DIRS})
+target_link_libraries(theora::headers INTERFACE PkgConfig::ogg_pc_PC)
 lumaris_pkg(theoraenc_pc "theoraenc;vorbisenc;vorbis;ogg")
 add_library(theora::encoder ALIAS theoraenc_pc)
 

@@ -32,11 +32,13 @@ CEntity::~CEntity() {
 
 void CEntity::Hide() {
   mHidden = true;
+  MarkDrawChanged();
   UpdateRenderState();
 }
 
 void CEntity::Show() {
   mHidden = false;
+  MarkDrawChanged();
   UpdateRenderState();
 }
 
@@ -48,7 +50,17 @@ void CEntity::SetActive(bool active) {
 
 void CEntity::SetVisible(bool visible) {
   mVisible = visible;
+  MarkOwnDrawChanged();
   UpdateRenderState();
+}
+
+void CEntity::MarkOwnDrawChanged() {
+  if (mInRenderList) mManager->QuadChanged(mRenderIndex);
+}
+
+void CEntity::MarkDrawChanged() {
+  MarkOwnDrawChanged();
+  for (CEntity* child : mChildren) child->MarkDrawChanged();
 }
 
 bool CEntity::IsHidden() const {
@@ -362,6 +374,7 @@ std::string CEntity::GetFullName() const {
 void CEntity::Destroy() {
   mDestroyed = true;
   ++sDestroyStamp;
+  MarkOwnDrawChanged();  // each destroyed descendant reports itself below
   if (mParent) mParent->OnChildDestroyed(this);
   if (mChildren.empty()) return;
   // A notification may change the children list; walk a copy.

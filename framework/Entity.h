@@ -10,6 +10,7 @@
 #include "platform/core/luxTypes.h"
 
 class CEntityManager;
+struct luxQuadRecord;
 
 namespace SOLVFramework {
 
@@ -59,6 +60,21 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   virtual void OnBeforeDelete() {}
   // A movie: the application pauses it while the window has no focus.
   virtual bool IsMovie() const { return false; }
+
+  // How the entity list may draw the entity without calling Render. kRender (the
+  // default): only Render draws it. Otherwise the entity fills `quad` with the
+  // one quad its Render would draw now (kQuad, kQuadOnce), or says that Render
+  // would draw nothing (kNothing). After kQuad and kNothing the list draws the
+  // kept result again, without asking, until MarkDrawChanged is called for the
+  // entity: an entity that answers so calls it on every change of what it draws
+  // that the entity's own setters do not already report. kQuadOnce is drawn for
+  // this frame only.
+  enum class QuadDraw { kRender, kNothing, kQuad, kQuadOnce };
+  virtual QuadDraw BuildQuad(luxQuadRecord& quad) { return QuadDraw::kRender; }
+  // What this entity and its subtree draw changed: the entity list draws none of
+  // them from a kept quad again. Every local value, flag and tree change of an
+  // entity reports itself.
+  void MarkDrawChanged();
 
   // --- local values -------------------------------------------------------
   float GetX() const { return mX; }
@@ -165,7 +181,13 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   };
   const ScreenFrame& Frame() const;
   void Compose(const CEntity* parent) const;
-  static void Changed() { ++sChangeStamp; }
+  // A local value or the tree changed: the kept screen values of every entity
+  // and the kept quads of this subtree are stale.
+  void Changed() {
+    ++sChangeStamp;
+    MarkDrawChanged();
+  }
+  void MarkOwnDrawChanged();
   static uint64_t sChangeStamp;
   static uint64_t sDestroyStamp;
   static uint64_t sActiveStamp;

@@ -9,6 +9,7 @@
 
 #include "framework/Entity.h"
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/drawing/luxSprite.h"
 
 using SOLVFramework::CEntity;
 
@@ -27,6 +28,9 @@ CEntityManager::CEntityManager() : mPrevious(gEntityList) {
 
 CEntityManager::~CEntityManager() {
   mShuttingDown = true;
+  // Entities that outlive the list (a script's own) must not report to it.
+  for (CEntity* e : mRenderList)
+    if (e) e->mInRenderList = false;
   for (size_t i = 0; i < mEntities.size(); ++i) {
     CEntity* e = mEntities[i];
     if (e) e->OnBeforeDelete();
@@ -162,6 +166,7 @@ void CEntityManager::AddToRenderList(CEntity* e) {
   if (!e || e->mInRenderList || mShuttingDown) return;
   e->mRenderIndex = mRenderList.size();
   mRenderList.push_back(e);
+  mQuadState.push_back(kQuadChanged);
   e->mInRenderList = true;
   mRenderOrderDirty = true;
 }
@@ -171,6 +176,7 @@ void CEntityManager::RemoveFromRenderList(CEntity* e) {
   e->mInRenderList = false;
   if (mShuttingDown) return;
   mRenderList[e->mRenderIndex] = nullptr;
+  mQuadState[e->mRenderIndex] = kQuadChanged;
   mRenderListHoles = true;
 }
 
@@ -183,6 +189,7 @@ void CEntityManager::CompactRenderList() {
     mRenderList[w++] = e;
   }
   mRenderList.resize(w);
+  mQuadState.assign(w, kQuadChanged);
   mRenderListHoles = false;
 }
 
@@ -214,6 +221,7 @@ void CEntityManager::SortRenderList() {
     mRenderList[i] = mSortKeys[i].e;
     mRenderList[i]->mRenderIndex = i;
   }
+  mQuadState.assign(mRenderList.size(), kQuadChanged);
   mRenderOrderDirty = false;
 }
 
@@ -229,11 +237,42 @@ void CEntityManager::Render() {
     SortRenderList();
   else if (mRenderListHoles)
     CompactRenderList();
+  if (mQuads.size() < mRenderList.size()) mQuads.resize(mRenderList.size());
   // Render may change the list (an entity hiding another); walk by index and
   // re-read the slot each time.
+  using QuadDraw = CEntity::QuadDraw;
   for (size_t i = 0; i < mRenderList.size(); ++i) {
+    const uint8_t state = mQuadState[i];
+    if (state == kQuadKept) {
+      luxSprite::SubmitQuad(mQuads[i]);
+      continue;
+    }
+    if (state == kNothingKept) continue;
     CEntity* e = mRenderList[i];
-    if (e && e->IsAlive()) e->Render();
+    if (!e || !e->IsAlive()) continue;
+    if (state == kRenders) {
+      e->Render();
+      continue;
+    }
+    const bool keep = state == kQuadSteady && i < mQuads.size();
+    luxQuadRecord& quad = keep ? mQuads[i] : mBuiltQuad;
+    switch (e->BuildQuad(quad)) {
+      case QuadDraw::kRender:
+        mQuadState[i] = kRenders;
+        e->Render();
+        break;
+      case QuadDraw::kNothing:
+        mQuadState[i] = keep ? kNothingKept : kQuadSteady;
+        break;
+      case QuadDraw::kQuad:
+        mQuadState[i] = keep ? kQuadKept : kQuadSteady;
+        luxSprite::SubmitQuad(quad);
+        break;
+      case QuadDraw::kQuadOnce:
+        mQuadState[i] = kQuadChanged;
+        luxSprite::SubmitQuad(quad);
+        break;
+    }
   }
 }
 

@@ -2,9 +2,12 @@
 // The engine's entity list: owns every entity, updates the live ones each frame,
 // deletes the destroyed ones, and draws the visible ones in layer-then-depth order.
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
+
+#include "platform/gpu/GfxTypes.h"
 
 namespace SOLVFramework {
 class CEntity;
@@ -39,6 +42,10 @@ class CEntityManager {
   void AddToRenderList(CEntity* e);
   void RemoveFromRenderList(CEntity* e);
   void SetRenderOrderDirty() { mRenderOrderDirty = true; }
+  // The entity in that render slot draws something else now (CEntity::MarkDrawChanged).
+  void QuadChanged(size_t slot) {
+    if (slot < mQuadState.size()) mQuadState[slot] = kQuadChanged;
+  }
   bool IsRenderOrderDirty() const { return mRenderOrderDirty; }
 
   // Focus stack. Pushing an entity that is already on the stack moves it to the
@@ -76,6 +83,21 @@ class CEntityManager {
 
   std::vector<CEntity*> mEntities;
   std::vector<CEntity*> mRenderList;  // null slots are removed entries
+  // Per render slot: what the walk knows of the entity's drawing (CEntity::BuildQuad).
+  // An entity that changed is drawn from a quad built that frame; one that then
+  // stays unchanged for a frame has its quad kept in mQuads (a contiguous array
+  // the walk streams through, touching neither the entity nor its picture) and
+  // drawn from there until it changes again.
+  enum : uint8_t {
+    kQuadChanged,  // changed since the last frame (or new in the slot): build, draw
+    kQuadSteady,   // unchanged for one frame: build into mQuads, then keep it
+    kQuadKept,     // mQuads holds the quad to draw
+    kNothingKept,  // draws nothing
+    kRenders,      // only its Render draws it
+  };
+  std::vector<uint8_t> mQuadState;
+  std::vector<luxQuadRecord> mQuads;
+  luxQuadRecord mBuiltQuad;  // the quad of a changed entity
   std::vector<CEntity*> mPending;
   std::vector<CEntity*> mTakingIn;    // scratch for the taking-in phase
   struct SortKey {

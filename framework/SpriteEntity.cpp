@@ -6,14 +6,26 @@ namespace SOLVFramework {
 
 CSpriteEntity::CSpriteEntity() { SetActive(false); }
 
+namespace {
+void SpriteChanged(void* entity) { static_cast<CSpriteEntity*>(entity)->MarkDrawChanged(); }
+}  // namespace
+
 CSpriteEntity::~CSpriteEntity() {
   if (mOwnsSprite) delete mSprite;
 }
 
 void CSpriteEntity::SetSprite(luxSprite* sprite, bool owned) {
-  if (mOwnsSprite && mSprite != sprite) delete mSprite;
+  if (mSprite && mSprite != sprite) {
+    if (mOwnsSprite)
+      delete mSprite;
+    else if (mSprite->HasChangeHook(this))
+      mSprite->SetChangeHook(nullptr, nullptr);
+  }
   mSprite = sprite;
   mOwnsSprite = owned && sprite;
+  // An owned sprite reports its changes, so that its kept quad is not drawn again.
+  if (mOwnsSprite) mSprite->SetChangeHook(&SpriteChanged, this);
+  MarkDrawChanged();
 }
 
 bool CSpriteEntity::CanDraw() const { return mSprite && IsVisible(); }
@@ -23,12 +35,17 @@ float CSpriteEntity::EffectiveOpacity() const {
   return parent ? parent->GetScrOpacity() * GetOpacity() : GetOpacity();
 }
 
-void CSpriteEntity::DrawSprite() {
+void CSpriteEntity::PlaceSprite() {
   const CEntity* parent = GetParent();
   const float rotation = parent ? parent->GetScrAngle() + GetAngle() : GetAngle();
   const float hscale = parent ? parent->GetScrScaleX() * GetScaleX() : GetScaleX();
   const float vscale = parent ? parent->GetScrScaleY() * GetScaleY() : GetScaleY();
-  mSprite->DrawTransformed(GetScrX(), GetScrY(), rotation, hscale, vscale);
+  mSprite->PlaceTransformed(GetScrX(), GetScrY(), rotation, hscale, vscale);
+}
+
+void CSpriteEntity::DrawSprite() {
+  PlaceSprite();
+  luxSprite::SubmitQuad(mSprite->Quad());
 }
 
 void CSpriteEntity::Render() {

@@ -31,6 +31,8 @@ class CSpriteEntity : public CEntity {
   // Draws the sprite at the screen position, rotated by the parent's screen
   // angle plus its own and scaled by the parent's screen scales times its own.
   void DrawSprite();
+  // Puts into the sprite's quad record what DrawSprite draws, without drawing.
+  void PlaceSprite();
 
  private:
   luxSprite* mSprite = nullptr;

@@ -1,5 +1,7 @@
 #include "Orrery/Engine/SpriteExEntity.h"
 
+#include <typeinfo>
+
 #include "Orrery/Engine/Animation.h"
 #include "framework/AnimEntity.h"
 #include "framework/Engine.h"
@@ -45,13 +47,31 @@ void CSpriteExEntity::SetColor(const std::string& text) {
   if (luxSprite* s = GetSprite()) s->SetVertexColor(ParseColorString(text), -1);
 }
 
+void CSpriteExEntity::FillQuad(luxQuadRecord& quad) {
+  PlaceSprite();
+  quad = GetSprite()->Quad();
+  // The draw colour replaces the sprite's own colours for the draw only.
+  const uint32_t color = SOLVFramework::CAnimEntity::DrawColor(mDrawColor, EffectiveOpacity());
+  for (luxQuadVertex& v : quad.v) v.col = color;
+}
+
 void CSpriteExEntity::Render() {
   if (!CanDraw()) return;
-  luxSprite* s = GetSprite();
-  const uint32_t restore = s->GetColor(0);
-  s->SetVertexColor(SOLVFramework::CAnimEntity::DrawColor(mDrawColor, EffectiveOpacity()), -1);
-  DrawSprite();
-  s->SetVertexColor(restore, -1);
+  luxQuadRecord quad;
+  FillQuad(quad);
+  luxSprite::SubmitQuad(quad);
+}
+
+SOLVFramework::CEntity::QuadDraw CSpriteExEntity::BuildQuad(luxQuadRecord& quad) {
+  // A derived kind may draw otherwise.
+  if (typeid(*this) != typeid(CSpriteExEntity)) return QuadDraw::kRender;
+  if (!CanDraw()) return QuadDraw::kNothing;
+  FillQuad(quad);
+  // Only an owned sprite reports its changes; a derived picture kind may change
+  // its quad by itself; a mask's placement depends on the mask texture's size.
+  const luxSprite* s = GetSprite();
+  if (!OwnsSprite() || typeid(*s) != typeid(luxSprite) || s->GetMaskTexture()) return QuadDraw::kQuadOnce;
+  return QuadDraw::kQuad;
 }
 
 CSpriteExEntity* CreateSpriteEntity() {

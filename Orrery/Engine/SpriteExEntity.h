@@ -24,14 +24,23 @@ class CSpriteExEntity : public SOLVFramework::CSpriteEntity {
   luxRect GetTextureRect() const;  // x1 = x, y1 = y, x2 = width, y2 = height
   void SetTextureRect(const luxRect& rect);
   // The colour the sprite is drawn with (its alpha scaled by the opacity).
-  void SetColor(uint32_t color) { mDrawColor = color; }
+  void SetColor(uint32_t color) {
+    mDrawColor = color;
+    MarkDrawChanged();
+  }
   uint32_t GetColor() const { return mDrawColor; }
   // The sprite's own vertex colours (drawing overrides them with the draw colour).
   void SetColor(const std::string& text);
 
   void Render() override;
+  // Its quad is kept by the entity list while it stands still, when it owns a
+  // plain sprite without a mask (the sprite then reports its changes).
+  QuadDraw BuildQuad(luxQuadRecord& quad) override;
 
  private:
+  // The quad Render draws (the sprite's, with the draw colour); needs CanDraw.
+  void FillQuad(luxQuadRecord& quad);
+
   uint32_t mDrawColor = 0xFFFFFFFFu;
 };
 

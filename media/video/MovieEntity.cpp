@@ -81,7 +81,7 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
   mSoundFile = soundFile;
   mReader = std::make_unique<lux::video::COggTheoraReader>();
   if (!mReader->Open(std::move(source))) {
-    CGameLog::Instance().Warning("Can't find theora stream in file: " + movieFile);
+    CGameLog::Instance().Warning(lux::video::COggTheoraReader::OpenFailureText(movieFile));
     Close();
     return 0;
   }

@@ -80,6 +80,7 @@ luxSprite& luxSprite::operator=(const luxSprite& other) {
     mMaskHotY = other.mMaskHotY;
     mMaskOffsetX = other.mMaskOffsetX;
     mMaskOffsetY = other.mMaskOffsetY;
+    Touched();  // the hook stays this sprite's own
   }
   return *this;
 }
@@ -158,6 +159,11 @@ void TransformedCorners(float x, float y, float rotation, float hscale, float vs
 }  // namespace
 
 void luxSprite::DrawTransformed(float x, float y, float rotation, float hscale, float vscale) {
+  PlaceTransformed(x, y, rotation, hscale, vscale);
+  Submit();
+}
+
+void luxSprite::PlaceTransformed(float x, float y, float rotation, float hscale, float vscale) {
   if (vscale == 0.0f) vscale = hscale;
   float p[8];
   TransformedCorners(x, y, rotation, hscale, vscale, mWidth, mHeight, mHotX, mHotY, p);
@@ -172,7 +178,6 @@ void luxSprite::DrawTransformed(float x, float y, float rotation, float hscale, 
     mQuad.maskOffsetX = ox * c - oy * s;
     mQuad.maskOffsetY = oy * c + ox * s;
   }
-  Submit();
 }
 
 void luxSprite::DrawStretched(float x1, float y1, float x2, float y2) {
@@ -223,6 +228,7 @@ void luxSprite::SetSourceRect(float x, float y, float width, float height) {
   mHeight = height;
   SetTextureCoords(x / mTexWidth, y / mTexHeight, (x + width) / mTexWidth, (y + height) / mTexHeight);
   ReapplyFlips();
+  Touched();
 }
 
 void luxSprite::GetSourceRect(float* x, float* y, float* width, float* height) const {
@@ -234,6 +240,7 @@ void luxSprite::GetSourceRect(float* x, float* y, float* width, float* height) c
 
 void luxSprite::AssignTexture(HTEXTURE texture) {
   mQuad.tex = texture;
+  Touched();
   float w = 1, h = 1;
   MeasureTexture(sLux, texture, w, h);
   if (w == mTexWidth && h == mTexHeight) return;
@@ -273,6 +280,7 @@ void luxSprite::SetFlip(bool flipX, bool flipY, bool flipHotSpot) {
     std::swap(mQuad.v[1].ty, mQuad.v[2].ty);
     mFlipY = !mFlipY;
   }
+  Touched();
 }
 
 void luxSprite::GetFlip(bool* flipX, bool* flipY) const {
@@ -291,6 +299,7 @@ void luxSprite::SetVertexColor(uint32_t color, int index) {
   } else if (index >= 0 && index <= 3) {
     mQuad.v[index].col = color;
   }
+  Touched();
 }
 
 uint32_t luxSprite::GetColor(int index) const {
@@ -299,6 +308,7 @@ uint32_t luxSprite::GetColor(int index) const {
 
 void luxSprite::SetVertexZ(float z) {
   for (luxQuadVertex& v : mQuad.v) v.z = z;
+  Touched();
 }
 
 luxRect* luxSprite::GetTransformedBounds(float x, float y, float rotation, float hscale, float vscale,
@@ -325,6 +335,7 @@ void luxSprite::SetMaskTexture(HTEXTURE texture, float x, float y, float width, 
   mQuad.v[2].ty2 = (y + height) / mh;
   mQuad.v[3].tx2 = x / mw;
   mQuad.v[3].ty2 = (y + height) / mh;
+  Touched();
 }
 
 void luxSprite::GetMaskOffset(float* x, float* y) const {

@@ -33,6 +33,23 @@ class luxSprite : public Orrery::CLiveObject {
   void DrawAt(float x, float y);
   // Rotation (radians) about the hot spot; vscale 0 means vscale = hscale.
   void DrawTransformed(float x, float y, float rotation, float hscale = 1.0f, float vscale = 0.0f);
+  // What DrawTransformed puts into the quad record (positions, mask offset),
+  // without drawing it.
+  void PlaceTransformed(float x, float y, float rotation, float hscale = 1.0f, float vscale = 0.0f);
+  // Hands a quad to the platform's batched drawing, as a sprite's draw does.
+  static void SubmitQuad(const luxQuadRecord& quad) {
+    if (sLux) sLux->Gfx_DrawQuad(quad);
+  }
+
+  // Called with `owner` after every change of what the sprite draws (texture,
+  // rectangles, hot spot, flips, colours, depth, blend, mask, stencil and
+  // addressing modes), never for a draw; null removes it. Copies do not take it.
+  using ChangeHook = void (*)(void* owner);
+  void SetChangeHook(ChangeHook hook, void* owner) {
+    mChangeHook = hook;
+    mChangeOwner = owner;
+  }
+  bool HasChangeHook(void* owner) const { return mChangeHook && mChangeOwner == owner; }
   // Into the rectangle (x1, y1)-(x2, y2); the hot spot is ignored.
   void DrawStretched(float x1, float y1, float x2, float y2);
   // The four corners in vertex order (top-left, top-right, bottom-right, bottom-left).
@@ -44,11 +61,18 @@ class luxSprite : public Orrery::CLiveObject {
   void AssignTexture(HTEXTURE texture);
   void SetFlip(bool flipX, bool flipY, bool flipHotSpot = false);
   void GetFlip(bool* flipX, bool* flipY) const;
-  void SetHotSpot(float x, float y) { mHotX = x; mHotY = y; }
+  void SetHotSpot(float x, float y) {
+    mHotX = x;
+    mHotY = y;
+    Touched();
+  }
   void GetHotSpot(float* x, float* y) const;
   float GetHotX() const { return mHotX; }
   float GetHotY() const { return mHotY; }
-  void SetBlendMode(int mode) { mQuad.blend = mode; }
+  void SetBlendMode(int mode) {
+    mQuad.blend = mode;
+    Touched();
+  }
   int GetBlendMode() const { return mQuad.blend; }
   HTEXTURE GetTexture() const { return mQuad.tex; }
   float GetWidth() const { return mWidth; }
@@ -67,14 +91,32 @@ class luxSprite : public Orrery::CLiveObject {
   // Mask (second texture stage). A null texture with a zero rectangle removes it.
   void SetMaskTexture(HTEXTURE texture, float x, float y, float width, float height);
   HTEXTURE GetMaskTexture() const { return mQuad.tex2; }
-  void SetMaskOffset(float x, float y) { mMaskOffsetX = x; mMaskOffsetY = y; }
+  void SetMaskOffset(float x, float y) {
+    mMaskOffsetX = x;
+    mMaskOffsetY = y;
+    Touched();
+  }
   void GetMaskOffset(float* x, float* y) const;
-  void SetMaskHotSpot(float x, float y) { mMaskHotX = x; mMaskHotY = y; }
-  void SetMaskScale(float x, float y) { mQuad.maskScaleX = x; mQuad.maskScaleY = y; }
+  void SetMaskHotSpot(float x, float y) {
+    mMaskHotX = x;
+    mMaskHotY = y;
+    Touched();
+  }
+  void SetMaskScale(float x, float y) {
+    mQuad.maskScaleX = x;
+    mQuad.maskScaleY = y;
+    Touched();
+  }
   void GetMaskScale(float* x, float* y) const;
-  void SetClampMode(bool clamp) { mQuad.clampTextures = clamp; }
+  void SetClampMode(bool clamp) {
+    mQuad.clampTextures = clamp;
+    Touched();
+  }
   bool GetClampMode() const { return mQuad.clampTextures; }
-  void SetStencilMode(int mode) { mQuad.stencilMode = mode; }
+  void SetStencilMode(int mode) {
+    mQuad.stencilMode = mode;
+    Touched();
+  }
 
   // The quad record of the last draw (positions, mask offset) and the current
   // texture coordinates.
@@ -91,6 +133,9 @@ class luxSprite : public Orrery::CLiveObject {
   void ReapplyFlips();
   void SetPlainMaskOffset();
   void Submit();
+  void Touched() {
+    if (mChangeHook) mChangeHook(mChangeOwner);
+  }
 
   static LUX* sLux;
 
@@ -101,4 +146,6 @@ class luxSprite : public Orrery::CLiveObject {
   bool mFlipX = false, mFlipY = false, mFlipHotSpot = false;
   float mMaskHotX = 0, mMaskHotY = 0;
   float mMaskOffsetX = 0, mMaskOffsetY = 0;
+  ChangeHook mChangeHook = nullptr;
+  void* mChangeOwner = nullptr;
 };

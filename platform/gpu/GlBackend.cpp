@@ -110,6 +110,14 @@ void GlBackend::PrepareContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The window's framebuffer serves as the screen when it has what the
+  // off-screen one has: 8-bit colour without alpha, depth and stencil.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error) {
@@ -141,44 +149,10 @@ bool GlBackend::Init(std::string& error) {
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
-  const unsigned vs = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
-  if (!vs) return false;
-  for (int i = 0; i < kAllPrograms; ++i) {
-    // Program i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2.
-    const bool present = i == kPresentProgram;
-    const std::string prefix = present ? std::string("#version 330 core\n")
-                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
-                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
-    const unsigned fs =
-        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
-    if (!fs) {
-      glDeleteShader(vs);
-      return false;
-    }
-    Program& p = mPrograms[i];
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      glDeleteShader(vs);
-      error = "Can't link shader program";
-      return false;
-    }
-    glUseProgram(p.id);
-    p.locProj = glGetUniformLocation(p.id, "uProj");
-    p.locView = glGetUniformLocation(p.id, "uView");
-    glUniform1i(glGetUniformLocation(p.id, "uTex0"), 0);
-    glUniform1i(glGetUniformLocation(p.id, "uTex1"), 1);
-  }
-  const Matrix4 identity = Matrix4::Identity();
-  glUniformMatrix4fv(mPrograms[kPresentProgram].locProj, 1, GL_FALSE, identity.m);
-  glUniformMatrix4fv(mPrograms[kPresentProgram].locView, 1, GL_FALSE, identity.m);
-  glDeleteShader(vs);
-  mCurrent = nullptr;
+  // The vertex stage is shared; each program is linked on its first use (the
+  // untextured one now: a fault in the shared sources shows here).
+  mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
+  if (!mVertexShader || !LinkProgram(0, error)) return false;
 
   // One streaming vertex buffer that draws append to (orphaned when full, so the
   // driver never waits for a draw still in flight), and the quad index buffer built
@@ -234,75 +208,172 @@ bool GlBackend::Init(std::string& error) {
   // Fixed states: no culling, blending on, depth test "less or equal".
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  mBlendSrc = GL_SRC_ALPHA;
+  mBlendDst = GL_ONE_MINUS_SRC_ALPHA;
+  glBlendFunc(mBlendSrc, mBlendDst);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glEnable(GL_SCISSOR_TEST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  Warm();
+  // What the window's own framebuffer holds: the picture is drawn straight into
+  // it only when it has what the off-screen buffer has (a stencil and a depth
+  // buffer) and no alpha channel, which the off-screen buffer lacks (blending with
+  // the destination's alpha must see it opaque).
+  {
+    GLint drawBuffer = GL_BACK, doubleBuffered = 1;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    mWindowDrawBuffer = static_cast<unsigned>(drawBuffer);
+    mDoubleBuffered = doubleBuffered != 0 && drawBuffer == GL_BACK;
+    auto bits = [](GLenum attachment, GLenum what) {
+      GLint type = GL_NONE, value = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+      if (type == GL_NONE) return 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+      return static_cast<int>(value);
+    };
+    const GLenum color = drawBuffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+    mWindowUsable = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+                    bits(color, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                    bits(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 0 &&
+                    bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8 &&
+                    bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
+  }
   while (glGetError() != GL_NO_ERROR) {
   }
   return true;
 }
 
-// The software rasterizer builds the machine code of a program for each state it
-// is drawn with, on the first such draw. Draw a pixel with every program in the
-// usual states into a scratch framebuffer now, so the first frames do not pay for it.
-void GlBackend::Warm() {
-  // A small framebuffer of the back buffer's formats (they are part of what the
-  // machine code is built for) and a white texture.
-  GLuint fb = 0, color = 0, depth = 0, tex = 0;
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
-  glGenFramebuffers(1, &fb);
-  glBindFramebuffer(GL_FRAMEBUFFER, fb);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-  const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-  glActiveTexture(GL_TEXTURE2);
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glActiveTexture(GL_TEXTURE0);
-  SetViewport(0, 0, 4, 4);
-  SetProjection(Matrix4::Identity());
-  SetView(Matrix4::Identity());
-  luxQuadVertex quad[4];
-  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    quad[i].x = corners[i][0];
-    quad[i].y = corners[i][1];
-    quad[i].col = 0x80FFFFFFu;
+// Links program i (i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2; or the
+// present program) and gives it its samplers (and the present program its matrices).
+bool GlBackend::LinkProgram(int i, std::string& error) {
+  Program& p = mPrograms[i];
+  if (p.id) return true;
+  if (p.failed) return false;
+  p.failed = true;
+  const bool present = i == kPresentProgram;
+  const std::string prefix = present ? std::string("#version 330 core\n")
+                                     : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
+                                           "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+  const unsigned fs =
+      Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+  if (!fs) return false;
+  const GLuint id = glCreateProgram();
+  glAttachShader(id, mVertexShader);
+  glAttachShader(id, fs);
+  glLinkProgram(id);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    glDeleteProgram(id);
+    error = "Can't link shader program";
+    return false;
   }
-  // Every program with alpha blending and linear filtering (the usual state),
-  // and the textured one with additive blending (glows, particles).
-  auto draw = [&](int program) {
-    BindTexture(0, program >= 2 ? tex : 0);
-    BindTexture(1, (program & 1) ? tex : 0);
-    SetColorAdd(program >= 4);
-    Draw(PrimKind::Quads, quad, 1);
-  };
-  SetTextureFilter(true);
-  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-  for (int program = 0; program < kPrograms; ++program) draw(program);
-  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::One);
-  draw(2);
-  glFinish();
-  BindTexture(0, 0);
-  BindTexture(1, 0);
-  SetColorAdd(false);
-  SetBlendFactors(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &fb);
-  glDeleteRenderbuffers(1, &color);
-  glDeleteRenderbuffers(1, &depth);
-  glDeleteTextures(1, &tex);
+  p.id = id;
+  p.failed = false;
+  glUseProgram(id);
+  mCurrent = &p;
+  p.locProj = glGetUniformLocation(id, "uProj");
+  p.locView = glGetUniformLocation(id, "uView");
+  glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
+  glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
+  if (present) {
+    const Matrix4 identity = Matrix4::Identity();
+    glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
+  }
+  if (++mLinkedPrograms == kAllPrograms) {
+    glDeleteShader(mVertexShader);
+    mVertexShader = 0;
+  }
+  return true;
+}
+
+// The program i made current; false when it cannot be linked (nothing is drawn).
+bool GlBackend::UseProgram(int i) {
+  Program& p = mPrograms[i];
+  if (mCurrent == &p) return true;
+  std::string error;
+  if (!p.id && !LinkProgram(i, error)) return false;
+  glUseProgram(p.id);
+  mCurrent = &p;
+  return true;
+}
+
+// The software rasterizer builds the machine code of a program for each state it
+// is drawn with, on the first such draw (and each set of inputs costs some
+// milliseconds more). The first frame builds what it draws with; the frames after
+// it each draw a pixel with one more program in its usual state into a scratch
+// framebuffer, until every program has been drawn with, so that no later frame
+// pays for a program it meets first.
+const GlBackend::WarmDraw GlBackend::kWarmDraws[] = {
+    // Every program with alpha blending, then the textured one with additive
+    // blending (glows, particles).
+    {0, false}, {2, false}, {1, false}, {3, false}, {4, false}, {5, false}, {2, true},
+};
+
+void GlBackend::WarmNextProgram() {
+  if (mWarmed >= kWarmDrawCount) return;
+  if (!mWarmFb) {
+    // A small framebuffer of the back buffer's formats (they are part of what the
+    // machine code is built for) and a white texture.
+    glGenRenderbuffers(2, mWarmBuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
+    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
+    glGenFramebuffers(1, &mWarmFb);
+    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mWarmBuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mWarmBuffers[1]);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    glActiveTexture(GL_TEXTURE2);
+    glGenTextures(1, &mWarmTex);
+    glBindTexture(GL_TEXTURE_2D, mWarmTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  const WarmDraw& w = kWarmDraws[mWarmed++];
+  if (UseProgram(w.program)) {
+    // In the current depth, stencil and filtering states; every other state it
+    // changes is put back.
+    Program& p = mPrograms[w.program];
+    const Matrix4 identity = Matrix4::Identity();
+    glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
+    p.projStamp = p.viewStamp = 0;  // its next draw gives it the current matrices
+    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
+    glViewport(0, 0, 4, 4);
+    glScissor(0, 0, 4, 4);
+    glBlendFunc(GL_SRC_ALPHA, w.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, w.program >= 2 ? mWarmTex : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, (w.program & 1) ? mWarmTex : 0);
+    luxQuadVertex quad[4];
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      quad[i].x = corners[i][0];
+      quad[i].y = corners[i][1];
+      quad[i].col = 0x80FFFFFFu;
+    }
+    glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
+    glBindTexture(GL_TEXTURE_2D, mTex1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, mTex0);
+    glBlendFunc(mBlendSrc, mBlendDst);
+    glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+    ApplyViewport();
+  }
+  if (mWarmed == kWarmDrawCount) {
+    glDeleteFramebuffers(1, &mWarmFb);
+    glDeleteRenderbuffers(2, mWarmBuffers);
+    glDeleteTextures(1, &mWarmTex);
+    mWarmFb = mWarmTex = 0;
+  }
 }
 
 GlBackend::~GlBackend() {
@@ -319,6 +390,10 @@ GlBackend::~GlBackend() {
   if (mVao) glDeleteVertexArrays(1, &mVao);
   for (Program& p : mPrograms)
     if (p.id) glDeleteProgram(p.id);
+  if (mVertexShader) glDeleteShader(mVertexShader);
+  if (mWarmFb) glDeleteFramebuffers(1, &mWarmFb);
+  if (mWarmFb) glDeleteRenderbuffers(2, mWarmBuffers);
+  if (mWarmTex) glDeleteTextures(1, &mWarmTex);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
 }
 
@@ -418,37 +493,76 @@ void GlBackend::DeleteFramebuffer(GpuFramebuffer fb) {
 }
 
 void GlBackend::BindFramebuffer(GpuFramebuffer fb) {
-  mBoundFbo = fb ? fb : mBackFbo;
+  mScreenBound = fb == 0;
+  mBoundFbo = fb ? fb : ScreenFbo();
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  if (DrawingIntoWindow() != mUpperLeft) {
+    mUpperLeft = DrawingIntoWindow();
+    // The window's rows go from the bottom: the clip origin at the upper left
+    // turns the picture over (the rasterizer's rules for edges follow it, so the
+    // pixels are those drawn off-screen), and rectangles are turned over with it.
+    glClipControl(mUpperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    ApplyViewport();
+  }
 }
 
-bool GlBackend::ResizeBackBuffer(int w, int h) {
-  if (w <= 0 || h <= 0) return false;
-  if (w == mBackW && h == mBackH && mBackFbo) return true;
+// The off-screen buffer at the back buffer's size, made when first needed.
+bool GlBackend::MakeBackFbo() {
+  if (mBackFbo && mBackFboW == mBackW && mBackFboH == mBackH) return mBackFboOk;
   if (!mBackFbo) glGenFramebuffers(1, &mBackFbo);
   if (!mBackColor) glGenTextures(1, &mBackColor);
   if (!mBackDepth) glGenRenderbuffers(1, &mBackDepth);
   // The colour is a texture: Present draws it into the window.
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, mBackColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, mBackW, mBackH, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, mBackW, mBackH);
   glBindFramebuffer(GL_FRAMEBUFFER, mBackFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackColor, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackFboOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackFboW = mBackW;
+  mBackFboH = mBackH;
+  glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  return mBackFboOk;
+}
+
+// The window's framebuffer when the picture fills it pixel for pixel; the
+// off-screen buffer when it is scaled or letterboxed (or the window cannot serve).
+// The screen, when bound, is bound again in its new form.
+void GlBackend::ChooseScreenPath() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+  const bool direct = mAllowDirect && mWindowUsable && dw == mBackW && dh == mBackH;
+  if (!direct) MakeBackFbo();
+  if (direct == mDirect) return;
+  mDirect = direct;
+  mShownFromBack = false;
+  if (mScreenBound) BindFramebuffer(0);
+}
+
+void GlBackend::AllowWindowFramebuffer(bool allow) {
+  mAllowDirect = allow;
+  ChooseScreenPath();
+}
+
+bool GlBackend::ResizeBackBuffer(int w, int h) {
+  if (w <= 0 || h <= 0) return false;
   mBackW = w;
   mBackH = h;
-  mBoundFbo = mBackFbo;
-  return ok;
+  ChooseScreenPath();
+  BindFramebuffer(0);
+  return mDirect || mBackFboOk;
 }
 
 void GlBackend::SetBlendFactors(BlendFactor src, BlendFactor dst) {
-  glBlendFunc(GlFactor(src), GlFactor(dst));
+  mBlendSrc = GlFactor(src);
+  mBlendDst = GlFactor(dst);
+  glBlendFunc(mBlendSrc, mBlendDst);
 }
 
 void GlBackend::SetColorAdd(bool add) { mColorAdd = add; }
@@ -518,7 +632,7 @@ void GlBackend::BindTexture(int stage, GpuTexture tex) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glActiveTexture(GL_TEXTURE0);
   (stage == 0 ? mHasTex0 : mHasTex1) = tex != 0;
-  if (stage == 0) mTex0 = tex;
+  (stage == 0 ? mTex0 : mTex1) = tex;
 }
 
 void GlBackend::SetViewport(int x, int y, int w, int h) {
@@ -526,8 +640,13 @@ void GlBackend::SetViewport(int x, int y, int w, int h) {
   mViewport[1] = y;
   mViewport[2] = w;
   mViewport[3] = h;
-  glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
+  ApplyViewport();
+}
+
+void GlBackend::ApplyViewport() {
+  const int y = DrawingIntoWindow() ? mBackH - mViewport[1] - mViewport[3] : mViewport[1];
+  glViewport(mViewport[0], y, mViewport[2], mViewport[3]);
+  glScissor(mViewport[0], y, mViewport[2], mViewport[3]);
 }
 
 void GlBackend::SetProjection(const Matrix4& m) {
@@ -541,12 +660,10 @@ void GlBackend::SetView(const Matrix4& m) {
 }
 
 // The program for the draw's state, made current with the current matrices.
-void GlBackend::UseProgramForState() {
-  Program& p = mPrograms[(mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0)];
-  if (mCurrent != &p) {
-    glUseProgram(p.id);
-    mCurrent = &p;
-  }
+bool GlBackend::UseProgramForState() {
+  const int i = (mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0);
+  if (!UseProgram(i)) return false;
+  Program& p = mPrograms[i];
   if (p.projStamp != mProjStamp) {
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, mProj.m);
     p.projStamp = mProjStamp;
@@ -555,6 +672,7 @@ void GlBackend::UseProgramForState() {
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, mView.m);
     p.viewStamp = mViewStamp;
   }
+  return true;
 }
 
 // Appends vertices to the streaming buffer; returns the first one's index.
@@ -586,8 +704,9 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
   const int vertexCount = count * perPrim;
   if (vertexCount > kStreamVertices) return;  // a batch never holds more
+  if (!UseProgramForState()) return;
   const GLint first = Stream(vertices, vertexCount);
-  UseProgramForState();
+  if (mScreenBound) mShownFromBack = false;
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
@@ -598,6 +717,7 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
 }
 
 void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
+  if (mScreenBound) mShownFromBack = false;
   GLbitfield bits = 0;
   if (flags & LUX_CLEAR_COLOR) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -625,18 +745,41 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
 bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
   while (glGetError() != GL_NO_ERROR) {
   }
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-  return glGetError() == GL_NO_ERROR;
+  if (!DrawingIntoWindow()) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    return glGetError() == GL_NO_ERROR;
+  }
+  // The window: after the swap (nothing drawn since) its frame is on the front
+  // buffer. Its rows are read from the bottom and put back in order.
+  glReadBuffer(mShownFromBack && mDoubleBuffered ? GL_FRONT : mWindowDrawBuffer);
+  glReadPixels(x, mBackH - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+    uint32_t* a = argb + static_cast<size_t>(top) * w;
+    uint32_t* b = argb + static_cast<size_t>(bottom) * w;
+    std::memcpy(row.data(), a, row.size() * 4);
+    std::memcpy(a, b, row.size() * 4);
+    std::memcpy(b, row.data(), row.size() * 4);
+  }
+  return ok;
 }
 
 void GlBackend::Flush() { glFlush(); }
 
 void GlBackend::Present() {
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
-  DrawBackBufferToWindow(dw, dh);
-  SDL_GL_SwapWindow(mWindow);
+  if (mDirect) {
+    SDL_GL_SwapWindow(mWindow);
+    mShownFromBack = true;
+  } else {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+    DrawBackBufferToWindow(dw, dh);
+    SDL_GL_SwapWindow(mWindow);
+  }
+  WarmNextProgram();
+  ChooseScreenPath();
 }
 
 // The back buffer goes into the window as one textured quad of its own program,
@@ -646,6 +789,8 @@ void GlBackend::Present() {
 // once and then found in the driver's shader cache.) Every state it changes is
 // put back.
 void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
+  if (mDirect) return;  // the picture is in the window already
+  if (!UseProgram(kPresentProgram)) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, dw, dh);
   glDisable(GL_SCISSOR_TEST);
@@ -654,11 +799,6 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
   if (mStencilTest) glDisable(GL_STENCIL_TEST);
   glBindTexture(GL_TEXTURE_2D, mBackColor);  // unit 0 is the active one
   glBindSampler(0, mSamplers0[(dw == mBackW && dh == mBackH) ? 0 : 1][1]);
-  Program& p = mPrograms[kPresentProgram];
-  if (mCurrent != &p) {
-    glUseProgram(p.id);
-    mCurrent = &p;
-  }
   // Its matrices are the identity (set at start). The window's row 0 is the bottom
   // and the vertex stage turns y over, so the texture's top row (v = 0) goes to
   // y = -1 here.
@@ -677,8 +817,8 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
   if (mDepthTest) glEnable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glEnable(GL_SCISSOR_TEST);
-  glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  ApplyViewport();
 }
 
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }

@@ -1,14 +1,22 @@
 #pragma once
 // IGpuBackend on OpenGL 3.3 core (through libepoxy) in an SDL window.
 //
-// The picture is drawn into an off-screen back buffer of the mode's size (colour
-// without alpha, depth 24 and stencil 8) whose row 0 is the top; Present draws it
-// into the window (a textured quad), scaled to the window's drawable size, and swaps. The back
-// buffer therefore keeps the last frame for screenshots. Shaders stand in for the
+// The screen's back buffer is the window's own when the window's drawable has the
+// mode's size (and a stencil, and no alpha): the picture is drawn straight into it
+// and Present only swaps. Otherwise (a scaled or letterboxed picture, or no clip
+// control in the driver) it is an off-screen buffer of the mode's size (colour
+// without alpha, depth 24 and stencil 8) that Present draws into the window (a
+// textured quad), scaled, before swapping. Either way the engine sees row 0 at the top: drawing
+// into the window sets the clip origin to the upper left and turns rectangles
+// over, and reading turns the rows back. A screenshot taken after the
+// swap, before anything new is drawn, reads the window's front buffer (the frame
+// on show). Shaders stand in for the
 // fixed-function texture stages: stage 0 modulates (or adds) the texture and the
 // vertex colour, stage 1 multiplies by the mask texture (clamped to a transparent
 // border), and fragments with alpha 0 are discarded (the alpha test). Each
-// combination of stages has its own program, compiled and warmed at start.
+// combination of stages has its own program, linked on its first use; the first
+// frames after the first present draw with every one of them (warming them), so
+// no later frame builds one.
 
 #include <memory>
 #include <string>
@@ -32,6 +40,10 @@ class GlBackend final : public IGpuBackend {
 
   const std::string& RendererName() const { return mRendererName; }
   const std::string& VersionText() const { return mVersionText; }
+  // Whether the screen may be drawn straight into the window (when the sizes
+  // allow); off, every frame goes through the off-screen buffer. Tests compare the two.
+  void AllowWindowFramebuffer(bool allow);
+  bool DrawsIntoWindow() const { return mDirect; }
 
   GpuTexture CreateTexture(int w, int h, const uint32_t* argb, bool mipmaps, bool rgbOnly) override;
   void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
@@ -62,6 +74,9 @@ class GlBackend final : public IGpuBackend {
   // The first half of Present: the back buffer drawn into the window's back
   // buffer (dw x dh), not yet shown.
   void DrawBackBufferToWindow(int dw, int dh);
+  // Every program has been linked and drawn with in its usual states (the
+  // presents after the first do it, one program each: see WarmNextProgram).
+  bool ProgramsWarm() const { return mWarmed == kWarmDrawCount; }
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
 
@@ -69,8 +84,17 @@ class GlBackend final : public IGpuBackend {
   GlBackend() = default;
   bool Init(std::string& error);
   void BindStage0Sampler();
-  void Warm();
-  void UseProgramForState();
+  bool LinkProgram(int i, std::string& error);
+  bool UseProgram(int i);
+  bool UseProgramForState();
+  void WarmNextProgram();
+  // The screen's framebuffer: the window's (0) or the off-screen one.
+  unsigned ScreenFbo() const { return mDirect ? 0u : mBackFbo; }
+  bool DrawingIntoWindow() const { return mDirect && mScreenBound; }
+  // Chooses the window's framebuffer or the off-screen one for the next frames.
+  void ChooseScreenPath();
+  bool MakeBackFbo();
+  void ApplyViewport();
   int Stream(const luxQuadVertex* vertices, int vertexCount);
 
   SDL_Window* mWindow = nullptr;
@@ -84,14 +108,28 @@ class GlBackend final : public IGpuBackend {
     unsigned id = 0;
     int locProj = -1, locView = -1;
     unsigned projStamp = 0, viewStamp = 0;
+    bool failed = false;  // its link failed: it is not tried again
   };
   static constexpr int kPrograms = 6;
   static constexpr int kPresentProgram = kPrograms;  // draws the back buffer into the window
   static constexpr int kAllPrograms = kPrograms + 1;
   Program mPrograms[kAllPrograms];
   Program* mCurrent = nullptr;
+  unsigned mVertexShader = 0;  // kept until every program is linked
+  int mLinkedPrograms = 0;
   bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
-  unsigned mTex0 = 0;  // the texture of stage 0
+  unsigned mTex0 = 0, mTex1 = 0;  // the textures of the stages
+  unsigned mBlendSrc = 0, mBlendDst = 0;  // the blend factors (GL enums)
+  // The warm-up after the first present: a draw per present, into a scratch
+  // framebuffer that goes with the last one.
+  struct WarmDraw {
+    int program;
+    bool additive;
+  };
+  static constexpr int kWarmDrawCount = 7;
+  static const WarmDraw kWarmDraws[kWarmDrawCount];
+  int mWarmed = 0;
+  unsigned mWarmFb = 0, mWarmBuffers[2] = {}, mWarmTex = 0;
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;
@@ -102,8 +140,18 @@ class GlBackend final : public IGpuBackend {
   bool mLinear = true, mClamp = false;
 
   unsigned mBackFbo = 0, mBackColor = 0, mBackDepth = 0;
-  int mBackW = 0, mBackH = 0;
+  int mBackW = 0, mBackH = 0;          // the screen's back buffer (the mode's size)
+  int mBackFboW = 0, mBackFboH = 0;    // the off-screen buffer's storage
+  bool mBackFboOk = false;
   unsigned mBoundFbo = 0;
+  bool mScreenBound = true;   // the screen (not a render target) is bound
+  bool mDirect = false;       // the screen is the window's framebuffer
+  bool mAllowDirect = true;
+  bool mWindowUsable = false;  // the window has stencil and depth, and no alpha
+  bool mDoubleBuffered = true;
+  unsigned mWindowDrawBuffer = 0x0405;  // GL_BACK
+  bool mShownFromBack = false;  // direct: the back buffer was swapped, nothing drawn since
+  bool mUpperLeft = false;      // the clip origin (and rectangles) set for the window
   std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;

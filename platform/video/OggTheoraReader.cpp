@@ -1,12 +1,12 @@
 #include "platform/video/OggTheoraReader.h"
 
 #include <ogg/ogg.h>
-#include <theora/theoradec.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/os/PathResolver.h"
+#include "platform/video/TheoraLibrary.h"
 
 namespace lux::video {
 
@@ -91,16 +91,17 @@ struct COggTheoraReader::SStream {
   th_info info;
   th_comment comment;
   th_setup_info* setup = nullptr;
-  explicit SStream(uint32_t s) : serial(s) {
+  const CTheoraLibrary& th;
+  SStream(uint32_t s, const CTheoraLibrary& library) : serial(s), th(library) {
     ogg_stream_init(&state, static_cast<int>(s));
-    th_info_init(&info);
-    th_comment_init(&comment);
+    th.info_init(&info);
+    th.comment_init(&comment);
   }
   ~SStream() {
-    if (setup) th_setup_free(setup);
+    if (setup) th.setup_free(setup);
     ogg_stream_clear(&state);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
+    th.comment_clear(&comment);
+    th.info_clear(&info);
   }
 };
 
@@ -108,7 +109,7 @@ COggTheoraReader::COggTheoraReader() = default;
 COggTheoraReader::~COggTheoraReader() { Close(); }
 
 void COggTheoraReader::ReleaseStreams() {
-  if (mDecoder) th_decode_free(static_cast<th_dec_ctx*>(mDecoder));
+  if (mDecoder) mLibrary->decode_free(static_cast<th_dec_ctx*>(mDecoder));
   mDecoder = nullptr;
   mTheora = nullptr;
   mStreams.clear();
@@ -146,14 +147,14 @@ void COggTheoraReader::ReadHeaders() {
     if (!ReadPage(&page)) return;
     const uint32_t serial = static_cast<uint32_t>(ogg_page_serialno(&page));
     if (ogg_page_bos(&page) && mStreams.find(serial) == mStreams.end())
-      mStreams[serial] = std::make_unique<SStream>(serial);
+      mStreams[serial] = std::make_unique<SStream>(serial, *mLibrary);
     auto it = mStreams.find(serial);
     if (it == mStreams.end()) continue;
     SStream& s = *it->second;
     ogg_stream_pagein(&s.state, &page);
     ogg_packet packet;
     while (ogg_stream_packetpeek(&s.state, &packet) == 1) {
-      const int r = th_decode_headerin(&s.info, &s.comment, &s.setup, &packet);
+      const int r = mLibrary->decode_headerin(&s.info, &s.comment, &s.setup, &packet);
       if (r == TH_ENOTFORMAT) {
         ogg_stream_packetout(&s.state, &packet);
       } else if (r > 0) {
@@ -177,10 +178,10 @@ bool COggTheoraReader::ChooseTheora() {
           i.pic_width == 0 || i.pic_height == 0 || i.pic_x + i.pic_width > i.frame_width ||
           i.pic_y + i.pic_height > i.frame_height || i.pixel_fmt == TH_PF_RSVD)
         continue;
-      th_dec_ctx* dec = th_decode_alloc(&stream->info, stream->setup);
+      th_dec_ctx* dec = mLibrary->decode_alloc(&stream->info, stream->setup);
       if (!dec) continue;
       int level = 0;
-      th_decode_ctl(dec, TH_DECCTL_SET_PPLEVEL, &level, sizeof level);
+      mLibrary->decode_ctl(dec, TH_DECCTL_SET_PPLEVEL, &level, sizeof level);
       mDecoder = dec;
       mTheora = stream.get();
       mTheoraSerial = serial;
@@ -203,10 +204,23 @@ bool COggTheoraReader::ChooseTheora() {
 bool COggTheoraReader::Open(std::unique_ptr<CDataSource> source) {
   Close();
   if (!source) return false;
+  // The decoder library is loaded by the first movie of the run; a reader
+  // keeps the one it opened with.
+  if (!mLibrary) {
+    const CTheoraLibrary& library = TheoraLibrary();
+    if (!library.Ready()) return false;
+    mLibrary = &library;
+  }
   mSource = std::move(source);
   mSync = std::make_unique<SSync>();
   ReadHeaders();
   return ChooseTheora();
+}
+
+std::string COggTheoraReader::OpenFailureText(const std::string& name) {
+  const CTheoraLibrary& library = TheoraLibrary();
+  if (!library.Ready()) return "Can't play movie file " + name + ": the video decoder is missing (" + library.Error() + ")";
+  return "Can't find theora stream in file: " + name;
 }
 
 bool COggTheoraReader::Restart() {
@@ -236,7 +250,7 @@ int COggTheoraReader::DecodeNextPacket() {
   ogg_packet packet;
   if (!mDecoder || !NextVideoPacket(&packet)) return -1;
   ogg_int64_t granule = mLastGranule;
-  const int r = th_decode_packetin(static_cast<th_dec_ctx*>(mDecoder), &packet, &granule);
+  const int r = mLibrary->decode_packetin(static_cast<th_dec_ctx*>(mDecoder), &packet, &granule);
   if (r == 0 || r == TH_DUPFRAME) mLastGranule = granule;
   return r == TH_DUPFRAME ? 1 : (r == 0 ? 0 : (r < -1 ? r : -2));
 }
@@ -250,13 +264,13 @@ bool COggTheoraReader::SkipNextPacket() {
 
 double COggTheoraReader::FrameTime() const {
   if (!mDecoder) return 0.0;
-  return th_granule_time(mDecoder, mLastGranule);
+  return mLibrary->granule_time(mDecoder, mLastGranule);
 }
 
 bool COggTheoraReader::GetFrame(SFramePlanes& out) {
   if (!mDecoder) return false;
   th_ycbcr_buffer buffer;
-  if (th_decode_ycbcr_out(static_cast<th_dec_ctx*>(mDecoder), buffer) != 0) return false;
+  if (mLibrary->decode_ycbcr_out(static_cast<th_dec_ctx*>(mDecoder), buffer) != 0) return false;
   for (int i = 0; i < 3; ++i) out.planes[i] = SPlane{buffer[i].data, buffer[i].stride};
   return true;
 }

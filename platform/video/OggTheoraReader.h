@@ -14,6 +14,8 @@
 
 namespace lux::video {
 
+class CTheoraLibrary;
+
 // Where the bytes of a file come from: the disk, streamed, or a copy in memory.
 class CDataSource {
  public:
@@ -55,8 +57,12 @@ class COggTheoraReader {
   COggTheoraReader& operator=(const COggTheoraReader&) = delete;
 
   // Reads the headers and chooses the Theora stream; false when the file has
-  // none (or its picture is too large). The reader keeps the source.
+  // none (or its picture is too large), or when the decoder library cannot be
+  // loaded. The reader keeps the source.
   bool Open(std::unique_ptr<CDataSource> source);
+  // The report of an Open of the file `name` that failed: the decoder library
+  // that could not be loaded (and why), or else the missing Theora stream.
+  static std::string OpenFailureText(const std::string& name);
   // Back to the first frame of the same source (headers read again).
   bool Restart();
   void Close();
@@ -86,6 +92,7 @@ class COggTheoraReader {
   bool NextVideoPacket(void* packet);
   void ReleaseStreams();
 
+  const CTheoraLibrary* mLibrary = nullptr;  // the decoder library, from the first Open
   std::unique_ptr<CDataSource> mSource;
   bool mSourceEnded = false;
   struct SSync;

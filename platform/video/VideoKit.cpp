@@ -245,7 +245,7 @@ CVideoClip* CVideoManager::CreateClip(std::unique_ptr<CDataSource> source, int p
   }
   std::unique_ptr<CVideoClip> clip(new CVideoClip(this, std::move(source), precachedFrames));
   if (!clip->Valid()) {
-    if (error) *error = "Can't find theora stream in file: " + name;
+    if (error) *error = COggTheoraReader::OpenFailureText(name);
     return nullptr;
   }
   CVideoClip* raw = clip.get();

@@ -57,7 +57,8 @@ for p in $pids; do wait "$p"; done
 
 # The movie reader has its own objects and libraries.
 video_objs=""
-for f in platform/video/OggTheoraReader.cpp platform/video/ColourConvert.cpp platform/os/PathResolver.cpp; do
+for f in platform/video/OggTheoraReader.cpp platform/video/TheoraLibrary.cpp platform/video/ColourConvert.cpp \
+         platform/os/PathResolver.cpp platform/os/SharedLibrary.cpp; do
   o="$work/obj/$(basename "$f" .cpp).o"
   video_objs="$video_objs $o"
   if stale "$o" "$src/$f" "$newest_header"; then

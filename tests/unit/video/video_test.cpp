@@ -17,6 +17,7 @@
 #include "support/SoundFiles.h"
 #include "platform/video/ColourConvert.h"
 #include "platform/video/OggTheoraReader.h"
+#include "platform/video/TheoraLibrary.h"
 #include "platform/video/VideoKit.h"
 #include "support/TempDir.h"
 
@@ -166,6 +167,44 @@ TEST(OggTheora, RefusesWhatIsNoTheoraMovie) {
   EXPECT_FALSE(reader.HasTheora());
   EXPECT_EQ(-1, reader.DecodeNextPacket());
   EXPECT_EQ(0.0, reader.FrameTime());
+}
+
+// The decoder library is opened by the first movie; a library that is missing,
+// or lacks a function, refuses every movie with a report that says so.
+TEST(OggTheora, DecoderLibraryThatCannotBeLoadedRefusesMoviesWithItsReason) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 2");
+  ASSERT_TRUE(TheoraLibrary().Ready()) << TheoraLibrary().Error();
+  struct SCase {
+    const char* soname;
+    const char* reason;  // in the report
+  } cases[] = {
+      {"libno-such-video-decoder.so.1", "libno-such-video-decoder.so.1"},
+      {"libogg.so.0", "libogg.so.0 has no function th_info_init"},  // loads, but is no decoder
+  };
+  for (const SCase& c : cases) {
+    const CTheoraLibrary library(c.soname);
+    EXPECT_FALSE(library.Ready()) << c.soname;
+    SetTheoraLibraryForTests(&library);
+    COggTheoraReader reader;
+    EXPECT_FALSE(reader.Open(CDataSource::OpenFile(file))) << c.soname;
+    const std::string report = COggTheoraReader::OpenFailureText("frames.ogv");
+    EXPECT_EQ(0u, report.find("Can't play movie file frames.ogv: the video decoder is missing (")) << report;
+    EXPECT_NE(std::string::npos, report.find(c.reason)) << report;
+    SOLVFramework::CMovieEntity movie;
+    EXPECT_EQ(0, movie.PlayMovie(file, "")) << c.soname;
+    CVideoManager* manager = CVideoManager::Create(0);
+    std::string error;
+    EXPECT_EQ(nullptr, manager->CreateClip(CDataSource::OpenFile(file), 8, &error));
+    EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+    CVideoManager::Destroy();
+    SetTheoraLibraryForTests(nullptr);
+  }
+  // The process's library plays it.
+  COggTheoraReader reader;
+  ASSERT_TRUE(reader.Open(CDataSource::OpenFile(file)));
+  EXPECT_EQ(0, reader.DecodeNextPacket());
+  EXPECT_EQ("Can't find theora stream in file: junk.ogv", COggTheoraReader::OpenFailureText("junk.ogv"));
 }
 
 TEST(MovieEntity, ResultsAndEndModes) {
