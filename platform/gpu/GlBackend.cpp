@@ -706,7 +706,10 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   if (vertexCount > kStreamVertices) return;  // a batch never holds more
   if (!UseProgramForState()) return;
   const GLint first = Stream(vertices, vertexCount);
-  if (mScreenBound) mShownFromBack = false;
+  if (mScreenBound) {
+    mShownFromBack = false;
+    if ((mPendingDepth && mDepthTest) || (mPendingStencil && mStencilTest)) ClearPendingDepthStencil();
+  }
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
@@ -717,7 +720,26 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
 }
 
 void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
-  if (mScreenBound) mShownFromBack = false;
+  if (mScreenBound) {
+    mShownFromBack = false;
+    // The screen's depth and stencil are cleared when a draw first tests them:
+    // most frames never do, and then cost no clear of either. (Until then nothing
+    // reads or writes them, so the values are the same as if cleared now.) A
+    // depth clear of part of the screen is done at once.
+    const bool wholeScreen = mViewport[0] == 0 && mViewport[1] == 0 && mViewport[2] == mBackW &&
+                             mViewport[3] == mBackH;
+    if ((flags & LUX_CLEAR_DEPTH) && !wholeScreen) ClearPendingDepthStencil();
+    if ((flags & LUX_CLEAR_DEPTH) && wholeScreen) {
+      mPendingDepth = true;
+      mPendingDepthValue = depth;
+      flags &= ~LUX_CLEAR_DEPTH;
+    }
+    if (flags & LUX_CLEAR_STENCIL) {
+      mPendingStencil = true;
+      mPendingStencilValue = stencil;
+      flags &= ~LUX_CLEAR_STENCIL;
+    }
+  }
   GLbitfield bits = 0;
   if (flags & LUX_CLEAR_COLOR) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -728,8 +750,7 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
     glClearDepth(depth);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
+  if (bits & GL_DEPTH_BUFFER_BIT) glDepthMask(GL_TRUE);
   if (bits) glClear(bits);
   if (flags & LUX_CLEAR_STENCIL) {
     // The stencil is cleared whole: a clip rectangle (the scissor) must not
@@ -739,7 +760,28 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
     glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
   }
-  glDepthMask(mDepthWrite ? GL_TRUE : GL_FALSE);
+  if ((bits & GL_DEPTH_BUFFER_BIT) && !mDepthWrite) glDepthMask(GL_FALSE);
+}
+
+// The screen's depth and stencil clears put off by Clear, done together (they
+// share one buffer), whole.
+void GlBackend::ClearPendingDepthStencil() {
+  GLbitfield bits = 0;
+  if (mPendingDepth) {
+    glClearDepth(mPendingDepthValue);
+    glDepthMask(GL_TRUE);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (mPendingStencil) {
+    glClearStencil(mPendingStencilValue);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (!bits) return;
+  mPendingDepth = mPendingStencil = false;
+  glDisable(GL_SCISSOR_TEST);
+  glClear(bits);
+  glEnable(GL_SCISSOR_TEST);
+  if ((bits & GL_DEPTH_BUFFER_BIT) && !mDepthWrite) glDepthMask(GL_FALSE);
 }
 
 bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {

@@ -95,6 +95,7 @@ class GlBackend final : public IGpuBackend {
   void ChooseScreenPath();
   bool MakeBackFbo();
   void ApplyViewport();
+  void ClearPendingDepthStencil();
   int Stream(const luxQuadVertex* vertices, int vertexCount);
 
   SDL_Window* mWindow = nullptr;
@@ -152,6 +153,10 @@ class GlBackend final : public IGpuBackend {
   unsigned mWindowDrawBuffer = 0x0405;  // GL_BACK
   bool mShownFromBack = false;  // direct: the back buffer was swapped, nothing drawn since
   bool mUpperLeft = false;      // the clip origin (and rectangles) set for the window
+  // The screen's depth and stencil clears not done yet (see Clear).
+  bool mPendingDepth = false, mPendingStencil = false;
+  float mPendingDepthValue = 1.0f;
+  int mPendingStencilValue = 0;
   std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;

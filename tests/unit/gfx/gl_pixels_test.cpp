@@ -365,6 +365,39 @@ TEST_P(GlPixelsTest, StencilModesMaskLaterDrawing) {
   ExpectPixel(100, 10, {255, 255, 0});
 }
 
+TEST_P(GlPixelsTest, EachFrameStartsWithClearedDepthAndStencil) {
+  // The first frame leaves depth and stencil written where its left half is; the
+  // second clears the screen and draws a quad that passes only where they hold
+  // the cleared values (depth 1, stencil 1): it must cover the whole screen.
+  struct Case {
+    const char* name;
+    bool depth;  // else stencil
+  } cases[] = {{"depth", true}, {"stencil", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.depth) r->SetZBuffer(true); else r->SetStencilTest(true);
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0);
+    luxQuadRecord writer = Quad(0, 0, kW / 2, kH, 0xFF0000FFu, nullptr, LUX_BLEND_DEFAULT | LUX_BLEND_ZWRITE);
+    for (auto& v : writer.v) v.z = 0.1f;
+    if (!c.depth) writer.stencilMode = 2;  // stencil 0 where drawn
+    r->DrawQuad(writer);
+    r->EndScene();
+    r->Present();
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0);
+    luxQuadRecord q = Quad(0, 0, kW, kH, 0xFFFFFFFFu);
+    for (auto& v : q.v) v.z = 0.5f;  // behind the first frame's depth
+    q.stencilMode = 0;                // only where the stencil is 1
+    r->DrawQuad(q);
+    r->EndScene();
+    if (c.depth) r->SetZBuffer(false); else r->SetStencilTest(false);
+    Read();
+    ExpectPixel(kW / 4, kH / 2, {255, 255, 255});
+    ExpectPixel(3 * kW / 4, kH / 2, {255, 255, 255});
+  }
+}
+
 TEST_P(GlPixelsTest, DesktopScaledPictureIsCentred) {
   RendererConfig cfg;
   cfg.screenW = 64;
