@@ -1,11 +1,18 @@
 #include "platform/gpu/GlBackend.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/gpu/ProgramCache.h"
 
 namespace lux::gpu {
 
@@ -112,7 +119,8 @@ void GlBackend::PrepareContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error) {
+std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error,
+                                             const std::string& programCache) {
   if (!window) {
     error = "Can't create GL context: no window";
     return nullptr;
@@ -126,6 +134,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& er
   std::unique_ptr<GlBackend> b(new GlBackend);
   b->mWindow = window;
   b->mContext = ctx;
+  b->mCachePath = programCache;
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is not supported";
     return nullptr;
@@ -141,10 +150,16 @@ bool GlBackend::Init(std::string& error) {
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
-  // The vertex stage is shared; each program is linked on its first use (the
-  // untextured one now: a fault in the shared sources shows here).
-  mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
-  if (!mVertexShader || !LinkProgram(0, error)) return false;
+  // Each program is linked on its first use (the untextured one now: a fault in
+  // the shared sources shows here), from the program cache when it has it.
+  if (!mCachePath.empty()) {
+    mCacheKey = ProgramCacheKey({mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader});
+    std::ifstream in(mCachePath, std::ios::binary);
+    std::string data;
+    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    mCached = ParseProgramCache(data, mCacheKey, kAllPrograms);
+  }
+  if (!LinkProgram(0, error)) return false;
 
   // One streaming vertex buffer that draws append to (orphaned when full, so the
   // driver never waits for a draw still in flight), and the quad index buffer built
@@ -214,49 +229,97 @@ bool GlBackend::Init(std::string& error) {
 }
 
 // Links program i (i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2; or the
-// present program) and gives it its samplers (and the present program its matrices).
+// present program), from the program cache or else from the sources, and gives it
+// its samplers (and the present program its matrices).
 bool GlBackend::LinkProgram(int i, std::string& error) {
   Program& p = mPrograms[i];
   if (p.id) return true;
   if (p.failed) return false;
-  p.failed = true;
-  const bool present = i == kPresentProgram;
-  const std::string prefix = present ? std::string("#version 330 core\n")
-                                     : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
-                                           "\n#define TEX1 " + std::to_string(i % 2) + "\n";
-  const unsigned fs =
-      Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
-  if (!fs) return false;
-  const GLuint id = glCreateProgram();
-  glAttachShader(id, mVertexShader);
-  glAttachShader(id, fs);
-  glLinkProgram(id);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(id);
-    error = "Can't link shader program";
-    return false;
+  GLuint id = 0;
+  if (static_cast<size_t>(i) < mCached.size() && !mCached[i].bytes.empty()) {
+    id = glCreateProgram();
+    glProgramBinary(id, mCached[i].format, mCached[i].bytes.data(), static_cast<GLsizei>(mCached[i].bytes.size()));
+    mCached[i] = CachedProgram();
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (ok) {
+      ++mProgramsFromCache;
+    } else {
+      glDeleteProgram(id);
+      id = 0;
+    }
+  }
+  if (!id) {
+    p.failed = true;
+    mCacheStale = true;
+    if (!mVertexShader) mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
+    if (!mVertexShader) return false;
+    const bool present = i == kPresentProgram;
+    const std::string prefix = present ? std::string("#version 330 core\n")
+                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
+                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+    const unsigned fs =
+        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+    if (!fs) return false;
+    id = glCreateProgram();
+    glAttachShader(id, mVertexShader);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      glDeleteProgram(id);
+      error = "Can't link shader program";
+      return false;
+    }
+    p.failed = false;
   }
   p.id = id;
-  p.failed = false;
   glUseProgram(id);
   mCurrent = &p;
   p.locProj = glGetUniformLocation(id, "uProj");
   p.locView = glGetUniformLocation(id, "uView");
   glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
   glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
-  if (present) {
+  if (i == kPresentProgram) {
     const Matrix4 identity = Matrix4::Identity();
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
   }
   if (++mLinkedPrograms == kAllPrograms) {
-    glDeleteShader(mVertexShader);
+    if (mVertexShader) glDeleteShader(mVertexShader);
     mVertexShader = 0;
+    if (mCacheStale) WriteProgramCache();
   }
   return true;
+}
+
+// Writes every program into the program cache: a new file, renamed over the old
+// one, so a reader never sees half of it. A failure leaves no file behind.
+void GlBackend::WriteProgramCache() {
+  if (mCachePath.empty()) return;
+  std::vector<CachedProgram> programs(kAllPrograms);
+  for (int i = 0; i < kAllPrograms; ++i) {
+    GLint length = 0;
+    glGetProgramiv(mPrograms[i].id, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    programs[i].bytes.resize(static_cast<size_t>(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(mPrograms[i].id, length, &written, &format, programs[i].bytes.data());
+    if (written <= 0) return;
+    programs[i].bytes.resize(static_cast<size_t>(written));
+    programs[i].format = format;
+  }
+  const std::string data = FormatProgramCache(programs, mCacheKey);
+  const std::string temp = mCachePath + "." + std::to_string(getpid()) + ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    written = out && out.write(data.data(), static_cast<std::streamsize>(data.size())) && out.flush();
+  }
+  if (!written || std::rename(temp.c_str(), mCachePath.c_str()) != 0) std::remove(temp.c_str());
 }
 
 // The program i made current; false when it cannot be linked (nothing is drawn).
