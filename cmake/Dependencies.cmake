@@ -1,5 +1,6 @@
-# Third-party libraries, found as Debian 12 installs them. luabind is built by
-# tools/setup.sh against Lua 5.1 into LUABIND_ROOT.
+# Third-party libraries, found as Debian 12 installs them. Lua 5.1 (from Debian's
+# sources, as a static library) and luabind are built by tools/setup.sh into
+# LUA51_ROOT and LUABIND_ROOT.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
@@ -17,27 +18,33 @@ if(NOT TARGET SDL2::image)
 endif()
 lumaris_pkg(epoxy_pc epoxy)
 add_library(epoxy::epoxy ALIAS epoxy_pc)
+# Likewise the engine opens the zip library when the first resource pack is
+# attached (platform/files/ZipLibrary.h); tests and the pack fuzzer that write or
+# read zips themselves link libzip::zip.
 lumaris_pkg(zip_pc libzip)
 add_library(libzip::zip ALIAS zip_pc)
+add_library(libzip::headers INTERFACE IMPORTED GLOBAL)
+target_include_directories(libzip::headers INTERFACE ${zip_pc_PC_INCLUDE_DIRS})
 lumaris_pkg(sndfile_pc sndfile)
 add_library(SndFile::sndfile ALIAS sndfile_pc)
-lumaris_pkg(lua51_pc lua5.1)
-add_library(lua51::lua ALIAS lua51_pc)
+# TinyXML and libogg are linked from their static archives (Debian builds them
+# position-independent): shared libraries fewer to load and relocate at every
+# start.
 # The engine compiles against the Theora decoder's headers and opens the library
 # itself when the first movie plays (platform/video/TheoraLibrary.h); programs
 # that call the decoder directly (the video benchmark's floor) link theora::theora.
 lumaris_pkg(theora_pc "theoradec;ogg")
 add_library(theora::theora ALIAS theora_pc)
-lumaris_pkg(ogg_pc ogg)
+find_library(OGG_STATIC NAMES libogg.a REQUIRED)
 add_library(theora::headers INTERFACE IMPORTED GLOBAL)
 target_include_directories(theora::headers INTERFACE ${theora_pc_PC_INCLUDE_DIRS})
-target_link_libraries(theora::headers INTERFACE PkgConfig::ogg_pc_PC)
+target_link_libraries(theora::headers INTERFACE ${OGG_STATIC})
 lumaris_pkg(theoraenc_pc "theoraenc;vorbisenc;vorbis;ogg")
 add_library(theora::encoder ALIAS theoraenc_pc)
 
-find_library(TINYXML_LIB tinyxml REQUIRED)
+find_library(TINYXML_STATIC NAMES libtinyxml.a REQUIRED)
 add_library(tinyxml::tinyxml INTERFACE IMPORTED GLOBAL)
-target_link_libraries(tinyxml::tinyxml INTERFACE ${TINYXML_LIB})
+target_link_libraries(tinyxml::tinyxml INTERFACE ${TINYXML_STATIC})
 target_compile_definitions(tinyxml::tinyxml INTERFACE TIXML_USE_STL)
 
 add_library(utfcpp::utfcpp INTERFACE IMPORTED GLOBAL)
@@ -47,12 +54,28 @@ find_library(BOX2D_LIB box2d REQUIRED)
 add_library(box2d::box2d INTERFACE IMPORTED GLOBAL)
 target_link_libraries(box2d::box2d INTERFACE ${BOX2D_LIB})
 
+if(DEFINED ENV{LUMARIS_DEPS})
+  set(lumaris_deps "$ENV{LUMARIS_DEPS}")
+else()
+  set(lumaris_deps "$ENV{HOME}/.cache/lumaris-deps")
+endif()
+
+# The Lua 5.1 interpreter is linked in statically: the script loop calls into it
+# for every bytecode and binding, and the shared, position-independent library
+# costs those calls a good part of their time (see tools/setup.sh).
+if(NOT LUA51_ROOT)
+  set(LUA51_ROOT "${lumaris_deps}/lua5.1-static")
+endif()
+if(NOT EXISTS "${LUA51_ROOT}/lib/liblua5.1.a")
+  message(FATAL_ERROR "Lua 5.1 not found in ${LUA51_ROOT}: run tools/setup.sh")
+endif()
+add_library(lua51::lua STATIC IMPORTED GLOBAL)
+set_target_properties(lua51::lua PROPERTIES IMPORTED_LOCATION "${LUA51_ROOT}/lib/liblua5.1.a")
+target_include_directories(lua51::lua SYSTEM INTERFACE "${LUA51_ROOT}/include")
+target_link_libraries(lua51::lua INTERFACE m ${CMAKE_DL_LIBS})
+
 if(NOT LUABIND_ROOT)
-  if(DEFINED ENV{LUMARIS_DEPS})
-    set(LUABIND_ROOT "$ENV{LUMARIS_DEPS}/luabind-lua5.1")
-  else()
-    set(LUABIND_ROOT "$ENV{HOME}/.cache/lumaris-deps/luabind-lua5.1")
-  endif()
+  set(LUABIND_ROOT "${lumaris_deps}/luabind-lua5.1")
 endif()
 if(NOT EXISTS "${LUABIND_ROOT}/lib/libluabind51.a")
   message(FATAL_ERROR "luabind for Lua 5.1 not found in ${LUABIND_ROOT}: run tools/setup.sh")

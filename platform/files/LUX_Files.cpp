@@ -46,7 +46,10 @@ void LUX_Impl::FreeResourceFile(void* block) { ResourcePackList::Free(block); }
 bool LUX_Impl::AttachResourcePack(const char* fileName, const char* password) {
   if (!fileName || !*fileName) return false;
   SyncBaseFolder(*mFiles, mAppFolder);
-  return mFiles->packs.Attach(fileName, password);
+  std::string error;
+  const bool attached = mFiles->packs.Attach(fileName, password, &error);
+  if (!error.empty()) _ReportError(error);
+  return attached;
 }
 
 void LUX_Impl::DetachResourcePack(const char* fileName) {

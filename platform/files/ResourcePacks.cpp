@@ -1,10 +1,10 @@
 #include "platform/files/ResourcePacks.h"
 
 #include "platform/files/TextConvert.h"
+#include "platform/files/ZipLibrary.h"
 #include "platform/os/PathResolver.h"
 
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,10 +32,11 @@ struct ResourcePackList::Pack {
   std::string password;  // empty for none
   zip_uint64_t fileSize = 0;  // the pack's size on the disk when attached
   zip_t* archive = nullptr;
+  const CZipLibrary* zip = nullptr;  // the library that opened it
   std::unordered_map<std::string, zip_uint64_t> entries;  // first entry of each key
 
   ~Pack() {
-    if (archive) zip_discard(archive);
+    if (archive) zip->discard(archive);
   }
 };
 
@@ -58,7 +59,14 @@ std::string ResourcePackList::MakeFullPath(const std::string& name) const {
   return out;
 }
 
-bool ResourcePackList::Attach(const std::string& fileName, const char* password) {
+bool ResourcePackList::Attach(const std::string& fileName, const char* password, std::string* error) {
+  const CZipLibrary& zip = ZipLibrary();
+  if (!zip.Ready()) {
+    if (error)
+      *error = "Can't attach the resource pack " + LogSafeText(fileName) + ": the zip library is missing (" +
+               zip.Error() + ")";
+    return false;
+  }
   std::string full = MakeFullPath(fileName);
   std::string key = PackEntryKey(full);
   std::lock_guard<std::mutex> lock(mMutex);
@@ -69,13 +77,14 @@ bool ResourcePackList::Attach(const std::string& fileName, const char* password)
   pack->key = key;
   pack->password = password ? password : "";
   int err = 0;
-  pack->archive = zip_open(pack->path.c_str(), ZIP_RDONLY, &err);
+  pack->zip = &zip;
+  pack->archive = zip.open(pack->path.c_str(), ZIP_RDONLY, &err);
   if (!pack->archive) return false;
   struct stat packStat;
   if (stat(pack->path.c_str(), &packStat) == 0) pack->fileSize = static_cast<zip_uint64_t>(packStat.st_size);
-  zip_int64_t n = zip_get_num_entries(pack->archive, 0);
+  zip_int64_t n = zip.get_num_entries(pack->archive, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
-    const char* entry = zip_get_name(pack->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    const char* entry = zip.get_name(pack->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (!entry) continue;
     pack->entries.emplace(PackEntryKey(entry), static_cast<zip_uint64_t>(i));  // first one wins
   }
@@ -172,14 +181,15 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
     if (Pack* pack = FindEntry(PackEntryKey(name), index)) {
       void* block = nullptr;
       zip_stat_t st;
-      zip_stat_init(&st);
-      bool ok = zip_stat_index(pack->archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+      const CZipLibrary& zip = *pack->zip;
+      zip.stat_init(&st);
+      bool ok = zip.stat_index(pack->archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
                 (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD) &&
-                zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0);
+                zip.compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0);
       // Only entries the library can open are opened: it leaks on the error path
       // of unknown methods, and an encrypted entry needs the pack's password.
       if (ok && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        ok = !pack->password.empty() && zip_encryption_method_supported(st.encryption_method, 0);
+        ok = !pack->password.empty() && zip.encryption_method_supported(st.encryption_method, 0);
       std::string refused;
       if (ok) {
         refused = ImplausibleEntrySize(st, pack->fileSize);
@@ -188,8 +198,8 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
       zip_file_t* file = nullptr;
       if (ok) {
         file = pack->password.empty()
-                   ? zip_fopen_index(pack->archive, static_cast<zip_uint64_t>(index), 0)
-                   : zip_fopen_index_encrypted(pack->archive, static_cast<zip_uint64_t>(index), 0,
+                   ? zip.fopen_index(pack->archive, static_cast<zip_uint64_t>(index), 0)
+                   : zip.fopen_index_encrypted(pack->archive, static_cast<zip_uint64_t>(index), 0,
                                                pack->password.c_str());
         ok = file != nullptr;
       }
@@ -198,12 +208,12 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
         ok = block != nullptr;
       }
       if (ok && st.size > 0) {
-        zip_int64_t got = zip_fread(file, block, st.size);
+        zip_int64_t got = zip.fread(file, block, st.size);
         // Read once more so that the entry's checksum is verified at its end.
         char extra;
-        ok = got == static_cast<zip_int64_t>(st.size) && zip_fread(file, &extra, 1) == 0;
+        ok = got == static_cast<zip_int64_t>(st.size) && zip.fread(file, &extra, 1) == 0;
       }
-      if (file && zip_fclose(file) != 0) ok = false;
+      if (file && zip.fclose(file) != 0) ok = false;
       if (!ok) {
         std::free(block);
         error = "Can't load resource: " + LogSafeText(name);

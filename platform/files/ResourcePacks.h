@@ -31,8 +31,10 @@ class ResourcePackList {
   std::string MakeFullPath(const std::string& name) const;
 
   // False when a pack of that path (compared without regard to letter case) is
-  // attached already, or when the file is not a readable zip.
-  bool Attach(const std::string& fileName, const char* password);
+  // attached already, or when the file is not a readable zip; also when the zip
+  // library (opened by the first pack) cannot be loaded, with the reason in
+  // `error` when given.
+  bool Attach(const std::string& fileName, const char* password, std::string* error = nullptr);
   void Detach(const std::string& fileName);
   void DetachAll();
   size_t Count() const;

@@ -117,6 +117,14 @@ void GlBackend::PrepareContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The window's framebuffer serves as the screen when it has what the
+  // off-screen one has: 8-bit colour without alpha, depth and stencil.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error,
@@ -223,6 +231,30 @@ bool GlBackend::Init(std::string& error) {
   glEnable(GL_SCISSOR_TEST);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // What the window's own framebuffer holds: the picture is drawn straight into
+  // it only when it has what the off-screen buffer has (a stencil and a depth
+  // buffer) and no alpha channel, which the off-screen buffer lacks (blending with
+  // the destination's alpha must see it opaque).
+  {
+    GLint drawBuffer = GL_BACK, doubleBuffered = 1;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    mWindowDrawBuffer = static_cast<unsigned>(drawBuffer);
+    mDoubleBuffered = doubleBuffered != 0 && drawBuffer == GL_BACK;
+    auto bits = [](GLenum attachment, GLenum what) {
+      GLint type = GL_NONE, value = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+      if (type == GL_NONE) return 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &value);
+      return static_cast<int>(value);
+    };
+    const GLenum color = drawBuffer == GL_FRONT ? GL_FRONT_LEFT : GL_BACK_LEFT;
+    mWindowUsable = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+                    bits(color, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                    bits(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) == 0 &&
+                    bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8 &&
+                    bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
+  }
   while (glGetError() != GL_NO_ERROR) {
   }
   return true;
@@ -396,9 +428,8 @@ void GlBackend::WarmNextProgram() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mTex0);
     glBlendFunc(mBlendSrc, mBlendDst);
-    glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
-    glScissor(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+    ApplyViewport();
   }
   if (mWarmed == kWarmDrawCount) {
     glDeleteFramebuffers(1, &mWarmFb);
@@ -525,33 +556,70 @@ void GlBackend::DeleteFramebuffer(GpuFramebuffer fb) {
 }
 
 void GlBackend::BindFramebuffer(GpuFramebuffer fb) {
-  mBoundFbo = fb ? fb : mBackFbo;
+  mScreenBound = fb == 0;
+  mBoundFbo = fb ? fb : ScreenFbo();
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  if (DrawingIntoWindow() != mUpperLeft) {
+    mUpperLeft = DrawingIntoWindow();
+    // The window's rows go from the bottom: the clip origin at the upper left
+    // turns the picture over (the rasterizer's rules for edges follow it, so the
+    // pixels are those drawn off-screen), and rectangles are turned over with it.
+    glClipControl(mUpperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    ApplyViewport();
+  }
 }
 
-bool GlBackend::ResizeBackBuffer(int w, int h) {
-  if (w <= 0 || h <= 0) return false;
-  if (w == mBackW && h == mBackH && mBackFbo) return true;
+// The off-screen buffer at the back buffer's size, made when first needed.
+bool GlBackend::MakeBackFbo() {
+  if (mBackFbo && mBackFboW == mBackW && mBackFboH == mBackH) return mBackFboOk;
   if (!mBackFbo) glGenFramebuffers(1, &mBackFbo);
   if (!mBackColor) glGenTextures(1, &mBackColor);
   if (!mBackDepth) glGenRenderbuffers(1, &mBackDepth);
   // The colour is a texture: Present draws it into the window.
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, mBackColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, mBackW, mBackH, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, mBackW, mBackH);
   glBindFramebuffer(GL_FRAMEBUFFER, mBackFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackColor, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackFboOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  mBackFboW = mBackW;
+  mBackFboH = mBackH;
+  glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  return mBackFboOk;
+}
+
+// The window's framebuffer when the picture fills it pixel for pixel; the
+// off-screen buffer when it is scaled or letterboxed (or the window cannot serve).
+// The screen, when bound, is bound again in its new form.
+void GlBackend::ChooseScreenPath() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+  const bool direct = mAllowDirect && mWindowUsable && dw == mBackW && dh == mBackH;
+  if (!direct) MakeBackFbo();
+  if (direct == mDirect) return;
+  mDirect = direct;
+  mShownFromBack = false;
+  if (mScreenBound) BindFramebuffer(0);
+}
+
+void GlBackend::AllowWindowFramebuffer(bool allow) {
+  mAllowDirect = allow;
+  ChooseScreenPath();
+}
+
+bool GlBackend::ResizeBackBuffer(int w, int h) {
+  if (w <= 0 || h <= 0) return false;
   mBackW = w;
   mBackH = h;
-  mBoundFbo = mBackFbo;
-  return ok;
+  ChooseScreenPath();
+  BindFramebuffer(0);
+  return mDirect || mBackFboOk;
 }
 
 void GlBackend::SetBlendFactors(BlendFactor src, BlendFactor dst) {
@@ -635,8 +703,13 @@ void GlBackend::SetViewport(int x, int y, int w, int h) {
   mViewport[1] = y;
   mViewport[2] = w;
   mViewport[3] = h;
-  glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
+  ApplyViewport();
+}
+
+void GlBackend::ApplyViewport() {
+  const int y = DrawingIntoWindow() ? mBackH - mViewport[1] - mViewport[3] : mViewport[1];
+  glViewport(mViewport[0], y, mViewport[2], mViewport[3]);
+  glScissor(mViewport[0], y, mViewport[2], mViewport[3]);
 }
 
 void GlBackend::SetProjection(const Matrix4& m) {
@@ -696,6 +769,10 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   if (vertexCount > kStreamVertices) return;  // a batch never holds more
   if (!UseProgramForState()) return;
   const GLint first = Stream(vertices, vertexCount);
+  if (mScreenBound) {
+    mShownFromBack = false;
+    if ((mPendingDepth && mDepthTest) || (mPendingStencil && mStencilTest)) ClearPendingDepthStencil();
+  }
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
@@ -706,6 +783,26 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
 }
 
 void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
+  if (mScreenBound) {
+    mShownFromBack = false;
+    // The screen's depth and stencil are cleared when a draw first tests them:
+    // most frames never do, and then cost no clear of either. (Until then nothing
+    // reads or writes them, so the values are the same as if cleared now.) A
+    // depth clear of part of the screen is done at once.
+    const bool wholeScreen = mViewport[0] == 0 && mViewport[1] == 0 && mViewport[2] == mBackW &&
+                             mViewport[3] == mBackH;
+    if ((flags & LUX_CLEAR_DEPTH) && !wholeScreen) ClearPendingDepthStencil();
+    if ((flags & LUX_CLEAR_DEPTH) && wholeScreen) {
+      mPendingDepth = true;
+      mPendingDepthValue = depth;
+      flags &= ~LUX_CLEAR_DEPTH;
+    }
+    if (flags & LUX_CLEAR_STENCIL) {
+      mPendingStencil = true;
+      mPendingStencilValue = stencil;
+      flags &= ~LUX_CLEAR_STENCIL;
+    }
+  }
   GLbitfield bits = 0;
   if (flags & LUX_CLEAR_COLOR) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -716,8 +813,7 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
     glClearDepth(depth);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
+  if (bits & GL_DEPTH_BUFFER_BIT) glDepthMask(GL_TRUE);
   if (bits) glClear(bits);
   if (flags & LUX_CLEAR_STENCIL) {
     // The stencil is cleared whole: a clip rectangle (the scissor) must not
@@ -727,25 +823,68 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
     glClear(GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
   }
-  glDepthMask(mDepthWrite ? GL_TRUE : GL_FALSE);
+  if ((bits & GL_DEPTH_BUFFER_BIT) && !mDepthWrite) glDepthMask(GL_FALSE);
+}
+
+// The screen's depth and stencil clears put off by Clear, done together (they
+// share one buffer), whole.
+void GlBackend::ClearPendingDepthStencil() {
+  GLbitfield bits = 0;
+  if (mPendingDepth) {
+    glClearDepth(mPendingDepthValue);
+    glDepthMask(GL_TRUE);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (mPendingStencil) {
+    glClearStencil(mPendingStencilValue);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (!bits) return;
+  mPendingDepth = mPendingStencil = false;
+  glDisable(GL_SCISSOR_TEST);
+  glClear(bits);
+  glEnable(GL_SCISSOR_TEST);
+  if ((bits & GL_DEPTH_BUFFER_BIT) && !mDepthWrite) glDepthMask(GL_FALSE);
 }
 
 bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
   while (glGetError() != GL_NO_ERROR) {
   }
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-  return glGetError() == GL_NO_ERROR;
+  if (!DrawingIntoWindow()) {
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    return glGetError() == GL_NO_ERROR;
+  }
+  // The window: after the swap (nothing drawn since) its frame is on the front
+  // buffer. Its rows are read from the bottom and put back in order.
+  glReadBuffer(mShownFromBack && mDoubleBuffered ? GL_FRONT : mWindowDrawBuffer);
+  glReadPixels(x, mBackH - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+    uint32_t* a = argb + static_cast<size_t>(top) * w;
+    uint32_t* b = argb + static_cast<size_t>(bottom) * w;
+    std::memcpy(row.data(), a, row.size() * 4);
+    std::memcpy(a, b, row.size() * 4);
+    std::memcpy(b, row.data(), row.size() * 4);
+  }
+  return ok;
 }
 
 void GlBackend::Flush() { glFlush(); }
 
 void GlBackend::Present() {
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
-  DrawBackBufferToWindow(dw, dh);
-  SDL_GL_SwapWindow(mWindow);
+  if (mDirect) {
+    SDL_GL_SwapWindow(mWindow);
+    mShownFromBack = true;
+  } else {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+    DrawBackBufferToWindow(dw, dh);
+    SDL_GL_SwapWindow(mWindow);
+  }
   WarmNextProgram();
+  ChooseScreenPath();
 }
 
 // The back buffer goes into the window as one textured quad of its own program,
@@ -755,6 +894,7 @@ void GlBackend::Present() {
 // once and then found in the driver's shader cache.) Every state it changes is
 // put back.
 void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
+  if (mDirect) return;  // the picture is in the window already
   if (!UseProgram(kPresentProgram)) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, dw, dh);
@@ -782,8 +922,8 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
   if (mDepthTest) glEnable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glEnable(GL_SCISSOR_TEST);
-  glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
   glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+  ApplyViewport();
 }
 
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }

@@ -1,10 +1,16 @@
 #pragma once
 // IGpuBackend on OpenGL 3.3 core (through libepoxy) in an SDL window.
 //
-// The picture is drawn into an off-screen back buffer of the mode's size (colour
-// without alpha, depth 24 and stencil 8) whose row 0 is the top; Present draws it
-// into the window (a textured quad), scaled to the window's drawable size, and swaps. The back
-// buffer therefore keeps the last frame for screenshots. Shaders stand in for the
+// The screen's back buffer is the window's own when the window's drawable has the
+// mode's size (and a stencil, and no alpha): the picture is drawn straight into it
+// and Present only swaps. Otherwise (a scaled or letterboxed picture, or no clip
+// control in the driver) it is an off-screen buffer of the mode's size (colour
+// without alpha, depth 24 and stencil 8) that Present draws into the window (a
+// textured quad), scaled, before swapping. Either way the engine sees row 0 at the top: drawing
+// into the window sets the clip origin to the upper left and turns rectangles
+// over, and reading turns the rows back. A screenshot taken after the
+// swap, before anything new is drawn, reads the window's front buffer (the frame
+// on show). Shaders stand in for the
 // fixed-function texture stages: stage 0 modulates (or adds) the texture and the
 // vertex colour, stage 1 multiplies by the mask texture (clamped to a transparent
 // border), and fragments with alpha 0 are discarded (the alpha test). Each
@@ -38,6 +44,10 @@ class GlBackend final : public IGpuBackend {
 
   const std::string& RendererName() const { return mRendererName; }
   const std::string& VersionText() const { return mVersionText; }
+  // Whether the screen may be drawn straight into the window (when the sizes
+  // allow); off, every frame goes through the off-screen buffer. Tests compare the two.
+  void AllowWindowFramebuffer(bool allow);
+  bool DrawsIntoWindow() const { return mDirect; }
 
   GpuTexture CreateTexture(int w, int h, const uint32_t* argb, bool mipmaps, bool rgbOnly) override;
   void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
@@ -86,6 +96,14 @@ class GlBackend final : public IGpuBackend {
   bool UseProgram(int i);
   bool UseProgramForState();
   void WarmNextProgram();
+  // The screen's framebuffer: the window's (0) or the off-screen one.
+  unsigned ScreenFbo() const { return mDirect ? 0u : mBackFbo; }
+  bool DrawingIntoWindow() const { return mDirect && mScreenBound; }
+  // Chooses the window's framebuffer or the off-screen one for the next frames.
+  void ChooseScreenPath();
+  bool MakeBackFbo();
+  void ApplyViewport();
+  void ClearPendingDepthStencil();
   int Stream(const luxQuadVertex* vertices, int vertexCount);
 
   SDL_Window* mWindow = nullptr;
@@ -139,8 +157,22 @@ class GlBackend final : public IGpuBackend {
   bool mLinear = true, mClamp = false;
 
   unsigned mBackFbo = 0, mBackColor = 0, mBackDepth = 0;
-  int mBackW = 0, mBackH = 0;
+  int mBackW = 0, mBackH = 0;          // the screen's back buffer (the mode's size)
+  int mBackFboW = 0, mBackFboH = 0;    // the off-screen buffer's storage
+  bool mBackFboOk = false;
   unsigned mBoundFbo = 0;
+  bool mScreenBound = true;   // the screen (not a render target) is bound
+  bool mDirect = false;       // the screen is the window's framebuffer
+  bool mAllowDirect = true;
+  bool mWindowUsable = false;  // the window has stencil and depth, and no alpha
+  bool mDoubleBuffered = true;
+  unsigned mWindowDrawBuffer = 0x0405;  // GL_BACK
+  bool mShownFromBack = false;  // direct: the back buffer was swapped, nothing drawn since
+  bool mUpperLeft = false;      // the clip origin (and rectangles) set for the window
+  // The screen's depth and stencil clears not done yet (see Clear).
+  bool mPendingDepth = false, mPendingStencil = false;
+  float mPendingDepthValue = 1.0f;
+  int mPendingStencilValue = 0;
   std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;

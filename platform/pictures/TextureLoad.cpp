@@ -120,7 +120,14 @@ void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
 
 void SetTextureLogSink(TextureLogSink sink) { gSink.store(sink ? sink : &DefaultSink); }
 
+namespace {
+std::atomic<uint64_t> gTextureFileSearches{0};
+}  // namespace
+
+uint64_t TextureFileSearchCount() { return gTextureFileSearches.load(); }
+
 bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path, std::string& ext) {
+  ++gTextureFileSearches;
   static const char* const kExtensions[] = {"png", "jpg", "rgb.jpg", "dds", "bmp", "dib", "jpeg", "tga"};
   bool found = false;
   for (const char* e : kExtensions) {

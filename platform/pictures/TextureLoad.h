@@ -42,6 +42,8 @@ struct PreparedTexture {
 };
 
 // Finds folder/stem.<ext> for each picture extension; the last one found wins.
+// TextureFileSearchCount() counts the searches (tests).
+uint64_t TextureFileSearchCount();
 bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path,
                      std::string& ext);
 

@@ -26,6 +26,10 @@ public:
         return Lux() ? TextureLoad(name) : nullptr;
     }
     std::string TextureFileOf(const std::string& name) override { return ::TextureFileOf(name); }
+    luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file) override {
+        // The file found is what the name's own extension search would find.
+        return LoadTextureFile(file.empty() ? name : file);
+    }
     bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
         return PrepareTexturePicture(name, std::string(), out);
     }
@@ -102,6 +106,9 @@ luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& pre
 }
 
 std::string luxResourceBackend::TextureFileOf(const std::string& name) { return name; }
+luxTexture* luxResourceBackend::LoadTextureFileOf(const std::string& name, const std::string&) {
+    return LoadTextureFile(name);
+}
 
 luxTexture* luxResourceBackend::BeginPreparedUpload(const PreparedTexture&) { return nullptr; }
 

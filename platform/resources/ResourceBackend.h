@@ -23,6 +23,10 @@ public:
     // TextureFileOf), so that one file is one texture whatever name it is
     // asked by; empty when it cannot be told. By default the name itself.
     virtual std::string TextureFileOf(const std::string& name);
+    // LoadTextureFile(name) when TextureFileOf(name) gave `file` (not empty):
+    // the platform loads that file without searching for it again. By default
+    // the name is loaded.
+    virtual luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file);
     // The same load in two steps, for the background preloader: the picture is
     // read and decoded on any thread (false when it cannot be), and the
     // texture is made from it on the main thread. By default the first step

@@ -41,12 +41,14 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
     if (!holder) {
         // One file is one texture, whether it is asked for with its extension
         // or without: the file's own name is a second key of the texture.
-        const std::string file = NormalizeFilePath(Backend().TextureFileOf(key));
+        const std::string found = Backend().TextureFileOf(key);
+        const std::string file = NormalizeFilePath(found);
         auto loaded = file.empty() || file == key ? textures.end() : textures.find(file);
         if (loaded != textures.end() && loaded->second && loaded->second->value) {
             holder = loaded->second;
         } else {
-            holder = new TextureHolder(Backend().LoadTextureFile(key));
+            // The file is loaded as found: the name is not searched for twice.
+            holder = new TextureHolder(Backend().LoadTextureFileOf(key, found));
             if (holder->value && !file.empty() && file != key) {
                 TextureHolder*& byFile = textures[file];  // references stay valid in the map
                 if (!byFile) byFile = holder;

@@ -13,6 +13,7 @@
 #include "platform/os/PathResolver.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptHostStart.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Game/GameObject.h"
@@ -46,20 +47,24 @@ GameApp::GameApp() {
   // group, the default font's pages) decode on a worker while the script host,
   // the window and the graphics driver start; the loads take them from there.
   lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
+  // The script host starts on a worker (the Lua state and every queued binding
+  // registration, then the bitwise functions, the screen size and
+  // "data/Scripts/Constants.lua") while this thread starts SDL's video to
+  // measure the display; nothing here enters the host until it is done.
+  CScriptHostStart scripts([] {
+    RegisterBitwiseScriptFunctions();
+    CScriptHost& host = CScriptHost::Instance();
+    host.SetGlobal("SCR_W", 1024);
+    host.SetGlobal("SCR_H", 768);
+    host.RunFile("data/Scripts/Constants.lua");
+  });
   mScreenWidth = 1024.0f;
   mScreenHeight = 768.0f;
   mContentWidth = 1366.0f;
   mContentHeight = 768.0f;
   // The scaled full-screen mode's display size, matched to the monitor's shape.
   Orrery::ChooseDeviceSize(1024.0f, 768.0f, mDeviceWidth, mDeviceHeight, true);
-
-  // First entry into the script host (it creates the Lua state and runs every
-  // queued binding registration): the bitwise functions.
-  RegisterBitwiseScriptFunctions();
-  CScriptHost& host = CScriptHost::Instance();
-  host.SetGlobal("SCR_W", 1024);
-  host.SetGlobal("SCR_H", 768);
-  host.RunFile("data/Scripts/Constants.lua");
+  scripts.Wait();
 
   mCollectorsEdition = ReadCollectorsEditionFlag();
   bool fallback = false;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "platform/core/LUX_Impl.h"
+#include "platform/files/ZipLibrary.h"
 #include "support/ZipWriter.h"
 
 #include <cstring>
@@ -71,6 +72,34 @@ TEST_F(LuxFilesTest, ResourcesFromTheApplicationFolderAndPacks) {
   EXPECT_TRUE(lux->AttachResourcePack("Pack.zip", "nope"));
   EXPECT_EQ("<null>", Load("data/Scripts/Constants.lua"));  // the disk is not tried
   EXPECT_STREQ("Can't load resource: data/Scripts/Constants.lua", lux->System_GetErrorText());
+}
+
+// The zip library is opened by the first pack; one that is missing, or lacks a
+// function, refuses every pack with a report that says so, and plain files
+// still load.
+TEST_F(LuxFilesTest, ZipLibraryThatCannotBeLoadedRefusesPacksWithItsReason) {
+  ASSERT_TRUE(ZipLibrary().Ready()) << ZipLibrary().Error();
+  ASSERT_TRUE(testsupport::WriteZip((dir / "Pack.zip").string(), {{"DATA\\Scripts\\Constants.lua", "packed"}}, ""));
+  struct SCase {
+    const char* soname;
+    const char* reason;  // in the report
+  } cases[] = {
+      {"libno-such-zip-library.so.4", "libno-such-zip-library.so.4"},
+      {"libogg.so.0", "libogg.so.0 has no function zip_open"},  // loads, but is no zip library
+  };
+  for (const SCase& c : cases) {
+    const CZipLibrary library(c.soname);
+    EXPECT_FALSE(library.Ready()) << c.soname;
+    SetZipLibraryForTests(&library);
+    EXPECT_FALSE(lux->AttachResourcePack("Pack.zip", nullptr)) << c.soname;
+    const std::string report = lux->System_GetErrorText();
+    EXPECT_EQ(0u, report.find("Can't attach the resource pack Pack.zip: the zip library is missing (")) << report;
+    EXPECT_NE(std::string::npos, report.find(c.reason)) << report;
+    EXPECT_EQ("IS_COLLECTORS_EDITION = 1", Load("data/Scripts/Constants.lua"));
+    SetZipLibraryForTests(nullptr);
+  }
+  EXPECT_TRUE(lux->AttachResourcePack("Pack.zip", nullptr));
+  EXPECT_EQ("packed", Load("data/Scripts/Constants.lua"));
 }
 
 TEST_F(LuxFilesTest, MakeFullPath) {

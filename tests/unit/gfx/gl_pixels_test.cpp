@@ -1,6 +1,7 @@
 // Drawing on a real OpenGL context (SDL's offscreen driver on Mesa), checked by
 // reading back the screen's pixels: clearing, blend modes, clipping, texture and
-// render-target orientation, masks and stencil.
+// render-target orientation, masks and stencil. Every case runs twice: drawn
+// straight into the window's framebuffer and through the off-screen buffer.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ struct Rgb {
   int r, g, b;
 };
 
-class GlPixelsTest : public ::testing::Test {
- protected:
+class GlPixelsTest : public ::testing::TestWithParam<bool> {
+ public:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -54,12 +55,18 @@ class GlPixelsTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!sBackend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sSkip;
+    sBackend->AllowWindowFramebuffer(GetParam());
     RendererConfig cfg;
     cfg.screenW = kW;
     cfg.screenH = kH;
     r = std::make_unique<Renderer>(*sBackend, cfg, [this](const std::string& e) { errors.push_back(e); });
+    // The window (as the game's) has what drawing into it needs.
+    ASSERT_EQ(sBackend->DrawsIntoWindow(), GetParam());
   }
-  void TearDown() override { r.reset(); }
+  void TearDown() override {
+    r.reset();
+    if (sBackend) sBackend->AllowWindowFramebuffer(true);
+  }
 
   static luxQuadRecord Quad(float x, float y, float w, float h, uint32_t color, luxTexture* tex = nullptr,
                             int blend = 2) {
@@ -149,7 +156,7 @@ SDL_Window* GlPixelsTest::sWindow = nullptr;
 GlBackend* GlPixelsTest::sBackend = nullptr;
 std::string GlPixelsTest::sSkip;
 
-TEST_F(GlPixelsTest, ClearsToOpaqueBlackAndToAColour) {
+TEST_P(GlPixelsTest, ClearsToOpaqueBlackAndToAColour) {
   ASSERT_TRUE(r->BeginScene(nullptr));
   r->ClearScreen(0xFF3366CCu);
   r->EndScene();
@@ -164,7 +171,7 @@ TEST_F(GlPixelsTest, ClearsToOpaqueBlackAndToAColour) {
   EXPECT_EQ(pixels[3], 255);  // opaque
 }
 
-TEST_F(GlPixelsTest, BlendModesInBothForms) {
+TEST_P(GlPixelsTest, BlendModesInBothForms) {
   // Background grey 0x40; a red quad of alpha 0x80 drawn over it in each mode.
   struct Case {
     int blend;
@@ -188,7 +195,7 @@ TEST_F(GlPixelsTest, BlendModesInBothForms) {
   }
 }
 
-TEST_F(GlPixelsTest, ClipRectRestrictsDrawing) {
+TEST_P(GlPixelsTest, ClipRectRestrictsDrawing) {
   ASSERT_TRUE(r->BeginScene(nullptr));
   r->ClearScreen(0);
   r->SetClipRect(10, 20, 30, 40);
@@ -214,7 +221,7 @@ TEST_F(GlPixelsTest, ClipRectRestrictsDrawing) {
   ExpectPixel(14, 24, {0, 0, 0});
 }
 
-TEST_F(GlPixelsTest, TextureIsDrawnTheRightWayUp) {
+TEST_P(GlPixelsTest, TextureIsDrawnTheRightWayUp) {
   // Top row red, bottom row blue.
   const uint32_t px[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu};
   luxTexture* t = r->CreateTextureFromPixels(2, 2, px, false, false);
@@ -229,7 +236,7 @@ TEST_F(GlPixelsTest, TextureIsDrawnTheRightWayUp) {
   ExpectPixel(32, 56, {0, 0, 255});
 }
 
-TEST_F(GlPixelsTest, TexturesKeepEveryBitOfTheirPixels) {
+TEST_P(GlPixelsTest, TexturesKeepEveryBitOfTheirPixels) {
   // Whatever form the device keeps a texture in, its pixels read back and draw
   // as they were given, 8 bits a channel, alpha included.
   const uint32_t px[8] = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u,
@@ -255,7 +262,7 @@ TEST_F(GlPixelsTest, TexturesKeepEveryBitOfTheirPixels) {
   }
 }
 
-TEST_F(GlPixelsTest, RenderTargetDrawnAsTextureTheRightWayUp) {
+TEST_P(GlPixelsTest, RenderTargetDrawnAsTextureTheRightWayUp) {
   luxRenderTarget* rt = r->CreateRenderTarget(32, 32, false);
   ASSERT_NE(rt, nullptr);
   ASSERT_TRUE(r->BeginScene(rt));
@@ -282,7 +289,7 @@ TEST_F(GlPixelsTest, RenderTargetDrawnAsTextureTheRightWayUp) {
   r->FreeRenderTarget(rt);
 }
 
-TEST_F(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
+TEST_P(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
   const uint32_t mask[2] = {0x00FFFFFFu, 0xFFFFFFFFu};  // left transparent, right opaque
   luxTexture* m = r->CreateTextureFromPixels(2, 1, mask, false, false);
   // Same size as the mask, so mask texels follow the picture's one to one.
@@ -300,9 +307,9 @@ TEST_F(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
   ExpectPixel(50, 16, {0, 255, 0});
 }
 
-TEST_F(GlPixelsTest, EveryStageCombinationInOneFrame) { DrawAndCheckEveryStageCombination(); }
+TEST_P(GlPixelsTest, EveryStageCombinationInOneFrame) { DrawAndCheckEveryStageCombination(); }
 
-TEST_F(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchanged) {
+TEST_P(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchanged) {
   // The presents after the first warm the programs up one at a time, in the
   // middle of the frame loop (the next scene's start shows the frame before): the
   // frames drawn meanwhile come out the same, and by the eighth every program the
@@ -339,7 +346,7 @@ TEST_F(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchang
   translucent();
 }
 
-TEST_F(GlPixelsTest, StencilModesMaskLaterDrawing) {
+TEST_P(GlPixelsTest, StencilModesMaskLaterDrawing) {
   r->SetStencilTest(true);
   ASSERT_TRUE(r->BeginScene(nullptr));
   r->ClearScreen(0);  // stencil cleared to 1
@@ -358,7 +365,40 @@ TEST_F(GlPixelsTest, StencilModesMaskLaterDrawing) {
   ExpectPixel(100, 10, {255, 255, 0});
 }
 
-TEST_F(GlPixelsTest, DesktopScaledPictureIsCentred) {
+TEST_P(GlPixelsTest, EachFrameStartsWithClearedDepthAndStencil) {
+  // The first frame leaves depth and stencil written where its left half is; the
+  // second clears the screen and draws a quad that passes only where they hold
+  // the cleared values (depth 1, stencil 1): it must cover the whole screen.
+  struct Case {
+    const char* name;
+    bool depth;  // else stencil
+  } cases[] = {{"depth", true}, {"stencil", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.depth) r->SetZBuffer(true); else r->SetStencilTest(true);
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0);
+    luxQuadRecord writer = Quad(0, 0, kW / 2, kH, 0xFF0000FFu, nullptr, LUX_BLEND_DEFAULT | LUX_BLEND_ZWRITE);
+    for (auto& v : writer.v) v.z = 0.1f;
+    if (!c.depth) writer.stencilMode = 2;  // stencil 0 where drawn
+    r->DrawQuad(writer);
+    r->EndScene();
+    r->Present();
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0);
+    luxQuadRecord q = Quad(0, 0, kW, kH, 0xFFFFFFFFu);
+    for (auto& v : q.v) v.z = 0.5f;  // behind the first frame's depth
+    q.stencilMode = 0;                // only where the stencil is 1
+    r->DrawQuad(q);
+    r->EndScene();
+    if (c.depth) r->SetZBuffer(false); else r->SetStencilTest(false);
+    Read();
+    ExpectPixel(kW / 4, kH / 2, {255, 255, 255});
+    ExpectPixel(3 * kW / 4, kH / 2, {255, 255, 255});
+  }
+}
+
+TEST_P(GlPixelsTest, DesktopScaledPictureIsCentred) {
   RendererConfig cfg;
   cfg.screenW = 64;
   cfg.screenH = 48;
@@ -382,7 +422,7 @@ TEST_F(GlPixelsTest, DesktopScaledPictureIsCentred) {
   EXPECT_EQ(at(64, 110), 0);
 }
 
-TEST_F(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
+TEST_P(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
   // A picture with a different colour in every pixel, drawn in a frame that
   // leaves the clip, the stencil test and the depth test on: the window gets the
   // back buffer exactly (its rows from the bottom), and the next frame draws with
@@ -438,5 +478,90 @@ TEST_F(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
   ExpectPixel(9, 21, picture(9, 21));  // outside the clip
   EXPECT_TRUE(errors.empty());
 }
+
+
+// A frame with what can land differently in the window's framebuffer (rows the
+// other way up): filtered textures at fractional places, a rotated view, a clip
+// rectangle, lines, a stencil mask, a render target and a mask texture.
+void DrawMixedFrame(Renderer& r, std::vector<luxTexture*>& made) {
+  uint32_t grad[64];
+  for (int i = 0; i < 64; ++i) grad[i] = 0xFF000000u | (static_cast<uint32_t>(i * 4) << 16) | ((i % 8) * 32u);
+  luxTexture* t = r.CreateTextureFromPixels(8, 8, grad, false, false);
+  const uint32_t maskPx[2] = {0x00FFFFFFu, 0xFFFFFFFFu};
+  luxTexture* m = r.CreateTextureFromPixels(2, 1, maskPx, false, false);
+  luxRenderTarget* rt = r.CreateRenderTarget(16, 16, false);
+  made = {t, m};
+  r.BeginScene(rt);
+  r.ClearScreen(0xFF102030u);
+  r.DrawQuad(GlPixelsTest::Quad(2.5f, 3.25f, 9.5f, 7.75f, 0xFFFF8040u));
+  r.EndScene();
+  r.SetStencilTest(true);
+  r.BeginScene(nullptr);
+  r.ClearScreen(0xFF203040u);
+  r.DrawQuad(GlPixelsTest::Quad(3.5f, 2.5f, 40.25f, 30.5f, 0xC0FFFFFFu, t));
+  r.DrawLine(0.5f, 90.5f, 120.5f, 40.5f, 0xFFFFFF00u, 0.5f);
+  r.SetViewTransform(64, 48, 0, 0, 0.3f, 1.1f, 0.9f);
+  luxQuadRecord cut = GlPixelsTest::Quad(50.5f, 30.5f, 30, 20.5f, 0xFF000000u);
+  cut.stencilMode = 2;
+  r.DrawQuad(cut);
+  r.SetViewTransform(0, 0, 0, 0, 0, 1, 0);
+  luxQuadRecord fill = GlPixelsTest::Quad(40.5f, 20.5f, 60, 50, 0x80FF00FFu, t);
+  fill.stencilMode = 0;
+  r.DrawQuad(fill);
+  r.SetStencilTest(false);
+  r.SetClipRect(10, 60, 50, 20);
+  luxQuadRecord masked = GlPixelsTest::Quad(0.5f, 55.5f, 90, 40, 0xFF40FF80u, t);
+  masked.tex2 = m;
+  r.DrawQuad(masked);
+  r.SetClipRect(0, 0, 0, 0);
+  r.DrawQuad(GlPixelsTest::Quad(96.5f, 60.5f, 24, 24, 0xFFFFFFFFu, r.GetTargetTexture(rt)));
+  r.EndScene();
+  r.FreeRenderTarget(rt);
+}
+
+TEST_P(GlPixelsTest, SameFrameInTheWindowAndOffScreen) {
+  std::vector<luxTexture*> made;
+  DrawMixedFrame(*r, made);
+  for (luxTexture* t : made) r->FreeTexture(t);
+  Read();
+  const std::vector<uint8_t> first = pixels;
+  // The other path, with a renderer of its own.
+  r.reset();
+  sBackend->AllowWindowFramebuffer(!GetParam());
+  r = std::make_unique<Renderer>(*sBackend, RendererConfig{kW, kH, kW, kH}, [](const std::string&) {});
+  ASSERT_NE(sBackend->DrawsIntoWindow(), GetParam());
+  DrawMixedFrame(*r, made);
+  Read();
+  size_t differ = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != first[i];
+  EXPECT_EQ(differ, 0u);
+}
+
+TEST_P(GlPixelsTest, TheFrameOnShowIsReadAfterItsPresent) {
+  // A screenshot taken after the frame went to the window, before the next one
+  // is drawn, reads the frame on show, presented at once or as a pending frame.
+  for (bool pending : {false, true}) {
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(pending ? 0xFF0000FFu : 0xFF00FF00u);
+    r->DrawQuad(Quad(0, 0, 16, 8, 0xFFFF0000u));
+    ASSERT_TRUE(r->EndScene());
+    if (pending) {
+      r->SubmitFrame();
+      Read();  // still pending: in the back buffer
+      ExpectPixel(4, 4, {255, 0, 0});
+      ExpectPixel(64, 64, {0, 0, 255});
+      ASSERT_TRUE(r->PresentPending());
+    } else {
+      r->Present();
+    }
+    Read();
+    ExpectPixel(4, 4, {255, 0, 0});
+    ExpectPixel(4, 12, pending ? Rgb{0, 0, 255} : Rgb{0, 255, 0});
+    ExpectPixel(kW - 1, kH - 1, pending ? Rgb{0, 0, 255} : Rgb{0, 255, 0});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenPaths, GlPixelsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Window" : "Offscreen"; });
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptHostStart.h"
 #include "script/ScriptRegistry.h"
 #include "support/FileText.h"
 
@@ -211,4 +214,53 @@ TEST_F(ScriptHostTest, PercentInFileNamesIsNeverAFormat) {
   std::ofstream(dir_ / "50%.lua") << "PERCENT_FILE_RAN = true";
   EXPECT_TRUE(host.RunFile((dir_ / "50%.lua").string()));
   EXPECT_TRUE(host.DoString("assert(PERCENT_FILE_RAN)"));
+}
+
+namespace {
+std::thread::id gRegistrationThread;
+void RegisterOnStart() {
+  gRegistrationThread = std::this_thread::get_id();
+  lua_State* L = CScriptHost::Instance().GetState();
+  lua_pushnumber(L, 41);
+  lua_setglobal(L, "registered_on_start");
+}
+void RegisterAndFail() { throw std::runtime_error("binding table broken"); }
+}  // namespace
+
+// The host started on a worker: registrations queued before it and the work
+// handed to it run there; afterwards the caller sees their results, a script
+// error is reported as on the caller's thread, and a registration that throws
+// throws again from Wait, on the caller's thread.
+TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFailures) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.GetState();  // nothing else is pending
+  console_.lines.clear();
+
+  QueueFileRegistration(&RegisterOnStart, 1);
+  std::thread::id preparedOn;
+  CScriptHostStart start([&preparedOn] {
+    preparedOn = std::this_thread::get_id();
+    CScriptHost& h = CScriptHost::Instance();
+    h.DoString("started_value = registered_on_start + 1");
+    h.DoString("x = = 1");
+  });
+  start.Wait();
+  EXPECT_NE(std::this_thread::get_id(), gRegistrationThread);
+  EXPECT_EQ(gRegistrationThread, preparedOn);
+  EXPECT_TRUE(host.DoString("assert(started_value == 42)"));
+  EXPECT_EQ(1, ErrorRows());
+  EXPECT_EQ(2u, console_.lines.size());
+
+  QueueFileRegistration(&RegisterAndFail, 1);
+  bool preparedAfterFailure = false;
+  CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
+  try {
+    failing.Wait();
+    ADD_FAILURE() << "the registration's exception was not thrown again";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ("binding table broken", e.what());
+  }
+  EXPECT_FALSE(preparedAfterFailure);
+  failing.Wait();  // thrown once
+  EXPECT_TRUE(host.DoString("assert(started_value == 42)"));
 }

@@ -228,3 +228,16 @@ TEST_F(TextureDeviceTest, AFileAskedForByNameIsOneCountedTexture) {
   EXPECT_EQ(first.Get(), script.FindOrLoadTexture(file, 0));
   EXPECT_EQ(2, shared->GetTextureRefCount(file));
 }
+
+TEST_F(TextureDeviceTest, ANameWithoutItsExtensionIsSearchedForOnce) {
+  ASSERT_TRUE(WriteFile((dir / "Stem.png").string(), EncodePng(TestPicture(4, 4, 0xFF0000FFu))));
+  Orrery::CResourceManager* shared = Orrery::CResourceManager::Instance();
+  const uint64_t before = TextureFileSearchCount();
+  Orrery::CResourceManager::TextureHandle byName = shared->GetTexture((dir / "stem").string());
+  ASSERT_NE(nullptr, byName.Get());
+  EXPECT_EQ(before + 1, TextureFileSearchCount());
+  EXPECT_EQ(4, lux->Gfx_GetTextureWidth(byName.Get(), false));
+  // The file's own name is the same texture, found without a search.
+  EXPECT_EQ(byName.Get(), shared->GetTexture((dir / "Stem.png").string()).Get());
+  EXPECT_EQ(before + 1, TextureFileSearchCount());
+}
