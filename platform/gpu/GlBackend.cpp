@@ -367,10 +367,10 @@ bool GlBackend::UseProgram(int i) {
 
 // The software rasterizer builds the machine code of a program for each state it
 // is drawn with, on the first such draw (and each set of inputs costs some
-// milliseconds more). The first frame builds what it draws with; the frames after
-// it each draw a pixel with one more program in its usual state into a scratch
-// framebuffer, until every program has been drawn with, so that no later frame
-// pays for a program it meets first.
+// milliseconds more). The first frame builds what it draws with; the presents after
+// it each draw a few invisible pixels with one more program in its usual state,
+// until every program has been drawn with, so that no later frame pays for a
+// program it meets first.
 const GlBackend::WarmDraw GlBackend::kWarmDraws[] = {
     // Every program with alpha blending, then the textured one with additive
     // blending (glows, particles).
@@ -379,18 +379,7 @@ const GlBackend::WarmDraw GlBackend::kWarmDraws[] = {
 
 void GlBackend::WarmNextProgram() {
   if (mWarmed >= kWarmDrawCount) return;
-  if (!mWarmFb) {
-    // A small framebuffer of the back buffer's formats (they are part of what the
-    // machine code is built for) and a white texture.
-    glGenRenderbuffers(2, mWarmBuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
-    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
-    glGenFramebuffers(1, &mWarmFb);
-    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mWarmBuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mWarmBuffers[1]);
+  if (!mWarmTex) {
     const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     glActiveTexture(GL_TEXTURE2);
     glGenTextures(1, &mWarmTex);
@@ -402,14 +391,17 @@ void GlBackend::WarmNextProgram() {
   }
   const WarmDraw& w = kWarmDraws[mWarmed++];
   if (UseProgram(w.program)) {
-    // In the current depth, stencil and filtering states; every other state it
-    // changes is put back.
+    // Into the screen's framebuffer (its formats and the way it is drawn are part
+    // of what the machine code is built for), in the current depth, stencil and
+    // filtering states, with a colour of alpha 0: the alpha test discards every
+    // fragment, so no pixel changes. Every other state it changes is put back.
     Program& p = mPrograms[w.program];
     const Matrix4 identity = Matrix4::Identity();
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
     p.projStamp = p.viewStamp = 0;  // its next draw gives it the current matrices
-    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
+    const GpuFramebuffer bound = mScreenBound ? 0 : mBoundFbo;
+    BindFramebuffer(0);
     glViewport(0, 0, 4, 4);
     glScissor(0, 0, 4, 4);
     glBlendFunc(GL_SRC_ALPHA, w.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -421,21 +413,23 @@ void GlBackend::WarmNextProgram() {
     for (int i = 0; i < 4; ++i) {
       quad[i].x = corners[i][0];
       quad[i].y = corners[i][1];
-      quad[i].col = 0x80FFFFFFu;
+      quad[i].col = 0x00FFFFFFu;
     }
     glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
     glBindTexture(GL_TEXTURE_2D, mTex1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mTex0);
     glBlendFunc(mBlendSrc, mBlendDst);
-    glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+    BindFramebuffer(bound);
     ApplyViewport();
   }
   if (mWarmed == kWarmDrawCount) {
-    glDeleteFramebuffers(1, &mWarmFb);
-    glDeleteRenderbuffers(2, mWarmBuffers);
     glDeleteTextures(1, &mWarmTex);
-    mWarmFb = mWarmTex = 0;
+    mWarmTex = 0;
+    // The present program too (a window drawn pixel for pixel never uses it), so
+    // that every program is linked and the program cache can be written.
+    std::string error;
+    LinkProgram(kPresentProgram, error);
   }
 }
 
@@ -454,8 +448,6 @@ GlBackend::~GlBackend() {
   for (Program& p : mPrograms)
     if (p.id) glDeleteProgram(p.id);
   if (mVertexShader) glDeleteShader(mVertexShader);
-  if (mWarmFb) glDeleteFramebuffers(1, &mWarmFb);
-  if (mWarmFb) glDeleteRenderbuffers(2, mWarmBuffers);
   if (mWarmTex) glDeleteTextures(1, &mWarmTex);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
 }

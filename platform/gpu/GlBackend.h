@@ -137,8 +137,7 @@ class GlBackend final : public IGpuBackend {
   bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
   unsigned mTex0 = 0, mTex1 = 0;  // the textures of the stages
   unsigned mBlendSrc = 0, mBlendDst = 0;  // the blend factors (GL enums)
-  // The warm-up after the first present: a draw per present, into a scratch
-  // framebuffer that goes with the last one.
+  // The warm-up after the first present: a draw per present (see WarmNextProgram).
   struct WarmDraw {
     int program;
     bool additive;
@@ -146,7 +145,7 @@ class GlBackend final : public IGpuBackend {
   static constexpr int kWarmDrawCount = 7;
   static const WarmDraw kWarmDraws[kWarmDrawCount];
   int mWarmed = 0;
-  unsigned mWarmFb = 0, mWarmBuffers[2] = {}, mWarmTex = 0;
+  unsigned mWarmTex = 0;  // white, while warm-ups are left
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;

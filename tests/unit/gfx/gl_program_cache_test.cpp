@@ -191,4 +191,35 @@ TEST_F(GlProgramCacheTest, WrittenOnceAllAreLinkedTakenNextTimeAndRebuiltWhenDam
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(GlProgramCacheTest, WarmUpsLeaveThePictureAsItWas) {
+  // A picture smaller than the window lives in the off-screen buffer, which keeps
+  // the last frame (screenshots read it) while the presents warm the programs up
+  // into it.
+  std::string err;
+  std::unique_ptr<GlBackend> gl = GlBackend::Create(window, err);
+  ASSERT_TRUE(gl) << err;
+  lux::gpu::RendererConfig cfg;
+  cfg.screenW = kW / 2;
+  cfg.screenH = kH / 2;
+  lux::gpu::Renderer r(*gl, cfg, [](const std::string& e) { ADD_FAILURE() << e; });
+  ASSERT_TRUE(r.BeginScene(nullptr));
+  r.ClearScreen(0xFF336699u);
+  r.EndScene();
+  for (int present = 0; present < 8; ++present) {
+    r.Present();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r.ReadBackBuffer(px, w, h));
+    int changed = 0;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        changed += p[0] != 0x99 || p[1] != 0x66 || p[2] != 0x33;
+      }
+    EXPECT_EQ(changed, 0) << "after present " << present;
+  }
+  EXPECT_TRUE(gl->ProgramsWarm());
+  EXPECT_FALSE(gl->DrawsIntoWindow());
+}
+
 }  // namespace
