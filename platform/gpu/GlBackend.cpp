@@ -1,5 +1,7 @@
 #include "platform/gpu/GlBackend.h"
 
+#include "platform/os/Window.h"
+
 #include <cstring>
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -105,20 +107,9 @@ GLenum GlFactor(BlendFactor f) {
 
 }  // namespace
 
-void GlBackend::PrepareContextAttributes() {
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The window's framebuffer serves as the screen when it has what the
-  // off-screen one has: 8-bit colour without alpha, depth and stencil.
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-}
+// The same as the engine's windows: the window's framebuffer serves as the
+// screen when it has what the off-screen one has.
+void GlBackend::PrepareContextAttributes() { lux::os::SetGlWindowAttributes(); }
 
 std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error) {
   if (!window) {

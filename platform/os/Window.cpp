@@ -125,9 +125,7 @@ static Uint32 FullScreenFlag(WindowMode mode) {
   return mode == WindowMode::Windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
 }
 
-std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, WindowMode mode,
-                                       std::string& error) {
-  if (!InitVideo(error)) return nullptr;
+void SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -135,11 +133,15 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  // No alpha: the picture is drawn straight into the window when it fills it,
-  // and must blend as on an opaque buffer (and not show through a compositor).
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, WindowMode mode,
+                                       std::string& error) {
+  if (!InitVideo(error)) return nullptr;
+  SetGlWindowAttributes();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | FullScreenFlag(mode);
   SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    flags);

@@ -40,6 +40,13 @@ struct SDisplayModes {
 // Starts the video subsystem when needed; false when no display can be read.
 bool DescribeDisplay(SDisplayModes& out);
 
+// Asks SDL for what the engine's windows hold: an OpenGL 3.3 core context, double
+// buffered, 8-bit colour without alpha (the picture is drawn straight into the
+// window when it fills it, and must blend as on an opaque buffer and not show
+// through a compositor), a 24-bit depth and an 8-bit stencil buffer. Call before
+// the window is made.
+void SetGlWindowAttributes();
+
 class Window {
  public:
   // A window whose client area is width x height in the given mode, titled in
