@@ -1,6 +1,5 @@
-# Third-party libraries, found as Debian 12 installs them. Lua 5.1 (from Debian's
-# sources, as a static library) and luabind are built by tools/setup.sh into
-# LUA51_ROOT and LUABIND_ROOT.
+# Third-party libraries, found as Debian 12 installs them. luabind is built by
+# tools/setup.sh against Lua 5.1 into LUABIND_ROOT.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
@@ -60,19 +59,13 @@ else()
   set(lumaris_deps "$ENV{HOME}/.cache/lumaris-deps")
 endif()
 
-# The Lua 5.1 interpreter is linked in statically: the script loop calls into it
-# for every bytecode and binding, and the shared, position-independent library
-# costs those calls a good part of their time (see tools/setup.sh).
-if(NOT LUA51_ROOT)
-  set(LUA51_ROOT "${lumaris_deps}/lua5.1-static")
-endif()
-if(NOT EXISTS "${LUA51_ROOT}/lib/liblua5.1.a")
-  message(FATAL_ERROR "Lua 5.1 not found in ${LUA51_ROOT}: run tools/setup.sh")
-endif()
-add_library(lua51::lua STATIC IMPORTED GLOBAL)
-set_target_properties(lua51::lua PROPERTIES IMPORTED_LOCATION "${LUA51_ROOT}/lib/liblua5.1.a")
-target_include_directories(lua51::lua SYSTEM INTERFACE "${LUA51_ROOT}/include")
-target_link_libraries(lua51::lua INTERFACE m ${CMAKE_DL_LIBS})
+# Lua 5.1 is linked as Debian's shared library on purpose: the script loop
+# (bytecode, table reads, calls into bindings) runs about 10 % slower from a
+# static archive, whether Debian's own or one built from its sources, with or
+# without -fPIC, though the calls then skip the library's stubs (measured with
+# bench/script_functions' move loops, same run).
+lumaris_pkg(lua51_pc lua5.1)
+add_library(lua51::lua ALIAS lua51_pc)
 
 if(NOT LUABIND_ROOT)
   set(LUABIND_ROOT "${lumaris_deps}/luabind-lua5.1")
