@@ -535,6 +535,16 @@ TEST_P(GlPixelsTest, TheFrameOnShowIsReadAfterItsPresent) {
     ASSERT_TRUE(r->EndScene());
     if (pending) {
       r->SubmitFrame();
+      // While the frame waits for its swap, the next update may draw into a
+      // render target: the waiting frame is left as it was.
+      luxRenderTarget* rt = r->CreateRenderTarget(16, 16, true);
+      ASSERT_NE(rt, nullptr);
+      ASSERT_TRUE(r->BeginScene(rt));
+      r->ClearScreen(0xFFFFFFFFu);
+      r->DrawQuad(Quad(0, 0, 16, 16, 0xFF00FF00u));
+      EXPECT_FALSE(r->EndScene());
+      EXPECT_TRUE(r->HasPendingFrame());
+      r->FreeRenderTarget(rt);
       Read();  // still pending: in the back buffer
       ExpectPixel(4, 4, {255, 0, 0});
       ExpectPixel(64, 64, {0, 0, 255});
