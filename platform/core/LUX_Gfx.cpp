@@ -44,7 +44,11 @@ bool LUX_Impl::_GfxStart() {
   } else {
     std::string err;
     SDL_Window* window = mWindow ? static_cast<SDL_Window*>(mWindow->Native()) : nullptr;
-    auto gl = lux::gpu::GlBackend::Create(window, err);
+    // The linked programs are kept in the save folder (beside app.log) between runs.
+    std::string programCache;
+    const size_t slash = mLogFile.find_last_of('/');
+    if (slash != std::string::npos) programCache = mLogFile.substr(0, slash + 1) + "gl-programs.bin";
+    auto gl = lux::gpu::GlBackend::Create(window, err, programCache);
     if (gl) {
       System_Log("GL Renderer: %s", gl->RendererName().c_str());
       System_Log("Version: %s", gl->VersionText().c_str());

@@ -6,27 +6,19 @@ namespace {
 std::atomic<const CZipLibrary*> gTestLibrary{nullptr};
 }  // namespace
 
-CZipLibrary::CZipLibrary(const std::string& soname) {
-  std::string error;
-  if (!mLibrary.Open(soname, error)) {
-    mError = error;
-    return;
-  }
-  bool all = true;
-  all &= mLibrary.Bind(open, "zip_open", error);
-  all &= mLibrary.Bind(discard, "zip_discard", error);
-  all &= mLibrary.Bind(get_num_entries, "zip_get_num_entries", error);
-  all &= mLibrary.Bind(get_name, "zip_get_name", error);
-  all &= mLibrary.Bind(stat_init, "zip_stat_init", error);
-  all &= mLibrary.Bind(stat_index, "zip_stat_index", error);
-  all &= mLibrary.Bind(compression_method_supported, "zip_compression_method_supported", error);
-  all &= mLibrary.Bind(encryption_method_supported, "zip_encryption_method_supported", error);
-  all &= mLibrary.Bind(fopen_index, "zip_fopen_index", error);
-  all &= mLibrary.Bind(fopen_index_encrypted, "zip_fopen_index_encrypted", error);
-  all &= mLibrary.Bind(fread, "zip_fread", error);
-  all &= mLibrary.Bind(fclose, "zip_fclose", error);
-  mReady = all;
-  mError = error;
+CZipLibrary::CZipLibrary(const std::string& soname) : lux::os::CLibraryFunctions(soname) {
+  Take(open, "zip_open");
+  Take(discard, "zip_discard");
+  Take(get_num_entries, "zip_get_num_entries");
+  Take(get_name, "zip_get_name");
+  Take(stat_init, "zip_stat_init");
+  Take(stat_index, "zip_stat_index");
+  Take(compression_method_supported, "zip_compression_method_supported");
+  Take(encryption_method_supported, "zip_encryption_method_supported");
+  Take(fopen_index, "zip_fopen_index");
+  Take(fopen_index_encrypted, "zip_fopen_index_encrypted");
+  Take(fread, "zip_fread");
+  Take(fclose, "zip_fclose");
 }
 
 const CZipLibrary& ZipLibrary() {

@@ -9,14 +9,11 @@
 
 #include "platform/os/SharedLibrary.h"
 
-class CZipLibrary {
+class CZipLibrary : public lux::os::CLibraryFunctions {
  public:
   // Opens `soname` and takes every function the pack reader uses.
   explicit CZipLibrary(const std::string& soname);
-  // True when the library and all of its functions were found.
-  bool Ready() const { return mReady; }
-  // Why the library is not ready (empty when it is).
-  const std::string& Error() const { return mError; }
+  // Ready() and Error() (CLibraryFunctions) tell whether it was found whole.
 
   decltype(&zip_open) open = nullptr;
   decltype(&zip_discard) discard = nullptr;
@@ -30,11 +27,6 @@ class CZipLibrary {
   decltype(&zip_fopen_index_encrypted) fopen_index_encrypted = nullptr;
   decltype(&zip_fread) fread = nullptr;
   decltype(&zip_fclose) fclose = nullptr;
-
- private:
-  lux::os::CSharedLibrary mLibrary;
-  bool mReady = false;
-  std::string mError;
 };
 
 // The process's zip library, opened on the first call (from any thread).

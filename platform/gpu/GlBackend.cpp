@@ -1,13 +1,19 @@
 #include "platform/gpu/GlBackend.h"
 
-#include "platform/os/Window.h"
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/gpu/ProgramCache.h"
+#include "platform/os/Window.h"
 
 namespace lux::gpu {
 
@@ -111,7 +117,8 @@ GLenum GlFactor(BlendFactor f) {
 // screen when it has what the off-screen one has.
 void GlBackend::PrepareContextAttributes() { lux::os::SetGlWindowAttributes(); }
 
-std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error) {
+std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error,
+                                             const std::string& programCache) {
   if (!window) {
     error = "Can't create GL context: no window";
     return nullptr;
@@ -125,6 +132,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& er
   std::unique_ptr<GlBackend> b(new GlBackend);
   b->mWindow = window;
   b->mContext = ctx;
+  b->mCachePath = programCache;
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is not supported";
     return nullptr;
@@ -140,10 +148,16 @@ bool GlBackend::Init(std::string& error) {
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
-  // The vertex stage is shared; each program is linked on its first use (the
-  // untextured one now: a fault in the shared sources shows here).
-  mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
-  if (!mVertexShader || !LinkProgram(0, error)) return false;
+  // Each program is linked on its first use (the untextured one now: a fault in
+  // the shared sources shows here), from the program cache when it has it.
+  if (!mCachePath.empty()) {
+    mCacheKey = ProgramCacheKey({mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader});
+    std::ifstream in(mCachePath, std::ios::binary);
+    std::string data;
+    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    mCached = ParseProgramCache(data, mCacheKey, kAllPrograms);
+  }
+  if (!LinkProgram(0, error)) return false;
 
   // One streaming vertex buffer that draws append to (orphaned when full, so the
   // driver never waits for a draw still in flight), and the quad index buffer built
@@ -237,49 +251,97 @@ bool GlBackend::Init(std::string& error) {
 }
 
 // Links program i (i < kPrograms: texture stage 0 as i / 2, stage 1 as i % 2; or the
-// present program) and gives it its samplers (and the present program its matrices).
+// present program), from the program cache or else from the sources, and gives it
+// its samplers (and the present program its matrices).
 bool GlBackend::LinkProgram(int i, std::string& error) {
   Program& p = mPrograms[i];
   if (p.id) return true;
   if (p.failed) return false;
-  p.failed = true;
-  const bool present = i == kPresentProgram;
-  const std::string prefix = present ? std::string("#version 330 core\n")
-                                     : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
-                                           "\n#define TEX1 " + std::to_string(i % 2) + "\n";
-  const unsigned fs =
-      Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
-  if (!fs) return false;
-  const GLuint id = glCreateProgram();
-  glAttachShader(id, mVertexShader);
-  glAttachShader(id, fs);
-  glLinkProgram(id);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(id);
-    error = "Can't link shader program";
-    return false;
+  GLuint id = 0;
+  if (static_cast<size_t>(i) < mCached.size() && !mCached[i].bytes.empty()) {
+    id = glCreateProgram();
+    glProgramBinary(id, mCached[i].format, mCached[i].bytes.data(), static_cast<GLsizei>(mCached[i].bytes.size()));
+    mCached[i] = CachedProgram();
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (ok) {
+      ++mProgramsFromCache;
+    } else {
+      glDeleteProgram(id);
+      id = 0;
+    }
+  }
+  if (!id) {
+    p.failed = true;
+    mCacheStale = true;
+    if (!mVertexShader) mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
+    if (!mVertexShader) return false;
+    const bool present = i == kPresentProgram;
+    const std::string prefix = present ? std::string("#version 330 core\n")
+                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
+                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+    const unsigned fs =
+        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+    if (!fs) return false;
+    id = glCreateProgram();
+    glAttachShader(id, mVertexShader);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      glDeleteProgram(id);
+      error = "Can't link shader program";
+      return false;
+    }
+    p.failed = false;
   }
   p.id = id;
-  p.failed = false;
   glUseProgram(id);
   mCurrent = &p;
   p.locProj = glGetUniformLocation(id, "uProj");
   p.locView = glGetUniformLocation(id, "uView");
   glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
   glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
-  if (present) {
+  if (i == kPresentProgram) {
     const Matrix4 identity = Matrix4::Identity();
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
   }
   if (++mLinkedPrograms == kAllPrograms) {
-    glDeleteShader(mVertexShader);
+    if (mVertexShader) glDeleteShader(mVertexShader);
     mVertexShader = 0;
+    if (mCacheStale) WriteProgramCache();
   }
   return true;
+}
+
+// Writes every program into the program cache: a new file, renamed over the old
+// one, so a reader never sees half of it. A failure leaves no file behind.
+void GlBackend::WriteProgramCache() {
+  if (mCachePath.empty()) return;
+  std::vector<CachedProgram> programs(kAllPrograms);
+  for (int i = 0; i < kAllPrograms; ++i) {
+    GLint length = 0;
+    glGetProgramiv(mPrograms[i].id, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    programs[i].bytes.resize(static_cast<size_t>(length));
+    GLenum format = 0;
+    GLsizei written = 0;
+    glGetProgramBinary(mPrograms[i].id, length, &written, &format, programs[i].bytes.data());
+    if (written <= 0) return;
+    programs[i].bytes.resize(static_cast<size_t>(written));
+    programs[i].format = format;
+  }
+  const std::string data = FormatProgramCache(programs, mCacheKey);
+  const std::string temp = mCachePath + "." + std::to_string(getpid()) + ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    written = out && out.write(data.data(), static_cast<std::streamsize>(data.size())) && out.flush();
+  }
+  if (!written || std::rename(temp.c_str(), mCachePath.c_str()) != 0) std::remove(temp.c_str());
 }
 
 // The program i made current; false when it cannot be linked (nothing is drawn).
@@ -295,10 +357,10 @@ bool GlBackend::UseProgram(int i) {
 
 // The software rasterizer builds the machine code of a program for each state it
 // is drawn with, on the first such draw (and each set of inputs costs some
-// milliseconds more). The first frame builds what it draws with; the frames after
-// it each draw a pixel with one more program in its usual state into a scratch
-// framebuffer, until every program has been drawn with, so that no later frame
-// pays for a program it meets first.
+// milliseconds more). The first frame builds what it draws with; the presents after
+// it each draw a few invisible pixels with one more program in its usual state,
+// until every program has been drawn with, so that no later frame pays for a
+// program it meets first.
 const GlBackend::WarmDraw GlBackend::kWarmDraws[] = {
     // Every program with alpha blending, then the textured one with additive
     // blending (glows, particles).
@@ -307,18 +369,7 @@ const GlBackend::WarmDraw GlBackend::kWarmDraws[] = {
 
 void GlBackend::WarmNextProgram() {
   if (mWarmed >= kWarmDrawCount) return;
-  if (!mWarmFb) {
-    // A small framebuffer of the back buffer's formats (they are part of what the
-    // machine code is built for) and a white texture.
-    glGenRenderbuffers(2, mWarmBuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 4, 4);
-    glBindRenderbuffer(GL_RENDERBUFFER, mWarmBuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
-    glGenFramebuffers(1, &mWarmFb);
-    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mWarmBuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mWarmBuffers[1]);
+  if (!mWarmTex) {
     const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     glActiveTexture(GL_TEXTURE2);
     glGenTextures(1, &mWarmTex);
@@ -330,14 +381,17 @@ void GlBackend::WarmNextProgram() {
   }
   const WarmDraw& w = kWarmDraws[mWarmed++];
   if (UseProgram(w.program)) {
-    // In the current depth, stencil and filtering states; every other state it
-    // changes is put back.
+    // Into the screen's framebuffer (its formats and the way it is drawn are part
+    // of what the machine code is built for), in the current depth, stencil and
+    // filtering states, with a colour of alpha 0: the alpha test discards every
+    // fragment, so no pixel changes. Every other state it changes is put back.
     Program& p = mPrograms[w.program];
     const Matrix4 identity = Matrix4::Identity();
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
     p.projStamp = p.viewStamp = 0;  // its next draw gives it the current matrices
-    glBindFramebuffer(GL_FRAMEBUFFER, mWarmFb);
+    const GpuFramebuffer bound = mScreenBound ? 0 : mBoundFbo;
+    BindFramebuffer(0);
     glViewport(0, 0, 4, 4);
     glScissor(0, 0, 4, 4);
     glBlendFunc(GL_SRC_ALPHA, w.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -349,21 +403,23 @@ void GlBackend::WarmNextProgram() {
     for (int i = 0; i < 4; ++i) {
       quad[i].x = corners[i][0];
       quad[i].y = corners[i][1];
-      quad[i].col = 0x80FFFFFFu;
+      quad[i].col = 0x00FFFFFFu;
     }
     glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
     glBindTexture(GL_TEXTURE_2D, mTex1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mTex0);
     glBlendFunc(mBlendSrc, mBlendDst);
-    glBindFramebuffer(GL_FRAMEBUFFER, mBoundFbo);
+    BindFramebuffer(bound);
     ApplyViewport();
   }
   if (mWarmed == kWarmDrawCount) {
-    glDeleteFramebuffers(1, &mWarmFb);
-    glDeleteRenderbuffers(2, mWarmBuffers);
     glDeleteTextures(1, &mWarmTex);
-    mWarmFb = mWarmTex = 0;
+    mWarmTex = 0;
+    // The present program too (a window drawn pixel for pixel never uses it), so
+    // that every program is linked and the program cache can be written.
+    std::string error;
+    LinkProgram(kPresentProgram, error);
   }
 }
 
@@ -382,8 +438,6 @@ GlBackend::~GlBackend() {
   for (Program& p : mPrograms)
     if (p.id) glDeleteProgram(p.id);
   if (mVertexShader) glDeleteShader(mVertexShader);
-  if (mWarmFb) glDeleteFramebuffers(1, &mWarmFb);
-  if (mWarmFb) glDeleteRenderbuffers(2, mWarmBuffers);
   if (mWarmTex) glDeleteTextures(1, &mWarmTex);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
 }

@@ -21,8 +21,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gpu/GpuBackend.h"
+#include "platform/gpu/ProgramCache.h"
 
 struct SDL_Window;
 
@@ -34,8 +36,10 @@ class GlBackend final : public IGpuBackend {
   // made (the window must be created with SDL_WINDOW_OPENGL).
   static void PrepareContextAttributes();
   // Creates the context on the window and everything drawing needs. Null with the
-  // reason in error when OpenGL 3.3 core is not available.
-  static std::unique_ptr<GlBackend> Create(SDL_Window* window, std::string& error);
+  // reason in error when OpenGL 3.3 core is not available. programCache: the file
+  // that keeps the linked programs between runs (see ProgramCache.h); none if empty.
+  static std::unique_ptr<GlBackend> Create(SDL_Window* window, std::string& error,
+                                           const std::string& programCache = "");
   ~GlBackend() override;
 
   const std::string& RendererName() const { return mRendererName; }
@@ -77,6 +81,9 @@ class GlBackend final : public IGpuBackend {
   // Every program has been linked and drawn with in its usual states (the
   // presents after the first do it, one program each: see WarmNextProgram).
   bool ProgramsWarm() const { return mWarmed == kWarmDrawCount; }
+  // Programs linked so far, and how many of them came from the program cache.
+  int ProgramsLinked() const { return mLinkedPrograms; }
+  int ProgramsFromCache() const { return mProgramsFromCache; }
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
 
@@ -85,6 +92,7 @@ class GlBackend final : public IGpuBackend {
   bool Init(std::string& error);
   void BindStage0Sampler();
   bool LinkProgram(int i, std::string& error);
+  void WriteProgramCache();
   bool UseProgram(int i);
   bool UseProgramForState();
   void WarmNextProgram();
@@ -116,13 +124,20 @@ class GlBackend final : public IGpuBackend {
   static constexpr int kAllPrograms = kPrograms + 1;
   Program mPrograms[kAllPrograms];
   Program* mCurrent = nullptr;
-  unsigned mVertexShader = 0;  // kept until every program is linked
+  unsigned mVertexShader = 0;  // compiled with the first program that is, kept until all are linked
   int mLinkedPrograms = 0;
+  // The program cache: its file, its key, the programs read from it (each taken
+  // once), how many came from it; stale: a program was compiled, so the file is
+  // written once every program is linked.
+  std::string mCachePath;
+  uint64_t mCacheKey = 0;
+  std::vector<CachedProgram> mCached;
+  int mProgramsFromCache = 0;
+  bool mCacheStale = false;
   bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
   unsigned mTex0 = 0, mTex1 = 0;  // the textures of the stages
   unsigned mBlendSrc = 0, mBlendDst = 0;  // the blend factors (GL enums)
-  // The warm-up after the first present: a draw per present, into a scratch
-  // framebuffer that goes with the last one.
+  // The warm-up after the first present: a draw per present (see WarmNextProgram).
   struct WarmDraw {
     int program;
     bool additive;
@@ -130,7 +145,7 @@ class GlBackend final : public IGpuBackend {
   static constexpr int kWarmDrawCount = 7;
   static const WarmDraw kWarmDraws[kWarmDrawCount];
   int mWarmed = 0;
-  unsigned mWarmFb = 0, mWarmBuffers[2] = {}, mWarmTex = 0;
+  unsigned mWarmTex = 0;  // white, while warm-ups are left
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;

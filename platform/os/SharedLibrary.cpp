@@ -6,8 +6,9 @@ namespace lux::os {
 
 bool CSharedLibrary::Open(const std::string& soname, std::string& error) {
   mName = soname;
-  // Its own symbols stay its own (no other library binds to them by accident).
-  mHandle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Bound lazily, as a library linked to the program is; its own symbols stay
+  // its own (no other library binds to them by accident).
+  mHandle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (mHandle == nullptr) {
     const char* why = dlerror();
     error = why ? why : soname + ": cannot be loaded";

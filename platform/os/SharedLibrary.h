@@ -37,4 +37,27 @@ class CSharedLibrary {
   std::string mName;
 };
 
+// The functions a library is used through, taken when the table is made: a
+// derived table opens its library with this constructor and takes each of its
+// functions with Take; it is ready when the library and every function were
+// found, else Error says what is missing.
+class CLibraryFunctions {
+ public:
+  bool Ready() const { return mReady; }
+  const std::string& Error() const { return mError; }
+
+ protected:
+  explicit CLibraryFunctions(const std::string& soname) { mReady = mLibrary.Open(soname, mError); }
+  template <class F>
+  void Take(F& fn, const char* symbol) {
+    if (!mLibrary.IsOpen()) return;
+    if (!mLibrary.Bind(fn, symbol, mError)) mReady = false;
+  }
+
+ private:
+  CSharedLibrary mLibrary;
+  bool mReady = false;
+  std::string mError;
+};
+
 }  // namespace lux::os

@@ -11,14 +11,11 @@
 
 namespace lux::video {
 
-class CTheoraLibrary {
+class CTheoraLibrary : public os::CLibraryFunctions {
  public:
   // Opens `soname` and takes every function the reader uses.
   explicit CTheoraLibrary(const std::string& soname);
-  // True when the library and all of its functions were found.
-  bool Ready() const { return mReady; }
-  // Why the library is not ready (empty when it is).
-  const std::string& Error() const { return mError; }
+  // Ready() and Error() (CLibraryFunctions) tell whether it was found whole.
 
   decltype(&th_info_init) info_init = nullptr;
   decltype(&th_info_clear) info_clear = nullptr;
@@ -32,11 +29,6 @@ class CTheoraLibrary {
   decltype(&th_decode_packetin) decode_packetin = nullptr;
   decltype(&th_decode_ycbcr_out) decode_ycbcr_out = nullptr;
   decltype(&th_granule_time) granule_time = nullptr;
-
- private:
-  os::CSharedLibrary mLibrary;
-  bool mReady = false;
-  std::string mError;
 };
 
 // The process's decoder library, opened on the first call (from any thread).
