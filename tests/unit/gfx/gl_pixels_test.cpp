@@ -15,6 +15,7 @@
 
 #include "platform/gpu/GlBackend.h"
 #include "platform/gpu/Renderer.h"
+#include "support/QuadRecord.h"
 
 using lux::gpu::GlBackend;
 using lux::gpu::Renderer;
@@ -70,20 +71,7 @@ class GlPixelsTest : public ::testing::TestWithParam<bool> {
 
   static luxQuadRecord Quad(float x, float y, float w, float h, uint32_t color, luxTexture* tex = nullptr,
                             int blend = 2) {
-    luxQuadRecord q;
-    const float xy[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-      q.v[i].x = xy[i][0];
-      q.v[i].y = xy[i][1];
-      q.v[i].z = 0.5f;
-      q.v[i].col = color;
-      q.v[i].tx = q.v[i].tx2 = uv[i][0];
-      q.v[i].ty = q.v[i].ty2 = uv[i][1];
-    }
-    q.tex = tex;
-    q.blend = blend;
-    return q;
+    return testsupport::QuadRecord(x, y, w, h, color, tex, blend);
   }
   // Presents the frame and reads the screen back.
   void Read() {
@@ -547,6 +535,16 @@ TEST_P(GlPixelsTest, TheFrameOnShowIsReadAfterItsPresent) {
     ASSERT_TRUE(r->EndScene());
     if (pending) {
       r->SubmitFrame();
+      // While the frame waits for its swap, the next update may draw into a
+      // render target: the waiting frame is left as it was.
+      luxRenderTarget* rt = r->CreateRenderTarget(16, 16, true);
+      ASSERT_NE(rt, nullptr);
+      ASSERT_TRUE(r->BeginScene(rt));
+      r->ClearScreen(0xFFFFFFFFu);
+      r->DrawQuad(Quad(0, 0, 16, 16, 0xFF00FF00u));
+      EXPECT_FALSE(r->EndScene());
+      EXPECT_TRUE(r->HasPendingFrame());
+      r->FreeRenderTarget(rt);
       Read();  // still pending: in the back buffer
       ExpectPixel(4, 4, {255, 0, 0});
       ExpectPixel(64, 64, {0, 0, 255});

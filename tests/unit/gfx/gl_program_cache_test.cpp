@@ -17,12 +17,15 @@
 #include "platform/gpu/GlBackend.h"
 #include "platform/gpu/ProgramCache.h"
 #include "platform/gpu/Renderer.h"
+#include "support/QuadRecord.h"
+#include "support/TempDir.h"
 
 using lux::gpu::CachedProgram;
 using lux::gpu::FormatProgramCache;
 using lux::gpu::GlBackend;
 using lux::gpu::ParseProgramCache;
 using lux::gpu::ProgramCacheKey;
+using testsupport::QuadRecord;
 
 namespace {
 
@@ -82,17 +85,13 @@ class GlProgramCacheTest : public ::testing::Test {
     GlBackend::PrepareContextAttributes();
     window = SDL_CreateWindow("program cache", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
-    folder = std::filesystem::temp_directory_path() /
-             ("lumaris-program-cache-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    temp = std::make_unique<testsupport::TempDir>("program-cache");
+    folder = temp->path();
     cache = (folder / "gl-programs.bin").string();
   }
   void TearDown() override {
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (!folder.empty()) std::filesystem::remove_all(folder);
   }
 
   // A device on the cache file that runs ten frames (the warm-ups link every
@@ -116,8 +115,8 @@ class GlProgramCacheTest : public ::testing::Test {
       for (int frame = 0; frame < 10; ++frame) {
         EXPECT_TRUE(r.BeginScene(nullptr));
         r.ClearScreen(0xFF404040u);
-        r.DrawQuad(Quad(0, 0, kW / 2, kH, 0xFFFFFFFFu, t));
-        r.DrawQuad(Quad(kW / 2, 0, kW / 2, kH, 0xFF0000FFu, nullptr));
+        r.DrawQuad(QuadRecord(0, 0, kW / 2, kH, 0xFFFFFFFFu, t));
+        r.DrawQuad(QuadRecord(kW / 2, 0, kW / 2, kH, 0xFF0000FFu));
         r.EndScene();
         std::vector<uint8_t> px;
         int w = 0, h = 0;
@@ -138,23 +137,6 @@ class GlProgramCacheTest : public ::testing::Test {
     return fromCache;
   }
 
-  static luxQuadRecord Quad(float x, float y, float w, float h, uint32_t color, luxTexture* tex) {
-    luxQuadRecord q;
-    const float xy[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-      q.v[i].x = xy[i][0];
-      q.v[i].y = xy[i][1];
-      q.v[i].z = 0.5f;
-      q.v[i].col = color;
-      q.v[i].tx = uv[i][0];
-      q.v[i].ty = uv[i][1];
-    }
-    q.tex = tex;
-    q.blend = 2;
-    return q;
-  }
-
   std::string Contents() const {
     std::ifstream in(cache, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -162,6 +144,7 @@ class GlProgramCacheTest : public ::testing::Test {
 
   SDL_Window* window = nullptr;
   int linked = 0;  // by the last device
+  std::unique_ptr<testsupport::TempDir> temp;
   std::filesystem::path folder;
   std::string cache;
 };
