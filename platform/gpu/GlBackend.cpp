@@ -8,7 +8,6 @@
 #include <epoxy/gl.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -152,9 +151,15 @@ bool GlBackend::Init(std::string& error) {
   // the shared sources shows here), from the program cache when it has it.
   if (!mCachePath.empty()) {
     mCacheKey = ProgramCacheKey({mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader});
-    std::ifstream in(mCachePath, std::ios::binary);
+    // Our programs take some tens of kilobytes: a larger file is not read at all.
     std::string data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(mCachePath, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size > 0 && size <= kMaxProgramCacheBytes) {
+      data.resize(static_cast<size_t>(size));
+      in.seekg(0);
+      if (!in.read(data.data(), size)) data.clear();
+    }
     mCached = ParseProgramCache(data, mCacheKey, kAllPrograms);
   }
   if (!LinkProgram(0, error)) return false;

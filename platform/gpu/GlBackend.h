@@ -129,6 +129,7 @@ class GlBackend final : public IGpuBackend {
   // The program cache: its file, its key, the programs read from it (each taken
   // once), how many came from it; stale: a program was compiled, so the file is
   // written once every program is linked.
+  static constexpr long kMaxProgramCacheBytes = 4l << 20;
   std::string mCachePath;
   uint64_t mCacheKey = 0;
   std::vector<CachedProgram> mCached;

@@ -4,7 +4,8 @@
 // the first compile of a process costs the software rasterizer 4 to 20 ms.
 //
 // It is a cache: a missing, stale (other driver or other sources) or damaged file
-// gives no programs, and the device compiles them and writes it anew. Layout
+// gives no programs, and the device compiles them and writes it anew (a file over
+// 4 MB is not even read). Layout
 // (little-endian): "LGPC", version 1, the 64-bit key, the number of entries, then
 // per entry the program's index, the driver's binary format, the length and the bytes.
 

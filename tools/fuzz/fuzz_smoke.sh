@@ -20,7 +20,7 @@ mkdir -p "$work/obj"
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=alignment -fno-sanitize-recover=undefined -I$src"
 common="platform/resources/luxScriptTokenizer.cpp platform/resources/luxScriptResources.cpp platform/text/luxStringTable.cpp
         platform/drawing/luxParticleSystem.cpp platform/core/luxTypes.cpp platform/files/TextConvert.cpp
-        fuzz/support/ResourceFuzzStubs.cpp"
+        platform/gpu/ProgramCache.cpp fuzz/support/ResourceFuzzStubs.cpp"
 objs=""
 pids=""
 # Objects and programs are rebuilt only when a source or header is newer.
@@ -45,7 +45,7 @@ for f in $common; do
 done
 for p in $pids; do wait "$p"; done
 
-harnesses="resource_script string_table csv_data particle_file"
+harnesses="resource_script string_table csv_data particle_file program_cache"
 pids=""
 for h in $harnesses; do
   if stale "$work/fuzz_$h" $objs "$src/fuzz/$h.cpp"; then

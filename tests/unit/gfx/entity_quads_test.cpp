@@ -19,6 +19,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/drawing/luxSprite.h"
 #include "support/RecordingGpuBackend.h"
+#include "support/RecordingPlatform.h"
 
 namespace {
 
@@ -73,13 +74,7 @@ void GiveSprite(CSpriteExEntity* e, luxSprite* sprite, bool owned) {
 class EntityQuads : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    luxGfxState::sBackendFactory = &MakeRecording;
-    lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
-    lux->System_SetFlag(Windowed, true);
-    lux->System_SetFlag(UseSound, false);
-    lux->System_SetValue(ScreenWidth, 160);
-    lux->System_SetValue(ScreenHeight, 120);
+    lux = lux::test::MakeRecordingPlatform(&MakeRecording, 160, 120);
     ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
   }
   void TearDown() override {

@@ -158,9 +158,11 @@ TEST_F(GlProgramCacheTest, WrittenOnceAllAreLinkedTakenNextTimeAndRebuiltWhenDam
   EXPECT_EQ(RunDevice(), all);  // every program from the file, which stays as it was
   EXPECT_EQ(Contents(), written);
 
-  // Damaged in the middle of a program (the driver refuses it) and cut short.
+  // Damaged in the middle of a program (the driver refuses it), cut short, and
+  // grown past what a cache of ours can be (not read at all).
   for (const std::string& damaged : {written.substr(0, 40) + std::string(64, '\x5A') + written.substr(104),
-                                     written.substr(0, written.size() / 2)}) {
+                                     written.substr(0, written.size() / 2),
+                                     written + std::string(5u << 20, '\0')}) {
     {
       std::ofstream out(cache, std::ios::binary | std::ios::trunc);
       out << damaged;

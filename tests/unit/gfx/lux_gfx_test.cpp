@@ -14,6 +14,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
 #include "support/RecordingGpuBackend.h"
+#include "support/RecordingPlatform.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ bool CountRestore() {
 struct LuxGfx : ::testing::Test {
   LUX_Impl* lux = nullptr;
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    luxGfxState::sBackendFactory = &MakeRecording;
-    lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
-    lux->System_SetFlag(Windowed, true);
-    lux->System_SetFlag(UseSound, false);
-    lux->System_SetValue(ScreenWidth, 160);
-    lux->System_SetValue(ScreenHeight, 120);
+    lux = lux::test::MakeRecordingPlatform(&MakeRecording, 160, 120);
   }
   void TearDown() override {
     if (lux) lux->ReleaseRef();
