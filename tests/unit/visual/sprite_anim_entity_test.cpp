@@ -57,8 +57,10 @@ TEST_F(Entities, SpriteRectangleRoundTripAndReplacement) {
   ASSERT_TRUE(Run("e:SetColor(2147549184); e:SetColor('0xFF0000FF')"));  // 0x80010000
   EXPECT_EQ(0x80010000u, e->GetColor());
   EXPECT_EQ(0xFF0000FFu, e->GetSprite()->GetColor(0));
-  e->Render();  // the draw colour is only lent to the vertices
+  e->GetSprite()->SetVertexColor(0xFF102030u, 2);
+  e->Render();  // the draw colour is only lent to the vertices: every corner keeps its own
   EXPECT_EQ(0xFF0000FFu, e->GetSprite()->GetColor(3));
+  EXPECT_EQ(0xFF102030u, e->GetSprite()->GetColor(2));
   EXPECT_EQ(0u, NewErrors());
 }
 
