@@ -115,14 +115,11 @@ void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
   }
 }
 
+std::atomic<uint64_t> gTextureFileSearches{0};
 
 }  // namespace
 
 void SetTextureLogSink(TextureLogSink sink) { gSink.store(sink ? sink : &DefaultSink); }
-
-namespace {
-std::atomic<uint64_t> gTextureFileSearches{0};
-}  // namespace
 
 uint64_t TextureFileSearchCount() { return gTextureFileSearches.load(); }
 
