@@ -681,7 +681,6 @@ void GlBackend::BindTexture(int stage, GpuTexture tex) {
   glActiveTexture(stage == 0 ? GL_TEXTURE0 : GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, tex);
   glActiveTexture(GL_TEXTURE0);
-  (stage == 0 ? mHasTex0 : mHasTex1) = tex != 0;
   (stage == 0 ? mTex0 : mTex1) = tex;
 }
 
@@ -711,7 +710,7 @@ void GlBackend::SetView(const Matrix4& m) {
 
 // The program for the draw's state, made current with the current matrices.
 bool GlBackend::UseProgramForState() {
-  const int i = (mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0);
+  const int i = (mTex0 ? (mColorAdd ? 4 : 2) : 0) + (mTex1 ? 1 : 0);
   if (!UseProgram(i)) return false;
   Program& p = mPrograms[i];
   if (p.projStamp != mProjStamp) {
