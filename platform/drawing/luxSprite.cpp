@@ -106,9 +106,7 @@ void luxSprite::ReapplyFlips() {
   SetFlip(fx, fy, mFlipHotSpot);
 }
 
-void luxSprite::Submit() {
-  if (sLux) sLux->Gfx_DrawQuad(mQuad);
-}
+void luxSprite::Submit() { SubmitQuad(mQuad); }
 
 void luxSprite::SetPlainMaskOffset() {
   if (!mQuad.tex2) return;

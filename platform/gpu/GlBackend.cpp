@@ -110,6 +110,19 @@ GLenum GlFactor(BlendFactor f) {
   return GL_ONE;
 }
 
+// A quad over the whole viewport for identity matrices (x, y from -1 to 1), in
+// one colour, its texture from u, v = 0 at x, y = -1 to 1 at x, y = 1.
+void WholeViewportQuad(luxQuadVertex (&quad)[4], uint32_t color) {
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = corners[i][0];
+    quad[i].y = corners[i][1];
+    quad[i].col = color;
+    quad[i].tx = (corners[i][0] + 1) / 2;
+    quad[i].ty = (corners[i][1] + 1) / 2;
+  }
+}
+
 }  // namespace
 
 // The same as the engine's windows: the window's framebuffer serves as the
@@ -404,12 +417,7 @@ void GlBackend::WarmNextProgram() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, (w.program & 1) ? mWarmTex : 0);
     luxQuadVertex quad[4];
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < 4; ++i) {
-      quad[i].x = corners[i][0];
-      quad[i].y = corners[i][1];
-      quad[i].col = 0x00FFFFFFu;
-    }
+    WholeViewportQuad(quad, 0x00FFFFFFu);
     glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
     glBindTexture(GL_TEXTURE_2D, mTex1);
     glActiveTexture(GL_TEXTURE0);
@@ -681,7 +689,6 @@ void GlBackend::BindTexture(int stage, GpuTexture tex) {
   glActiveTexture(stage == 0 ? GL_TEXTURE0 : GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, tex);
   glActiveTexture(GL_TEXTURE0);
-  (stage == 0 ? mHasTex0 : mHasTex1) = tex != 0;
   (stage == 0 ? mTex0 : mTex1) = tex;
 }
 
@@ -711,7 +718,7 @@ void GlBackend::SetView(const Matrix4& m) {
 
 // The program for the draw's state, made current with the current matrices.
 bool GlBackend::UseProgramForState() {
-  const int i = (mHasTex0 ? (mColorAdd ? 4 : 2) : 0) + (mHasTex1 ? 1 : 0);
+  const int i = (mTex0 ? (mColorAdd ? 4 : 2) : 0) + (mTex1 ? 1 : 0);
   if (!UseProgram(i)) return false;
   Program& p = mPrograms[i];
   if (p.projStamp != mProjStamp) {
@@ -895,13 +902,7 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
   // and the vertex stage turns y over, so the texture's top row (v = 0) goes to
   // y = -1 here.
   luxQuadVertex quad[4];
-  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    quad[i].x = corners[i][0];
-    quad[i].y = corners[i][1];
-    quad[i].tx = (corners[i][0] + 1) / 2;
-    quad[i].ty = (corners[i][1] + 1) / 2;
-  }
+  WholeViewportQuad(quad, 0);
   glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
   glBindTexture(GL_TEXTURE_2D, mTex0);
   BindStage0Sampler();

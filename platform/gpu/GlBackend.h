@@ -135,7 +135,7 @@ class GlBackend final : public IGpuBackend {
   std::vector<CachedProgram> mCached;
   int mProgramsFromCache = 0;
   bool mCacheStale = false;
-  bool mHasTex0 = false, mHasTex1 = false, mColorAdd = false;
+  bool mColorAdd = false;
   unsigned mTex0 = 0, mTex1 = 0;  // the textures of the stages
   unsigned mBlendSrc = 0, mBlendDst = 0;  // the blend factors (GL enums)
   // The warm-up after the first present: a draw per present (see WarmNextProgram).
