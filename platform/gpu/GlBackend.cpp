@@ -43,6 +43,11 @@ void main() {
 // texture: the vertex colour), 1 (texture times vertex colour) or 2 (texture plus
 // vertex colour, alpha multiplied); TEX1 0 or 1 (times the mask texture). A draw's
 // state picks one of these programs, so no fragment branches on it.
+// Every program reads the same inputs (vColor, and vTex whole), the mask programs
+// vTex2 as well: the software rasterizer builds the per-triangle set-up code for
+// each set of inputs a program reads, anew in every process (milliseconds each,
+// not kept in its shader cache), so the untextured program reads vTex too, in a
+// way that changes nothing: the colour, an 8-bit value in [0, 1], is capped at 1.
 const char* kFragmentShader = R"(
 in vec4 vColor;
 in vec2 vTex;
@@ -52,7 +57,7 @@ uniform sampler2D uTex1;
 out vec4 fragColor;
 void main() {
 #if TEX0 == 0
-  vec4 c = vColor;
+  vec4 c = min(vColor, vec4(max(max(vTex.x, vTex.y), 1.0)));
 #elif TEX0 == 1
   vec4 c = texture(uTex0, vTex) * vColor;
 #else

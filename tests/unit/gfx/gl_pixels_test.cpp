@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -296,6 +297,37 @@ TEST_P(GlPixelsTest, MaskHidesWhereItsAlphaIsZero) {
 }
 
 TEST_P(GlPixelsTest, EveryStageCombinationInOneFrame) { DrawAndCheckEveryStageCombination(); }
+
+TEST_P(GlPixelsTest, UntexturedQuadKeepsItsColourWhateverItsTextureCoordinates) {
+  // An untextured draw's texture coordinates are whatever its record holds; its
+  // program reads them (so that every program reads the same inputs) but they must
+  // never change the colour: opaque colours come out bit for bit.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float coords[][2] = {{0.0f, 1.0f}, {-1e30f, -5.0f}, {1e30f, 7.0f}, {inf, -inf}, {nan, nan}, {0.25f, nan}};
+  const uint32_t colours[] = {0xFF402010u, 0xFFFFFFFFu, 0xFF01FE7Fu};
+  const int n = static_cast<int>(sizeof coords / sizeof coords[0]), w = kW / n, h = kH / 3;
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      luxQuadRecord q = Quad(static_cast<float>(i * w), static_cast<float>(k * h), static_cast<float>(w),
+                             static_cast<float>(h), colours[k]);
+      for (luxQuadVertex& v : q.v) {
+        v.tx = coords[i][0];
+        v.ty = coords[i][1];
+      }
+      r->DrawQuad(q);
+    }
+  r->EndScene();
+  Read();
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(i);
+      const uint32_t c = colours[k];
+      ExpectPixel(i * w + w / 2, k * h + h / 2,
+                  {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)}, 0);
+    }
+}
 
 TEST_P(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchanged) {
   // The presents after the first warm the programs up one at a time, in the

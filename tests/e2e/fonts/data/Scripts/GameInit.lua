@@ -1,5 +1,5 @@
 -- Flat shapes and texts of the sample game's scene helpers (sprite and text entities).
-dofile("../../../data/Scripts/Sample/Scene.lua")
+dofile("data/Scripts/Sample/Scene.lua")
 -- Texts in the game's font (left half) and in the built-in "SystemFont" (right
 -- half): colour markup, a justified paragraph and a word-wrapped box.
 function InitResources()
