@@ -5,10 +5,11 @@
 // Every pointer to a class derived from Orrery::CLiveObject (entities, timers and
 // every other object the engine may delete while a script still holds it) that
 // crosses into Lua is wrapped in a ScriptRef<T>: the raw pointer plus the object's
-// shared life token. luabind asks the holder for the object through get_pointer
-// on every use (a method call, an argument), and a deleted object's token is dead,
-// so the use raises a script error "attempt to use a deleted engine object"
-// instead of touching freed memory. Nothing changes for objects that stay alive.
+// life slot and generation (Orrery::CLifeSlots). luabind asks the holder for the
+// object on every use (a method call, an argument); a deleted object's slot has
+// moved on to another generation, so the use raises a script error "attempt to
+// use a deleted engine object" instead of touching freed memory. Nothing changes
+// for objects that stay alive.
 //
 // Objects that a script constructs and hands to the engine are adopted by the
 // engine: register the class with ScriptRef<T> as its holder type, so that the
@@ -20,7 +21,9 @@
 // Every binding translation unit must include this header before it binds or
 // pushes such pointers, so that all of them use the same (checked) conversion.
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 
@@ -42,10 +45,10 @@ class ScriptRef {
 
   ScriptRef() = default;
   explicit ScriptRef(T* p) : mPtr(p) {
-    if (p) mToken = p->GetLifeToken();
+    if (p) mLife = p->GetLifeRef();
   }
 
-  bool IsAlive() const { return mPtr && mToken && mToken->alive; }
+  bool IsAlive() const { return mPtr && mLife.IsAlive(); }
   // The object, or null when it was deleted.
   T* Get() const { return IsAlive() ? mPtr : nullptr; }
   // The object; a deleted one raises the script error (luabind turns the
@@ -54,10 +57,12 @@ class ScriptRef {
     if (!IsAlive()) throw std::runtime_error(DeletedObjectMessage());
     return mPtr;
   }
+  // The pointer as it was given, alive or not (never to be followed unchecked).
+  T* Raw() const { return mPtr; }
 
  private:
   T* mPtr = nullptr;
-  std::shared_ptr<SLifeToken> mToken;
+  SLifeRef mLife;
 };
 
 // luabind's access to the object behind a holder.
@@ -70,6 +75,61 @@ T* get_pointer(const ScriptRef<T>& ref) {
 
 namespace luabind {
 
+namespace detail {
+
+// The holder of a checked reference pushed to a script, small enough for the
+// space luabind keeps inside every script object (32 bytes; luabind's general
+// holder for it is larger and lives in a heap block of its own, a cache miss
+// more on every call). It answers as luabind's holder of a ScriptRef<T> does.
+template <class T>
+class checked_ref_holder : public instance_holder {
+ public:
+  checked_ref_holder(const Orrery::ScriptRef<T>& ref, uint32_t dynamicId, int16_t dynamicOffset)
+      : instance_holder(false), mDynamicOffset(dynamicOffset), mDynamicId(dynamicId), mRef(ref) {}
+
+  std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
+    if (target == registered_class<Orrery::ScriptRef<T>>::id) return std::pair<void*, int>(&mRef, 0);
+    T* p = mRef.GetChecked();
+    if (target == registered_class<T>::id) return std::pair<void*, int>(p, 0);
+    return casts.cast(p, registered_class<T>::id, target, mDynamicId, reinterpret_cast<char*>(p) + mDynamicOffset);
+  }
+
+  void release() override { throw std::runtime_error("luabind: smart pointer does not allow ownership transfer"); }
+
+  // Whether a pushed object's dynamic class and place fit this holder's fields.
+  static bool Fits(class_id dynamicId, std::ptrdiff_t dynamicOffset) {
+    return dynamicId <= UINT32_MAX && dynamicOffset >= INT16_MIN && dynamicOffset <= INT16_MAX;
+  }
+
+ private:
+  int16_t mDynamicOffset;  // from the pointer to the most derived object
+  uint32_t mDynamicId;     // the most derived object's class
+  mutable Orrery::ScriptRef<T> mRef;
+};
+
+// luabind's make_instance for a checked reference, with the small holder when
+// it fits (else luabind's own).
+template <class T>
+void make_checked_instance(lua_State* L, T* p) {
+  Orrery::ScriptRef<T> ref(p);
+  std::pair<class_id, void*> dynamic = get_dynamic_class(L, p);
+  const std::ptrdiff_t offset = static_cast<char*>(dynamic.second) - reinterpret_cast<char*>(p);
+  using holder = checked_ref_holder<T>;
+  static_assert(sizeof(holder) <= 32, "fits the space inside a script object");
+  if (!holder::Fits(dynamic.first, offset)) {
+    make_instance(L, ref);
+    return;
+  }
+  class_rep* cls = get_pointee_class(L, ref, dynamic.first);
+  if (!cls) throw std::runtime_error("Trying to use unregistered class");
+  object_rep* instance = push_new_instance(L, cls);
+  void* storage = instance->allocate(sizeof(holder));
+  instance->set_instance(new (storage) holder(ref, static_cast<uint32_t>(dynamic.first),
+                                              static_cast<int16_t>(offset)));
+}
+
+}  // namespace detail
+
 // Pointers to live objects are pushed as checked references (null becomes nil);
 // reading them back from Lua goes through the holder's checked get_pointer.
 template <class T>
@@ -81,7 +141,7 @@ struct default_converter<T*, typename std::enable_if<std::is_base_of<Orrery::CLi
       lua_pushnil(L);
       return;
     }
-    detail::make_instance(L, Orrery::ScriptRef<T>(p));
+    detail::make_checked_instance(L, p);
   }
 };
 

@@ -10,14 +10,95 @@
 // reference gives a script error instead of touching freed memory
 // (see script/CheckedPointer.h and docs/architecture.md).
 //
+// Script references check a life slot instead of the shared token: one 32-bit
+// generation per object in a dense table (CLifeSlots), compared on every use. A
+// script touches many objects a frame; their slots lie side by side (400 KB for
+// 100,000 objects) where the shared tokens each took a cache line of their own.
+//
 // Header only, so that objects of every layer can take part.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Orrery {
 
 struct SLifeToken {
   bool alive = true;
+};
+
+// The table of life slots. A slot holds its object's generation: a reference
+// keeps (slot, generation) and the object is alive while the slot still holds
+// that generation. The object's destructor steps the generation (every reference
+// to it is stale from then on) and gives the slot back for a later object, whose
+// references carry the new generation. A slot whose generation would wrap
+// around is never given out again, so a stale reference never matches. Slot 0
+// is never given out (a reference to nothing). Slots live in chunks that never
+// move, so reading one needs no lock; taking and giving back lock.
+class CLifeSlots {
+ public:
+  using Slot = std::atomic<uint32_t>;
+  static constexpr uint32_t kChunkBits = 12;
+  static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+  static constexpr uint32_t kMaxChunks = 1u << 16;  // 268 million objects at once
+
+  // The slot with that number (taken and not beyond the table).
+  static const Slot& At(uint32_t index) {
+    return sChunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
+  }
+  static uint32_t Generation(uint32_t index) { return At(index).load(std::memory_order_relaxed); }
+  static bool IsCurrent(uint32_t index, uint32_t generation) {
+    return At(index).load(std::memory_order_relaxed) == generation;
+  }
+
+  // A free slot for a new object; 0 when the table is full (the object then
+  // reads as deleted to scripts: safe, and 268 million objects are not made).
+  static uint32_t Take() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    std::vector<uint32_t>& free = FreeList();
+    if (!free.empty()) {
+      const uint32_t index = free.back();
+      free.pop_back();
+      return index;
+    }
+    static uint32_t sNext = 1;
+    if (sNext >> kChunkBits >= kMaxChunks) return 0;
+    const uint32_t chunk = sNext >> kChunkBits;
+    if (!sChunks[chunk].load(std::memory_order_relaxed))
+      sChunks[chunk].store(new Slot[kChunkSize](), std::memory_order_release);  // kept to the end
+    return sNext++;
+  }
+
+  // The object of that slot is gone.
+  static void Release(uint32_t index) {
+    if (!index) return;
+    std::lock_guard<std::mutex> lock(Mutex());
+    Slot& slot = const_cast<Slot&>(At(index));
+    const uint32_t next = slot.load(std::memory_order_relaxed) + 1;
+    slot.store(next, std::memory_order_relaxed);
+    if (next != UINT32_MAX) FreeList().push_back(index);
+  }
+
+ private:
+  // Kept to the end of the process (objects may die during static destruction).
+  static std::mutex& Mutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+  }
+  static std::vector<uint32_t>& FreeList() {
+    static auto* list = new std::vector<uint32_t>;
+    return *list;
+  }
+  static inline std::atomic<Slot*> sChunks[kMaxChunks] = {};
+};
+
+// A reference's view of an object's life: its slot and the generation it had.
+struct SLifeRef {
+  uint32_t slot = 0;
+  uint32_t generation = 0;
+  bool IsAlive() const { return slot && CLifeSlots::IsCurrent(slot, generation); }
 };
 
 class CLiveObject {
@@ -28,6 +109,7 @@ class CLiveObject {
   CLiveObject& operator=(const CLiveObject&) { return *this; }
   virtual ~CLiveObject() {
     if (mLifeToken) mLifeToken->alive = false;
+    CLifeSlots::Release(mLifeSlot);
   }
 
   // The token shared with every script reference to this object; created on first use.
@@ -36,8 +118,15 @@ class CLiveObject {
     return mLifeToken;
   }
 
+  // The life slot script references check (CLifeSlots); taken on first use.
+  SLifeRef GetLifeRef() const {
+    if (!mLifeSlot) mLifeSlot = CLifeSlots::Take();
+    return SLifeRef{mLifeSlot, mLifeSlot ? CLifeSlots::Generation(mLifeSlot) : 0};
+  }
+
  private:
   mutable std::shared_ptr<SLifeToken> mLifeToken;
+  mutable uint32_t mLifeSlot = 0;
 };
 
 // A non-owning handle on a live object that knows when the object was deleted:

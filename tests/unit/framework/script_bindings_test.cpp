@@ -65,6 +65,30 @@ TEST_F(EntityScripts, UsingADeletedEntityIsAScriptErrorNotACrash) {
   EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
 }
 
+TEST_F(EntityScripts, AStaleReferenceStaysStaleWhenItsLifeSlotGoesToANewObject) {
+  // A deleted object's life slot is given to the next object handed to a script;
+  // references to the old one must still fail, those to the new one work, and so
+  // on through several rounds (each round a new generation of the same slots).
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Run("old = {CreateAutoRegisterEntity(), CreateSpriteEntity()}"));
+    list.Update(0);
+    ASSERT_TRUE(Run("old[1]:Destroy(); old[2]:Destroy()"));
+    list.Update(0);  // deleted: their slots are free again
+    ASSERT_TRUE(Run("new = {CreateSpriteEntity(), CreateAutoRegisterEntity()}; new[1]:SetXY(5, 6)"));
+    for (const char* call : {"old[1]:SetXY(1, 2)", "old[2]:GetX()", "old[2]:SetSprite('')"}) {
+      SCOPED_TRACE(call);
+      ASSERT_TRUE(Run(std::string("ok, msg = pcall(function() return ") + call + " end)"));
+      EXPECT_EQ("false", String("ok"));
+      EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
+    }
+    EXPECT_EQ(5.0, Number("new[1]:GetX()"));
+    EXPECT_EQ(0.0, Number("new[2]:GetY()"));
+    ASSERT_TRUE(Run("new[1]:Destroy(); new[2]:Destroy(); new, old = nil, nil"));
+    list.Update(0);
+  }
+}
+
 TEST_F(EntityScripts, FastMethodsKeepTheBindingsChecks) {
   // The hot methods (position, depth, angle, opacity, scale) are plain C functions
   // now: the same results, a clear error for a wrong call, the same error for a
