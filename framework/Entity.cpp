@@ -63,6 +63,11 @@ void CEntity::MarkDrawChanged() {
   for (CEntity* child : mChildren) child->MarkDrawChanged();
 }
 
+void CEntity::MarkDrawMoved() {
+  if (mInRenderList) mManager->QuadMoved(mRenderIndex);
+  for (CEntity* child : mChildren) child->MarkDrawMoved();
+}
+
 bool CEntity::IsHidden() const {
   for (const CEntity* e = this; e; e = e->mParent)
     if (e->mHidden) return true;
@@ -107,20 +112,20 @@ void CEntity::OnChildDestroyed(CEntity* destroyed) {
 
 void CEntity::SetX(float x) {
   mX = x;
-  Changed();
+  Moved();
   OnPositionChanged();
 }
 
 void CEntity::SetY(float y) {
   mY = y;
-  Changed();
+  Moved();
   OnPositionChanged();
 }
 
 void CEntity::SetXY(float x, float y) {
   mX = x;
   mY = y;
-  Changed();
+  Moved();
   OnPositionChanged();
 }
 
@@ -266,7 +271,7 @@ void CEntity::SetScrXY(float x, float y) {
     mX = x;
     mY = y;
   }
-  Changed();
+  Moved();
   OnPositionChanged();
 }
 

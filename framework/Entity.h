@@ -14,6 +14,8 @@ struct luxQuadRecord;
 
 namespace SOLVFramework {
 
+struct QuadPlace;
+
 // Counts the entity objects that exist (constructed and not yet deleted).
 class CCountBase {
  public:
@@ -69,12 +71,17 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   // entity: an entity that answers so calls it on every change of what it draws
   // that the entity's own setters do not already report. kQuadOnce is drawn for
   // this frame only.
+  // With kQuad the entity also fills `place` (see QuadPlace in
+  // framework/EntityManager.h).
   enum class QuadDraw { kRender, kNothing, kQuad, kQuadOnce };
-  virtual QuadDraw BuildQuad(luxQuadRecord& quad) { return QuadDraw::kRender; }
+  virtual QuadDraw BuildQuad(luxQuadRecord& quad, QuadPlace& place) { return QuadDraw::kRender; }
   // What this entity and its subtree draw changed: the entity list draws none of
   // them from a kept quad again. Every local value, flag and tree change of an
   // entity reports itself.
   void MarkDrawChanged();
+  // Only the screen position of this entity and its subtree changed (a move):
+  // kept quads are placed again at the new positions, nothing else is rebuilt.
+  void MarkDrawMoved();
 
   // --- local values -------------------------------------------------------
   float GetX() const { return mX; }
@@ -187,7 +194,23 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
     ++sChangeStamp;
     MarkDrawChanged();
   }
+  // Only the local position changed.
+  void Moved() {
+    ++sChangeStamp;
+    MarkDrawMoved();
+  }
   void MarkOwnDrawChanged();
+  // The screen position (what GetScrX and GetScrY give).
+  void ScreenXY(float& x, float& y) const {
+    if (mParent) {
+      const ScreenFrame& f = Frame();
+      x = f.x;
+      y = f.y;
+    } else {
+      x = mX;
+      y = mY;
+    }
+  }
   static uint64_t sChangeStamp;
   static uint64_t sDestroyStamp;
   static uint64_t sActiveStamp;

@@ -237,7 +237,10 @@ void CEntityManager::Render() {
     SortRenderList();
   else if (mRenderListHoles)
     CompactRenderList();
-  if (mQuads.size() < mRenderList.size()) mQuads.resize(mRenderList.size());
+  if (mQuads.size() < mRenderList.size()) {
+    mQuads.resize(mRenderList.size());
+    mQuadPlaces.resize(mRenderList.size());
+  }
   // Render may change the list (an entity hiding another); walk by index and
   // re-read the slot each time.
   using QuadDraw = CEntity::QuadDraw;
@@ -249,6 +252,20 @@ void CEntityManager::Render() {
     }
     if (state == kNothingKept) continue;
     CEntity* e = mRenderList[i];
+    if (state == kQuadMoved && e) {
+      // Destroying or leaving the list would have marked the slot changed.
+      float x, y;
+      e->ScreenXY(x, y);
+      luxQuadRecord& quad = mQuads[i];
+      const float* offset = mQuadPlaces[i].offset;
+      for (int k = 0; k < 4; ++k) {
+        quad.v[k].x = offset[2 * k] + x;
+        quad.v[k].y = offset[2 * k + 1] + y;
+      }
+      mQuadState[i] = kQuadKept;
+      luxSprite::SubmitQuad(quad);
+      continue;
+    }
     if (!e || !e->IsAlive()) continue;
     if (state == kRenders) {
       e->Render();
@@ -256,7 +273,7 @@ void CEntityManager::Render() {
     }
     const bool keep = state == kQuadSteady && i < mQuads.size();
     luxQuadRecord& quad = keep ? mQuads[i] : mBuiltQuad;
-    switch (e->BuildQuad(quad)) {
+    switch (e->BuildQuad(quad, keep ? mQuadPlaces[i] : mBuiltPlace)) {
       case QuadDraw::kRender:
         mQuadState[i] = kRenders;
         e->Render();

@@ -11,7 +11,16 @@
 
 namespace SOLVFramework {
 class CEntity;
-}
+
+// Where an entity's kept quad lies relative to its screen position
+// (CEntity::BuildQuad): corner i is exactly (offset[2i] + screen x,
+// offset[2i+1] + screen y) for as long as only positions (the entity's own or
+// its parents') change. After a move (CEntity::MarkDrawMoved) the entity list
+// places the kept quad at the new screen position itself.
+struct QuadPlace {
+  float offset[8];
+};
+}  // namespace SOLVFramework
 
 class CEntityManager {
  public:
@@ -45,6 +54,16 @@ class CEntityManager {
   // The entity in that render slot draws something else now (CEntity::MarkDrawChanged).
   void QuadChanged(size_t slot) {
     if (slot < mQuadState.size()) mQuadState[slot] = kQuadChanged;
+  }
+  // Only its screen position changed (CEntity::MarkDrawMoved): a kept quad is
+  // placed again; a quad to be built this frame is built as planned.
+  void QuadMoved(size_t slot) {
+    if (slot >= mQuadState.size()) return;
+    uint8_t& state = mQuadState[slot];
+    if (state == kQuadKept)
+      state = kQuadMoved;
+    else if (state != kQuadMoved && state != kQuadSteady)
+      state = kQuadChanged;
   }
   bool IsRenderOrderDirty() const { return mRenderOrderDirty; }
 
@@ -87,16 +106,21 @@ class CEntityManager {
   // An entity that changed is drawn from a quad built that frame; one that then
   // stays unchanged for a frame has its quad kept in mQuads (a contiguous array
   // the walk streams through, touching neither the entity nor its picture) and
-  // drawn from there until it changes again.
+  // drawn from there until it changes again. A kept quad whose entity only moved
+  // is placed at the new screen position from the corner offsets kept beside it
+  // (mQuadPlaces), without asking the entity to build it.
   enum : uint8_t {
     kQuadChanged,  // changed since the last frame (or new in the slot): build, draw
     kQuadSteady,   // unchanged for one frame: build into mQuads, then keep it
     kQuadKept,     // mQuads holds the quad to draw
+    kQuadMoved,    // mQuads holds the quad, placed at an old screen position
     kNothingKept,  // draws nothing
     kRenders,      // only its Render draws it
   };
   std::vector<uint8_t> mQuadState;
   std::vector<luxQuadRecord> mQuads;
+  std::vector<SOLVFramework::QuadPlace> mQuadPlaces;  // beside mQuads (slots kQuadKept, kQuadMoved)
+  SOLVFramework::QuadPlace mBuiltPlace;              // beside mBuiltQuad
   luxQuadRecord mBuiltQuad;  // the quad of a changed entity
   std::vector<CEntity*> mPending;
   std::vector<CEntity*> mTakingIn;    // scratch for the taking-in phase

@@ -35,12 +35,12 @@ float CSpriteEntity::EffectiveOpacity() const {
   return parent ? parent->GetScrOpacity() * GetOpacity() : GetOpacity();
 }
 
-void CSpriteEntity::PlaceSprite() {
+void CSpriteEntity::PlaceSprite(float* offsets) {
   const CEntity* parent = GetParent();
   const float rotation = parent ? parent->GetScrAngle() + GetAngle() : GetAngle();
   const float hscale = parent ? parent->GetScrScaleX() * GetScaleX() : GetScaleX();
   const float vscale = parent ? parent->GetScrScaleY() * GetScaleY() : GetScaleY();
-  mSprite->PlaceTransformed(GetScrX(), GetScrY(), rotation, hscale, vscale);
+  mSprite->PlaceTransformed(GetScrX(), GetScrY(), rotation, hscale, vscale, offsets);
 }
 
 void CSpriteEntity::DrawSprite() {

@@ -31,8 +31,9 @@ class CSpriteEntity : public CEntity {
   // Draws the sprite at the screen position, rotated by the parent's screen
   // angle plus its own and scaled by the parent's screen scales times its own.
   void DrawSprite();
-  // Puts into the sprite's quad record what DrawSprite draws, without drawing.
-  void PlaceSprite();
+  // Puts into the sprite's quad record what DrawSprite draws, without drawing;
+  // `offsets` as luxSprite::PlaceTransformed gives them.
+  void PlaceSprite(float* offsets = nullptr);
 
  private:
   luxSprite* mSprite = nullptr;

@@ -47,8 +47,8 @@ void CSpriteExEntity::SetColor(const std::string& text) {
   if (luxSprite* s = GetSprite()) s->SetVertexColor(ParseColorString(text), -1);
 }
 
-void CSpriteExEntity::FillQuad(luxQuadRecord& quad) {
-  PlaceSprite();
+void CSpriteExEntity::FillQuad(luxQuadRecord& quad, float* offsets) {
+  PlaceSprite(offsets);
   quad = GetSprite()->Quad();
   // The draw colour replaces the sprite's own colours for the draw only.
   const uint32_t color = SOLVFramework::CAnimEntity::DrawColor(mDrawColor, EffectiveOpacity());
@@ -62,11 +62,11 @@ void CSpriteExEntity::Render() {
   luxSprite::SubmitQuad(quad);
 }
 
-SOLVFramework::CEntity::QuadDraw CSpriteExEntity::BuildQuad(luxQuadRecord& quad) {
+SOLVFramework::CEntity::QuadDraw CSpriteExEntity::BuildQuad(luxQuadRecord& quad, SOLVFramework::QuadPlace& place) {
   // A derived kind may draw otherwise.
   if (typeid(*this) != typeid(CSpriteExEntity)) return QuadDraw::kRender;
   if (!CanDraw()) return QuadDraw::kNothing;
-  FillQuad(quad);
+  FillQuad(quad, place.offset);
   // Only an owned sprite reports its changes; a derived picture kind may change
   // its quad by itself; a mask's placement depends on the mask texture's size.
   const luxSprite* s = GetSprite();

@@ -35,11 +35,12 @@ class CSpriteExEntity : public SOLVFramework::CSpriteEntity {
   void Render() override;
   // Its quad is kept by the entity list while it stands still, when it owns a
   // plain sprite without a mask (the sprite then reports its changes).
-  QuadDraw BuildQuad(luxQuadRecord& quad) override;
+  QuadDraw BuildQuad(luxQuadRecord& quad, SOLVFramework::QuadPlace& place) override;
 
  private:
   // The quad Render draws (the sprite's, with the draw colour); needs CanDraw.
-  void FillQuad(luxQuadRecord& quad);
+  // `offsets` as luxSprite::PlaceTransformed gives them.
+  void FillQuad(luxQuadRecord& quad, float* offsets = nullptr);
 
   uint32_t mDrawColor = 0xFFFFFFFFu;
 };

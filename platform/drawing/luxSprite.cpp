@@ -133,24 +133,24 @@ void luxSprite::DrawAt(float x, float y) {
 
 namespace {
 
-// The four corners of a transformed sprite, in vertex order.
-void TransformedCorners(float x, float y, float rotation, float hscale, float vscale, float width,
-                        float height, float hotX, float hotY, float out[8]) {
+// The four corners of a transformed sprite less its position, in vertex order.
+void CornerOffsets(float rotation, float hscale, float vscale, float width, float height, float hotX, float hotY,
+                   float out[8]) {
   float left = -hotX * hscale, top = -hotY * vscale;
   float right = (width - hotX) * hscale, bottom = (height - hotY) * vscale;
   const float ax[4] = {left, right, right, left};
   const float ay[4] = {top, top, bottom, bottom};
   if (rotation == 0.0f) {
     for (int i = 0; i < 4; ++i) {
-      out[2 * i] = x + ax[i];
-      out[2 * i + 1] = y + ay[i];
+      out[2 * i] = ax[i];
+      out[2 * i + 1] = ay[i];
     }
     return;
   }
   float c = std::cos(rotation), s = std::sin(rotation);
   for (int i = 0; i < 4; ++i) {
-    out[2 * i] = ax[i] * c - ay[i] * s + x;
-    out[2 * i + 1] = ax[i] * s + ay[i] * c + y;
+    out[2 * i] = ax[i] * c - ay[i] * s;
+    out[2 * i + 1] = ax[i] * s + ay[i] * c;
   }
 }
 
@@ -161,13 +161,14 @@ void luxSprite::DrawTransformed(float x, float y, float rotation, float hscale, 
   Submit();
 }
 
-void luxSprite::PlaceTransformed(float x, float y, float rotation, float hscale, float vscale) {
+void luxSprite::PlaceTransformed(float x, float y, float rotation, float hscale, float vscale, float* offsets) {
   if (vscale == 0.0f) vscale = hscale;
-  float p[8];
-  TransformedCorners(x, y, rotation, hscale, vscale, mWidth, mHeight, mHotX, mHotY, p);
+  float own[8];
+  float* p = offsets ? offsets : own;
+  CornerOffsets(rotation, hscale, vscale, mWidth, mHeight, mHotX, mHotY, p);
   for (int i = 0; i < 4; ++i) {
-    mQuad.v[i].x = p[2 * i];
-    mQuad.v[i].y = p[2 * i + 1];
+    mQuad.v[i].x = p[2 * i] + x;
+    mQuad.v[i].y = p[2 * i + 1] + y;
   }
   SetPlainMaskOffset();
   if (mQuad.tex2 && rotation != 0.0f) {
@@ -314,8 +315,8 @@ luxRect* luxSprite::GetTransformedBounds(float x, float y, float rotation, float
   if (!rect) return rect;
   rect->Reset();
   float p[8];
-  TransformedCorners(x, y, rotation, hscale, vscale, mWidth, mHeight, mHotX, mHotY, p);
-  for (int i = 0; i < 4; ++i) rect->AddPoint(p[2 * i], p[2 * i + 1]);
+  CornerOffsets(rotation, hscale, vscale, mWidth, mHeight, mHotX, mHotY, p);
+  for (int i = 0; i < 4; ++i) rect->AddPoint(p[2 * i] + x, p[2 * i + 1] + y);
   return rect;
 }
 

@@ -34,8 +34,12 @@ class luxSprite : public Orrery::CLiveObject {
   // Rotation (radians) about the hot spot; vscale 0 means vscale = hscale.
   void DrawTransformed(float x, float y, float rotation, float hscale = 1.0f, float vscale = 0.0f);
   // What DrawTransformed puts into the quad record (positions, mask offset),
-  // without drawing it.
-  void PlaceTransformed(float x, float y, float rotation, float hscale = 1.0f, float vscale = 0.0f);
+  // without drawing it. When `offsets` is given it receives the corners less
+  // (x, y), in vertex order (x0, y0, x1, y1, ...): each corner is exactly its
+  // offset + the position, so a caller may move the placed quad by adding a new
+  // position to the same offsets.
+  void PlaceTransformed(float x, float y, float rotation, float hscale = 1.0f, float vscale = 0.0f,
+                        float* offsets = nullptr);
   // Hands a quad to the platform's batched drawing, as a sprite's draw does.
   static void SubmitQuad(const luxQuadRecord& quad) {
     if (sLux) sLux->Gfx_DrawQuad(quad);

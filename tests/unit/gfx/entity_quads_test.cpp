@@ -164,6 +164,31 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
       {"parent destroyed", [](Scene& s) { s.parent->Destroy(); }},
       {"depth", [](Scene& s) { s.other->SetZ(-1); }},
       {"layer", [](Scene& s) { s.root->SetLayer(5); }},
+      // A move places a kept quad again; anything else in the same frame rebuilds it.
+      {"moved after a texture rectangle change",
+       [](Scene& s) {
+         s.root->SetTextureRect(luxRect(2, 2, 4, 4));
+         s.root->SetXY(30, 31);
+       }},
+      {"texture rectangle changed after a move",
+       [](Scene& s) {
+         s.root->SetXY(30, 31);
+         s.root->SetTextureRect(luxRect(2, 2, 4, 4));
+       }},
+      {"moved and turned", [](Scene& s) {
+         s.root->SetXY(30, 31);
+         s.root->SetAngle(0.3f);
+       }},
+      {"turned parent moved", [](Scene& s) { s.parent->SetXY(61, 42); },
+       [](Scene& s) {
+         s.parent->SetAngle(0.7f);
+         s.parent->SetScaleX(1.5f);
+         s.child->SetAngle(0.2f);
+       }},
+      {"child moved by its screen position", [](Scene& s) { s.child->SetScrX(77.5f); },
+       [](Scene& s) { s.parent->SetAngle(-0.4f); }},
+      {"moved while hidden", [](Scene& s) { s.root->SetXY(30, 31); s.root->Show(); },
+       [](Scene& s) { s.root->Hide(); }},
       {"a sprite it does not own",
        [&shared](Scene&) { shared->SetHotSpot(2, 2); },
        [&shared](Scene& s) {
@@ -186,6 +211,39 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
     list.reset();
     delete shared;
     shared = nullptr;
+  }
+}
+
+// Entities moved every frame, with other changes in between: each frame is what
+// drawing every entity by its Render gives.
+TEST_F(EntityQuads, EntitiesMovedEveryFrameAreDrawnWhereTheyAre) {
+  Scene s = MakeScene();
+  s.parent->SetAngle(0.6f);
+  s.parent->SetScale(1.25f);
+  using Step = std::function<void(Scene&)>;
+  const std::vector<Step> between = {
+      {}, {}, {},
+      [](Scene& s) { s.root->SetTextureRect(luxRect(1, 1, 3, 3)); },
+      [](Scene& s) { s.child->SetOpacity(0.5f); },
+      [](Scene& s) { s.root->Hide(); },
+      [](Scene& s) { s.root->Show(); },
+      [](Scene& s) { s.parent->SetAngle(1.1f); },
+      [](Scene& s) { s.child->Detach(); },
+      {}, {},
+      [](Scene& s) { GiveSprite(s.root, nullptr, false); },  // drawing nothing while it moves
+      {}, {},
+      [](Scene& s) { GiveSprite(s.root, new luxSprite(s.textures[1], 0, 0, 6, 6), true); },
+      {}, {},
+  };
+  for (size_t frame = 0; frame < between.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    const float t = static_cast<float>(frame);
+    s.root->SetXY(10 + 3.5f * t, 10 + 1.25f * t);
+    s.parent->SetXY(50 - 2.25f * t, 50 + t);
+    if (frame % 2) s.child->SetXY(5 + t, -t);
+    if (between[frame]) between[frame](s);
+    const Drawn drawn = Frame(false);
+    EXPECT_TRUE(drawn == Frame(true));
   }
 }
 
