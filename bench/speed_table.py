@@ -123,10 +123,14 @@ def main():
             # windowed, as the floor's bare window does. A first start (no player
             # yet) goes to full screen: under an X server without a window manager
             # SDL then waits 100 ms for one to answer, so that row is shown apart.
+            # The returning player has played on past the title's first frames, so
+            # its save folder holds what a start leaves there (among it the linked
+            # GL programs, kept once every program has been warmed up, within the
+            # first eight frames).
             windowed = os.path.join(work, "windowed-player.txt")
             with open(windowed, "w") as out:
                 out.write("0 lua GM:SetFullScreen(false) GM:SavePlayers()\n")
-            engine(ROOT, frames=2, extra=["--input", windowed], save="save-windowed")
+            engine(ROOT, frames=30, extra=["--input", windowed], save="save-windowed")
             row = "process start to first presented frame"
             workloads.append((row, "floor", lambda: value(run([floor, "startup"], env), "first-frame-ms")))
             workloads.append((row, "lua", lambda: value(engine(ROOT, frames=1, extra=["--timing"], save="save-windowed",

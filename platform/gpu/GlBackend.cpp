@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -182,24 +183,12 @@ bool GlBackend::Init(std::string& error) {
   }
   if (!LinkProgram(0, error)) return false;
 
-  // One streaming vertex buffer that draws append to (orphaned when full, so the
-  // driver never waits for a draw still in flight), and the quad index buffer built
-  // once: for quad n the indices 4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n.
+  // The vertex stream that draws append to (see Stream), and the quad index
+  // buffer built once: for quad n the indices 4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n.
   glGenVertexArrays(1, &mVao);
   glBindVertexArray(mVao);
-  glGenBuffers(1, &mVbo);
-  glBindBuffer(GL_ARRAY_BUFFER, mVbo);
-  glBufferData(GL_ARRAY_BUFFER, kStreamVertices * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
-  mStreamUsed = 0;
-  const GLsizei stride = sizeof(luxQuadVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  mStreamPersistentAllowed = HasBufferStorage();
+  MakeStreamBuffer(mStreamFirstCapacity);
   std::vector<uint16_t> indices(6000);
   for (int n = 0; n < 1000; ++n) {
     const uint16_t b = static_cast<uint16_t>(4 * n);
@@ -451,6 +440,7 @@ GlBackend::~GlBackend() {
   for (auto& row : mSamplers0) glDeleteSamplers(2, row);
   if (mSampler1) glDeleteSamplers(1, &mSampler1);
   if (mIbo) glDeleteBuffers(1, &mIbo);
+  DropStreamFences();
   if (mVbo) glDeleteBuffers(1, &mVbo);
   if (mVao) glDeleteVertexArrays(1, &mVao);
   for (Program& p : mPrograms)
@@ -483,6 +473,7 @@ GpuTexture GlBackend::CreateTexture(int w, int h, const uint32_t* argb, bool mip
   }
   if (mipmaps) {
     glGenerateMipmap(GL_TEXTURE_2D);
+    mMipmapped.insert(t);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   }
@@ -498,9 +489,7 @@ void GlBackend::UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const 
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPitch);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  GLint maxLevel = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
-  if (maxLevel > 0) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mMipmapped.count(tex)) glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
 }
@@ -518,7 +507,9 @@ bool GlBackend::ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) {
 }
 
 void GlBackend::DeleteTexture(GpuTexture tex) {
-  if (tex) glDeleteTextures(1, &tex);
+  if (!tex) return;
+  mMipmapped.erase(tex);
+  glDeleteTextures(1, &tex);
 }
 
 GpuFramebuffer GlBackend::CreateFramebuffer(GpuTexture tex, int w, int h, bool depth) {
@@ -651,21 +642,25 @@ void GlBackend::SetStencilTest(bool on) {
     glDisable(GL_STENCIL_TEST);
 }
 
+// Modes 3 and 4 keep the reference value the last mode set (the one kept here:
+// reading it back from GL would make a threaded driver catch up).
 void GlBackend::SetStencilMode(int mode) {
-  GLint ref = 1;
-  glGetIntegerv(GL_STENCIL_REF, &ref);
+  const GLint ref = mStencilRef;
   switch (mode) {
     case 0:  // draw only where the stencil is 1
       glStencilFunc(GL_EQUAL, 1, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      mStencilRef = 1;
       break;
     case 1:
       glStencilFunc(GL_ALWAYS, 1, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      mStencilRef = 1;
       break;
     case 2:
       glStencilFunc(GL_ALWAYS, 0, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      mStencilRef = 0;
       break;
     case 3:
       glStencilFunc(GL_ALWAYS, ref, 0xFF);
@@ -737,8 +732,87 @@ bool GlBackend::UseProgramForState() {
   return true;
 }
 
-// Appends vertices to the streaming buffer; returns the first one's index.
+// The vertex stream: draws append their vertices to one buffer and name where
+// they start (the base vertex).
+//
+// With buffer storage the buffer is a ring mapped once, for good: vertices are
+// copied straight into it, and a draw makes no GL call but the draw. (A driver that
+// runs GL on a thread of its own, like Mesa's threaded dispatch, would have to
+// catch up with that thread to map a buffer, for every draw.) After each present
+// a fence marks how far the ring's draws go; a region is written again only when
+// the fence after its draws has passed. When a frame needs more than is free the
+// ring grows (double, up to its largest size); at that size the write waits for
+// the oldest draws.
+//
+// Without it: each draw maps its part of a buffer (unsynchronised, behind the
+// previous draws), and the buffer is orphaned when full.
+
+// A new stream buffer of the given size: a ring when allowed and possible, else
+// a buffer mapped per draw (kStreamVertices). The old one goes (the driver keeps
+// its storage while draws still read it).
+bool GlBackend::HasBufferStorage() {
+  return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
+}
+
+void GlBackend::MakeStreamBuffer(int vertices) {
+  DropStreamFences();
+  if (mVbo) glDeleteBuffers(1, &mVbo);
+  mVbo = 0;
+  mStreamData = nullptr;
+  glGenBuffers(1, &mVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+  if (mStreamPersistentAllowed) {
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices) * sizeof(luxQuadVertex);
+    glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, flags);
+    mStreamData = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, flags);
+    if (!mStreamData) {  // a buffer with storage cannot be given other storage
+      glDeleteBuffers(1, &mVbo);
+      glGenBuffers(1, &mVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+      mStreamPersistentAllowed = false;
+    }
+  }
+  mStreamCapacity = mStreamData ? vertices : kStreamVertices;
+  if (!mStreamData)
+    glBufferData(GL_ARRAY_BUFFER, mStreamCapacity * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+  mStreamUsed = 0;
+  mStreamHead = 0;
+  mStreamLimit = static_cast<uint64_t>(mStreamCapacity);
+  // The vertex layout names the buffer: given again for each new one.
+  const GLsizei stride = sizeof(luxQuadVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+}
+
+void GlBackend::ConfigureStream(bool persistent, int firstVertices, int maxVertices) {
+  mStreamFirstCapacity = std::max(firstVertices, 2 * kDrawMaxVertices);
+  mStreamMaxCapacity = std::max(maxVertices, mStreamFirstCapacity);
+  mStreamPersistentAllowed = persistent && HasBufferStorage();
+  MakeStreamBuffer(mStreamFirstCapacity);
+}
+
+// Appends vertices to the stream; returns the first one's index.
 int GlBackend::Stream(const luxQuadVertex* vertices, int vertexCount) {
+  const size_t bytes = static_cast<size_t>(vertexCount) * sizeof(luxQuadVertex);
+  if (mStreamData) {
+    // A draw's vertices are never split over the ring's end: they start the next lap.
+    const uint64_t capacity = static_cast<uint64_t>(mStreamCapacity);
+    uint64_t start = mStreamHead;
+    if (start % capacity + vertexCount > capacity) start += capacity - start % capacity;
+    if (start + vertexCount > mStreamLimit && !MakeStreamRoom(start + vertexCount))
+      return Stream(vertices, vertexCount);  // a new ring
+    const int first = static_cast<int>(start % capacity);
+    std::memcpy(static_cast<luxQuadVertex*>(mStreamData) + first, vertices, bytes);
+    mStreamHead = start + vertexCount;
+    return first;
+  }
   // Append behind the previous draws of this buffer; when it is full, orphan it and
   // start again at 0. Reallocating the whole buffer for every draw made many small
   // draws (a texture change per quad) several times slower.
@@ -746,26 +820,74 @@ int GlBackend::Stream(const luxQuadVertex* vertices, int vertexCount) {
     glBufferData(GL_ARRAY_BUFFER, kStreamVertices * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
     mStreamUsed = 0;
   }
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount) * sizeof(luxQuadVertex);
   const GLintptr offset = static_cast<GLintptr>(mStreamUsed) * sizeof(luxQuadVertex);
-  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(bytes),
                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
   if (dst) {
-    std::memcpy(dst, vertices, static_cast<size_t>(bytes));
+    std::memcpy(dst, vertices, bytes);
     glUnmapBuffer(GL_ARRAY_BUFFER);
   } else {
-    glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(bytes), vertices);
   }
   const int first = mStreamUsed;
   mStreamUsed += vertexCount;
   return first;
 }
 
+// Frees the ring up to end (a position): takes in the fences that have passed;
+// if that is not enough, grows the ring (false: the caller starts again in the
+// new one), or at its largest waits for the draws that read the region.
+bool GlBackend::MakeStreamRoom(uint64_t end) {
+  ReleaseStream(false);
+  if (end <= mStreamLimit) return true;
+  if (mStreamCapacity < mStreamMaxCapacity) {
+    MakeStreamBuffer(std::min(mStreamCapacity * 2, mStreamMaxCapacity));
+    return false;
+  }
+  // The draws written so far are fenced (unless a fence covers what end needs),
+  // and the fences waited for in order until the region is free. A capacity of at
+  // least twice a draw's vertices makes this always enough.
+  const uint64_t needed = end - static_cast<uint64_t>(mStreamCapacity);
+  if (mStreamFences.empty() || mStreamFences.back().position < needed)
+    mStreamFences.push_back({glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), mStreamHead});
+  while (end > mStreamLimit && !mStreamFences.empty()) ReleaseStream(true);
+  return true;
+}
+
+// After a present: a fence behind the frame's draws, and the passed fences taken in.
+void GlBackend::FenceStream() {
+  if (!mStreamData) return;
+  if (mStreamFences.empty() || mStreamFences.back().position != mStreamHead)
+    mStreamFences.push_back({glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), mStreamHead});
+  ReleaseStream(false);
+}
+
+// Takes in the fences that have passed, oldest first: the ring is free up to a
+// capacity beyond the last one's position. wait: waits for the oldest one.
+void GlBackend::ReleaseStream(bool wait) {
+  while (!mStreamFences.empty()) {
+    const StreamFence& f = mStreamFences.front();
+    GLsync sync = static_cast<GLsync>(f.sync);
+    GLenum state = glClientWaitSync(sync, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+    while (wait && state == GL_TIMEOUT_EXPIRED) state = glClientWaitSync(sync, 0, 1000000000);
+    if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED && state != GL_WAIT_FAILED) return;
+    mStreamLimit = f.position + static_cast<uint64_t>(mStreamCapacity);
+    glDeleteSync(sync);
+    mStreamFences.pop_front();
+    wait = false;
+  }
+}
+
+void GlBackend::DropStreamFences() {
+  for (const StreamFence& f : mStreamFences) glDeleteSync(static_cast<GLsync>(f.sync));
+  mStreamFences.clear();
+}
+
 void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   if (count <= 0) return;
   const int perPrim = kind == PrimKind::Lines ? 2 : kind == PrimKind::Triangles ? 3 : 4;
   const int vertexCount = count * perPrim;
-  if (vertexCount > kStreamVertices) return;  // a batch never holds more
+  if (vertexCount > kDrawMaxVertices) return;  // a batch never holds more
   if (!UseProgramForState()) return;
   const GLint first = Stream(vertices, vertexCount);
   if (mScreenBound) {
@@ -882,6 +1004,9 @@ void GlBackend::Present() {
     DrawBackBufferToWindow(dw, dh);
     SDL_GL_SwapWindow(mWindow);
   }
+  // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
+  // up with the swap, so the fence makes no one wait.
+  FenceStream();
   WarmNextProgram();
   ChooseScreenPath();
 }

@@ -18,9 +18,12 @@
 // frames after the first present draw with every one of them (warming them), so
 // no later frame builds one.
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gpu/GpuBackend.h"
@@ -87,6 +90,17 @@ class GlBackend final : public IGpuBackend {
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
 
+  // The vertex stream (see Stream): a ring mapped for good when the driver has
+  // buffer storage, else a buffer mapped per draw. Tests choose the kind and the
+  // ring's first and largest sizes (in vertices; at least twice a draw's largest).
+  static constexpr int kDrawMaxVertices = 64 * 1024;  // a draw's largest
+  static constexpr int kRingFirstVertices = 2 * kDrawMaxVertices, kRingMaxVertices = 16 * kDrawMaxVertices;
+  void ConfigureStream(bool persistent, int firstVertices = kRingFirstVertices,
+                       int maxVertices = kRingMaxVertices);
+  bool StreamIsPersistent() const { return mStreamData != nullptr; }
+  static bool HasBufferStorage();  // of the current context
+  int StreamCapacity() const { return mStreamCapacity; }
+
  private:
   GlBackend() = default;
   bool Init(std::string& error);
@@ -105,6 +119,11 @@ class GlBackend final : public IGpuBackend {
   void ApplyViewport();
   void ClearPendingDepthStencil();
   int Stream(const luxQuadVertex* vertices, int vertexCount);
+  void MakeStreamBuffer(int vertices);
+  bool MakeStreamRoom(uint64_t end);
+  void FenceStream();
+  void ReleaseStream(bool wait);
+  void DropStreamFences();
 
   SDL_Window* mWindow = nullptr;
   void* mContext = nullptr;
@@ -150,8 +169,24 @@ class GlBackend final : public IGpuBackend {
   Matrix4 mProj = Matrix4::Identity(), mView = Matrix4::Identity();
   unsigned mProjStamp = 1, mViewStamp = 1;
   unsigned mVao = 0, mVbo = 0, mIbo = 0;
-  static constexpr int kStreamVertices = 64 * 1024;  // vertices in the streaming buffer
-  int mStreamUsed = 0;                              // vertices written since the last orphaning
+  // The vertex stream. Mapped per draw: the buffer's size, and the vertices written
+  // since it was last orphaned. Ring: its mapping, capacity and largest capacity;
+  // positions count vertices from the buffer's making (position p is at p % capacity):
+  // the next free one, and the end that writes must stay within (a capacity beyond
+  // the last position whose draws are known done); the fences after the draws, each
+  // with the position it covers.
+  static constexpr int kStreamVertices = kDrawMaxVertices;  // the buffer mapped per draw
+  int mStreamUsed = 0;
+  bool mStreamPersistentAllowed = true;
+  void* mStreamData = nullptr;
+  int mStreamCapacity = kStreamVertices;
+  int mStreamFirstCapacity = kRingFirstVertices, mStreamMaxCapacity = kRingMaxVertices;
+  uint64_t mStreamHead = 0, mStreamLimit = 0;
+  struct StreamFence {
+    void* sync;
+    uint64_t position;
+  };
+  std::deque<StreamFence> mStreamFences;
   unsigned mSamplers0[2][2] = {};  // [linear][clamp]
   unsigned mSampler1 = 0;
   bool mLinear = true, mClamp = false;
@@ -174,8 +209,12 @@ class GlBackend final : public IGpuBackend {
   float mPendingDepthValue = 1.0f;
   int mPendingStencilValue = 0;
   std::unordered_map<unsigned, unsigned> mTargetDepth;  // framebuffer -> depth renderbuffer
+  // Textures made with mipmaps (an update makes them again); kept here, as reading
+  // GL's state would make a threaded driver catch up.
+  std::unordered_set<unsigned> mMipmapped;
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;
+  int mStencilRef = 0;  // the stencil test's reference value (GL's initial 0)
   int mViewport[4] = {0, 0, 0, 0};
 };
 

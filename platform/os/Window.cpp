@@ -1,6 +1,7 @@
 #include "platform/os/Window.h"
 
 #include <SDL.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -19,6 +20,8 @@ namespace lux::os {
 
 namespace {
 int gWindowCount = 0;
+// The threaded GL driver costs a thread: on fewer processors than this it is not asked for.
+constexpr int kThreadedGlMinProcessors = 2;
 }
 
 bool InitVideo(std::string& error) {
@@ -125,7 +128,24 @@ static Uint32 FullScreenFlag(WindowMode mode) {
   return mode == WindowMode::Windowed ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
 }
 
+bool ShouldRequestThreadedGl(const char* current, int processors) {
+  return current == nullptr && processors >= kThreadedGlMinProcessors;
+}
+
+void RequestThreadedGlDriver() {
+  cpu_set_t set;
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                      : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  if (!ShouldRequestThreadedGl(getenv("mesa_glthread"), processors)) return;
+  setenv("mesa_glthread", "true", 0);
+  // The driver says on the error output that an environment variable set one of
+  // its options, unless its debug variable asks for silence (which, on release
+  // builds, changes nothing else).
+  setenv("MESA_DEBUG", "silent", 0);
+}
+
 void SetGlWindowAttributes() {
+  RequestThreadedGlDriver();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

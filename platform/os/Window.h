@@ -47,6 +47,18 @@ bool DescribeDisplay(SDisplayModes& out);
 // the window is made.
 void SetGlWindowAttributes();
 
+// Mesa's GL drivers can do the GL work on a thread of their own (the threaded
+// dispatch): the engine's calls are queued, and the main thread goes on with the
+// frame while the driver works. The engine asks for it through the environment
+// ("mesa_glthread"), which the driver reads when it is loaded: call before the
+// first GL window, while the process has no other thread (the environment is
+// changed). A value the player or a launcher gave stays ("false" turns it off).
+// Other drivers ignore the variable. SetGlWindowAttributes calls it too.
+void RequestThreadedGlDriver();
+// The decision: whether to ask, given the variable's value (null when unset) and
+// the number of processors the process may run on.
+bool ShouldRequestThreadedGl(const char* current, int processors);
+
 class Window {
  public:
   // A window whose client area is width x height in the given mode, titled in

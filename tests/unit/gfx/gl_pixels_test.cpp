@@ -591,6 +591,67 @@ TEST_P(GlPixelsTest, TheFrameOnShowIsReadAfterItsPresent) {
   }
 }
 
+// Every draw's vertices reach it as they were written, while the stream is
+// written again and again within a frame: a ring at its largest (draws wait for
+// the oldest ones), a ring that grows during the frame, and the buffer mapped per
+// draw. 40 draws of 1000 quads a frame (160,000 vertices, more than the smallest
+// ring holds), each quad one pixel, added to what is there in a colour of its
+// own: a region written again before its draw has read it (the driver may draw
+// later, on a thread of its own) changes the sums. Two frames, with a present
+// between them.
+TEST_P(GlPixelsTest, StreamedVerticesReachTheirDrawsWhileTheStreamIsReused) {
+  struct Case {
+    const char* name;
+    bool persistent;
+    int first, max;
+  } cases[] = {
+      {"ring at its largest", true, GlBackend::kRingFirstVertices, GlBackend::kRingFirstVertices},
+      {"growing ring", true, GlBackend::kRingFirstVertices, 2 * GlBackend::kRingFirstVertices},
+      {"mapped per draw", false, GlBackend::kRingFirstVertices, GlBackend::kRingFirstVertices},
+  };
+  const bool ringAvailable = GlBackend::HasBufferStorage();
+  constexpr int kQuads = 40000, kPixels = kW * kH;
+  // Channels below 64: the four quads a pixel gets at most add up without clamping.
+  auto color = [](int quad, int frame) {
+    const uint32_t h = (static_cast<uint32_t>(quad) * 2654435761u + static_cast<uint32_t>(frame) * 40503u) >> 8;
+    return 0xFF000000u | (h & 0x3F3F3Fu);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sBackend->ConfigureStream(c.persistent, c.first, c.max);
+    EXPECT_EQ(sBackend->StreamIsPersistent(), c.persistent && ringAvailable);
+    for (int frame = 0; frame < 2; ++frame) {
+      ASSERT_TRUE(r->BeginScene(nullptr));
+      r->ClearScreen(0);
+      std::vector<Rgb> want(kPixels, Rgb{0, 0, 0});
+      for (int i = 0; i < kQuads; ++i) {
+        const uint32_t col = color(i, frame);
+        r->DrawQuad(Quad(static_cast<float>(i % kW), static_cast<float>(i / kW % kH), 1, 1, col, nullptr, 0));
+        Rgb& w = want[i % kPixels];
+        w.r += (col >> 16) & 0xFF;
+        w.g += (col >> 8) & 0xFF;
+        w.b += col & 0xFF;
+      }
+      r->EndScene();
+      Read();
+      r->SubmitFrame();
+      int wrong = 0, first = -1;
+      for (int k = 0; k < kPixels; ++k) {
+        const Rgb got = At(k % kW, k / kW);
+        if (std::abs(got.r - want[k].r) > 1 || std::abs(got.g - want[k].g) > 1 || std::abs(got.b - want[k].b) > 1) {
+          if (first < 0) first = k;
+          ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << frame << ", first wrong pixel " << first;
+    }
+    if (c.persistent && ringAvailable) {
+      EXPECT_EQ(sBackend->StreamCapacity(), c.max);
+    }
+  }
+  sBackend->ConfigureStream(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(ScreenPaths, GlPixelsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Window" : "Offscreen"; });
 
