@@ -214,28 +214,31 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   static uint64_t sChangeStamp;
   static uint64_t sDestroyStamp;
   static uint64_t sActiveStamp;
-  mutable ScreenFrame mFrame;
-  mutable uint64_t mFrameStamp = 0;
-
-  float mX = 0, mY = 0, mZ = 0;
-  float mLayer = 0;
-  float mAngle = 0;
-  std::string mName;
-  std::string mDebugString;
-  float mOpacity = 1.0f;
-  float mScaleX = 1.0f, mScaleY = 1.0f;
+  // What a move from a script reads and writes (position, list slot, children)
+  // and what the list's walk reads to place a moved entity's kept quad (position,
+  // parent) come first: they share the object's first two cache lines.
+  float mX = 0, mY = 0;
+  CEntity* mParent = nullptr;
+  CEntityManager* mManager = nullptr;
+  size_t mRenderIndex = 0;  // slot in the entity list's render list
+  bool mInRenderList = false;
   bool mDestroyed = false;
   bool mHidden = false;
   bool mPaused = false;
   bool mVisible = true;
   bool mActive = true;
-  bool mInRenderList = false;
   bool mInFocusStack = false;
-  CEntityManager* mManager = nullptr;
   ChildList mChildren;
   ChildList::iterator mSiblingPos;  // position in the parent's children list
-  CEntity* mParent = nullptr;
-  size_t mRenderIndex = 0;  // slot in the entity list's render list
+  float mZ = 0;
+  float mLayer = 0;
+  float mAngle = 0;
+  float mOpacity = 1.0f;
+  float mScaleX = 1.0f, mScaleY = 1.0f;
+  mutable ScreenFrame mFrame;
+  mutable uint64_t mFrameStamp = 0;
+  std::string mName;
+  std::string mDebugString;
 };
 
 }  // namespace SOLVFramework
