@@ -97,7 +97,9 @@ def main():
 
         def engine(folder, frames=None, extra=(), save="save", fresh=True):
             save = os.path.join(work, save)
-            out = run([runner, "--game", folder, "--save-root", save] + (["--fresh"] if fresh else []) +
+            if fresh:  # emptied here rather than by the runner, whose time is measured
+                shutil.rmtree(save, ignore_errors=True)
+            out = run([runner, "--game", folder, "--save-root", save] +
                       ["--frames", str(frames or args.warmup + args.frames)] + list(extra), env)
             for base, _, files in os.walk(save):  # a script error would measure something else
                 if "Log.html" in files and "Error:</FONT>" in open(os.path.join(base, "Log.html"), errors="replace").read():

@@ -1,5 +1,8 @@
 #include "Orrery/Core/Log/GameLog.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -25,6 +28,22 @@ std::string TwoDigits(int v) {
   char b[16];
   std::snprintf(b, sizeof(b), "%02d", v);
   return b;
+}
+
+// Puts the file `temp` in the place of `path` (atomically: `path` always names a
+// whole file). The two trade places and the old text goes: renaming over an
+// existing file would make the file system start writing the new file out there
+// and then (ext4 does so for a file replaced by a rename, as a safeguard for
+// programs that do not sync), which keeps the start waiting on the disk: about a
+// millisecond, several when other programs keep the disk busy. Where the files
+// cannot trade places (no `path` yet, or a file system without that operation),
+// a plain rename.
+bool PutInPlace(const std::string& temp, const std::string& path) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    std::remove(temp.c_str());
+    return true;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 std::tm LocalNow() {
@@ -172,8 +191,8 @@ void CGameLog::WriteSystemInfoLocked() {
           kRule + "</FONT>\n\t\t\t\t</TD>\n\t\t\t</TR>\n";
   text += Footer();
 
-  // Written under a temporary name and renamed over the old file, so a failed
-  // write never leaves the old runs half-overwritten.
+  // Written under a temporary name and then put in the old file's place, so a
+  // failed write never leaves the old runs half-overwritten.
   const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -186,7 +205,7 @@ void CGameLog::WriteSystemInfoLocked() {
       return;
     }
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!PutInPlace(temp, path)) {
     std::remove(temp.c_str());
     return;
   }

@@ -55,6 +55,20 @@ TEST_F(GameLogTest, KeepsTheLastFourRunsAndTheCurrentOne) {
   EXPECT_EQ(1, Count(text, "<html>"));
 }
 
+TEST_F(GameLogTest, EachRunsRewriteLeavesTheLogAloneInItsFolder) {
+  // The first run's file is new; later runs put their rewritten file in the old
+  // one's place. Nothing else is left beside it, and each run's block is there.
+  CGameLog& log = CGameLog::Instance();
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    log.WriteSystemInfo();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"Log.html"}, names);
+    EXPECT_EQ(run, Count(ReadFile(path_), "Computername: "));
+  }
+}
+
 TEST_F(GameLogTest, RowsAreEscapedLabelledAndEndWithTheFooter) {
   CGameLog& log = CGameLog::Instance();
   log.WriteSystemInfo();
