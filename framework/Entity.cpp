@@ -24,6 +24,7 @@ CEntity::~CEntity() {
   Detach();
   for (CEntity* child : mChildren) child->mParent = nullptr;
   mChildren.clear();
+  mHasChildren = false;
   Changed();
 }
 
@@ -60,7 +61,8 @@ void CEntity::MarkOwnDrawChanged() {
 
 void CEntity::MarkDrawChanged() {
   MarkOwnDrawChanged();
-  for (CEntity* child : mChildren) child->MarkDrawChanged();
+  if (mHasChildren)
+    for (CEntity* child : mChildren) child->MarkDrawChanged();
 }
 
 void CEntity::MarkDrawMoved() {
@@ -70,7 +72,8 @@ void CEntity::MarkDrawMoved() {
     else
       mManager->QuadMovedTo(mRenderIndex, mX, mY);
   }
-  for (CEntity* child : mChildren) child->MarkDrawMoved();
+  if (mHasChildren)
+    for (CEntity* child : mChildren) child->MarkDrawMoved();
 }
 
 bool CEntity::IsHidden() const {
@@ -101,7 +104,8 @@ void CEntity::UpdateRenderState() {
 }
 
 void CEntity::OnPositionChanged() {
-  for (CEntity* child : mChildren) child->OnPositionChanged();
+  if (mHasChildren)
+    for (CEntity* child : mChildren) child->OnPositionChanged();
 }
 
 void CEntity::OnScaleChanged() {
@@ -359,6 +363,7 @@ bool CEntity::AttachTo(CEntity* parent) {
   Detach();
   mParent = parent;
   parent->mChildren.push_back(this);
+  parent->mHasChildren = true;
   mSiblingPos = std::prev(parent->mChildren.end());
   Changed();
   UpdateRenderState();
@@ -369,6 +374,7 @@ bool CEntity::AttachTo(CEntity* parent) {
 void CEntity::Detach() {
   if (!mParent) return;
   mParent->mChildren.erase(mSiblingPos);
+  mParent->mHasChildren = !mParent->mChildren.empty();
   mParent = nullptr;
   Changed();
 }

@@ -16,13 +16,17 @@ namespace SOLVFramework {
 
 struct QuadPlace;
 
-// Counts the entity objects that exist (constructed and not yet deleted).
+// Counts the entity objects that exist (constructed and not yet deleted). It
+// holds nothing and has no table of virtual functions, so it takes no room in
+// an entity (the entity is deleted through its own virtual destructor).
 class CCountBase {
  public:
   CCountBase() { ++sLiveCount; }
   CCountBase(const CCountBase&) { ++sLiveCount; }
-  virtual ~CCountBase() { --sLiveCount; }
   static int GetLiveCount() { return sLiveCount; }
+
+ protected:
+  ~CCountBase() { --sLiveCount; }
 
  private:
   static int sLiveCount;
@@ -113,7 +117,7 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   const std::string& GetName() const { return mName; }
   void SetName(const std::string& name) { mName = name; }
   CEntity* GetParent() const { return mParent; }
-  bool HasChilds() const { return !mChildren.empty(); }
+  bool HasChilds() const { return mHasChildren; }
   const ChildList& GetChildren() const { return mChildren; }
   CEntityManager* GetEntityManager() const { return mManager; }
 
@@ -214,14 +218,17 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   static uint64_t sChangeStamp;
   static uint64_t sDestroyStamp;
   static uint64_t sActiveStamp;
-  // What a move from a script reads and writes (position, list slot, children)
-  // and what the list's walk reads to place a moved entity's kept quad (position,
-  // parent) come first: they share the object's first two cache lines.
+  // What a move from a script reads and writes (table of virtual functions,
+  // position, list slot, whether there are children) and what the list's walk
+  // reads to place a moved entity's kept quad (position, parent) come first:
+  // they lie in the object's first 64 bytes (one or two cache lines, as the
+  // object falls; aligning entities to a line measured no better).
   float mX = 0, mY = 0;
+  uint32_t mRenderIndex = 0;  // slot in the entity list's render list
   CEntity* mParent = nullptr;
   CEntityManager* mManager = nullptr;
-  size_t mRenderIndex = 0;  // slot in the entity list's render list
   bool mInRenderList = false;
+  bool mHasChildren = false;  // !mChildren.empty()
   bool mDestroyed = false;
   bool mHidden = false;
   bool mPaused = false;

@@ -164,7 +164,7 @@ void CEntityManager::Update(float dt) {
 
 void CEntityManager::AddToRenderList(CEntity* e) {
   if (!e || e->mInRenderList || mShuttingDown) return;
-  e->mRenderIndex = mRenderList.size();
+  e->mRenderIndex = static_cast<uint32_t>(mRenderList.size());
   mRenderList.push_back(e);
   mQuadState.push_back(kQuadChanged);
   e->mInRenderList = true;
@@ -185,7 +185,7 @@ void CEntityManager::CompactRenderList() {
   for (size_t r = 0; r < mRenderList.size(); ++r) {
     CEntity* e = mRenderList[r];
     if (!e) continue;
-    e->mRenderIndex = w;
+    e->mRenderIndex = static_cast<uint32_t>(w);
     mRenderList[w++] = e;
   }
   mRenderList.resize(w);
@@ -219,7 +219,7 @@ void CEntityManager::SortRenderList() {
   std::stable_sort(mSortKeys.begin(), mSortKeys.end(), before);
   for (size_t i = 0; i < mSortKeys.size(); ++i) {
     mRenderList[i] = mSortKeys[i].e;
-    mRenderList[i]->mRenderIndex = i;
+    mRenderList[i]->mRenderIndex = static_cast<uint32_t>(i);
   }
   mQuadState.assign(mRenderList.size(), kQuadChanged);
   mRenderOrderDirty = false;

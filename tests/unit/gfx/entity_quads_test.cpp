@@ -199,6 +199,8 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
          s.child->SetXY(8, 9);
          s.child->Detach();
        }},
+      {"new parent moved", [](Scene& s) { s.other->SetXY(90, 30); },
+       [](Scene& s) { s.child->AttachTo(s.other); }},
       {"moved while hidden", [](Scene& s) { s.root->SetXY(30, 31); s.root->Show(); },
        [](Scene& s) { s.root->Hide(); }},
       {"a sprite it does not own",
