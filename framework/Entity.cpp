@@ -64,7 +64,12 @@ void CEntity::MarkDrawChanged() {
 }
 
 void CEntity::MarkDrawMoved() {
-  if (mInRenderList) mManager->QuadMoved(mRenderIndex);
+  if (mInRenderList) {
+    if (mParent)
+      mManager->QuadMoved(mRenderIndex);
+    else
+      mManager->QuadMovedTo(mRenderIndex, mX, mY);
+  }
   for (CEntity* child : mChildren) child->MarkDrawMoved();
 }
 

@@ -240,6 +240,7 @@ void CEntityManager::Render() {
   if (mQuads.size() < mRenderList.size()) {
     mQuads.resize(mRenderList.size());
     mQuadPlaces.resize(mRenderList.size());
+    mMovedTo.resize(mRenderList.size());
   }
   // Render may change the list (an entity hiding another); walk by index and
   // re-read the slot each time.
@@ -252,10 +253,15 @@ void CEntityManager::Render() {
     }
     if (state == kNothingKept) continue;
     CEntity* e = mRenderList[i];
-    if (state == kQuadMoved && e) {
+    if (state == kQuadMovedTo || (state == kQuadMoved && e)) {
       // Destroying or leaving the list would have marked the slot changed.
       float x, y;
-      e->ScreenXY(x, y);
+      if (state == kQuadMovedTo) {
+        x = mMovedTo[i].x;
+        y = mMovedTo[i].y;
+      } else {
+        e->ScreenXY(x, y);
+      }
       luxQuadRecord& quad = mQuads[i];
       const float* offset = mQuadPlaces[i].offset;
       for (int k = 0; k < 4; ++k) {

@@ -56,14 +56,26 @@ class CEntityManager {
     if (slot < mQuadState.size()) mQuadState[slot] = kQuadChanged;
   }
   // Only its screen position changed (CEntity::MarkDrawMoved): a kept quad is
-  // placed again; a quad to be built this frame is built as planned.
+  // placed again; a quad to be built this frame is built as planned. An entity
+  // without a parent gives its new screen position (its local one), which the
+  // walk then places the quad at without reading the entity.
   void QuadMoved(size_t slot) {
     if (slot >= mQuadState.size()) return;
     uint8_t& state = mQuadState[slot];
-    if (state == kQuadKept)
+    if (state == kQuadKept || state == kQuadMovedTo)
       state = kQuadMoved;
     else if (state != kQuadMoved && state != kQuadSteady)
       state = kQuadChanged;
+  }
+  void QuadMovedTo(size_t slot, float x, float y) {
+    if (slot >= mQuadState.size()) return;
+    uint8_t& state = mQuadState[slot];
+    if ((state == kQuadKept || state == kQuadMoved || state == kQuadMovedTo) && slot < mMovedTo.size()) {
+      state = kQuadMovedTo;
+      mMovedTo[slot] = {x, y};
+    } else if (state != kQuadSteady) {
+      state = kQuadChanged;
+    }
   }
   bool IsRenderOrderDirty() const { return mRenderOrderDirty; }
 
@@ -114,12 +126,17 @@ class CEntityManager {
     kQuadSteady,   // unchanged for one frame: build into mQuads, then keep it
     kQuadKept,     // mQuads holds the quad to draw
     kQuadMoved,    // mQuads holds the quad, placed at an old screen position
+    kQuadMovedTo,  // the same, and mMovedTo holds the new screen position
     kNothingKept,  // draws nothing
     kRenders,      // only its Render draws it
   };
   std::vector<uint8_t> mQuadState;
   std::vector<luxQuadRecord> mQuads;
-  std::vector<SOLVFramework::QuadPlace> mQuadPlaces;  // beside mQuads (slots kQuadKept, kQuadMoved)
+  std::vector<SOLVFramework::QuadPlace> mQuadPlaces;  // beside mQuads (slots kQuadKept, kQuadMoved...)
+  struct MovedTo {
+    float x, y;
+  };
+  std::vector<MovedTo> mMovedTo;  // beside mQuads (slots kQuadMovedTo)
   SOLVFramework::QuadPlace mBuiltPlace;              // beside mBuiltQuad
   luxQuadRecord mBuiltQuad;  // the quad of a changed entity
   std::vector<CEntity*> mPending;

@@ -187,6 +187,18 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
        }},
       {"child moved by its screen position", [](Scene& s) { s.child->SetScrX(77.5f); },
        [](Scene& s) { s.parent->SetAngle(-0.4f); }},
+      {"moved twice", [](Scene& s) {
+         s.root->SetXY(30, 31);
+         s.root->SetXY(33, 34);
+       }},
+      {"moved, then attached", [](Scene& s) {
+         s.root->SetXY(30, 31);
+         s.root->AttachTo(s.parent);
+       }},
+      {"moved, then detached", [](Scene& s) {
+         s.child->SetXY(8, 9);
+         s.child->Detach();
+       }},
       {"moved while hidden", [](Scene& s) { s.root->SetXY(30, 31); s.root->Show(); },
        [](Scene& s) { s.root->Hide(); }},
       {"a sprite it does not own",
