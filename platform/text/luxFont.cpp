@@ -2,6 +2,8 @@
 
 #include "platform/files/TextConvert.h"
 
+#include <stdio_ext.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -110,6 +112,10 @@ void luxFont::Load(const char* description, luxTexture* pageTexture, bool mipmap
     const std::string onDisk = lux::os::ResolvePath(name);
     FILE* f = std::fopen(onDisk.c_str(), "rb");
     if (f) {
+        // The file is this function's alone, and the loaders read it a character
+        // at a time: without the stream's own locking (which the C library does on
+        // every call once the process has a second thread).
+        __fsetlocking(f, FSETLOCKING_BYCALLER);
         char head[3] = {0, 0, 0};
         size_t got = std::fread(head, 1, 3, f);
         std::rewind(f);
