@@ -181,6 +181,7 @@ class GlBackend final : public IGpuBackend {
   void* mStreamData = nullptr;
   int mStreamCapacity = kStreamVertices;
   int mStreamFirstCapacity = kRingFirstVertices, mStreamMaxCapacity = kRingMaxVertices;
+  bool mPresentedOnce = false;  // for the start-up marks
   uint64_t mStreamHead = 0, mStreamLimit = 0;
   struct StreamFence {
     void* sync;
