@@ -797,8 +797,8 @@ void GlBackend::MakeStreamBuffer(int vertices) {
 }
 
 void GlBackend::ConfigureStream(bool persistent, int firstVertices, int maxVertices) {
-  mStreamFirstCapacity = std::max(firstVertices, 2 * kDrawMaxVertices);
-  mStreamMaxCapacity = std::max(maxVertices, mStreamFirstCapacity);
+  mStreamFirstCapacity = std::max(firstVertices, 4);
+  mStreamMaxCapacity = std::max({maxVertices, mStreamFirstCapacity, 2 * kDrawMaxVertices});
   mStreamPersistentAllowed = persistent && HasBufferStorage();
   MakeStreamBuffer(mStreamFirstCapacity);
 }
