@@ -25,8 +25,6 @@
 #include "platform/os/Window.h"
 #include "platform/pictures/PictureDecoder.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace Orrery {
