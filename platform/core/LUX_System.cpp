@@ -13,6 +13,7 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/MemoryReuse.h"
 #include "platform/os/Events.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/SystemInfo.h"
@@ -66,6 +67,7 @@ float LUX_Impl::GetFramesPerSecond() { return mFps; }
 
 bool LUX_Impl::System_Initiate() {
   if (mWindow) return true;
+  lux::os::KeepFreedMemoryForReuse();  // the pictures of a level reuse the pages of those before them
   System_WriteLog("LUX Started..\n");
   System_Log("LUX version: %X.%X", 1, 0x80);
   {

@@ -9,6 +9,7 @@
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
 #include "platform/files/TextConvert.h"
+#include "platform/os/MemoryReuse.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/PicturePrefetch.h"
 #include "platform/resources/StartupPictures.h"
@@ -46,6 +47,8 @@ bool GameApp::ReadCollectorsEditionFlag() {
 GameApp::GameApp() {
   // Before any thread starts (it changes the environment) and before the driver loads.
   lux::os::RequestThreadedGlDriver();
+  // Before the first pictures decode: their blocks are reused, not faulted in anew.
+  lux::os::KeepFreedMemoryForReuse();
   mResourceScript = "data\\Resource\\main.res";
   // The pictures every start decodes (the built-in font, the Init resource
   // group, the default font's pages) decode on a worker while the script host,
