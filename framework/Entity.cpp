@@ -22,7 +22,11 @@ CEntity::~CEntity() {
     mManager->Forget(this);
   }
   Detach();
-  for (CEntity* child : mChildren) child->mParent = nullptr;
+  // The children stay, as roots: what they draw changed (as on Detach).
+  for (CEntity* child : mChildren) {
+    child->mParent = nullptr;
+    child->MarkDrawChanged();
+  }
   mChildren.clear();
   mHasChildren = false;
   Changed();

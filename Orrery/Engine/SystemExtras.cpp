@@ -25,8 +25,6 @@
 #include "platform/os/Window.h"
 #include "platform/pictures/PictureDecoder.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace Orrery {
@@ -68,7 +66,8 @@ int RunTool(const std::vector<std::string>& args, std::string* output = nullptr)
     }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<char*> env = lux::os::ChildEnvironment();
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (pipeFds[1] >= 0) close(pipeFds[1]);
     if (rc != 0) {

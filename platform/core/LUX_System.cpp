@@ -1,6 +1,7 @@
 // Start-up, the frame loop, shut-down, the plain log, the error text, the
 // shell and screenshots.
 #include <fcntl.h>
+#include "platform/os/StartupMarks.h"
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/MemoryReuse.h"
 #include "platform/os/Events.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/SystemInfo.h"
@@ -65,6 +67,7 @@ float LUX_Impl::GetFramesPerSecond() { return mFps; }
 
 bool LUX_Impl::System_Initiate() {
   if (mWindow) return true;
+  lux::os::KeepFreedMemoryForReuse();  // the pictures of a level reuse the pages of those before them
   System_WriteLog("LUX Started..\n");
   System_Log("LUX version: %X.%X", 1, 0x80);
   {
@@ -81,6 +84,7 @@ bool LUX_Impl::System_Initiate() {
     System_Log("Memory: %lluK total, %lluK free\n", static_cast<unsigned long long>(total / 1024),
                static_cast<unsigned long long>(avail / 1024));
 
+  lux::os::MarkStartup("platform log begun");
   std::string err;
   if (!lux::os::InitVideo(err)) {
     System_Log("----WARNING: video system: %s", err.c_str());
@@ -116,8 +120,10 @@ bool LUX_Impl::System_Initiate() {
     lux::os::QuitVideo();
     return false;
   }
+  lux::os::MarkStartup("window made");
   mWindow->Show();
   mActive = true;
+  lux::os::MarkStartup("window shown");
 
   SeedRandom(0);
   mPowerStatus = lux::os::ReadPowerStatus();
@@ -137,6 +143,7 @@ bool LUX_Impl::System_Initiate() {
     System_Finish();
     return false;
   }
+  lux::os::MarkStartup("graphics device started");
   if (mUseSound) System_WriteLog("Sound library not available, using no sound");
   mWindow->ShowCursor(!mHideCursor);
   System_WriteLog("Init done.\n");

@@ -22,6 +22,9 @@ namespace {
 int gWindowCount = 0;
 // The threaded GL driver costs a thread: on fewer processors than this it is not asked for.
 constexpr int kThreadedGlMinProcessors = 2;
+// Which of the driver's variables RequestThreadedGlDriver put into the environment
+// (ChildEnvironment leaves them out).
+bool gSetGlThread = false, gSetMesaDebug = false;
 }
 
 bool InitVideo(std::string& error) {
@@ -138,10 +141,29 @@ void RequestThreadedGlDriver() {
                                                                       : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   if (!ShouldRequestThreadedGl(getenv("mesa_glthread"), processors)) return;
   setenv("mesa_glthread", "true", 0);
+  gSetGlThread = true;
   // The driver says on the error output that an environment variable set one of
   // its options, unless its debug variable asks for silence (which, on release
   // builds, changes nothing else).
-  setenv("MESA_DEBUG", "silent", 0);
+  if (!getenv("MESA_DEBUG")) {
+    setenv("MESA_DEBUG", "silent", 0);
+    gSetMesaDebug = true;
+  }
+}
+
+std::vector<char*> ChildEnvironment() {
+  std::vector<char*> env;
+  auto named = [](const char* entry, const char* name) {
+    const size_t n = std::strlen(name);
+    return std::strncmp(entry, name, n) == 0 && entry[n] == '=';
+  };
+  for (char** e = environ; e && *e; ++e) {
+    if (gSetGlThread && named(*e, "mesa_glthread")) continue;
+    if (gSetMesaDebug && named(*e, "MESA_DEBUG")) continue;
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  return env;
 }
 
 void SetGlWindowAttributes() {
@@ -313,7 +335,8 @@ bool ShellOpen(const std::string& target) {
   std::string arg = target;
   char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  std::vector<char*> env = ChildEnvironment();
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, env.data()) != 0) return false;
   // Reap the opener in the background so that it leaves no zombie behind.
   std::thread([pid] {
     int status = 0;

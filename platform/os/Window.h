@@ -58,6 +58,12 @@ void RequestThreadedGlDriver();
 // The decision: whether to ask, given the variable's value (null when unset) and
 // the number of processors the process may run on.
 bool ShouldRequestThreadedGl(const char* current, int processors);
+// The environment for the programs the engine starts (the opener below, desktop
+// tools): the process's own less the variables RequestThreadedGlDriver put there,
+// so those programs (and what they start in turn) run with the environment the
+// player gave, their own driver settings unchanged. Null-terminated; its entries
+// point into the environment, for use before the environment next changes.
+std::vector<char*> ChildEnvironment();
 
 class Window {
  public:

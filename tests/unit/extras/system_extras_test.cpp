@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/os/Window.h"
 #include "platform/pictures/PictureDecoder.h"
 #include "script/ScriptHost.h"
 #include "support/FileText.h"
@@ -204,4 +206,34 @@ TEST_F(ExtrasTest, ScreenSaverIsLoggedAndTheModuleFolderEndsWithASlash) {
     ASSERT_FALSE(module.empty());
     EXPECT_EQ('/', module.back());
     EXPECT_TRUE(fs::exists(module + "test_extras"));
+}
+
+TEST_F(ExtrasTest, ProgramsItStartsGetThePlayersEnvironmentWithoutTheGlDriverRequest) {
+    // The engine asks its GL driver for the threaded dispatch through the
+    // environment (lux::os::RequestThreadedGlDriver). The programs it starts (a
+    // desktop tool, the opener of a document, and whatever those start in turn)
+    // get the environment as the player gave it: the request would override their
+    // own driver settings, and the debug variable that goes with it silence their
+    // driver's warnings. Every other variable passes on.
+    unsetenv("mesa_glthread");
+    unsetenv("MESA_DEBUG");
+    EnvVar player{"LUMARIS_TEST_PLAYER_VALUE", "kept"};
+    lux::os::RequestThreadedGlDriver();
+    if (!std::getenv("mesa_glthread")) GTEST_SKIP() << "one processor: the driver is not asked";
+    for (const char* name : {"gsettings", "xdg-open"}) {
+        const fs::path tool = tools / name;
+        std::ofstream(tool) << "#!/bin/sh\necho \"${0##*/} ${mesa_glthread-unset} ${MESA_DEBUG-unset} "
+                               "${LUMARIS_TEST_PLAYER_VALUE-unset}\" >> '" << calls.string() << "'\n";
+        fs::permissions(tool, fs::perms::owner_all);
+    }
+    SetSystemWallpaper("data/wall");
+    ASSERT_TRUE(lux::os::ShellOpen("notes.txt"));
+    // The opener runs on its own: wait for its line.
+    for (int i = 0; i < 3000 && Calls().find("xdg-open") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ("gsettings unset unset kept\ngsettings unset unset kept\nxdg-open unset unset kept\n", Calls());
+    // The engine's own environment still holds the request (its driver reads it).
+    EXPECT_STREQ("true", std::getenv("mesa_glthread"));
+    unsetenv("mesa_glthread");
+    unsetenv("MESA_DEBUG");
 }

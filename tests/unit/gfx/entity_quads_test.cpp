@@ -203,6 +203,13 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
        [](Scene& s) { s.child->AttachTo(s.other); }},
       {"moved while hidden", [](Scene& s) { s.root->SetXY(30, 31); s.root->Show(); },
        [](Scene& s) { s.root->Hide(); }},
+      {"parent deleted by its owner, not the list", [](Scene& s) { delete s.other->GetParent(); },
+       [](Scene& s) {
+         auto* owned = new CSpriteExEntity();  // a script's own, say
+         owned->SetXY(33, 44);
+         owned->SetAngle(0.5f);
+         s.other->AttachTo(owned);
+       }},
       {"a sprite it does not own",
        [&shared](Scene&) { shared->SetHotSpot(2, 2); },
        [&shared](Scene& s) {

@@ -1,0 +1,35 @@
+// How the process's heap treats large freed blocks.
+//
+// A picture load allocates and frees a few blocks of its size (the file, the
+// decoder's surface, the pixels, the driver's texture storage; 2 MB each for
+// 1024 x 512). Left to itself the C library hands freed blocks of that size back
+// to the system (it unmaps them, or trims the top of the heap) whenever the order
+// of the frees leaves them together, and the next load asks for them again:
+// every page of a fresh block then costs a page fault and a zero-fill on first
+// touch, more than the decoding itself on machines where faults are dear (a
+// virtual machine: 10-20 us a page). Which loads pay for it changes with the
+// order of the frees, and with the driver's own thread that order changes from
+// one load to the next.
+//
+// KeepFreedMemoryForReuse fixes the heap's thresholds instead: blocks up to
+// kHeapBlockLimit come from the heap, and up to kKeptFreeMemory of free memory
+// at its top stays with the process, so the pictures of a level reuse the pages
+// of the pictures before them. The process keeps what it freed (at most that
+// much beyond what it uses) until it ends, as a game holding a level's pictures
+// does anyway.
+#pragma once
+
+#include <cstddef>
+
+namespace lux::os {
+
+constexpr std::size_t kHeapBlockLimit = 32u << 20;   // larger blocks are mapped on their own
+constexpr std::size_t kKeptFreeMemory = 128u << 20;  // free memory the heap keeps before giving any back
+
+// Sets the thresholds (C libraries without them: nothing). Safe to call more than
+// once and from any thread; the engine calls it at its start, before its workers
+// decode pictures. True when the thresholds were set (not under a sanitizer,
+// whose allocator is its own).
+bool KeepFreedMemoryForReuse();
+
+}  // namespace lux::os
