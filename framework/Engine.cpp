@@ -1,4 +1,5 @@
 #include "framework/Engine.h"
+#include "platform/os/StartupMarks.h"
 
 #include <unistd.h>
 
@@ -192,6 +193,7 @@ bool CEngine::Initialize() {
     }
   }
 
+  lux::os::MarkStartup("audio device opened");
   // 2. The HTML log in the save folder, with this run's block.
   CGameLog& log = CGameLog::Instance();
   const std::string logPath = mSaveFolder + "Log.html";
@@ -206,6 +208,7 @@ bool CEngine::Initialize() {
   if (mLux) mLux->System_WriteLog(production.c_str());
   log.Info(production);
 
+  lux::os::MarkStartup("game log written");
   // 5. Window, graphics device, timer.
   if (mLux == nullptr || !mLux->System_Initiate()) {
     LogError("ERORR: Error LUX creating.", "Error LUX creating.");
@@ -249,6 +252,7 @@ bool CEngine::Initialize() {
   }
 
   // 9. Entity list.
+  lux::os::MarkStartup("resource script");
   mEntityManager = std::make_unique<CEntityManager>();
   LogHint("----HINT: EntityManager is created.", "EntityManager is created.");
   return true;

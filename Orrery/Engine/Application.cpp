@@ -1,4 +1,5 @@
 #include "Orrery/Engine/Application.h"
+#include "platform/os/StartupMarks.h"
 
 #include "Orrery/Engine/GameObjectBase.h"
 
@@ -66,6 +67,7 @@ bool CApplication::Init() {
     mLux->System_SetCallback(OnBeforeToggle, &OnBeforeToggleForward);
   }
   LoadSettings();
+  lux::os::MarkStartup("settings loaded");
   if (!IsResolutionSupported()) {
     ShowTextMessage("ERRORS", "RESOLUTION_NOT_SUPPORTED");
     return false;

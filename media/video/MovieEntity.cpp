@@ -90,7 +90,9 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
   CAudioManager* audio = mAudio ? mAudio : EngineAudio();
   if (!soundFile.empty() && audio && audio->HasDevice()) {
     std::string error;
-    mSound = audio->GetDevice()->Mixer().OpenSound(soundFile, false, &error);
+    // Streamed, as music is: a film's sound runs as long as the film, and decoding
+    // it whole here would hold its start (and its memory) for all of it.
+    mSound = audio->GetDevice()->Mixer().OpenSound(soundFile, true, &error);
     if (mSound) {
       mSoundRate = mSound->GetSampleRate();
       mSound->SetRepeat(false);

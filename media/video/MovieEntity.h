@@ -66,6 +66,7 @@ class CMovieEntity : public CEntity, public Orrery::IScreenMediaChild {
   const lux::video::SColourKey& ColourKey() const { return mKey; }
   HTEXTURE FrameTexture() const { return mTexture; }
   int FramesShown() const { return mFramesShown; }
+  const lux::audio::CStream* Sound() const { return mSound.get(); }
 
  private:
   void Close();

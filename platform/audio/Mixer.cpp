@@ -284,12 +284,18 @@ std::shared_ptr<CStream> CMixer::OpenSound(const std::string& path, bool streame
   s->mRing.assign(kRingFrames * 2, 0.0f);
   s->mRingMask = kRingFrames - 1;
   {
+    // The first part now, so that a play right after the open has sound in its
+    // first buffer; the feeder decodes the rest of the ring. (Decoding the whole
+    // ring here held the opening thread several milliseconds per compressed file,
+    // at the game's start among other times.)
     std::lock_guard<std::mutex> decode(s->mDecodeMutex);
-    while (s->Refill()) {
-    }
+    s->Refill();
   }
-  std::lock_guard<std::mutex> list(mListMutex);
-  mStreamed.push_back(s.get());
+  {
+    std::lock_guard<std::mutex> list(mListMutex);
+    mStreamed.push_back(s.get());
+  }
+  if (mFeedRequest) mFeedRequest(mFeedUser);
   return s;
 }
 
@@ -335,6 +341,11 @@ void CMixer::Feed() {
     while (s->Refill()) {
     }
   }
+}
+
+int64_t CStream::BufferedFrames() const {
+  std::lock_guard<std::mutex> lock(mMixer->mMutex);
+  return static_cast<int64_t>(mRingWrite - mRingRead);
 }
 
 int CMixer::PlayingCount() {

@@ -55,6 +55,8 @@ class CStream {
   void SetPosition(int64_t frame);
   int64_t GetPosition() const;
   int GetSampleRate() const { return mRate; }
+  // Streamed: frames decoded ahead and not played yet (diagnostics and tests).
+  int64_t BufferedFrames() const;
 
  private:
   friend class CMixer;

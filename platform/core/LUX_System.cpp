@@ -1,6 +1,7 @@
 // Start-up, the frame loop, shut-down, the plain log, the error text, the
 // shell and screenshots.
 #include <fcntl.h>
+#include "platform/os/StartupMarks.h"
 #include <unistd.h>
 
 #include <cctype>
@@ -83,6 +84,7 @@ bool LUX_Impl::System_Initiate() {
     System_Log("Memory: %lluK total, %lluK free\n", static_cast<unsigned long long>(total / 1024),
                static_cast<unsigned long long>(avail / 1024));
 
+  lux::os::MarkStartup("platform log begun");
   std::string err;
   if (!lux::os::InitVideo(err)) {
     System_Log("----WARNING: video system: %s", err.c_str());
@@ -118,8 +120,10 @@ bool LUX_Impl::System_Initiate() {
     lux::os::QuitVideo();
     return false;
   }
+  lux::os::MarkStartup("window made");
   mWindow->Show();
   mActive = true;
+  lux::os::MarkStartup("window shown");
 
   SeedRandom(0);
   mPowerStatus = lux::os::ReadPowerStatus();
@@ -139,6 +143,7 @@ bool LUX_Impl::System_Initiate() {
     System_Finish();
     return false;
   }
+  lux::os::MarkStartup("graphics device started");
   if (mUseSound) System_WriteLog("Sound library not available, using no sound");
   mWindow->ShowCursor(!mHideCursor);
   System_WriteLog("Init done.\n");

@@ -1,4 +1,5 @@
 #include "platform/gpu/GlBackend.h"
+#include "platform/os/StartupMarks.h"
 
 #include <unistd.h>
 
@@ -147,6 +148,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& er
     error = std::string("Can't create GL context: ") + SDL_GetError();
     return nullptr;
   }
+  lux::os::MarkStartup("GL context made");
   std::unique_ptr<GlBackend> b(new GlBackend);
   b->mWindow = window;
   b->mContext = ctx;
@@ -181,7 +183,9 @@ bool GlBackend::Init(std::string& error) {
     }
     mCached = ParseProgramCache(data, mCacheKey, kAllPrograms);
   }
+  lux::os::MarkStartup("program cache read");
   if (!LinkProgram(0, error)) return false;
+  lux::os::MarkStartup("first program linked");
 
   // The vertex stream that draws append to (see Stream), and the quad index
   // buffer built once: for quad n the indices 4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n.
@@ -195,6 +199,7 @@ bool GlBackend::Init(std::string& error) {
     uint16_t* p = &indices[6 * n];
     p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b + 2; p[4] = b + 3; p[5] = b;
   }
+  lux::os::MarkStartup("vertex ring made");
   glGenBuffers(1, &mIbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
@@ -792,8 +797,8 @@ void GlBackend::MakeStreamBuffer(int vertices) {
 }
 
 void GlBackend::ConfigureStream(bool persistent, int firstVertices, int maxVertices) {
-  mStreamFirstCapacity = std::max(firstVertices, 2 * kDrawMaxVertices);
-  mStreamMaxCapacity = std::max(maxVertices, mStreamFirstCapacity);
+  mStreamFirstCapacity = std::max(firstVertices, 4);
+  mStreamMaxCapacity = std::max({maxVertices, mStreamFirstCapacity, 2 * kDrawMaxVertices});
   mStreamPersistentAllowed = persistent && HasBufferStorage();
   MakeStreamBuffer(mStreamFirstCapacity);
 }
@@ -1004,6 +1009,8 @@ void GlBackend::Present() {
     DrawBackBufferToWindow(dw, dh);
     SDL_GL_SwapWindow(mWindow);
   }
+  if (!mPresentedOnce) lux::os::MarkStartup("first frame swapped");
+  mPresentedOnce = true;
   // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
   // up with the swap, so the fence makes no one wait.
   FenceStream();

@@ -92,9 +92,12 @@ class GlBackend final : public IGpuBackend {
 
   // The vertex stream (see Stream): a ring mapped for good when the driver has
   // buffer storage, else a buffer mapped per draw. Tests choose the kind and the
-  // ring's first and largest sizes (in vertices; at least twice a draw's largest).
+  // ring's first and largest sizes (in vertices; the largest at least twice a
+  // draw's largest). The first ring is small, since a software driver zeroes a
+  // buffer's memory when it makes it (a 4 MB ring cost 12-15 ms of the start):
+  // it holds a few frames of a usual scene and grows when a frame needs more.
   static constexpr int kDrawMaxVertices = 64 * 1024;  // a draw's largest
-  static constexpr int kRingFirstVertices = 2 * kDrawMaxVertices, kRingMaxVertices = 16 * kDrawMaxVertices;
+  static constexpr int kRingFirstVertices = 16 * 1024, kRingMaxVertices = 16 * kDrawMaxVertices;
   void ConfigureStream(bool persistent, int firstVertices = kRingFirstVertices,
                        int maxVertices = kRingMaxVertices);
   bool StreamIsPersistent() const { return mStreamData != nullptr; }
@@ -181,6 +184,7 @@ class GlBackend final : public IGpuBackend {
   void* mStreamData = nullptr;
   int mStreamCapacity = kStreamVertices;
   int mStreamFirstCapacity = kRingFirstVertices, mStreamMaxCapacity = kRingMaxVertices;
+  bool mPresentedOnce = false;  // for the start-up marks
   uint64_t mStreamHead = 0, mStreamLimit = 0;
   struct StreamFence {
     void* sync;

@@ -1,4 +1,5 @@
 #include "src/Base/GameApp.h"
+#include "platform/os/StartupMarks.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Console.h"
@@ -53,6 +54,7 @@ GameApp::GameApp() {
   // group, the default font's pages) decode on a worker while the script host,
   // the window and the graphics driver start; the loads take them from there.
   lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
+  lux::os::MarkStartup("early decoding started");
   // The script host starts on a worker (the Lua state and every queued binding
   // registration, then the bitwise functions, the screen size and
   // "data/Scripts/Constants.lua") while this thread starts SDL's video to
@@ -70,7 +72,9 @@ GameApp::GameApp() {
   mContentHeight = 768.0f;
   // The scaled full-screen mode's display size, matched to the monitor's shape.
   Orrery::ChooseDeviceSize(1024.0f, 768.0f, mDeviceWidth, mDeviceHeight, true);
+  lux::os::MarkStartup("video started, display measured");
   scripts.Wait();
+  lux::os::MarkStartup("script host ready");
 
   mCollectorsEdition = ReadCollectorsEditionFlag();
   bool fallback = false;
@@ -101,12 +105,15 @@ bool GameApp::Init() {
     if (texts.HasString(key)) mWindowTitle = texts.GetString(key);
   }
   if (!CApplication::Init()) return false;
+  lux::os::MarkStartup("application started");
   SetFactory(std::make_shared<Orrery::CFactory>());  // game screens make CGameObjects
   SetCursorMode(Orrery::CURSOR_CUSTOM);
 
   CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
   manager.SetPlayersFile("data\\users.xml");
+  lux::os::MarkStartup("game manager made (GameInit.lua)");
   manager.LoadProfiles();
+  lux::os::MarkStartup("players loaded");
   mScriptsReady = true;
   BindGameAppToScripts(this);  // the class "GameApp" and the global "APP"
   // The developer console (its creation calls "RegisterConsoleCommands"),
@@ -133,12 +140,15 @@ bool GameApp::Init() {
     }
   }
 
+  lux::os::MarkStartup("bindings, console, default font");
   host.CallFunction("InitResources");
+  lux::os::MarkStartup("InitResources");
   mLux->System_SetFlag(KeepRunning, true);
   mLux->System_SetFlag(ClampTextures, true);
   mEngineCursorOn = false;
   SetCustomCursor("CursorDefault");
   host.CallFunction("StartApplication");
+  lux::os::MarkStartup("StartApplication");
   // What the start did not take is not needed.
   lux::pictures::FinishPrefetch();
   return true;

@@ -60,6 +60,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "bench/floor/Timing.h"
+#include "platform/os/StartupMarks.h"
 #include "Orrery/Engine/RenderContext.h"
 #include "platform/core/RunnerHooks.h"
 #include "script/ScriptHost.h"
@@ -201,13 +202,18 @@ int main(int argc, char** argv) {
       luxRunnerHooks hooks;
       hooks.fixedStep = opt.step;
       hooks.stopAfterFrames = opt.frames;
+      lux::os::MarkStartup("game started (Init)");
       hooks.beforeFrame = [&](uint64_t frame) {
+        if (frame == 0) lux::os::MarkStartup("first frame begun");
         auto it = events.find(frame);
         if (it != events.end())
           for (const SInputEvent& e : it->second) Inject(e);
       };
       hooks.beforePresent = [&](uint64_t frame) {
-        if (firstFrameMs < 0) firstFrameMs = bench::MsSinceLaunch(kProcessStart);
+        if (firstFrameMs < 0) {
+          firstFrameMs = bench::MsSinceLaunch(kProcessStart);
+          lux::os::MarkStartup("first frame drawn");
+        }
         const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
         renderStamp = context ? context->GetFrameStamp() : -1;
         auto it = opt.shots.find(frame);
@@ -234,6 +240,22 @@ int main(int argc, char** argv) {
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
   if (opt.timing && firstFrameMs >= 0) std::cout << "first frame presented after " << firstFrameMs << " ms\n";
+  if (opt.timing) {
+    // The start-up's steps, each at its end, in milliseconds from the launch.
+    const auto now = std::chrono::steady_clock::now();
+    const double nowMs = bench::MsSinceLaunch(kProcessStart);
+    auto marks = lux::os::StartupMarks();
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const lux::os::StartupMark& a, const lux::os::StartupMark& b) { return a.at < b.at; });
+    double last = nowMs - std::chrono::duration<double, std::milli>(now - kProcessStart).count();
+    std::printf("start-up step ends (ms from launch, +ms since the step before):\n  %8.1f        runner entered\n", last);
+    for (const lux::os::StartupMark& m : marks) {
+      const double at = nowMs - std::chrono::duration<double, std::milli>(now - m.at).count();
+      std::printf("  %8.1f %+7.1f  %s\n", at, at - last, m.name);
+      last = at;
+    }
+    std::fflush(stdout);
+  }
   if (opt.frameTimesWarmup >= 0) std::cout << "frame-ms " << bench::Median(frameTimes) << "\n";
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 

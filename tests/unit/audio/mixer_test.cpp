@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AudioTestSupport.h"
@@ -138,6 +139,31 @@ TEST_F(Mixer, FilesThatCannotBeReadGiveNoSound) {
   std::fputs("OggS but not really a sound file at all", f);
   std::fclose(f);
   EXPECT_FALSE(mixer().OpenSound(junk, true));
+}
+
+// Opening a streamed sound decodes only its first part (enough for the first
+// buffers), and the feeder decodes the rest ahead; the sound plays from its start.
+TEST(MixerFeeding, AStreamedSoundDecodesItsFirstPartWhenOpenedAndTheFeederTheRest) {
+  testsupport::TempDir dir("mixer");
+  const std::string file = (dir / "long.ogg").string();
+  ASSERT_TRUE(testsupport::WriteTone(file, {44100, 2, 3 * 44100, SoundFormat::Ogg, 440.0, 0.5f}));
+  std::shared_ptr<lux::audio::CMixer> mixer = lux::audio::CMixer::Create(44100);  // fed only when asked
+  int requests = 0;
+  mixer->SetFeedRequest([](void* n) { ++*static_cast<int*>(n); }, &requests);
+  auto s = mixer->OpenSound(file, true);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(1, requests);  // the feeder is woken for the rest
+  const int64_t first = s->BufferedFrames();
+  EXPECT_GT(first, 0);
+  mixer->Feed();
+  EXPECT_GT(s->BufferedFrames(), first);
+  s->Play();
+  std::vector<float> out(2 * 2048);
+  mixer->Render(out.data(), 2048);
+  float peak = 0.0f;
+  for (float v : out) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.4f);
+  mixer->SetFeedRequest(nullptr, nullptr);
 }
 
 TEST_F(Mixer, StreamOutlivedByNothing) {

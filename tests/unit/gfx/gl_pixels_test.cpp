@@ -593,21 +593,21 @@ TEST_P(GlPixelsTest, TheFrameOnShowIsReadAfterItsPresent) {
 
 // Every draw's vertices reach it as they were written, while the stream is
 // written again and again within a frame: a ring at its largest (draws wait for
-// the oldest ones), a ring that grows during the frame, and the buffer mapped per
-// draw. 40 draws of 1000 quads a frame (160,000 vertices, more than the smallest
-// ring holds), each quad one pixel, added to what is there in a colour of its
-// own: a region written again before its draw has read it (the driver may draw
-// later, on a thread of its own) changes the sums. Two frames, with a present
-// between them.
+// the oldest ones), a ring that grows from the size a start makes to its largest
+// during the frame (and then waits), and the buffer mapped per draw. 40 draws of
+// 1000 quads a frame (160,000 vertices, more than the smallest largest ring
+// holds), each quad one pixel, added to what is there in a colour of its own: a
+// region written again before its draw has read it (the driver may draw later, on
+// a thread of its own) changes the sums. Two frames, with a present between them.
 TEST_P(GlPixelsTest, StreamedVerticesReachTheirDrawsWhileTheStreamIsReused) {
   struct Case {
     const char* name;
     bool persistent;
     int first, max;
   } cases[] = {
-      {"ring at its largest", true, GlBackend::kRingFirstVertices, GlBackend::kRingFirstVertices},
-      {"growing ring", true, GlBackend::kRingFirstVertices, 2 * GlBackend::kRingFirstVertices},
-      {"mapped per draw", false, GlBackend::kRingFirstVertices, GlBackend::kRingFirstVertices},
+      {"ring at its largest", true, 2 * GlBackend::kDrawMaxVertices, 2 * GlBackend::kDrawMaxVertices},
+      {"growing ring", true, GlBackend::kRingFirstVertices, 2 * GlBackend::kDrawMaxVertices},
+      {"mapped per draw", false, GlBackend::kRingFirstVertices, 2 * GlBackend::kDrawMaxVertices},
   };
   const bool ringAvailable = GlBackend::HasBufferStorage();
   constexpr int kQuads = 40000, kPixels = kW * kH;

@@ -266,6 +266,8 @@ TEST(MovieEntity, TheSoundIsTheClockAndItsEndEndsTheMovie) {
   SOLVFramework::CMovieEntity movie;
   movie.SetAudioManager(&audio);
   ASSERT_EQ(1, movie.PlayMovie(file, sound));
+  ASSERT_NE(nullptr, movie.Sound());
+  EXPECT_TRUE(movie.Sound()->IsStreamed());  // not decoded whole before the first frame
   // The clock is the sound's position, not the time steps: nothing moves until
   // sound is played out.
   movie.Update(1.0f);
