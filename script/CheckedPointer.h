@@ -73,6 +73,16 @@ T* get_pointer(const ScriptRef<T>& ref) {
 
 }  // namespace Orrery
 
+namespace script {
+namespace fast {
+// Gives the new script object on top of the stack, an object of the bound C++
+// class cls, the direct method look-up of its class (script/FastMethods.cpp):
+// its methods are then found without a call into luabind. Nothing changes for
+// a class with properties or when there is no such look-up.
+void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls);
+}  // namespace fast
+}  // namespace script
+
 namespace luabind {
 
 namespace detail {
@@ -126,6 +136,7 @@ void make_checked_instance(lua_State* L, T* p) {
   void* storage = instance->allocate(sizeof(holder));
   instance->set_instance(new (storage) holder(ref, static_cast<uint32_t>(dynamic.first),
                                               static_cast<int16_t>(offset)));
+  script::fast::UseDirectLookup(L, cls);
 }
 
 }  // namespace detail

@@ -75,7 +75,106 @@ void ApplyFastMethods() {
   }
 }
 
+// The key of the registry table that holds each class's direct look-up (or
+// false for a class that keeps luabind's).
+char sDirectLookupTag = 0;
+
+// True when the class table holds a property (a value luabind computes by
+// calling a function on the object): a plain table look-up would hand out the
+// property's marker instead of its value.
+bool HasProperties(lua_State* L, int table) {
+  bool found = false;
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    if (lua_tocfunction(L, -1) == &luabind::detail::property_tag) found = true;
+    lua_pop(L, 1);
+  }
+  return found;
+}
+
+// __newindex of an object with the direct look-up: a field set on the object
+// itself must shadow its class's entries, which only luabind's look-up does. The
+// object goes back to luabind's metatable for good (upvalue 1), then luabind's
+// __newindex (upvalue 2) sets the field.
+int DirectLookupNewIndex(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_setmetatable(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_call(L, 3, 0);
+  return 0;
+}
+
+// Pushes the metatable for objects of cls with the direct look-up, made from
+// luabind's instance metatable: the same entries (luabind's mark that tells
+// its objects apart, __gc, the operators, __metatable), __index the class table
+// itself (so methods bound or replaced later are found too), and
+// DirectLookupNewIndex. Pushes false for a class with properties.
+void PushNewDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
+  cls->get_table(L);
+  const int table = lua_gettop(L);
+  if (HasProperties(L, table)) {
+    lua_pop(L, 1);
+    lua_pushboolean(L, 0);
+    return;
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable_ref());
+  const int general = lua_gettop(L);
+  lua_newtable(L);
+  const int fast = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, general) != 0) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, fast);
+  }
+  lua_pushliteral(L, "__index");
+  lua_pushvalue(L, table);
+  lua_rawset(L, fast);
+  lua_pushliteral(L, "__newindex");
+  lua_pushvalue(L, general);
+  lua_pushliteral(L, "__newindex");
+  lua_rawget(L, general);
+  lua_pushcclosure(L, &DirectLookupNewIndex, 2);
+  lua_rawset(L, fast);
+  lua_replace(L, table);  // the result where the class table was
+  lua_settop(L, table);
+}
+
 }  // namespace
+
+namespace fast {
+
+void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
+  if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) return;
+  lua_pushlightuserdata(L, &sDirectLookupTag);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &sDirectLookupTag);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushlightuserdata(L, cls);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    PushNewDirectLookup(L, cls);
+    lua_pushlightuserdata(L, cls);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  if (lua_istable(L, -1)) {
+    lua_setmetatable(L, -3);
+    lua_pop(L, 1);
+  } else {
+    lua_pop(L, 2);
+  }
+}
+
+}  // namespace fast
 
 bool QueueFastMethodsFor(const std::type_info& cls, std::initializer_list<FastMethod> methods) {
   static bool queued = QueueFileRegistration(&ApplyFastMethods, kFastMethodsRow);

@@ -175,6 +175,31 @@ TEST_F(EntityScripts, FastMethodsFindTheObjectOfEveryClassHoweverItWasHanded) {
   }
 }
 
+TEST_F(EntityScripts, FieldsOnEntitiesAndLuaClassesDerivedFromEntityClasses) {
+  // Entities find their methods in their class table directly until a script
+  // sets a field on one; fields, the fast methods and Lua classes all keep working.
+  ASSERT_TRUE(Run(R"(
+    e = CreateSpriteEntity()
+    e.speed = 3
+    e:SetXY(e.speed, 4)
+    class 'Mover' (AnimationEffector)
+    function Mover:__init() AnimationEffector.__init(self); self.step = 2 end
+    function Mover:Step() self:SetXY(self:GetX() + self.step, 1) end
+    eff = Mover(); eff:Step(); eff:Step()
+  )"));
+  EXPECT_EQ(3.0, Number("e.speed"));
+  EXPECT_EQ(3.0, Number("e:GetX()"));
+  EXPECT_EQ(4.0, Number("eff:GetX()"));
+  EXPECT_EQ(1.0, Number("eff:GetY()"));
+  EXPECT_EQ(0u, NewErrors());
+  list.Update(0);
+  ASSERT_TRUE(Run("e:Destroy()"));
+  list.Update(0);
+  ASSERT_TRUE(Run("ok, msg = pcall(function() e:SetXY(1, 2) end)"));
+  EXPECT_EQ("false", String("ok"));
+  EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
+}
+
 TEST_F(EntityScripts, AttachToItselfOrADescendantIsRefused) {
   ASSERT_TRUE(Run(R"(
     parent = CreateAutoRegisterEntity(); parent:SetName("a")

@@ -2,8 +2,10 @@
 
 #include <luabind/luabind.hpp>
 
+#include "Orrery/Core/LiveObject.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
+#include "support/ScriptValues.h"
 
 namespace {
 
@@ -18,6 +20,24 @@ void RegisterProbe() {
                                                            .def_readonly("value", &CProbeObject::value)];
 }
 bool sQueued = QueueFileRegistration(&RegisterProbe, 3);
+
+// Live objects reach scripts as checked references, whose methods are looked up
+// in their class table directly unless the class has properties.
+struct CLiveProbe : Orrery::CLiveObject {
+  int value = 0;
+  void Set(int v) { value = v; }
+  int Get() const { return value; }
+};
+struct CLiveProbeWithProperty : CLiveProbe {};
+
+void RegisterLiveProbes() {
+  using namespace luabind;
+  module(CScriptHost::Instance().GetState())
+      [class_<CLiveProbe>("CLiveProbe").def(constructor<>()).def("Set", &CLiveProbe::Set).def("Get", &CLiveProbe::Get),
+       class_<CLiveProbeWithProperty, CLiveProbe>("CLiveProbeWithProperty")
+           .property("value", &CLiveProbe::Get, &CLiveProbe::Set)];
+}
+bool sLiveQueued = QueueFileRegistration(&RegisterLiveProbes, 3);
 
 }  // namespace
 
@@ -39,4 +59,55 @@ TEST(ScriptLuabind, BoundPointersObjectsAndMethods) {
   host.SetGlobal("PROBE", &probe);
   EXPECT_TRUE(host.DoString("PROBE:Set(3)"));
   EXPECT_EQ(3, probe.value);
+}
+
+// What a script can do with an object handed to it: call its methods, keep
+// fields of its own on it (which shadow its class's methods for that object
+// alone), read its properties, and derive Lua classes from its class.
+TEST(ScriptLuabind, LiveObjectsKeepFieldsPropertiesAndLuaClasses) {
+  CScriptHost& host = CScriptHost::Instance();
+  const unsigned long errorsBefore = host.ErrorCount();
+  CLiveProbe a, b;
+  CLiveProbeWithProperty withProperty;
+  host.SetGlobal("a", &a);
+  host.SetGlobal("b", &b);
+  host.SetGlobal("p", &withProperty);
+  ASSERT_TRUE(host.DoString(R"(
+    a:Set(4); b:Set(5)
+    results = {}
+    results.before = a.tag                        -- nothing yet: nil
+    a.tag = "mine"                                -- a field of this object
+    results.tag, results.other = a.tag, b.tag
+    a:Set(a:Get() + 1)                            -- its methods are still found
+    a.Get = function(self) return 99 end          -- shadows the method for a alone
+    results.shadowed, results.unshadowed = a:Get(), b:Get()
+    results.missing = a.NoSuchMethod
+    results.ok, results.message = pcall(function() b:NoSuchMethod() end)
+    p:Set(6)
+    results.property = p.value
+    p.value = 8
+    results.set = p:Get()
+    class 'Counter' (CLiveProbe)
+    function Counter:__init() CLiveProbe.__init(self); self.count = 0 end
+    function Counter:Bump() self.count = self.count + 1; self:Set(self.count * 10) end
+    c = Counter(); c:Bump(); c:Bump()
+    results.count, results.counted = c.count, c:Get()
+  )"));
+  auto text = [](const std::string& key) { return testsupport::ScriptText("results." + key); };
+  EXPECT_EQ("nil", text("before"));
+  EXPECT_EQ("mine", text("tag"));
+  EXPECT_EQ("nil", text("other"));
+  EXPECT_EQ(5, a.value);
+  EXPECT_EQ("99", text("shadowed"));
+  EXPECT_EQ("5", text("unshadowed"));
+  EXPECT_EQ("nil", text("missing"));
+  EXPECT_EQ("false", text("ok"));
+  EXPECT_NE(std::string::npos, text("message").find("NoSuchMethod")) << text("message");
+  EXPECT_EQ("6", text("property"));
+  EXPECT_EQ("8", text("set"));
+  EXPECT_EQ(8, withProperty.value);
+  EXPECT_EQ("2", text("count"));
+  EXPECT_EQ("20", text("counted"));
+  EXPECT_EQ(errorsBefore, host.ErrorCount());
+  ASSERT_TRUE(host.DoString("a, b, p, c, results = nil, nil, nil, nil, nil; collectgarbage()"));
 }
