@@ -42,9 +42,16 @@ def value(text, key):
 
 
 def start_xvfb():
-    """A private X server; returns (process, display)."""
+    """A private X server; returns (process, display).
+
+    -noreset: an X server resets when its last client leaves, and then compiles
+    its keymap again (it runs xkbcomp) while the next client starts, so every
+    program measured alone would wait for that, in varying amounts. A player's
+    desktop keeps its server (its own clients stay connected) and does not.
+    """
     r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     number = b""
