@@ -21,7 +21,8 @@ function MoveSprites()
     xs[i], ys[i] = x, y
     sprites[i]:SetXY(x, y)
   end
-  Timer("MoveSprites", 0, nil)
+  -- again next frame, on the global timer (the scene has no screen of its own)
+  GTimerDoString("MoveSprites()", 0)
 end
 
 function StartApplication()
