@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/FakeResourceBackend.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ protected:
     FakeResourceBackend fake;
 };
 
+// The process's own folder, removed when the test program ends.
 std::string TempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("lumaris_font_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    static const testsupport::TempDir dir("font");
+    return dir.path().string();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -10,6 +10,7 @@
 #include "platform/pictures/TextureLoad.h"
 #include "platform/text/luxFont.h"
 #include "support/FakeResourceBackend.h"
+#include "support/TempDir.h"
 
 using Orrery::CResourceManager;
 
@@ -193,8 +194,7 @@ TEST_F(ResourceManagerTest, FontsAndSystemFont) {
     sys.Release();
     EXPECT_EQ(rm->GetFont("SystemFont").Get(), first);
 
-    const auto dir = std::filesystem::temp_directory_path() / ("lumaris_rm_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir("rm");
     const std::string path = (dir / "late.fnt").string();
     std::filesystem::remove(path);
     EXPECT_TRUE(rm->GetFont(path).IsEmpty());

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 #include "support/FileText.h"
+#include "support/TempDir.h"
 
 using Orrery::XMLDocument;
 using Element = XMLDocument::XMLElement;
@@ -15,9 +16,9 @@ namespace {
 
 std::shared_ptr<Element> Make(const std::string& name) { return std::make_shared<Element>(name); }
 
+// The process's own folder, removed when the test program ends.
 std::string TempPath(const std::string& leaf) {
-    auto dir = std::filesystem::temp_directory_path() / ("lumaris_xml_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    static const testsupport::TempDir dir("xml");
     return (dir / leaf).string();
 }
 
