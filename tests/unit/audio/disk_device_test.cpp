@@ -71,9 +71,15 @@ TEST(DiskDevice, MainThreadChangesWhileTheDeviceMixes) {
   manager.SetDevice(std::move(device));
   for (int round = 0; round < 200; ++round) {
     const std::string name = "fx" + std::to_string(round % 5);
-    if (!manager.IsSoundLoaded(name)) ASSERT_TRUE(manager.LoadSound(name, fx, 1.0f));
-    if (!manager.IsMusicLoaded("a")) ASSERT_TRUE(manager.LoadMusic("a", music, 1.0f));
-    if (!manager.IsMusicLoaded("b")) ASSERT_TRUE(manager.LoadMusic("b", music, 1.0f));
+    if (!manager.IsSoundLoaded(name)) {
+      ASSERT_TRUE(manager.LoadSound(name, fx, 1.0f));
+    }
+    if (!manager.IsMusicLoaded("a")) {
+      ASSERT_TRUE(manager.LoadMusic("a", music, 1.0f));
+    }
+    if (!manager.IsMusicLoaded("b")) {
+      ASSERT_TRUE(manager.LoadMusic("b", music, 1.0f));
+    }
     manager.PlaySound(name, round % 3 == 0);
     manager.PlayMusic(round % 2 ? "a" : "b", round % 4 == 0, [&manager] { manager.PlaySound("fx0", false); });
     if (auto a = manager.FindMusic("a")) a->SetPositionSeconds(0.01f * (round % 90));

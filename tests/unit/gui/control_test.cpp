@@ -76,7 +76,9 @@ TEST_F(ControlFixture, HoverRuleTable) {
     Frame();
     Frame();
     EXPECT_EQ(c.aHas, a->IsMouseOverControl());
-    if (!c.pauseB && !c.hideB) EXPECT_EQ(c.bHas, b->IsMouseOverControl());
+    if (!c.pauseB && !c.hideB) {
+      EXPECT_EQ(c.bHas, b->IsMouseOverControl());
+    }
     a->Destroy();
     b->Destroy();
     list.Update(0);

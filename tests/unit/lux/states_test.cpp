@@ -11,8 +11,6 @@ struct LuxFixture : ::testing::Test {
   void TearDown() override { lux->ReleaseRef(); }
 };
 
-bool ReturnTrue() { return true; }
-
 }  // namespace
 
 TEST(LuxInterface, OnlyVersion0x180IsServed) {

@@ -22,14 +22,14 @@
 
 namespace {
 
-long MinorFaults() {
+[[maybe_unused]] long MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
 }
 
 // Allocates `bytes`, writes every page, frees it; the faults it took.
-long FaultsOfOneUse(size_t bytes) {
+[[maybe_unused]] long FaultsOfOneUse(size_t bytes) {  // unused where the test is skipped
   const long before = MinorFaults();
   char* block = static_cast<char*>(std::malloc(bytes));
   if (!block) return -1;

@@ -54,7 +54,9 @@ protected:
             const uint64_t loaded = p.LoadCount();
             p.Update(1.0f);
             // Nothing for this thread to do: the worker is loading the next file.
-            if (!p.HasUploadWork() && !allKept()) ASSERT_TRUE(p.WaitForLoads(loaded + 1, kWaitMs));
+            if (!p.HasUploadWork() && !allKept()) {
+                ASSERT_TRUE(p.WaitForLoads(loaded + 1, kWaitMs));
+            }
         }
         ASSERT_TRUE(allKept());
     }

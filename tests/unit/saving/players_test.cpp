@@ -396,8 +396,11 @@ TEST(Players, NamesNeverLeaveTheDataFolder) {
   for (const auto& n : names) ASSERT_TRUE(p.AddPlayer(n));
   p.SelectPlayerByName(names[3], true);
   ASSERT_TRUE(p.SavePlayers());
-  for (auto& e : fs::recursive_directory_iterator(f.dir.path()))
-    if (e.path() != f.data) EXPECT_EQ(e.path().parent_path(), f.data) << e.path();
+  for (auto& e : fs::recursive_directory_iterator(f.dir.path())) {
+    if (e.path() != f.data) {
+      EXPECT_EQ(e.path().parent_path(), f.data) << e.path();
+    }
+  }
 
   Profiles back;
   f.Load(back);
