@@ -1,5 +1,4 @@
 #include "framework/Engine.h"
-#include "platform/os/StartupMarks.h"
 
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/resources/luxScriptResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 
 namespace SOLVFramework {

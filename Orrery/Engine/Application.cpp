@@ -1,5 +1,4 @@
 #include "Orrery/Engine/Application.h"
-#include "platform/os/StartupMarks.h"
 
 #include "Orrery/Engine/GameObjectBase.h"
 
@@ -12,6 +11,7 @@
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
 #include "platform/resources/ResourcePreloadManager.h"
+#include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 
 namespace Orrery {

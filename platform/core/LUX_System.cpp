@@ -1,7 +1,6 @@
 // Start-up, the frame loop, shut-down, the plain log, the error text, the
 // shell and screenshots.
 #include <fcntl.h>
-#include "platform/os/StartupMarks.h"
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +15,7 @@
 #include "platform/os/MemoryReuse.h"
 #include "platform/os/Events.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/StartupMarks.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/os/Window.h"
 

@@ -1,5 +1,4 @@
 #include "platform/gpu/GlBackend.h"
-#include "platform/os/StartupMarks.h"
 
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/gpu/ProgramCache.h"
+#include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 
 namespace lux::gpu {
@@ -752,13 +752,13 @@ bool GlBackend::UseProgramForState() {
 // Without it: each draw maps its part of a buffer (unsynchronised, behind the
 // previous draws), and the buffer is orphaned when full.
 
-// A new stream buffer of the given size: a ring when allowed and possible, else
-// a buffer mapped per draw (kStreamVertices). The old one goes (the driver keeps
-// its storage while draws still read it).
 bool GlBackend::HasBufferStorage() {
   return epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
 }
 
+// A new stream buffer of the given size: a ring when allowed and possible, else
+// a buffer mapped per draw (kStreamVertices). The old one goes (the driver keeps
+// its storage while draws still read it).
 void GlBackend::MakeStreamBuffer(int vertices) {
   DropStreamFences();
   if (mVbo) glDeleteBuffers(1, &mVbo);

@@ -1,5 +1,4 @@
 #include "src/Base/GameApp.h"
-#include "platform/os/StartupMarks.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Console.h"
@@ -10,6 +9,7 @@
 #include "platform/core/LUX.h"
 #include "platform/files/TextConvert.h"
 #include "platform/os/MemoryReuse.h"
+#include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/PicturePrefetch.h"
 #include "platform/resources/StartupPictures.h"
