@@ -12,6 +12,7 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/GlDriverPreload.h"
 #include "platform/os/MemoryReuse.h"
 #include "platform/os/Events.h"
 #include "platform/os/PathResolver.h"
@@ -166,6 +167,8 @@ void LUX_Impl::System_Finish() {
   if (mWindow) {
     mWindow.reset();
     lux::os::QuitVideo();
+    const lux::os::GlDriverPreloadState preload = lux::os::GlDriverPreloadStatus();
+    if (preload.started) System_Log("GL driver loaded ahead: %s", preload.loaded ? "yes" : "no");
   }
   mActive = false;
   System_WriteLog("The End.");

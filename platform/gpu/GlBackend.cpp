@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gpu/ProgramCache.h"
+#include "platform/os/GlDriverPreload.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 
@@ -149,6 +150,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& er
     return nullptr;
   }
   lux::os::MarkStartup("GL context made");
+  lux::os::ReleaseGlDriverPreload();
   std::unique_ptr<GlBackend> b(new GlBackend);
   b->mWindow = window;
   b->mContext = ctx;

@@ -32,4 +32,25 @@ constexpr std::size_t kKeptFreeMemory = 128u << 20;  // free memory the heap kee
 // whose allocator is its own).
 bool KeepFreedMemoryForReuse();
 
+// Large pages for the start's heap. A start fills some tens of megabytes of the
+// main thread's heap (the graphics driver's context and texture storage, pictures,
+// scripts); in pages of 4 KB that is thousands of page faults (on a virtual
+// machine 10-20 us each, a third of the main thread's time between the window's
+// creation and the first frame). Where the system gives large pages to memory that
+// asks for them (transparent huge pages "always" or "madvise"), a 2 MB page costs
+// one fault.
+//
+// UseLargePagesForHeap asks for large pages for the next `bytes` of the calling
+// thread's heap (call on the main thread, after KeepFreedMemoryForReuse, before
+// the start allocates much): it takes a block of that size from the heap, marks
+// it, and frees it again; the heap keeps it (it stays below kKeptFreeMemory) and
+// the start's allocations are made from it. Nothing is touched: a page is made on
+// its first use, as before. Returns the bytes marked (0: large pages not offered,
+// or the heap's thresholds not set).
+std::size_t UseLargePagesForHeap(std::size_t bytes);
+// Makes the next `bytes` of that memory's pages now (as a first write would, the
+// contents unchanged), for a thread that would otherwise wait: the start's later
+// allocations then find them made. False when none were left to make.
+bool FillLargePageHeap(std::size_t bytes);
+
 }  // namespace lux::os

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/os/GlDriverPreload.h"
+
 extern char** environ;
 
 namespace lux::os {
@@ -44,7 +46,10 @@ bool InitVideo(std::string& error) {
 }
 
 void QuitVideo() {
-  if (gWindowCount == 0 && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (gWindowCount != 0) return;
+  // The worker that loaded the GL driver early has let it go before SDL's video ends.
+  FinishGlDriverPreload();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string VideoDriverName() {

@@ -8,6 +8,7 @@
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
 #include "platform/files/TextConvert.h"
+#include "platform/os/GlDriverPreload.h"
 #include "platform/os/MemoryReuse.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
@@ -34,6 +35,10 @@ const char* gDefaultFontName = "data/Font/comics.fnt";
 namespace {
 // The compiler's build date: "Mmm dd yyyy".
 const char* const kBuildDate = __DATE__;
+// The main thread's heap that a start of the sample game fills (the driver's
+// context and texture storage, the first pictures, the scripts): about 30 MB.
+constexpr std::size_t kStartHeapBytes = 28u << 20;
+constexpr std::size_t kStartHeapFillStep = 2u << 20;
 }  // namespace
 
 bool GameApp::ReadCollectorsEditionFlag() {
@@ -47,8 +52,11 @@ bool GameApp::ReadCollectorsEditionFlag() {
 GameApp::GameApp() {
   // Before any thread starts (it changes the environment) and before the driver loads.
   lux::os::RequestThreadedGlDriver();
+  lux::os::StartGlDriverPreload();
   // Before the first pictures decode: their blocks are reused, not faulted in anew.
   lux::os::KeepFreedMemoryForReuse();
+  // The start's allocations on this thread in large pages where the system offers them.
+  lux::os::UseLargePagesForHeap(kStartHeapBytes);
   mResourceScript = "data\\Resource\\main.res";
   // The pictures every start decodes (the built-in font, the Init resource
   // group, the default font's pages) decode on a worker while the script host,
@@ -75,6 +83,11 @@ GameApp::GameApp() {
   lux::os::MarkStartup("video started, display measured");
   scripts.Wait();
   lux::os::MarkStartup("script host ready");
+  // The window's creation waits for the GL driver that the worker is loading:
+  // meanwhile this thread makes the large pages its start will use.
+  while (lux::os::GlDriverLoading() && lux::os::FillLargePageHeap(kStartHeapFillStep)) {
+  }
+  lux::os::MarkStartup("heap filled while the driver loads");
 
   mCollectorsEdition = ReadCollectorsEditionFlag();
   bool fallback = false;

@@ -41,6 +41,8 @@ for line in "----HINT: LUX is created." "----HINT: AudioManager is created." "--
             "----HINT: AudioManager is destroyed (0)." "----HINT: LUX is destroyed."; do
   grep -qxF -- "$line" "$save/app.log" || fail "app.log lacks: $line"
 done
+# The worker that loaded the GL driver while the game started did so, and ended.
+grep -qxF "GL driver loaded ahead: yes" "$save/app.log" || fail "app.log lacks: GL driver loaded ahead: yes"
 grep -q '^Windowed=1' "$save/app.ini" || fail "app.ini does not keep the window mode"
 for row in "LUX is created." "AudioManager is created." "Audio device is created." "EntityManager is created." \
            "EntityManager is destroyed: 0" "LUX is destroyed."; do

@@ -58,4 +58,37 @@ TEST(MemoryReuse, APictureSizedBlockIsReusedWithoutFaults) {
 #endif
 }
 
+// The start's heap in large pages: the memory marked is the heap's next, the
+// pages made ahead keep what blocks already there hold, and a block the start
+// takes from there afterwards is written without page faults.
+TEST(MemoryReuse, TheStartsHeapIsMadeAheadAndKeepsItsContents) {
+#if !defined(__GLIBC__) || defined(LUMARIS_OWN_ALLOCATOR)
+  GTEST_SKIP() << "the heap's thresholds are those of the GNU C library's allocator";
+#else
+  ASSERT_TRUE(lux::os::KeepFreedMemoryForReuse());
+  const size_t marked = lux::os::UseLargePagesForHeap(size_t{12} << 20);
+  if (marked == 0) GTEST_SKIP() << "the system gives no large pages on request";
+  EXPECT_EQ(lux::os::UseLargePagesForHeap(size_t{12} << 20), 0u);  // once a process
+  // A block in use when the pages are made.
+  const size_t first = size_t{1} << 20;
+  unsigned char* held = static_cast<unsigned char*>(std::malloc(first));
+  ASSERT_NE(held, nullptr);
+  for (size_t i = 0; i < first; ++i) held[i] = static_cast<unsigned char>(i * 7 + 3);
+  int steps = 0;
+  while (lux::os::FillLargePageHeap(size_t{2} << 20)) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_FALSE(lux::os::FillLargePageHeap(size_t{2} << 20));  // all made
+  size_t wrong = 0;
+  for (size_t i = 0; i < first; ++i) wrong += held[i] != static_cast<unsigned char>(i * 7 + 3);
+  EXPECT_EQ(wrong, 0u);
+  // The next block comes from the memory made ahead.
+  const size_t bytes = size_t{4} << 20;
+  const long pages = static_cast<long>(bytes) / sysconf(_SC_PAGESIZE);
+  const long faults = FaultsOfOneUse(bytes);
+  ASSERT_GE(faults, 0);
+  EXPECT_LT(faults, pages / 8) << "of " << pages << " pages";
+  std::free(held);
+#endif
+}
+
 }  // namespace
