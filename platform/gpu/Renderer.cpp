@@ -203,8 +203,26 @@ bool Renderer::EndScene() {
 }
 
 void Renderer::SubmitFrame() {
-  mBackend.Flush();
+  HandOverPart();
+  EndFrameParts();
   mPending = true;
+}
+
+void Renderer::Present() {
+  EndFrameParts();
+  mBackend.Present();
+}
+
+void Renderer::HandOverPart() {
+  mBackend.Flush();
+  mPartVertices = 0;
+}
+
+// The next frame is cut as this one would have been: frames in a row are much alike.
+void Renderer::EndFrameParts() {
+  mPartTarget = std::max(kMinPartVertices, mFrameVertices / kFrameParts);
+  mFrameVertices = 0;
+  mPartVertices = 0;
 }
 
 bool Renderer::PresentPending() {
@@ -263,6 +281,12 @@ void Renderer::FlushBatch(bool closing) {
   if (!mOpen) return;
   if (mPrimCount > 0) {
     mBackend.Draw(KindOf(mPrimType), mVertices, mPrimCount);
+    if (!mTarget) {
+      const int n = mPrimType * mPrimCount;
+      mFrameVertices += n;
+      mPartVertices += n;
+      if (mPartVertices >= mPartTarget) HandOverPart();
+    }
     mPrimCount = 0;
   }
   if (closing) mOpen = false;

@@ -80,13 +80,21 @@ class Renderer {
   // Flushes and closes the batch; true when the scene went to the screen (the
   // caller then presents it).
   bool EndScene();
-  void Present() { mBackend.Present(); }
+  void Present();
   // Presenting a frame later: the device starts drawing the frame and it is kept
   // as pending, to be shown by the next frame's scene on the screen (before it
   // touches the back buffer), by a mode change, or by PresentPending. The caller
   // meanwhile runs the next update while the device draws. A pending frame is
   // shown once; one still pending when the renderer goes is dropped.
   void SubmitFrame();
+  // A frame on the screen is handed to the device in about this many parts as it
+  // is drawn, not only when it is submitted (each part at least kMinPartVertices,
+  // sized from the frame before). A software rasterizer (Mesa's llvmpipe) sorts a
+  // frame's triangles into screen tiles and draws none of them before it is handed
+  // the frame; in parts, its raster threads draw the first ones while its driver
+  // thread sorts the rest and the game walks its entities. On a GPU a hand-over is
+  // a cheap submit.
+  static constexpr int kFrameParts = 8, kMinPartVertices = 4096;
   // Shows the pending frame now (before long work, so that what it shows is seen
   // during the work); true when there was one.
   bool PresentPending();
@@ -151,6 +159,8 @@ class Renderer {
 
  private:
   void ApplyFixedStates();
+  void HandOverPart();
+  void EndFrameParts();
   void ApplyBlend(int mode);
   void BindStage(int stage, luxTexture* tex);
   void LoadWholeClip();
@@ -168,6 +178,9 @@ class Renderer {
   // Batch.
   bool mOpen = false;
   bool mPending = false;  // a frame drawn into the back buffer, not shown yet
+  int mPartVertices = 0;   // drawn on the screen since the device was last handed the frame
+  int mFrameVertices = 0;  // drawn on the screen in this frame
+  int mPartTarget = kMinPartVertices;
   luxQuadVertex mVertices[kMaxVertices];
   int mPrimCount = 0;
   int mPrimType = 4;

@@ -39,6 +39,8 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
   std::map<lux::gpu::GpuTexture, Texture> textures;
   int clears = 0, lastClearFlags = 0, presents = 0, flushes = 0, maxTextureSize = 4096;
   bool failFramebuffers = false;
+  // For each Flush, how many draws had been recorded before it.
+  std::vector<size_t> flushedAfterDraws;
 
   int Calls(const std::string& name) const {
     auto it = calls.find(name);
@@ -47,6 +49,7 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
   void ResetCounts() {
     draws.clear();
     calls.clear();
+    flushedAfterDraws.clear();
   }
 
   lux::gpu::GpuTexture CreateTexture(int w, int h, const uint32_t* argb, bool, bool rgbOnly) override {
@@ -117,7 +120,10 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
     std::fill(argb, argb + static_cast<size_t>(w) * h, 0xFF000000u);
     return true;
   }
-  void Flush() override { ++flushes; }
+  void Flush() override {
+    ++flushes;
+    flushedAfterDraws.push_back(draws.size());
+  }
   void Present() override { ++presents; }
   bool ResizeBackBuffer(int, int) override { return true; }
   void SetVSync(bool) override {}

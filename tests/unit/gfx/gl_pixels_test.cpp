@@ -598,7 +598,8 @@ TEST_P(GlPixelsTest, TheFrameOnShowIsReadAfterItsPresent) {
 // 1000 quads a frame (160,000 vertices, more than the smallest largest ring
 // holds), each quad one pixel, added to what is there in a colour of its own: a
 // region written again before its draw has read it (the driver may draw later, on
-// a thread of its own) changes the sums. Two frames, with a present between them.
+// a thread of its own) changes the sums. Two frames, with a present between them;
+// frames this big reach the device in parts as they are drawn.
 TEST_P(GlPixelsTest, StreamedVerticesReachTheirDrawsWhileTheStreamIsReused) {
   struct Case {
     const char* name;

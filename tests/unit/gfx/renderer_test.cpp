@@ -405,6 +405,48 @@ TEST_F(RendererTest, FreeingABoundTextureDrawsItsQuadsFirst) {
   EXPECT_EQ(dev->draws.size(), 2u);
 }
 
+// A big frame on the screen reaches the device in parts while it is drawn (a
+// software rasterizer starts on the first ones); the parts follow the frame before
+// in number, every draw is handed over by the frame's end, and small frames and
+// drawing into a render target go in one piece.
+TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
+  auto frame = [&](luxRenderTarget* target, int quads) {
+    ASSERT_TRUE(r->BeginScene(target));
+    dev->ResetCounts();
+    dev->flushes = 0;
+    for (int i = 0; i < quads; ++i) r->DrawQuad(Quad());
+    if (r->EndScene()) r->SubmitFrame();
+  };
+  const int big = 30 * lux::gpu::kMaxQuads;  // 30 draws
+  struct Case {
+    const char* name;
+    luxRenderTarget* (*target)(Renderer&);
+    int quadsBefore, quads;
+    int minFlushes, maxFlushes;
+  } cases[] = {
+      {"first frame: parts of the smallest size", nullptr, 0, big, 10, 30},
+      {"as many parts as wanted after a frame like it", nullptr, big, big, Renderer::kFrameParts,
+       Renderer::kFrameParts + 1},
+      {"a small frame after a big one", nullptr, big, 10, 1, 1},
+      {"a render target", [](Renderer& r) { return r.CreateRenderTarget(64, 64, false); }, big, big, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(RendererConfig{});
+    if (c.quadsBefore) frame(nullptr, c.quadsBefore);
+    frame(c.target ? c.target(*r) : nullptr, c.quads);
+    EXPECT_GE(dev->flushes, c.minFlushes);
+    EXPECT_LE(dev->flushes, c.maxFlushes);
+    int quads = 0;
+    for (const auto& d : dev->draws) quads += d.count;
+    EXPECT_EQ(quads, c.quads);
+    if (!c.target) {
+      ASSERT_FALSE(dev->flushedAfterDraws.empty());
+      EXPECT_EQ(dev->flushedAfterDraws.back(), dev->draws.size());  // nothing left behind
+    }
+  }
+}
+
 TEST_F(RendererTest, RenderTargetSceneAndBackToScreen) {
   luxRenderTarget* rt = r->CreateRenderTarget(64, 32, false);
   ASSERT_TRUE(r->BeginScene(rt));
