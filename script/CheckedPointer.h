@@ -26,6 +26,8 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 
 #include <luabind/luabind.hpp>
 
@@ -38,31 +40,45 @@ inline const char* DeletedObjectMessage() {
   return "attempt to use a deleted engine object (it was destroyed and removed earlier)";
 }
 
+// The part of a checked reference that does not depend on the object's class:
+// the fast script methods read it without knowing the class the reference was
+// made for (script/FastMethods.h).
+class ScriptRefBase {
+ public:
+  bool IsAlive() const { return mPtr && mLife.IsAlive(); }
+  // The object's address as it was given, alive or not (never to be followed unchecked).
+  void* RawAddress() const { return mPtr; }
+
+ protected:
+  ScriptRefBase() = default;
+  ScriptRefBase(void* p, SLifeRef life) : mPtr(p), mLife(life) {}
+
+  void* mPtr = nullptr;
+  SLifeRef mLife;
+};
+
 template <class T>
-class ScriptRef {
+class ScriptRef : public ScriptRefBase {
  public:
   using element_type = T;
 
   ScriptRef() = default;
-  explicit ScriptRef(T* p) : mPtr(p) {
-    if (p) mLife = p->GetLifeRef();
-  }
+  explicit ScriptRef(T* p)
+      : ScriptRefBase(const_cast<void*>(static_cast<const void*>(p)), p ? p->GetLifeRef() : SLifeRef{}) {}
 
-  bool IsAlive() const { return mPtr && mLife.IsAlive(); }
   // The object, or null when it was deleted.
-  T* Get() const { return IsAlive() ? mPtr : nullptr; }
+  T* Get() const { return IsAlive() ? Ptr() : nullptr; }
   // The object; a deleted one raises the script error (luabind turns the
   // exception into a Lua error).
   T* GetChecked() const {
     if (!IsAlive()) throw std::runtime_error(DeletedObjectMessage());
-    return mPtr;
+    return Ptr();
   }
   // The pointer as it was given, alive or not (never to be followed unchecked).
-  T* Raw() const { return mPtr; }
+  T* Raw() const { return Ptr(); }
 
  private:
-  T* mPtr = nullptr;
-  SLifeRef mLife;
+  T* Ptr() const { return static_cast<T*>(mPtr); }
 };
 
 // luabind's access to the object behind a holder.
@@ -76,9 +92,11 @@ T* get_pointer(const ScriptRef<T>& ref) {
 namespace script {
 namespace fast {
 // Gives the new script object on top of the stack, an object of the bound C++
-// class cls, the direct method look-up of its class (script/FastMethods.cpp):
-// its methods are then found without a call into luabind. Nothing changes for
-// a class with properties or when there is no such look-up.
+// class cls whose holder is a checked_holder_base at the start of the object,
+// the direct method look-up of its class (script/FastMethods.cpp): its methods
+// are then found without a call into luabind, and the fast methods read its
+// holder directly. Nothing changes for a class with properties or when there
+// is no such look-up.
 void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls);
 }  // namespace fast
 }  // namespace script
@@ -87,19 +105,52 @@ namespace luabind {
 
 namespace detail {
 
+// The part of every checked reference holder (below) that does not depend on
+// the object's class. The fast script methods read it straight from the script
+// object, without luabind's virtual get (script/FastMethods.h).
+class checked_holder_base : public instance_holder {
+ public:
+  // The object's part of its script class (the class its script object was
+  // made as), or null when the object was deleted.
+  void* ClassPart() const {
+    const Orrery::ScriptRefBase& ref = Ref();
+    if (!ref.IsAlive()) return nullptr;
+    return static_cast<char*>(ref.RawAddress()) + (mClassIsDynamic ? mDynamicOffset : 0);
+  }
+
+ protected:
+  checked_holder_base(uint32_t dynamicId, int16_t dynamicOffset, bool classIsDynamic)
+      : instance_holder(false), mClassIsDynamic(classIsDynamic), mDynamicOffset(dynamicOffset), mDynamicId(dynamicId) {}
+
+  const Orrery::ScriptRefBase& Ref() const { return *std::launder(reinterpret_cast<const Orrery::ScriptRefBase*>(mRef)); }
+
+  bool mClassIsDynamic;    // the script class is the most derived object's (else the pointer's)
+  int16_t mDynamicOffset;  // from the pointer to the most derived object
+  uint32_t mDynamicId;     // the most derived object's class
+  // The ScriptRef<T> of the derived holder (all of them have this layout).
+  alignas(Orrery::ScriptRefBase) mutable unsigned char mRef[sizeof(Orrery::ScriptRefBase)];
+};
+
 // The holder of a checked reference pushed to a script, small enough for the
 // space luabind keeps inside every script object (32 bytes; luabind's general
 // holder for it is larger and lives in a heap block of its own, a cache miss
 // more on every call). It answers as luabind's holder of a ScriptRef<T> does.
 template <class T>
-class checked_ref_holder : public instance_holder {
+class checked_ref_holder : public checked_holder_base {
+  static_assert(sizeof(Orrery::ScriptRef<T>) == sizeof(Orrery::ScriptRefBase) &&
+                    std::is_standard_layout<Orrery::ScriptRef<T>>::value &&
+                    std::is_trivially_destructible<Orrery::ScriptRef<T>>::value,
+                "a ScriptRef is its base alone, at the same address");
+
  public:
-  checked_ref_holder(const Orrery::ScriptRef<T>& ref, uint32_t dynamicId, int16_t dynamicOffset)
-      : instance_holder(false), mDynamicOffset(dynamicOffset), mDynamicId(dynamicId), mRef(ref) {}
+  checked_ref_holder(const Orrery::ScriptRef<T>& ref, uint32_t dynamicId, int16_t dynamicOffset, bool classIsDynamic)
+      : checked_holder_base(dynamicId, dynamicOffset, classIsDynamic) {
+    new (mRef) Orrery::ScriptRef<T>(ref);
+  }
 
   std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
-    if (target == registered_class<Orrery::ScriptRef<T>>::id) return std::pair<void*, int>(&mRef, 0);
-    T* p = mRef.GetChecked();
+    if (target == registered_class<Orrery::ScriptRef<T>>::id) return std::pair<void*, int>(&Typed(), 0);
+    T* p = Typed().GetChecked();
     if (target == registered_class<T>::id) return std::pair<void*, int>(p, 0);
     return casts.cast(p, registered_class<T>::id, target, mDynamicId, reinterpret_cast<char*>(p) + mDynamicOffset);
   }
@@ -112,9 +163,7 @@ class checked_ref_holder : public instance_holder {
   }
 
  private:
-  int16_t mDynamicOffset;  // from the pointer to the most derived object
-  uint32_t mDynamicId;     // the most derived object's class
-  mutable Orrery::ScriptRef<T> mRef;
+  Orrery::ScriptRef<T>& Typed() const { return *std::launder(reinterpret_cast<Orrery::ScriptRef<T>*>(mRef)); }
 };
 
 // luabind's make_instance for a checked reference, with the small holder when
@@ -132,11 +181,18 @@ void make_checked_instance(lua_State* L, T* p) {
   }
   class_rep* cls = get_pointee_class(L, ref, dynamic.first);
   if (!cls) throw std::runtime_error("Trying to use unregistered class");
+  // The script class is the most derived object's when that class is bound,
+  // else the pointer's own.
+  const bool classIsDynamic = cls->type() == type_id(typeid(*p));
   object_rep* instance = push_new_instance(L, cls);
   void* storage = instance->allocate(sizeof(holder));
-  instance->set_instance(new (storage) holder(ref, static_cast<uint32_t>(dynamic.first),
-                                              static_cast<int16_t>(offset)));
-  script::fast::UseDirectLookup(L, cls);
+  holder* made = new (storage) holder(ref, static_cast<uint32_t>(dynamic.first), static_cast<int16_t>(offset),
+                                      classIsDynamic);
+  instance->set_instance(made);
+  // The fast methods find the holder at the start of the script object (where
+  // luabind keeps the space for it), as a checked_holder_base.
+  if (storage == static_cast<void*>(instance) && static_cast<checked_holder_base*>(made) == storage)
+    script::fast::UseDirectLookup(L, cls);
 }
 
 }  // namespace detail

@@ -27,54 +27,6 @@ std::vector<Queued>& Queue() {
   return queue;
 }
 
-// Puts a fast method in place of the binding `name` of the class and of every
-// class whose table holds that same binding (copied there when it was bound as
-// a base).
-void Replace(lua_State* L, luabind::detail::class_registry* registry, luabind::detail::class_rep* owner,
-             const FastMethod& m) {
-  owner->get_table(L);
-  lua_getfield(L, -1, m.name);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 2);
-    CGameLog::Instance().Warning(std::string("Fast script method ") + m.name + ": class " + owner->name() +
-                                 " binds no such method; the luabind form stays");
-    return;
-  }
-  const int original = lua_gettop(L);
-  lua_pushstring(L, m.name);
-  lua_pushcclosure(L, m.function, 1);
-  const int fast = lua_gettop(L);
-  for (const auto& entry : registry->get_classes()) {
-    luabind::detail::class_rep* cls = entry.second;
-    if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) continue;
-    cls->get_table(L);
-    lua_getfield(L, -1, m.name);
-    const bool inherited = lua_rawequal(L, -1, original) != 0;
-    lua_pop(L, 1);
-    if (inherited) {
-      lua_pushvalue(L, fast);
-      lua_setfield(L, -2, m.name);
-    }
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 3);  // the owner's table, its binding, the fast form
-}
-
-void ApplyFastMethods() {
-  lua_State* L = CScriptHost::Instance().GetState();
-  luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
-  if (!registry) return;
-  for (const Queued& q : Queue()) {
-    luabind::detail::class_rep* owner = registry->find_class(luabind::type_id(*q.cls));
-    if (!owner) {
-      CGameLog::Instance().Warning(std::string("Fast script method ") + q.method.name +
-                                   ": its class is not bound; nothing replaced");
-      continue;
-    }
-    Replace(L, registry, owner, q.method);
-  }
-}
-
 // The key of the registry table that holds each class's direct look-up (or
 // false for a class that keeps luabind's).
 char sDirectLookupTag = 0;
@@ -142,12 +94,9 @@ void PushNewDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
   lua_settop(L, table);
 }
 
-}  // namespace
-
-namespace fast {
-
-void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
-  if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) return;
+// Pushes the direct look-up metatable of cls (made on first use, then kept in
+// the registry), or false for a class that keeps luabind's.
+void PushDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
   lua_pushlightuserdata(L, &sDirectLookupTag);
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (!lua_istable(L, -1)) {
@@ -166,12 +115,71 @@ void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
     lua_pushvalue(L, -2);
     lua_rawset(L, -4);
   }
-  if (lua_istable(L, -1)) {
-    lua_setmetatable(L, -3);
-    lua_pop(L, 1);
-  } else {
+  lua_remove(L, -2);  // the registry's table
+}
+
+// Puts a fast method in place of the binding `name` of the class and of every
+// class whose table holds that same binding (copied there when it was bound as
+// a base). Each class gets a closure of its own: the name (upvalue 1) and a
+// ClassPlace (2) for the class.
+void Replace(lua_State* L, luabind::detail::class_registry* registry, luabind::detail::class_rep* owner,
+             const FastMethod& m) {
+  owner->get_table(L);
+  lua_getfield(L, -1, m.name);
+  if (lua_isnil(L, -1)) {
     lua_pop(L, 2);
+    CGameLog::Instance().Warning(std::string("Fast script method ") + m.name + ": class " + owner->name() +
+                                 " binds no such method; the luabind form stays");
+    return;
   }
+  const int original = lua_gettop(L);
+  for (const auto& entry : registry->get_classes()) {
+    luabind::detail::class_rep* cls = entry.second;
+    if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) continue;
+    cls->get_table(L);
+    lua_getfield(L, -1, m.name);
+    const bool inherited = lua_rawequal(L, -1, original) != 0;
+    lua_pop(L, 1);
+    if (inherited) {
+      lua_pushstring(L, m.name);
+      auto* place = new (lua_newuserdata(L, sizeof(fast::ClassPlace))) fast::ClassPlace();
+      PushDirectLookup(L, cls);
+      if (lua_istable(L, -1)) place->metatable = lua_topointer(L, -1);
+      lua_pop(L, 1);
+      lua_pushcclosure(L, m.function, 2);
+      lua_setfield(L, -2, m.name);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);  // the owner's table, its binding
+}
+
+void ApplyFastMethods() {
+  lua_State* L = CScriptHost::Instance().GetState();
+  luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+  if (!registry) return;
+  for (const Queued& q : Queue()) {
+    luabind::detail::class_rep* owner = registry->find_class(luabind::type_id(*q.cls));
+    if (!owner) {
+      CGameLog::Instance().Warning(std::string("Fast script method ") + q.method.name +
+                                   ": its class is not bound; nothing replaced");
+      continue;
+    }
+    Replace(L, registry, owner, q.method);
+  }
+}
+
+}  // namespace
+
+namespace fast {
+
+void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
+  if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) return;
+  PushDirectLookup(L, cls);
+  if (lua_istable(L, -1))
+    lua_setmetatable(L, -2);
+  else
+    lua_pop(L, 1);
 }
 
 }  // namespace fast

@@ -15,9 +15,11 @@
 // fast form in its class and in every bound class that inherited that very
 // binding (a derived class that binds the name itself keeps its own). The fast
 // form keeps what the binding guaranteed:
-// - the object comes through luabind's holder, so a stale reference to a deleted
+// - the object comes through its holder, so a stale reference to a deleted
 //   engine object raises the same script error ("attempt to use a deleted engine
-//   object ...");
+//   object ..."): a checked reference of the class the method was taken from has
+//   its holder read straight from the script object, every other object goes
+//   through luabind's;
 // - the argument count and types are checked ("SetXY: argument 2 must be a
 //   number, got string"), numbers only where luabind took numbers, booleans only
 //   where it took booleans;
@@ -102,7 +104,7 @@ inline bool IsClassOrDerived(const luabind::detail::class_rep* cls, const luabin
 // The object the method is called on, through its luabind holder (which checks
 // that an engine object is still alive, and throws otherwise).
 template <class C>
-C* Self(lua_State* L, bool constMethod, Error& error) {
+C* GeneralSelf(lua_State* L, bool constMethod, Error& error) {
   luabind::detail::object_rep* obj = luabind::detail::get_instance(L, 1);
   if (!obj) {
     error.Set("%s: no object to call it on (call it with a colon: object:%s(...)), got %s", MethodName(L),
@@ -143,6 +145,81 @@ C* Self(lua_State* L, bool constMethod, Error& error) {
     error.Set("%s", e.what());
   }
   return nullptr;
+}
+
+// What a fast method keeps for the class table it sits in (its second
+// upvalue): the class's direct look-up metatable (null for a class without
+// one; the registry keeps it as long as the Lua state, as long as the method),
+// and where the method's class lies in that class's objects, learned on the
+// first call on such an object (a fixed distance: no bound class derives
+// virtually).
+struct ClassPlace {
+  const void* metatable = nullptr;
+  std::ptrdiff_t offset = 0;
+  bool known = false;
+};
+
+// The last object a fast method was called on (per method).
+struct LastCall {
+  uintptr_t object = 0;
+  uintptr_t self = 0;
+};
+
+// Scripts walk many objects a frame, mostly in the order they were made, and
+// objects made one after the other (each with its script object) tend to lie a
+// steady distance apart. So each call asks the memory for the lines the call on
+// the object the same distance further on will read: there the script object's
+// header (the metatable that Lua's method look-up reads, in Lua 5.1's userdata
+// header 24 bytes before the data) and its holder, and the first line or two
+// of the object itself (where entities keep what their hot methods touch). A
+// wrong guess costs a little memory traffic, never a result.
+template <bool Write>
+inline void PrefetchNext(LastCall& last, const void* object, const void* self) {
+  const uintptr_t o = reinterpret_cast<uintptr_t>(object), p = reinterpret_cast<uintptr_t>(self);
+  const uintptr_t objectStep = o - last.object, selfStep = p - last.self;
+  last.object = o;
+  last.self = p;
+  constexpr uintptr_t kNear = uintptr_t{1} << 16;  // steps beyond this are no walk
+  if (objectStep + kNear > 2 * kNear || selfStep + kNear > 2 * kNear) return;
+  const char* nextObject = reinterpret_cast<const char*>(o + objectStep);
+  const char* nextSelf = reinterpret_cast<const char*>(p + selfStep);
+  __builtin_prefetch(nextObject - 24, 0);
+  __builtin_prefetch(nextObject + 16, 0);
+  __builtin_prefetch(nextObject + 31, 0);
+  __builtin_prefetch(nextSelf, Write ? 1 : 0);
+  __builtin_prefetch(nextSelf + 63, Write ? 1 : 0);
+}
+
+// The object the method is called on. A checked reference of the class whose
+// table holds this fast method carries that class's direct look-up metatable
+// (upvalue 2; only such references get it, see make_checked_instance): its
+// holder is read straight from the script object. Every other object goes
+// through luabind's holder (GeneralSelf). Both give the same errors.
+template <class C, bool Write>
+C* Self(lua_State* L, bool constMethod, Error& error, LastCall& last) {
+  auto* place = static_cast<ClassPlace*>(lua_touserdata(L, lua_upvalueindex(2)));
+  if (!lua_getmetatable(L, 1)) return GeneralSelf<C>(L, constMethod, error);
+  const void* metatable = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  if (metatable != place->metatable) return GeneralSelf<C>(L, constMethod, error);
+  void* object = lua_touserdata(L, 1);
+  const auto* holder = std::launder(static_cast<const luabind::detail::checked_holder_base*>(object));
+  char* part = static_cast<char*>(holder->ClassPart());
+  if (!part) {
+    error.Set("%s", Orrery::DeletedObjectMessage());
+    return nullptr;
+  }
+  C* self;
+  if (place->known) {
+    self = reinterpret_cast<C*>(part + place->offset);
+  } else {
+    self = GeneralSelf<C>(L, constMethod, error);
+    if (!self) return nullptr;
+    place->offset = reinterpret_cast<char*>(self) - part;
+    place->known = true;
+  }
+  PrefetchNext<Write>(last, object, self);
+  return self;
 }
 
 template <class T>
@@ -193,13 +270,13 @@ bool ReadArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] std::tuple<A...>& 
 template <class C, bool Const, class R, class... A>
 struct Caller {
   template <class M>
-  static int Call(lua_State* L, M method) {
+  static int Call(lua_State* L, M method, LastCall& last) {
     Error error;
     int results = 0;
     {
       constexpr int n = static_cast<int>(sizeof...(A));
       std::tuple<std::decay_t<A>...> args;
-      C* self = Self<C>(L, Const, error);
+      C* self = Self<C, std::is_void<R>::value>(L, Const, error, last);
       if (self && lua_gettop(L) != n + 1) {
         error.Set("%s: takes %d argument%s, got %d", MethodName(L), n, n == 1 ? "" : "s", lua_gettop(L) - 1);
       } else if (self) {
@@ -231,12 +308,18 @@ struct Traits;
 template <class C, class R, class... A, R (C::*M)(A...)>
 struct Traits<M> {
   using Class = C;
-  static int Call(lua_State* L) { return Caller<C, false, R, A...>::Call(L, M); }
+  static int Call(lua_State* L) {
+    static LastCall last;
+    return Caller<C, false, R, A...>::Call(L, M, last);
+  }
 };
 template <class C, class R, class... A, R (C::*M)(A...) const>
 struct Traits<M> {
   using Class = C;
-  static int Call(lua_State* L) { return Caller<C, true, R, A...>::Call(L, M); }
+  static int Call(lua_State* L) {
+    static LastCall last;
+    return Caller<C, true, R, A...>::Call(L, M, last);
+  }
 };
 
 }  // namespace fast

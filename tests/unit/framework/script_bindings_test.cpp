@@ -8,11 +8,28 @@
 #include "framework/Entity.h"
 #include "framework/EntityManager.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptLuabind.h"
+#include "script/ScriptRegistry.h"
 #include "support/ScriptValues.h"
 
 using SOLVFramework::CEntity;
 
 namespace {
+
+// Entities whose CEntity part does not start the object: a bound class and one
+// that scripts see as CEntity only.
+struct CPadding {
+  virtual ~CPadding() = default;
+  double pad[3] = {};
+};
+class COffsetEntity : public CPadding, public CEntity {};
+class CUnboundOffsetEntity : public CPadding, public CEntity {};
+
+void RegisterOffsetEntity() {
+  luabind::module(CScriptHost::Instance().GetState())
+      [luabind::class_<COffsetEntity, CEntity>("COffsetEntity")];
+}
+bool sOffsetEntity = QueueFileRegistration(&RegisterOffsetEntity, 5);
 
 class EntityScripts : public ::testing::Test {
  protected:
@@ -173,6 +190,78 @@ TEST_F(EntityScripts, FastMethodsFindTheObjectOfEveryClassHoweverItWasHanded) {
     EXPECT_NE(std::string::npos, String("msg").find("not of the class")) << String("msg");
     ASSERT_TRUE(Run("objects[3]:SetFrame(0)"));
   }
+}
+
+TEST_F(EntityScripts, FastMethodsReachEveryKindOfObjectWithTheSameChecks) {
+  // A checked reference of the class whose table the method came from is read
+  // straight from its script object; every other object (another class's, one
+  // with a field of its own, a Lua class's, an entity whose CEntity part lies
+  // further in) goes through luabind. Each kind, called several times (the first
+  // call learns where the method's class lies), must move its own entity, refuse
+  // bad arguments and turn stale.
+  auto* offset = new COffsetEntity;
+  auto* unbound = new CUnboundOffsetEntity;
+  host.SetGlobal("offset", offset);
+  host.SetGlobal("offsetAsBase", static_cast<CEntity*>(offset));
+  host.SetGlobal("unbound", static_cast<CEntity*>(unbound));
+  ASSERT_TRUE(Run(R"(
+    sprite, auto = CreateSpriteEntity(), CreateAutoRegisterEntity()
+    withField = CreateSpriteEntity(); withField.tag = 1
+    class 'FastMover' (AnimationEffector)
+    function FastMover:__init() AnimationEffector.__init(self) end
+    luaObject = FastMover()
+    borrowed = sprite.SetXY  -- the sprite class's own fast form
+  )"));
+  struct Case {
+    const char* object;
+    const char* move;  // moves `o` to (x, y)
+  } cases[] = {
+      {"sprite", "o:SetXY(x, y)"},
+      {"auto", "o:SetXY(x, y)"},
+      {"auto", "borrowed(o, x, y)"},
+      {"sprite", "borrowed(o, x, y)"},
+      {"withField", "o:SetXY(x, y)"},
+      {"withField", "borrowed(o, x, y)"},
+      {"luaObject", "o:SetXY(x, y)"},
+      {"luaObject", "borrowed(o, x, y)"},
+      {"offset", "o:SetXY(x, y)"},
+      {"offsetAsBase", "o:SetXY(x, y)"},
+      {"unbound", "o:SetXY(x, y)"},
+      {"offset", "borrowed(o, x, y)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + ": " + c.move);
+    const std::string bind = std::string("o = ") + c.object + "; ";
+    for (int round = 1; round <= 3; ++round) {
+      ASSERT_TRUE(Run(bind + "x, y = " + std::to_string(round * 10) + ", -" + std::to_string(round) + "; " + c.move));
+      EXPECT_EQ(round * 10, Number(std::string(c.object) + ":GetX()"));
+      EXPECT_EQ(-round, Number(std::string(c.object) + ":GetY()"));
+    }
+    for (const char* bad : {"x, y = 1, 'two'", "x, y = nil, 2"}) {
+      ASSERT_TRUE(Run(bind + bad + "; ok, msg = pcall(function() " + c.move + " end)"));
+      EXPECT_EQ("false", String("ok"));
+      EXPECT_NE(std::string::npos, String("msg").find("SetXY: argument")) << String("msg");
+    }
+  }
+  EXPECT_EQ(30.0f, offset->GetX());  // the entity itself, not the bytes where CEntity would start
+  EXPECT_EQ(-3.0f, unbound->GetY());
+  EXPECT_EQ(0u, NewErrors());
+  // Stale, every kind, also through a method whose place in the class was never
+  // learned (SetOpacity).
+  list.Update(0);
+  ASSERT_TRUE(Run("sprite:Destroy(); auto:Destroy(); withField:Destroy()"));
+  list.Update(0);
+  delete offset;
+  delete unbound;
+  for (const char* object : {"sprite", "auto", "withField", "offset", "offsetAsBase", "unbound"}) {
+    for (const char* move : {"o:SetXY(1, 2)", "borrowed(o, 1, 2)", "o:GetX()", "o:SetOpacity(0.5)"}) {
+      SCOPED_TRACE(std::string(object) + ": " + move);
+      ASSERT_TRUE(Run(std::string("o = ") + object + "; ok, msg = pcall(function() return " + move + " end)"));
+      EXPECT_EQ("false", String("ok"));
+      EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
+    }
+  }
+  ASSERT_TRUE(Run("sprite, auto, withField, luaObject, offset, offsetAsBase, unbound, borrowed, o = nil"));
 }
 
 TEST_F(EntityScripts, FieldsOnEntitiesAndLuaClassesDerivedFromEntityClasses) {
