@@ -12,9 +12,9 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/Events.h"
 #include "platform/os/GlDriverPreload.h"
 #include "platform/os/MemoryReuse.h"
-#include "platform/os/Events.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/SystemInfo.h"

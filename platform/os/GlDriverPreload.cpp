@@ -84,18 +84,16 @@ bool ShouldPreloadGlDriver(const char* videoDriver, const char* display) {
 
 void StartGlDriverPreload() {
   Preload& s = State();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.started) return;
-    if (!ShouldPreloadGlDriver(getenv("SDL_VIDEODRIVER"), getenv("DISPLAY"))) return;
-    static XFunctions x;
-    if (!x.Ready()) return;
-    // Two threads talk to the X server (each on its connection) from here on.
-    if (x.initThreads() == 0) return;
-    s.started = true;
-    s.loading = true;
-    std::thread(Work, &x).detach();
-  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.started) return;
+  if (!ShouldPreloadGlDriver(getenv("SDL_VIDEODRIVER"), getenv("DISPLAY"))) return;
+  static XFunctions x;
+  if (!x.Ready()) return;
+  // Two threads talk to the X server (each on its connection) from here on.
+  if (x.initThreads() == 0) return;
+  s.started = true;
+  s.loading = true;
+  std::thread(Work, &x).detach();
 }
 
 void ReleaseGlDriverPreload() {

@@ -14,6 +14,9 @@
 #endif
 #if defined(__linux__)
 #include <sys/mman.h>
+#ifndef MADV_POPULATE_WRITE  // Linux 5.14; older C library headers lack the name
+#define MADV_POPULATE_WRITE 23
+#endif
 #endif
 
 namespace lux::os {
@@ -92,9 +95,6 @@ std::size_t UseLargePagesForHeap(std::size_t bytes) {
 
 bool FillLargePageHeap(std::size_t bytes) {
 #if defined(__linux__)
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
   std::uintptr_t from = 0, to = 0;
   {
     std::lock_guard<std::mutex> lock(gLargeMutex);
