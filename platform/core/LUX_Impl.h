@@ -223,6 +223,9 @@ class LUX_Impl : public LUX {
   // take the stored mouse position).
   void _QueueInputEvent(int type, int key, int flags, int character, int wheel, float x, float y);
   void _ClearFrameInput();
+  // The close box, Alt+F4 or a quit signal: asks OnExit, and ends the loop when
+  // it allows, or runs the next frame even while inactive when it does not.
+  void _RequestExit();
   // Pumps the OS events (and injected ones); returns false when a quit was requested.
   bool _PumpEvents();
   // Updates the mouse-over flag (once per loop pass).
@@ -329,6 +332,7 @@ class LUX_Impl : public LUX {
   uint64_t mFrameCounter = 0;
   double mSimulatedMs = 0, mSimulatedFpsStart = 0;  // fixed-step runs
   bool mQuitRequested = false;
+  bool mExitPending = false;  // an exit request the next frame must see
   bool mInFrame = false;  // inside OnFrame / OnRender of the loop
 
   luxClock* mClock;

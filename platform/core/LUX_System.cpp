@@ -207,7 +207,7 @@ bool LUX_Impl::System_Start() {
     _TrackMouseOver();
 
     const bool fixedStep = mHooks && mHooks->fixedStep > 0.0f;
-    if (!fixedStep && !mActive && !mKeepRunning) {
+    if (!fixedStep && !mActive && !mKeepRunning && !mExitPending) {
       mClock->Sleep(1);
       continue;
     }
@@ -255,6 +255,7 @@ bool LUX_Impl::System_Start() {
 
     if (runFrame) {
       const uint64_t frame = mFrameCounter++;
+      mExitPending = false;  // this frame answers the request
       if (mHooks && mHooks->beforeFrame) mHooks->beforeFrame(frame);
       mInFrame = true;
       if (mOnFrame()) {
