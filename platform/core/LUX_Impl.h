@@ -21,6 +21,7 @@
 namespace lux::os {
 class Window;
 struct OsEvent;
+enum class WindowMode;
 }  // namespace lux::os
 
 struct luxGfxState;    // platform/core/LUX_GfxState.h
@@ -201,6 +202,11 @@ class LUX_Impl : public LUX {
 
   // The desktop-scaled geometry for the current states.
   luxScreenGeometry _Geometry() const;
+  // The window mode the Windowed and DesktopScaled flags select.
+  lux::os::WindowMode _FlagsMode() const;
+  // Takes the window and the device to the mode the flags now select; when
+  // that fails the flags go back to the old values and the old mode returns.
+  void _SwitchMode(bool oldWindowed, bool oldScaled);
 
   // The folder of the program, with a trailing '/'.
   const std::string& _AppFolder() const { return mAppFolder; }

@@ -111,10 +111,7 @@ bool LUX_Impl::System_Initiate() {
     mContentHeight = mScreenHeight;
   }
   const luxScreenGeometry g = _Geometry();
-  const lux::os::WindowMode mode = mWindowed ? lux::os::WindowMode::Windowed
-                                   : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
-                                                    : lux::os::WindowMode::FullScreen;
-  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, mode, err);
+  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, _FlagsMode(), err);
   if (!mWindow) {
     System_Log("----WARNING: window system: %s", err.c_str());
     _ReportError("Can't create window");

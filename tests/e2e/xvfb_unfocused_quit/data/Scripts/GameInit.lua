@@ -9,6 +9,7 @@ end
 function InitResources() end
 
 function StartApplication()
+  GM:SetFullScreen(false)  -- a first start is full screen; this game plays in a window
   GM:AddPlayer("Quitter")
   GM:SetCurrPlayer("Quitter")
   Mark("started")
