@@ -2,11 +2,15 @@
 // the engine's, done the plainest way with SDL2, SDL2_image and raw OpenGL 3.3
 // core, no engine code.
 //
-//   gl_floor sprites COUNT SIZE FRAMES WARMUP
+//   gl_floor sprites COUNT SIZE FRAMES WARMUP [SWITCHES]
 //       COUNT moving SIZE x SIZE alpha-blended textured sprites (the seeded motion
 //       of SpriteMotion.h) in a 1024 x 768 window, vsync off: one streamed vertex
-//       buffer, one draw call per frame, the frame ended by the buffer swap.
-//       Prints "frame-ms M": the median time between swaps after WARMUP frames.
+//       buffer, one draw call per frame (per part), the frame ended by the buffer
+//       swap. Prints "frame-ms M", the median time between swaps after WARMUP
+//       frames, and "frame-times T1 T2 ...", each of those frames' times.
+//       The switches are what the engine does for its own process and a bare
+//       program could do as well (see Options in FloorGl.h): --heap, --glthread, --parts N,
+//       --buffer orphan|subdata|ring, --late-swap. Without any, the plainest way.
 //   gl_floor startup
 //       A bare window with a GL 3.3 context, cleared and swapped once. Prints
 //       "first-frame-ms T", from LUMARIS_T0_NS (nanoseconds of the real-time
@@ -15,13 +19,21 @@
 //   gl_floor png FILE COUNT
 //       Decodes FILE COUNT times with SDL_image on one thread. Prints
 //       "load-ms M": the median time of one decode.
+//   gl_floor scene FILE FRAMES WARMUP [SWITCHES]
+//       The hidden-object scene described by FILE (see SceneFloor.cpp), timed
+//       and printed as the sprites are.
 //   gl_floor write-sprite FILE
 //       Writes the benchmark's sprite picture as a PNG file.
+//   gl_floor write-layers FOLDER
+//       Writes the hidden-object scene's four full-screen layers, layer1.png to
+//       layer4.png.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,131 +41,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor/FloorGl.h"
 #include "bench/floor/SpriteMotion.h"
 #include "bench/floor/Timing.h"
+
+using namespace floorgl;
 
 namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
 
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int Fail(const char* what) {
-  std::fprintf(stderr, "gl_floor: %s: %s\n", what, SDL_GetError());
-  return 1;
-}
-
-struct Window {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  bool Open() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, bench::kScreenW,
-                              bench::kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) return false;
-    context = SDL_GL_CreateContext(window);
-    if (!context) return false;
-    SDL_GL_SetSwapInterval(0);
-    return true;
-  }
-  ~Window() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-};
-
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aTex;
-out vec4 vColor;
-out vec2 vTex;
-void main() {
-  gl_Position = vec4(aPos.x / 512.0 - 1.0, 1.0 - aPos.y / 384.0, 0.0, 1.0);
-  vColor = aColor;
-  vTex = aTex;
-})";
-
-const char* kFragment = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTex;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() { fragColor = texture(uTex, vTex) * vColor; })";
-
-GLuint Program() {
-  auto compile = [](GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-  };
-  GLuint p = glCreateProgram();
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  return ok ? p : 0;
-}
-
-struct Vertex {
-  float x, y;
-  uint32_t color;
-  float u, v;
-};
-
-int Sprites(int count, int size, int frames, int warmup) {
+int Sprites(const Options& o, int count, int size, int frames, int warmup) {
   Window w;
-  if (!w.Open()) return Fail("no window");
-  const GLuint program = Program();
-  if (!program) return Fail("no shader program");
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "uTex"), 0);
-
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
+  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
+  if (!TexturedProgram(bench::kScreenW, bench::kScreenH)) return Fail("no shader program");
   const std::vector<uint32_t> picture = bench::SpritePicture();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-
-  GLuint vao = 0, vbo = 0, ibo = 0;
-  glGenVertexArrays(1, &vao);
-  glBindVertexArray(vao);
-  glGenBuffers(1, &vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * 4 * sizeof(Vertex);
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(8));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
-  std::vector<uint32_t> indices(static_cast<size_t>(count) * 6);
-  for (int n = 0; n < count; ++n) {
-    const uint32_t b = 4u * n;
-    uint32_t* p = &indices[6 * static_cast<size_t>(n)];
-    p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b + 2; p[4] = b + 3; p[5] = b;
-  }
-  glGenBuffers(1, &ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 4, indices.data(), GL_STATIC_DRAW);
+  MakeTexture(32, 32, picture.data());
+  QuadStream stream(o.buffer, count);
+  if (!stream.Ok()) return Fail("no buffer storage");
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, bench::kScreenW, bench::kScreenH);
@@ -161,41 +66,38 @@ int Sprites(int count, int size, int frames, int warmup) {
 
   std::vector<bench::MovingSprite> sprites = bench::MakeSprites(count, size);
   const float half = size / 2.0f, uv = size / 32.0f;  // the picture's top-left size x size texels
-  std::vector<double> times;
-  double last = NowMs();
-  for (int f = 0; f < warmup + frames; ++f) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-    bench::Move(sprites, size);
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan
-    Vertex* v = static_cast<Vertex*>(
-        glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
-    if (!v) return Fail("cannot map the vertex buffer");
-    for (const bench::MovingSprite& s : sprites) {
-      const float x0 = static_cast<float>(s.x) - half, y0 = static_cast<float>(s.y) - half;
-      const float x1 = x0 + size, y1 = y0 + size;
-      v[0] = {x0, y0, 0xFFFFFFFFu, 0, 0};
-      v[1] = {x1, y0, 0xFFFFFFFFu, uv, 0};
-      v[2] = {x1, y1, 0xFFFFFFFFu, uv, uv};
-      v[3] = {x0, y1, 0xFFFFFFFFu, 0, uv};
-      v += 4;
-    }
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
-    SDL_GL_SwapWindow(w.window);
-    const double now = NowMs();
-    if (f >= warmup) times.push_back(now - last);
-    last = now;
-  }
-  std::printf("frame-ms %.4f\n", bench::Median(times));
-  return 0;
+  const int parts = std::min(o.parts, count);
+  return RunFrames(
+      o, w.window, frames, warmup, [&] { bench::Move(sprites, size); },
+      [&] {
+        stream.BeginFrame();
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int p = 0; p < parts; ++p) {
+          const int from = static_cast<int>(static_cast<long long>(count) * p / parts);
+          const int to = static_cast<int>(static_cast<long long>(count) * (p + 1) / parts);
+          Vertex* v = stream.Write(to - from);
+          if (!v) return false;
+          for (int i = from; i < to; ++i) {
+            const bench::MovingSprite& s = sprites[static_cast<size_t>(i)];
+            const float x0 = static_cast<float>(s.x) - half, y0 = static_cast<float>(s.y) - half;
+            const float x1 = x0 + size, y1 = y0 + size;
+            v[0] = {x0, y0, 0xFFFFFFFFu, 0, 0};
+            v[1] = {x1, y0, 0xFFFFFFFFu, uv, 0};
+            v[2] = {x1, y1, 0xFFFFFFFFu, uv, uv};
+            v[3] = {x0, y1, 0xFFFFFFFFu, 0, uv};
+            v += 4;
+          }
+          stream.Draw();
+          if (parts > 1 && p + 1 < parts) glFlush();
+        }
+        stream.EndFrame();
+        return true;
+      });
 }
 
 int Startup() {
   Window w;
-  if (!w.Open()) return Fail("no window");
+  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(w.window);
@@ -217,25 +119,73 @@ int Png(const char* file, int count) {
   return 0;
 }
 
-int WriteSprite(const char* file) {
-  std::vector<uint32_t> px = bench::SpritePicture();
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_ARGB8888);
+int WritePng(const std::vector<uint32_t>& px, int w, int h, const std::string& file) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
   if (!s) return Fail("no surface");
-  const int rc = IMG_SavePNG(s, file);
+  const int rc = IMG_SavePNG(s, file.c_str());
   SDL_FreeSurface(s);
-  return rc == 0 ? 0 : Fail("cannot write the picture");
+  return rc == 0 ? 0 : Fail("cannot write a picture");
 }
+
+// The hidden-object scene's four full-screen layers (1024 x 768, with alpha):
+// a sky, hills with a soft edge, bands of mist, and a dark frame that is clear
+// in the middle.
+int WriteLayers(const std::string& folder) {
+  const int w = bench::kScreenW, h = bench::kScreenH;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  auto argb = [](int a, int r, int g, int b) {
+    auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+  };
+  for (int layer = 1; layer <= 4; ++layer) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t& p = px[static_cast<size_t>(y) * w + x];
+        switch (layer) {
+          case 1:  // the sky: opaque, a gradient with a glow low on the left
+            p = argb(255, 40 + y / 6 + (x < 300 ? (300 - x) / 8 : 0), 60 + y / 5, 120 + y / 8);
+            break;
+          case 2: {  // hills below a wave, their edge soft
+            const double edge = 430 + 60 * std::sin(x / 97.0) + 25 * std::sin(x / 31.0);
+            p = argb(static_cast<int>((y - edge) * 8), 50 + (x * 7 + y * 3) % 40, 90 + y / 12, 60);
+            break;
+          }
+          case 3: {  // mist in bands
+            const double band = std::sin(y / 23.0) * std::sin(x / 151.0 + y / 301.0);
+            p = argb(static_cast<int>(band * 140), 220, 225, 235);
+            break;
+          }
+          default: {  // a frame, dark at the edges, clear in the middle
+            const int d = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+            p = argb(200 - d * 3, 20, 15, 10 + d / 4);
+            break;
+          }
+        }
+      }
+    if (WritePng(px, w, h, folder + "/layer" + std::to_string(layer) + ".png") != 0) return 1;
+  }
+  return 0;
+}
+
+int WriteSprite(const char* file) { return WritePng(bench::SpritePicture(), 32, 32, file); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "sprites" && argc == 6)
-    return Sprites(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  Options options;
+  if (mode == "sprites" && argc >= 6 && ParseOptions(argc - 6, argv + 6, options))
+    return Sprites(options, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (mode == "scene" && argc >= 5 && ParseOptions(argc - 5, argv + 5, options))
+    return Scene(options, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (mode == "startup" && argc == 2) return Startup();
   if (mode == "png" && argc == 4) return Png(argv[2], std::atoi(argv[3]));
   if (mode == "write-sprite" && argc == 3) return WriteSprite(argv[2]);
+  if (mode == "write-layers" && argc == 3) return WriteLayers(argv[2]);
   std::fprintf(stderr,
-               "usage: gl_floor sprites COUNT SIZE FRAMES WARMUP | startup | png FILE COUNT | write-sprite FILE\n");
+               "usage: gl_floor sprites COUNT SIZE FRAMES WARMUP [SWITCHES] | scene FILE FRAMES WARMUP [SWITCHES]\n"
+               "       | startup | png FILE COUNT | write-sprite FILE | write-layers FOLDER\n"
+               "switches: --heap --glthread --parts N --buffer orphan|subdata|ring --late-swap\n");
   return 1;
 }
