@@ -8,7 +8,7 @@
 // script side keeps the token next to the raw pointer, and the object's destructor
 // marks the token dead. Every use from a script checks the token first, so a stale
 // reference gives a script error instead of touching freed memory
-// (see script/CheckedPointer.h and docs/architecture.md).
+// (see script/CheckedPointer.h and docs/scripting.md).
 //
 // Script references check a life slot instead of the shared token: one 32-bit
 // generation per object in a dense table (CLifeSlots), compared on every use. A
