@@ -13,6 +13,9 @@ Cases (each has its expectation file expect_<case>.txt beside this script):
   texts     a garbage app.ini, garbage bytes in the resource script, a cut-off
             binary font, the sample's text font cut to 150 bytes and to a third,
             a text font declaring 60000 pages, a 1 MB line in the text table
+  sound     garbage named as a sound, the sample's music with bytes of its
+            middle overwritten, loaded whole and streamed, and the sample's voice
+            whose header declares 2^36 - 1 frames
   movie     a 48 KB movie of 2,700 tiny frames whose header declares 4096 x 4096
             pixels, played as a movie and as videos, and the same packets
             declared 2048 x 2048 (the largest frame allowed) played through
@@ -30,7 +33,7 @@ import zlib
 MAX_RSS_MB = 1024
 MAX_LOG_BYTES = 256 * 1024
 HANG_SECONDS = 300  # only a hung game reaches this
-FRAMES = {"movie": 60}  # frames each case runs (10 unless named here)
+FRAMES = {"movie": 60, "sound": 30}  # frames each case runs (10 unless named here)
 # Tighter bounds for some cases: the 4096 x 4096 movie alone took 986 MB before
 # it was refused from its header; the 2048 x 2048 one plays in about 300 MB.
 CASE_MAX_RSS_MB = {"movie": 600}
@@ -141,6 +144,24 @@ def make_game(case, game, tools, source):
                  '  CreateTextEntityWOLocalization("data/Font/absurd.fnt", "x"):SetXY(100, 100)',
                  # Display text that looks like a format, bytes that are not UTF-8, a cut tag.
                  '  CreateTextEntityWOLocalization("SystemFont", "%s%n%x%s%n \\255\\254 <color:zz"):SetXY(100, 100)']
+    elif case == "sound":
+        def sample(name):
+            with open(os.path.join(source, "data", "Sounds", name), "rb") as f:
+                return bytearray(f.read())
+        theme = sample("title_theme.ogg")
+        for i in range(len(theme) // 3, len(theme) // 2):
+            theme[i] = (i * 131 + 7) & 0xFF
+        voice = sample("voice_welcome.flac")
+        voice[8 + 13] |= 0x0F  # the low 36 bits of STREAMINFO's bytes 13-17: the frame count
+        voice[8 + 14:8 + 18] = b"\xff\xff\xff\xff"
+        write(game, "data/Sounds/garbage.wav", b"RIFF" + bytes(range(256)) * 8)
+        write(game, "data/Sounds/theme.ogg", bytes(theme))
+        write(game, "data/Sounds/voice.flac", bytes(voice))
+        init += ['  assert(not LoadSound("garbage", "data/Sounds/garbage.wav"))',
+                 '  assert(LoadSound("theme", "data/Sounds/theme.ogg"))',
+                 '  assert(LoadMusic("theme", "data/Sounds/theme.ogg"))',
+                 '  assert(LoadVoice("voice", "data/Sounds/voice.flac"))',
+                 '  PlaySound("theme")', '  PlayMusic("theme", false)']
     elif case == "movie":
         small = os.path.join(os.path.dirname(game), "small.ogv")
         os.makedirs(os.path.dirname(small), exist_ok=True)
