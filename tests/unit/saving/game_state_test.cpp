@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/FileText.h"
@@ -139,4 +140,27 @@ TEST(GameState, LoadReadsEveryTagsButOnlyTheFirstDataAndSkipsIncompleteElements)
   EXPECT_TRUE(s.HasState("b", "T"));
   EXPECT_FALSE(s.HasState("c", "T"));
   EXPECT_EQ(s.GetTags().size(), 1u);  // no nameless tag, no second Data
+}
+
+// A script's "Save(p)" then "Load(p)" finds the same file for a relative path,
+// a leading backslash (the game's folder) and an absolute path; relative ones
+// are in the game's folder, the working folder.
+TEST(GameState, LoadFindsWhatSaveWroteForEveryPathForm) {
+  testsupport::TempDir game("gamestate-paths");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(game.path());
+  const std::string paths[] = {"Saves\\Slot1.xml", "\\Saves\\Slot2.xml", (game / "Slot3.xml").string()};
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    CGameState s;
+    s.AddState("Level", p);
+    ASSERT_TRUE(s.Save(p));
+    CGameState back;
+    ASSERT_TRUE(back.Load(p));
+    ASSERT_TRUE(back.HasState("Level"));
+    EXPECT_EQ(back.FindState("Level")->Get(0), p);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot1.xml"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot2.xml"));
+  std::filesystem::current_path(before);
 }
