@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,10 @@
 namespace Orrery {
 
 namespace {
+
+// What the reader accepts (see the header).
+constexpr XMLShape::SShape kLimits{XMLDocument::kMaxDepth, XMLDocument::kMaxNodes, XMLDocument::kMaxAttributes,
+                                   XMLDocument::kMaxAttributesPerElement};
 
 void AppendReference(std::string& out, unsigned char c) {
     out += "&#";
@@ -67,6 +72,13 @@ void Fill(const TiXmlElement* from, XMLDocument::XMLElement& to) {
         Fill(c, *child);
         to.AddElement(child);
     }
+}
+
+// Blank as TinyXML sees it.
+bool IsBlankOnly(const std::string& text) {
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '\n' && c != '\r') return false;
+    return true;
 }
 
 bool StartsWithByteOrderMark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0; }
@@ -195,8 +207,16 @@ void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& inde
         return;
     }
     out += '>';
-    if (!text.empty()) AppendEscaped(out, text, false, escaping);
-    else out += '\n';
+    if (text.empty()) {
+        out += '\n';
+    } else if (escaping == Escaping::Full && IsBlankOnly(text) && text.find('\r') == std::string::npos) {
+        // The reader drops a text node of blanks only, but keeps CDATA as it is.
+        out += "<![CDATA[";
+        out += text;
+        out += "]]>";
+    } else {
+        AppendEscaped(out, text, false, escaping);
+    }
     const std::string childIndent = indent + "    ";
     for (const auto& c : children) {
         c->AppendTo(out, childIndent, escaping);
@@ -287,13 +307,6 @@ bool XMLDocument::LoadFromMemory(const char* data, size_t size) {
     return Parse(text);
 }
 
-namespace {
-
-constexpr XMLShape::SShape kLimits{XMLDocument::kMaxDepth, XMLDocument::kMaxNodes, XMLDocument::kMaxAttributes,
-                                   XMLDocument::kMaxAttributesPerElement};
-
-}  // namespace
-
 size_t XMLDocument::MeasureNesting(const char* data, size_t size) {
     std::string text(data, size);
     PrepareText(text);
@@ -368,7 +381,20 @@ std::string XMLDocument::GetFileBytes() const {
 }
 
 bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool syncFolder) const {
-    return WriteFileAtomically(diskPath, GetFileBytes(), error, syncFolder);
+    const std::string bytes = GetFileBytes();
+    std::string beyond;
+    if (bytes.size() > kMaxFileBytes) {
+        beyond = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    } else {
+        const XMLShape::SShape shape = XMLShape::Measure(bytes.c_str(), kLimits);
+        if (XMLShape::Exceeds(shape, kLimits))
+            beyond = shape.depth > kMaxDepth ? "nested too deep" : "too many nodes or attributes";
+    }
+    if (!beyond.empty()) {
+        if (error) *error = "not written: " + diskPath + " would be " + beyond + " to read back";
+        return false;
+    }
+    return WriteFileAtomically(diskPath, bytes, error, syncFolder);
 }
 
 void XMLDocument::SyncFolder(const std::string& folder) {

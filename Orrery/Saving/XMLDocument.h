@@ -18,9 +18,11 @@ public:
     //   numeric character reference, since the reader turns a carriage return
     //   into a line feed and XML readers normalise tabs and line feeds; in texts
     //   also the blanks the reader would drop or merge (leading, trailing, all
-    //   but the first of a run) as &#32;. Every value and every text that is not
-    //   all blank reads back as it was (the reader drops blank-only texts).
-    //   Bytes from 128 up are written as they are.
+    //   but the first of a run) as &#32;, and a text made of blank characters
+    //   only (which the reader drops) as CDATA. Bytes from 128 up are written
+    //   as they are. Every value and text reads back as it was, but for a
+    //   blank-only text holding a carriage return (it comes back with a line
+    //   feed).
     // - MarkupOnly: only & < > (and " in attributes), the form of files saved
     //   before control characters were escaped; their checksums were computed
     //   over it.
@@ -124,7 +126,9 @@ public:
     bool Save(const std::string& path) const;
     // The same for a path exactly as it is on disk; on failure `error` (when
     // given) receives the reason. With syncFolder false the caller syncs the
-    // folder itself (SyncFolder), once for several files.
+    // folder itself (SyncFolder), once for several files. A document beyond the
+    // bounds the reader accepts is not written (it could not be read back): the
+    // old file stays.
     bool SaveFile(const std::string& diskPath, std::string* error = nullptr, bool syncFolder = true) const;
     // The bytes SaveFile writes: the root's serialisation, CR LF line ends.
     std::string GetFileBytes() const;

@@ -396,3 +396,38 @@ TEST(XMLLoad, OnlyRegularFilesOfBoundedSize) {
     EXPECT_EQ(doc.GetErrorId(), XMLDocument::kErrorTooLarge);
     std::remove(pipe.c_str());
 }
+
+// The reader drops a text of blanks only: such texts are written as CDATA.
+TEST(XMLRoundTrip, BlankOnlyTexts) {
+    for (const std::string text : {" ", "  ", "\t", "\n \t\v\f"}) {
+        auto e = Make("E");
+        e->SetText(text);
+        e->AddElement(Make("C"));
+        const std::string s = e->GetString("");
+        XMLDocument doc("");
+        ASSERT_TRUE(doc.LoadFromMemory(s.data(), s.size())) << s;
+        EXPECT_EQ(doc.GetRootPtr()->text, text) << s;
+        EXPECT_EQ(doc.GetRootPtr()->children.size(), 1u);
+    }
+}
+
+// What the reader would refuse is not written: the old file stays.
+TEST(XMLSave, NothingBeyondTheReadersBoundsIsWritten) {
+    const std::string path = TempPath("bounds.xml");
+    WriteFile(path, "<old/>");
+    XMLDocument wide("Root");
+    for (size_t i = 0; i <= XMLDocument::kMaxNodes; ++i) wide.GetRootPtr()->AddElement(Make("e"));
+    XMLDocument deep("Root");
+    auto at = deep.GetRootPtr();
+    for (size_t i = 0; i < XMLDocument::kMaxDepth; ++i) {
+        auto child = Make("e");
+        at->AddElement(child);
+        at = child;
+    }
+    for (const XMLDocument* doc : {&wide, &deep}) {
+        std::string error;
+        EXPECT_FALSE(doc->SaveFile(path, &error));
+        EXPECT_NE(error.find("to read back"), std::string::npos) << error;
+        EXPECT_EQ(ReadFile(path), "<old/>");
+    }
+}
