@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
@@ -163,4 +164,24 @@ TEST(GameState, LoadFindsWhatSaveWroteForEveryPathForm) {
   EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot1.xml"));
   EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot2.xml"));
   std::filesystem::current_path(before);
+}
+
+// A file the reader refuses (here nested 200,000 deep, which overflowed the
+// stack) leaves the state as it was, with a Warning row naming the file.
+TEST(GameState, RefusedFileKeepsTheStateWithARow) {
+  testsupport::TempDir dir("gamestate");
+  const std::string path = (dir / "deep.xml").string();
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<GameState>";
+  std::ofstream(path, std::ios::binary) << deep;
+  CGameLog::Instance().SetPath((dir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  CGameState s;
+  s.AddState("kept", "1");
+  EXPECT_FALSE(s.Load(path));
+  CGameLog::Instance().SetPath("");
+  EXPECT_TRUE(s.HasState("kept"));
+  EXPECT_NE(testsupport::ReadFile(dir / "Log.html").find("Game state not loaded from " + path +
+                                                         ": elements nested more than 256 levels deep"),
+            std::string::npos);
 }
