@@ -78,13 +78,15 @@ public:
         void AppendTo(std::string& out, const std::string& indent, Escaping escaping) const;
     };
 
-    // What a file read from outside may hold: files are hostile until read, and
-    // each node TinyXML builds costs a few hundred bytes. The game's own files
-    // are a few levels deep and far smaller (a state file of 100,000 states
-    // fits), so a file beyond these bounds is damaged or hostile. Within them a
-    // load's peak memory stays near 200 MB and its time within a few seconds.
+    // What a file read from outside may hold: files are hostile until read,
+    // each node TinyXML builds costs a few hundred bytes, and the depth also
+    // bounds the indentation of a serialisation (a checksum serialises its
+    // element). The game's own files are far within (a state file is five
+    // levels deep, a font three; a state file of 100,000 states fits), so a
+    // file beyond these bounds is damaged or hostile. Within them a load's peak
+    // memory stays near 200 MB and its time within a few seconds.
     static constexpr size_t kMaxFileBytes = 8u << 20;
-    static constexpr size_t kMaxDepth = 256;
+    static constexpr size_t kMaxDepth = 32;
     static constexpr size_t kMaxNodes = 250000;       // elements, texts, comments, ...
     static constexpr size_t kMaxAttributes = 500000;  // in the whole file
     static constexpr size_t kMaxAttributesPerElement = 256;  // TinyXML checks each against the others

@@ -93,11 +93,11 @@ def main():
 
     if case == "deep_players":
         write(users, deep)
-        wants += ["The players file %s is damaged (elements nested more than 256 levels deep)" % users,
+        wants += ["The players file %s is damaged (elements nested more than 32 levels deep)" % users,
                   "profiles: profiles list corrupted"]
     elif case == "deep_state":
         write(os.path.join(data, "Ben_state.xml"), deep)
-        wants += ["The state file of player &quot;Ben&quot; is damaged (elements nested more than 256 levels "
+        wants += ["The state file of player &quot;Ben&quot; is damaged (elements nested more than 32 levels "
                   "deep): " + os.path.join(data, "Ben_state.xml"), "profiles: profile corrupted:Ben", "profile Ann, "]
     elif case == "folder_players":
         os.remove(users)

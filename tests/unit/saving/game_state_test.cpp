@@ -182,6 +182,6 @@ TEST(GameState, RefusedFileKeepsTheStateWithARow) {
   CGameLog::Instance().SetPath("");
   EXPECT_TRUE(s.HasState("kept"));
   EXPECT_NE(testsupport::ReadFile(dir / "Log.html").find("Game state not loaded from " + path +
-                                                         ": elements nested more than 256 levels deep"),
+                                                         ": elements nested more than 32 levels deep"),
             std::string::npos);
 }

@@ -556,11 +556,11 @@ TEST(Players, RefusedFilesAreMovedAsideWithARow) {
     std::vector<std::string> players;
     const char* reason;
   } cases[] = {
-      {"deep players file", deep, "users.xml", "profiles list corrupted", {}, "nested more than 256 levels deep"},
+      {"deep players file", deep, "users.xml", "profiles list corrupted", {}, "nested more than 32 levels deep"},
       {"folder for the players file", folder, "users.xml", "profiles list corrupted", {}, "a folder, not a file"},
       {"large players file", big, "users.xml", "profiles list corrupted", {}, "larger than 8 MB"},
       {"pipe for the players file", pipe, "users.xml", "profiles list corrupted", {}, "not a regular file"},
-      {"deep state file", deep, "Bob_state.xml", "profile corrupted:Bob", {"Alice"}, "nested more than 256"},
+      {"deep state file", deep, "Bob_state.xml", "profile corrupted:Bob", {"Alice"}, "nested more than 32 levels"},
       {"folder for a state file", folder, "Bob_state.xml", "profile corrupted:Bob", {"Alice"}, "a folder, not a file"},
   };
   for (const Case& c : cases) {
