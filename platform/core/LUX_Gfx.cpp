@@ -280,6 +280,11 @@ bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, cons
          lux->mGfx->renderer->WriteTexturePixels(texture, x, y, w, h, argb, rowPitch);
 }
 
+bool luxGfxWriteVideoPicture(HTEXTURE texture, const luxVideoPicture& picture) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return texture && lux && lux->_GfxHasDevice() && lux->mGfx->renderer->WriteVideoPicture(texture, picture);
+}
+
 void luxGfxPresentPendingFrame() {
   if (LUX_Impl* lux = LUX_Impl::Instance()) lux->_GfxPresentPending();
 }

@@ -85,6 +85,75 @@ void main() {
 }
 )";
 
+// A video picture's conversion (see luxVideoPicture) into the pixels of its
+// texture, drawn one fragment per pixel: each pixel from its Y', Cb and Cr values
+// (8-bit integer planes, fetched without filtering) in the integer terms of
+// BT.601's studio range, exactly as the CPU conversion
+// (platform/video/ColourConvert.cpp) computes them. The #defines put in front of
+// it: VIDEO_ALPHA, the alpha is the red of the pixel uAlphaOffset columns to the
+// right; VIDEO_KEY, the colour key; VIDEO_SOFT, the soft edges. Only the
+// picture's part of the planes is uploaded: uPhase is the picture's origin
+// within its first chroma sample, uShift the chroma's subsampling.
+const char* kVideoFragmentShader = R"(
+uniform usampler2D uPlaneY;
+uniform usampler2D uPlaneCb;
+uniform usampler2D uPlaneCr;
+uniform ivec2 uPhase;
+uniform ivec2 uShift;
+uniform ivec2 uSize;
+uniform int uAlphaOffset;
+uniform ivec4 uKey;   // channel (0 red, 1 green, 2 blue), low, boost, high
+uniform ivec2 uSoft;  // the ramps' widths
+out vec4 fragColor;
+
+ivec3 Rgb(ivec2 p) {
+  ivec2 l = p + uPhase;
+  ivec2 c = l >> uShift;
+  int y = 298 * (int(texelFetch(uPlaneY, l, 0).r) - 16) + 128;
+  int cb = int(texelFetch(uPlaneCb, c, 0).r) - 128;
+  int cr = int(texelFetch(uPlaneCr, c, 0).r) - 128;
+  return clamp((ivec3(y) + ivec3(409 * cr, -100 * cb - 208 * cr, 516 * cb)) >> 8, 0, 255);
+}
+
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec3 rgb = Rgb(p);
+  int a = 255;
+#if VIDEO_ALPHA
+  a = Rgb(p + ivec2(uAlphaOffset, 0)).r;
+#endif
+#if VIDEO_KEY
+  // When the key channel is above both others, the excess over their mean
+  // becomes transparency and the key channel takes that mean.
+  int k = uKey.x;
+  int o1 = rgb[(k + 1) % 3], o2 = rgb[(k + 2) % 3];
+  if (rgb[k] > o1 && rgb[k] > o2) {
+    int avg = (o1 + o2) / 2;
+    int d = rgb[k] - avg;
+    if (d > uKey.y) a = 255 - (d > uKey.w ? 255 : min(d + uKey.z, 255));
+    rgb[k] = avg;
+  }
+#endif
+#if VIDEO_SOFT
+  int sx = max(uSoft.x, 1), sy = max(uSoft.y, 1);
+  bool left = p.x < sx, right = p.x > uSize.x - sx, top = p.y < sy, bottom = p.y > uSize.y - sy;
+  if ((left || right) && (top || bottom)) {
+    int dx = left ? p.x : uSize.x - p.x;
+    int dy = top ? p.y : uSize.y - p.y;
+    a = clamp(dx * dy * 255 / (sx * sy), 0, 255);
+  } else {
+    if (left) a = p.x * 255 / sx;
+    else if (right) a = (uSize.x - p.x) * 255 / sx;
+    else if (top) a = p.y * 255 / sy;
+    else if (bottom) a = (uSize.y - p.y) * 255 / sy;
+    a = clamp(a, 0, 255);
+    if (a > 240) a = 255;
+  }
+#endif
+  fragColor = vec4(rgb, a) / 255.0;
+}
+)";
+
 unsigned Compile(GLenum type, const char* prefix, const char* source, std::string& error) {
   const GLuint s = glCreateShader(type);
   const char* parts[2] = {prefix, source};
@@ -173,7 +242,8 @@ bool GlBackend::Init(std::string& error) {
   // Each program is linked on its first use (the untextured one now: a fault in
   // the shared sources shows here), from the program cache when it has it.
   if (!mCachePath.empty()) {
-    mCacheKey = ProgramCacheKey({mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader});
+    mCacheKey = ProgramCacheKey(
+        {mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader, kVideoFragmentShader});
     // Our programs take some tens of kilobytes: a larger file is not read at all.
     std::string data;
     std::ifstream in(mCachePath, std::ios::binary | std::ios::ate);
@@ -295,12 +365,19 @@ bool GlBackend::LinkProgram(int i, std::string& error) {
     mCacheStale = true;
     if (!mVertexShader) mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
     if (!mVertexShader) return false;
-    const bool present = i == kPresentProgram;
-    const std::string prefix = present ? std::string("#version 330 core\n")
-                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
-                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
-    const unsigned fs =
-        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+    std::string prefix = "#version 330 core\n";
+    const char* source = kFragmentShader;
+    if (i == kPresentProgram) {
+      source = kPresentFragmentShader;
+    } else if (i >= kVideoProgram) {
+      const int v = i - kVideoProgram;
+      source = kVideoFragmentShader;
+      prefix += "#define VIDEO_KEY " + std::to_string(v & 1) + "\n#define VIDEO_SOFT " + std::to_string((v >> 1) & 1) +
+                "\n#define VIDEO_ALPHA " + std::to_string((v >> 2) & 1) + "\n";
+    } else {
+      prefix += "#define TEX0 " + std::to_string(i / 2) + "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+    }
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, prefix.c_str(), source, error);
     if (!fs) return false;
     id = glCreateProgram();
     glAttachShader(id, mVertexShader);
@@ -323,12 +400,29 @@ bool GlBackend::LinkProgram(int i, std::string& error) {
   p.locView = glGetUniformLocation(id, "uView");
   glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
   glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
-  if (i == kPresentProgram) {
+  if (i == kPresentProgram || i >= kVideoProgram) {
     const Matrix4 identity = Matrix4::Identity();
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
   }
-  if (++mLinkedPrograms == kAllPrograms) {
+  if (i >= kVideoProgram) {
+    // The planes are on units of their own (3 to 5), which have no sampler objects.
+    glUniform1i(glGetUniformLocation(id, "uPlaneY"), 3);
+    glUniform1i(glGetUniformLocation(id, "uPlaneCb"), 4);
+    glUniform1i(glGetUniformLocation(id, "uPlaneCr"), 5);
+    VideoUniforms& u = mVideoUniforms[i - kVideoProgram];
+    u.phase = glGetUniformLocation(id, "uPhase");
+    u.shift = glGetUniformLocation(id, "uShift");
+    u.size = glGetUniformLocation(id, "uSize");
+    u.alphaOffset = glGetUniformLocation(id, "uAlphaOffset");
+    u.key = glGetUniformLocation(id, "uKey");
+    u.soft = glGetUniformLocation(id, "uSoft");
+  }
+  ++mLinkedPrograms;
+  // The cache is written once the base programs are linked, and again for each
+  // video program compiled after that.
+  const bool baseDone = i < kBasePrograms ? ++mLinkedBase == kBasePrograms : mLinkedBase == kBasePrograms;
+  if (baseDone) {
     if (mVertexShader) glDeleteShader(mVertexShader);
     mVertexShader = 0;
     if (mCacheStale) WriteProgramCache();
@@ -340,8 +434,10 @@ bool GlBackend::LinkProgram(int i, std::string& error) {
 // one, so a reader never sees half of it. A failure leaves no file behind.
 void GlBackend::WriteProgramCache() {
   if (mCachePath.empty()) return;
+  mCacheStale = false;
   std::vector<CachedProgram> programs(kAllPrograms);
   for (int i = 0; i < kAllPrograms; ++i) {
+    if (!mPrograms[i].id) continue;  // a video program no picture has needed yet
     GLint length = 0;
     glGetProgramiv(mPrograms[i].id, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0) return;
@@ -441,6 +537,7 @@ GlBackend::~GlBackend() {
   if (!mContext) return;
   SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
   for (auto& e : mTargetDepth) glDeleteRenderbuffers(1, &e.second);
+  for (auto& e : mVideoTargets) ReleaseVideoTarget(e.second);
   if (mBackFbo) glDeleteFramebuffers(1, &mBackFbo);
   if (mBackColor) glDeleteTextures(1, &mBackColor);
   if (mBackDepth) glDeleteRenderbuffers(1, &mBackDepth);
@@ -516,6 +613,11 @@ bool GlBackend::ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) {
 void GlBackend::DeleteTexture(GpuTexture tex) {
   if (!tex) return;
   mMipmapped.erase(tex);
+  auto video = mVideoTargets.find(tex);
+  if (video != mVideoTargets.end()) {
+    ReleaseVideoTarget(video->second);
+    mVideoTargets.erase(video);
+  }
   glDeleteTextures(1, &tex);
 }
 
@@ -1016,6 +1118,8 @@ void GlBackend::Present() {
   // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
   // up with the swap, so the fence makes no one wait.
   FenceStream();
+  for (auto& e : mVideoTargets)
+    for (VideoSet& set : e.second.sets) ReleaseVideoFences(false, set);
   WarmNextProgram();
   ChooseScreenPath();
 }
@@ -1054,5 +1158,168 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
 }
 
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+// ---------------------------------------------------------------------------
+// Video pictures
+
+// Takes in a set's fence when it has passed; wait: waits for it.
+void GlBackend::ReleaseVideoFences(bool wait, VideoSet& set) {
+  if (!set.fence) return;
+  GLsync sync = static_cast<GLsync>(set.fence);
+  GLenum state = glClientWaitSync(sync, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+  while (wait && state == GL_TIMEOUT_EXPIRED) state = glClientWaitSync(sync, 0, 1000000000);
+  if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED && state != GL_WAIT_FAILED) return;
+  glDeleteSync(sync);
+  set.fence = nullptr;
+}
+
+void GlBackend::ReleaseVideoTarget(VideoTarget& v) {
+  for (VideoSet& set : v.sets) {
+    if (set.fence) glDeleteSync(static_cast<GLsync>(set.fence));
+    set.fence = nullptr;
+    glDeleteTextures(3, set.planes);
+    for (unsigned& t : set.planes) t = 0;
+  }
+  if (v.buffer) glDeleteBuffers(1, &v.buffer);  // unmapped with it
+  v.buffer = 0;
+  v.mapped = nullptr;
+  if (v.fb) {
+    if (mBoundFbo == v.fb) BindFramebuffer(0);
+    glDeleteFramebuffers(1, &v.fb);
+  }
+  v.fb = 0;
+}
+
+// The framebuffer over the target, and plane textures (and the buffer the planes
+// are written into) of the given sizes, made anew when the sizes change.
+bool GlBackend::PrepareVideoTarget(VideoTarget& v, GpuTexture target, const int (&w)[3], const int (&h)[3]) {
+  if (!v.fb) {
+    v.fb = CreateFramebuffer(target, w[0], h[0], false);
+    if (!v.fb) return false;
+  }
+  if (v.sets[0].planes[0] && std::equal(w, w + 3, v.planeW) && std::equal(h, h + 3, v.planeH)) return true;
+  const unsigned fb = v.fb;
+  v.fb = 0;  // kept: the other objects are made anew
+  ReleaseVideoTarget(v);
+  v.fb = fb;
+  // Rows of 8-bit values are read 4 bytes aligned (the unpack alignment).
+  v.setBytes = 0;
+  for (int i = 0; i < 3; ++i) {
+    v.planeW[i] = w[i];
+    v.planeH[i] = h[i];
+    v.offset[i] = v.setBytes;
+    v.setBytes += static_cast<size_t>((w[i] + 3) & ~3) * h[i];
+  }
+  glActiveTexture(GL_TEXTURE2);
+  for (VideoSet& set : v.sets) {
+    glGenTextures(3, set.planes);
+    for (int i = 0; i < 3; ++i) {
+      glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, w[i], h[i], 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  if (mStreamPersistentAllowed) {
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(2 * v.setBytes);
+    glGenBuffers(1, &v.buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, v.buffer);
+    glBufferStorage(GL_PIXEL_UNPACK_BUFFER, bytes, nullptr, flags);
+    v.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, bytes, flags));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (!v.mapped) {
+      glDeleteBuffers(1, &v.buffer);
+      v.buffer = 0;
+    }
+  }
+  if (!v.mapped) v.staging.resize(v.setBytes);
+  return true;
+}
+
+bool GlBackend::ConvertVideoPicture(GpuTexture target, const luxVideoPicture& p) {
+  const int program = kVideoProgram + (p.key ? 1 : 0) + (p.softEdges ? 2 : 0) + (p.alphaOffset > 0 ? 4 : 0);
+  if (!target || p.width <= 0 || p.height <= 0 || p.alphaOffset < 0 || p.chromaShiftX < 0 || p.chromaShiftX > 1 ||
+      p.chromaShiftY < 0 || p.chromaShiftY > 1 || p.x < 0 || p.y < 0 || !p.planes[0] || !p.planes[1] || !p.planes[2])
+    return false;
+  // The parts of the planes the picture reads: its luma from the start of its
+  // first chroma sample, and the chroma samples under it.
+  const int phaseX = p.x & p.chromaShiftX, phaseY = p.y & p.chromaShiftY;
+  const int inW = p.width + p.alphaOffset;
+  const int x0[3] = {p.x - phaseX, p.x >> p.chromaShiftX, p.x >> p.chromaShiftX};
+  const int y0[3] = {p.y - phaseY, p.y >> p.chromaShiftY, p.y >> p.chromaShiftY};
+  int w[3] = {inW + phaseX, 0, 0}, h[3] = {p.height + phaseY, 0, 0};
+  w[1] = w[2] = ((p.x + inW - 1) >> p.chromaShiftX) - x0[1] + 1;
+  h[1] = h[2] = ((p.y + p.height - 1) >> p.chromaShiftY) - y0[1] + 1;
+  if (w[0] > mMaxTextureSize || h[0] > mMaxTextureSize) return false;
+  if (!UseProgram(program)) return false;
+  VideoTarget& v = mVideoTargets[target];
+  if (!PrepareVideoTarget(v, target, w, h)) {
+    ReleaseVideoTarget(v);
+    mVideoTargets.erase(target);
+    return false;
+  }
+
+  // The planes into the set used least recently (its last conversion is done).
+  const int s = v.next;
+  v.next ^= 1;
+  VideoSet& set = v.sets[s];
+  ReleaseVideoFences(true, set);
+  uint8_t* base = v.mapped ? v.mapped + s * v.setBytes : v.staging.data();
+  for (int i = 0; i < 3; ++i) {
+    const size_t pitch = static_cast<size_t>((w[i] + 3) & ~3);
+    for (int r = 0; r < h[i]; ++r)
+      std::memcpy(base + v.offset[i] + r * pitch, p.planes[i] + static_cast<long>(y0[i] + r) * p.strides[i] + x0[i],
+                  static_cast<size_t>(w[i]));
+  }
+  glActiveTexture(GL_TEXTURE2);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (v.mapped) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, v.buffer);
+  for (int i = 0; i < 3; ++i) {
+    glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+    // From the buffer (an offset into it), which a threaded driver takes without
+    // catching up; else from memory.
+    const uint8_t* from = v.mapped ? reinterpret_cast<const uint8_t*>(s * v.setBytes + v.offset[i])
+                                   : v.staging.data() + v.offset[i];
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w[i], h[i], GL_RED_INTEGER, GL_UNSIGNED_BYTE, from);
+  }
+  if (v.mapped) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  for (int i = 0; i < 3; ++i) {
+    glActiveTexture(GL_TEXTURE3 + i);
+    glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+
+  // One fragment per pixel of the target's picture, written as it comes (no
+  // blending); every state changed is put back.
+  const VideoUniforms& u = mVideoUniforms[program - kVideoProgram];
+  glUniform2i(u.phase, phaseX, phaseY);
+  glUniform2i(u.shift, p.chromaShiftX, p.chromaShiftY);
+  glUniform2i(u.size, p.width, p.height);
+  glUniform1i(u.alphaOffset, p.alphaOffset);
+  glUniform4i(u.key, std::min(std::max(p.keyChannel, 0), 2), p.keyLow, p.keyBoost, p.keyHigh);
+  glUniform2i(u.soft, p.softX, p.softY);
+  const GpuFramebuffer bound = mScreenBound ? 0 : mBoundFbo;
+  BindFramebuffer(v.fb);
+  glViewport(0, 0, p.width, p.height);
+  glScissor(0, 0, p.width, p.height);
+  glDisable(GL_BLEND);
+  if (mDepthTest) glDisable(GL_DEPTH_TEST);
+  if (mStencilTest) glDisable(GL_STENCIL_TEST);
+  luxQuadVertex quad[4];
+  WholeViewportQuad(quad, 0xFFFFFFFFu);
+  glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
+  if (v.mapped) set.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (mStencilTest) glEnable(GL_STENCIL_TEST);
+  if (mDepthTest) glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  BindFramebuffer(bound);
+  ApplyViewport();
+  return true;
+}
 
 }  // namespace lux::gpu

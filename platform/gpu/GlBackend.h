@@ -89,6 +89,7 @@ class GlBackend final : public IGpuBackend {
   int ProgramsFromCache() const { return mProgramsFromCache; }
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
+  bool ConvertVideoPicture(GpuTexture target, const luxVideoPicture& picture) override;
 
   // The vertex stream (see Stream): a ring mapped for good when the driver has
   // buffer storage, else a buffer mapped per draw. Tests choose the kind and the
@@ -143,11 +144,23 @@ class GlBackend final : public IGpuBackend {
   };
   static constexpr int kPrograms = 6;
   static constexpr int kPresentProgram = kPrograms;  // draws the back buffer into the window
-  static constexpr int kAllPrograms = kPrograms + 1;
+  // The programs every run links (and warms up); the program cache is written
+  // once all of them are linked.
+  static constexpr int kBasePrograms = kPrograms + 1;
+  // The video pictures' conversions (see ConvertVideoPicture), linked by the first
+  // picture that needs one: kVideoProgram + 1 with the colour key, + 2 with soft
+  // edges, + 4 with the alpha taken from the picture's right part.
+  static constexpr int kVideoProgram = kBasePrograms, kVideoPrograms = 8;
+  static constexpr int kAllPrograms = kBasePrograms + kVideoPrograms;
   Program mPrograms[kAllPrograms];
+  // The video programs' uniforms, by program (see kVideoFragmentShader).
+  struct VideoUniforms {
+    int phase = -1, shift = -1, size = -1, alphaOffset = -1, key = -1, soft = -1;
+  };
+  VideoUniforms mVideoUniforms[kVideoPrograms];
   Program* mCurrent = nullptr;
-  unsigned mVertexShader = 0;  // compiled with the first program that is, kept until all are linked
-  int mLinkedPrograms = 0;
+  unsigned mVertexShader = 0;  // compiled with the first program that is, kept until the base ones are linked
+  int mLinkedPrograms = 0, mLinkedBase = 0;
   // The program cache: its file, its key, the programs read from it (each taken
   // once), how many came from it; stale: a program was compiled, so the file is
   // written once every program is linked.
@@ -216,6 +229,33 @@ class GlBackend final : public IGpuBackend {
   // Textures made with mipmaps (an update makes them again); kept here, as reading
   // GL's state would make a threaded driver catch up.
   std::unordered_set<unsigned> mMipmapped;
+
+  // What converts video pictures into a texture (ConvertVideoPicture), by the
+  // texture: its framebuffer, and two sets of plane textures used in turn, each
+  // with its part of a buffer the planes are written into (mapped for good where
+  // the driver has buffer storage) and the fence after the conversion that last
+  // read it. A set is written again only once its fence has passed (the presents
+  // take in the passed fences), so neither the driver's thread nor the
+  // rasterizer is waited for.
+  struct VideoSet {
+    unsigned planes[3] = {0, 0, 0};
+    void* fence = nullptr;
+  };
+  struct VideoTarget {
+    unsigned fb = 0;
+    int planeW[3] = {0, 0, 0}, planeH[3] = {0, 0, 0};
+    size_t offset[3] = {0, 0, 0};  // of each plane in a set's part of the buffer
+    size_t setBytes = 0;
+    unsigned buffer = 0;
+    uint8_t* mapped = nullptr;      // the buffer, mapped for good (else null)
+    std::vector<uint8_t> staging;   // the planes, where the buffer cannot be mapped for good
+    VideoSet sets[2];
+    int next = 0;
+  };
+  bool PrepareVideoTarget(VideoTarget& v, GpuTexture target, const int (&w)[3], const int (&h)[3]);
+  void ReleaseVideoTarget(VideoTarget& v);
+  void ReleaseVideoFences(bool wait, VideoSet& set);
+  std::unordered_map<unsigned, VideoTarget> mVideoTargets;
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;
   int mStencilRef = 0;  // the stencil test's reference value (GL's initial 0)

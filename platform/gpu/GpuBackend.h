@@ -41,6 +41,12 @@ class IGpuBackend {
   virtual void DeleteTexture(GpuTexture tex) = 0;
   virtual int MaxTextureSize() = 0;
 
+  // Converts a video picture into the texture's upper-left picture.width x
+  // picture.height pixels on the device (see luxVideoPicture), keeping what it
+  // needs for the texture's next pictures until the texture is deleted. False when
+  // the device cannot (nothing is changed): the caller converts on the CPU.
+  virtual bool ConvertVideoPicture(GpuTexture target, const luxVideoPicture& picture) { return false; }
+
   // Render targets: a framebuffer over a texture, with depth and stencil when asked.
   virtual GpuFramebuffer CreateFramebuffer(GpuTexture tex, int w, int h, bool depth) = 0;
   virtual void DeleteFramebuffer(GpuFramebuffer fb) = 0;

@@ -496,6 +496,19 @@ bool Renderer::WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, c
   return true;
 }
 
+bool Renderer::WriteVideoPicture(luxTexture* tex, const luxVideoPicture& picture) {
+  if (!IsTexture(tex) || tex->target || tex->locked || picture.width <= 0 || picture.height <= 0 ||
+      picture.width > tex->width || picture.height > tex->height)
+    return false;
+  if (tex == mTex || tex == mTex2) FlushBatch(false);  // drawn with its old pixels
+  if (!mBackend.ConvertVideoPicture(tex->id, picture)) return false;
+  // The pixels are the device's now: a lock reads them from there.
+  tex->copy.clear();
+  tex->copy.shrink_to_fit();
+  tex->keepCopy = false;
+  return true;
+}
+
 void Renderer::FreeTexture(luxTexture* tex) {
   if (!tex || !mTextures.count(tex)) return;
   if (tex->target) return;  // a render target's texture goes with its target

@@ -137,6 +137,12 @@ class Renderer {
   // made from pixels; false for a bad texture or rectangle, or a locked one.
   // A texture made with null pixels is filled this way, a band of rows at a time.
   bool WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch);
+  // Converts a video picture into the upper-left pixels of a texture made from
+  // pixels (a video's frame texture), on the device; the texture's other pixels
+  // stay. False (nothing changed) for a bad texture or size, a locked one, or a
+  // device that cannot convert: the caller then converts on the CPU and writes
+  // the pixels.
+  bool WriteVideoPicture(luxTexture* tex, const luxVideoPicture& picture);
   void FreeTexture(luxTexture* tex);
   bool IsTexture(const luxTexture* tex) const { return tex && mTextures.count(const_cast<luxTexture*>(tex)); }
   int GetTextureWidth(luxTexture* tex, bool recorded) const;

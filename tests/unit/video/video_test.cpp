@@ -46,6 +46,13 @@ uint32_t PixelOfLastFrame(COggTheoraReader& reader, int x, int y) {
   return out[static_cast<size_t>(y) * f.width + x];
 }
 
+// A kit frame's picture as ARGB pixels.
+std::vector<uint32_t> ArgbOf(const SVideoFrame& frame) {
+  std::vector<uint32_t> out(static_cast<size_t>(frame.width) * frame.height);
+  frame.ToArgb(out.data(), frame.width);
+  return out;
+}
+
 }  // namespace
 
 TEST(ColourConvert, StudioRangeToRgb) {
@@ -309,7 +316,7 @@ TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {
         frame = clip->NextFrame();
       }
       if (!frame) break;
-      seen.push_back(frame->number * 1000 + Channel(frame->pixels[0], 8));
+      seen.push_back(frame->number * 1000 + Channel(ArgbOf(*frame)[0], 8));
       clip->PopFrame();
       clip->Update(1.0f / 25.0f);
     }
@@ -334,10 +341,11 @@ TEST(VideoKit, AlphaVideoHalfWidthTakesItsAlphaFromTheRightHalf) {
   EXPECT_EQ(720, clip->Height());
   const SVideoFrame* frame = clip->NextFrame();
   ASSERT_NE(nullptr, frame);
+  const std::vector<uint32_t> pixels = ArgbOf(*frame);
   std::vector<uint32_t> texture(640 * 720, 0);
-  CopyFrameRows(frame->pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
-  EXPECT_EQ(Channel(frame->pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
-  EXPECT_EQ(Rgb(frame->pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
+  CopyFrameRows(pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
+  EXPECT_EQ(Channel(pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
+  EXPECT_EQ(Rgb(pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
   manager->DestroyClip(clip);
   CVideoManager::Destroy();
 }
