@@ -43,8 +43,9 @@ void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 void CVideoEntity::SetFrameRateSource(std::function<float()> source) { FrameRateSource() = std::move(source); }
 
 CVideoEntity* CVideoEntity::Create(const std::string& videoFile, const std::string& soundFile, bool alpha,
-                                   bool fromMemory) {
+                                   bool fromMemory, CAudioManager* audio) {
   auto* e = new CVideoEntity();
+  e->mAudio = audio;
   if (!e->Open(videoFile, soundFile, alpha, fromMemory)) {
     delete e;
     return nullptr;
@@ -75,7 +76,7 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   mPicture->SetHotSpot(mWidth * 0.5f, mHeight * 0.5f);
 
   if (!soundFile.empty()) {
-    if (CAudioManager* audio = EngineAudioManager()) {
+    if (CAudioManager* audio = Audio()) {
       if (!audio->IsSoundLoaded(soundFile)) audio->LoadSound(soundFile, soundFile, 1.0f);
       mSound = new CSoundEntity(soundFile, audio);
       mSound->AttachTo(this);
@@ -83,6 +84,8 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   }
   return true;
 }
+
+CAudioManager* CVideoEntity::Audio() const { return mAudio ? mAudio : EngineAudioManager(); }
 
 CVideoEntity::~CVideoEntity() {
   delete mSound;
@@ -124,8 +127,9 @@ void CVideoEntity::PlayVideo() {
   if (mDestroyed) return;
   mPlaying = true;
   mVideoPaused = false;
+  mSoundSuspended = false;
   if (!mSoundFile.empty())
-    if (CAudioManager* audio = EngineAudioManager()) audio->PlaySound(mSoundFile, mLoop);
+    if (CAudioManager* audio = Audio()) audio->PlaySound(mSoundFile, mLoop);
   mClip->Play();
   Show();
   if (!mFrameShown) {
@@ -142,6 +146,7 @@ void CVideoEntity::PauseVideo() {
   if (mDestroyed) return;
   mVideoPaused = true;
   mPlaying = false;
+  mSoundSuspended = false;
   mClip->Pause();
   if (mSound && mSound->HasTrack()) mSound->PauseSound();
 }
@@ -234,12 +239,22 @@ void CVideoEntity::Render() {
 
 void CVideoEntity::Stop() {
   CEntity::Stop();
-  if (mPlaying && mSound && mSound->HasTrack()) mSound->Stop();
+  if (!mPlaying || mSoundSuspended || !mSound) return;
+  // The track is paused, not only halted: a looping track would otherwise start
+  // itself again at the audio manager's next update. A sound that has played out
+  // stays silent at the resume.
+  if (auto track = mSound->GetTrack(); track && (track->IsPlaying() || track->IsCyclic())) {
+    track->Pause();
+    mSoundSuspended = true;
+  }
 }
 
 void CVideoEntity::Go() {
   CEntity::Go();
-  if (mPlaying && mSound && mSound->HasTrack()) mSound->Go();
+  if (!mSoundSuspended) return;
+  mSoundSuspended = false;
+  // Resumed where it halted, and repeating again when the video loops.
+  if (auto track = mSound ? mSound->GetTrack() : nullptr; track && mPlaying) track->Play(mLoop);
 }
 
 void CVideoEntity::SetSoftEdges(bool on) {
@@ -338,6 +353,7 @@ void CVideoEntity::DestroyVideo() {
   }
   mClip = nullptr;
   mPicture.reset();
+  mSoundSuspended = false;
   mDestroyed = true;
 }
 

@@ -11,7 +11,7 @@
 
 #include <box2d/box2d.h>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 
 namespace Orrery {
 
