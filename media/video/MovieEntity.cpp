@@ -196,7 +196,7 @@ void CMovieEntity::DecodeFrame() {
   options.softEdges = mSoftEdges;
   options.softX = mSoftX;
   options.softY = mSoftY;
-  if (!ShowVideoPicture(lux, mTexture, planes.planes, f.chroma, f.x, f.y,
+  if (!ShowVideoPicture(mTexture, planes.planes, f.chroma, f.x, f.y,
                         std::min(f.width, lux->Gfx_GetTextureWidth(mTexture)), std::min(f.height, mTextureHeight),
                         options))
     CGameLog::Instance().Warning("Theora: Can't lock texture");

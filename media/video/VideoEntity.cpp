@@ -120,7 +120,7 @@ void CVideoEntity::CopyFrame(const lux::video::SVideoFrame* frame) {
   const int height = std::min(std::min(mHeight, frame->height), lux->Gfx_GetTextureHeight(texture));
   lux::video::SPlane planes[3];
   frame->Planes(planes);
-  SOLVFramework::ShowVideoPicture(lux, texture, planes, frame->chroma, frame->x, frame->y, width, height, options);
+  SOLVFramework::ShowVideoPicture(texture, planes, frame->chroma, frame->x, frame->y, width, height, options);
 }
 
 void CVideoEntity::PlayVideo() {

@@ -17,7 +17,8 @@ void ConvertVideoPicture(const lux::video::SPlane planes[3], lux::video::EChroma
   // The whole frame, then each pixel with the red of its alpha pixel as
   // alpha, then the key and the soft edges (as the device does them).
   const int frameWidth = width + options.alphaOffset;
-  std::vector<uint32_t> frame(static_cast<size_t>(frameWidth) * height);
+  thread_local std::vector<uint32_t> frame;  // kept for the next frames
+  frame.resize(static_cast<size_t>(frameWidth) * height);
   lux::video::ConvertPicture(planes, chroma, x, y, frameWidth, height, lux::video::SColourKey(), false, 0, 0,
                              frame.data(), frameWidth);
   lux::video::CopyFrameRows(frame.data(), frameWidth, height, width, height, true, out, stride);
@@ -61,17 +62,17 @@ luxVideoPicture DescribeVideoPicture(const lux::video::SPlane planes[3], lux::vi
   return picture;
 }
 
-bool ShowVideoPicture(LUX* lux, HTEXTURE texture, const lux::video::SPlane planes[3], lux::video::EChroma chroma,
-                      int x, int y, int width, int height, const SVideoPictureOptions& options) {
-  if (!lux || !texture || width <= 0 || height <= 0) return true;
-  const luxVideoPicture picture = DescribeVideoPicture(planes, chroma, x, y, width, height, options);
-  if (luxGfxWriteVideoPicture(texture, picture)) return true;
-
-  // On the CPU, straight into the texture, whose rows are its surface width apart.
-  uint32_t* bits = lux->Gfx_LockTexture(texture, false);
-  if (!bits) return false;
-  ConvertVideoPicture(planes, chroma, x, y, width, height, options, bits, lux->Gfx_GetTextureWidth(texture));
-  lux->Gfx_UnlockTexture(texture);
+bool ShowVideoPicture(HTEXTURE texture, const lux::video::SPlane planes[3], lux::video::EChroma chroma, int x, int y,
+                      int width, int height, const SVideoPictureOptions& options) {
+  if (!texture || width <= 0 || height <= 0) return true;
+  if (luxGfxWriteVideoPicture(texture, DescribeVideoPicture(planes, chroma, x, y, width, height, options)))
+    return true;
+  // On the CPU, into the place the device copies the frame from.
+  int rowPitch = 0;
+  uint32_t* pixels = luxGfxBeginFrameWrite(texture, width, height, &rowPitch);
+  if (!pixels) return false;
+  ConvertVideoPicture(planes, chroma, x, y, width, height, options, pixels, rowPitch);
+  luxGfxEndFrameWrite(texture);
   return true;
 }
 

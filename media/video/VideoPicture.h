@@ -2,8 +2,8 @@
 // A decoded video picture shown in a texture: the movie and video entities hand
 // the decoder's Y'CbCr planes to the graphics device, which converts them into
 // the texture's pixels (BT.601, the colour key, soft edges, the alpha from the
-// picture's right part). Where the device cannot, the same pixels are converted
-// on the CPU (platform/video/ColourConvert.h) and written through a lock.
+// picture's right part). Where the device does not, the same pixels are
+// converted on the CPU (platform/video/ColourConvert.h).
 
 #include "platform/core/LUX.h"
 #include "platform/gpu/GfxTypes.h"
@@ -29,9 +29,10 @@ luxVideoPicture DescribeVideoPicture(const lux::video::SPlane planes[3], lux::vi
                                      int width, int height, const SVideoPictureOptions& options);
 
 // Writes the picture (width x height at (x, y) of the luma plane) into the
-// texture's upper-left pixels. False when the texture could not be locked for
-// the CPU's conversion (nothing is written).
-bool ShowVideoPicture(LUX* lux, HTEXTURE texture, const lux::video::SPlane planes[3], lux::video::EChroma chroma,
-                      int x, int y, int width, int height, const SVideoPictureOptions& options);
+// texture's upper-left pixels: converted by the graphics device where it does
+// that, else on the CPU straight into the place the device copies the frame
+// from. False when the texture cannot be written (nothing is).
+bool ShowVideoPicture(HTEXTURE texture, const lux::video::SPlane planes[3], lux::video::EChroma chroma, int x, int y,
+                      int width, int height, const SVideoPictureOptions& options);
 
 }  // namespace SOLVFramework

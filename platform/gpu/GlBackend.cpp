@@ -236,6 +236,7 @@ bool GlBackend::Init(std::string& error) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   mRendererName = renderer ? renderer : "";
+  mConvertsVideo = !IsSoftwareRasterizer(mRendererName);
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
@@ -537,7 +538,7 @@ GlBackend::~GlBackend() {
   if (!mContext) return;
   SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
   for (auto& e : mTargetDepth) glDeleteRenderbuffers(1, &e.second);
-  for (auto& e : mVideoTargets) ReleaseVideoTarget(e.second);
+  for (auto& e : mStreamed) ReleaseStreamed(e.second);
   if (mBackFbo) glDeleteFramebuffers(1, &mBackFbo);
   if (mBackColor) glDeleteTextures(1, &mBackColor);
   if (mBackDepth) glDeleteRenderbuffers(1, &mBackDepth);
@@ -613,10 +614,10 @@ bool GlBackend::ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) {
 void GlBackend::DeleteTexture(GpuTexture tex) {
   if (!tex) return;
   mMipmapped.erase(tex);
-  auto video = mVideoTargets.find(tex);
-  if (video != mVideoTargets.end()) {
-    ReleaseVideoTarget(video->second);
-    mVideoTargets.erase(video);
+  auto streamed = mStreamed.find(tex);
+  if (streamed != mStreamed.end()) {
+    ReleaseStreamed(streamed->second);
+    mStreamed.erase(streamed);
   }
   glDeleteTextures(1, &tex);
 }
@@ -1118,8 +1119,8 @@ void GlBackend::Present() {
   // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
   // up with the swap, so the fence makes no one wait.
   FenceStream();
-  for (auto& e : mVideoTargets)
-    for (VideoSet& set : e.second.sets) ReleaseVideoFences(false, set);
+  for (auto& e : mStreamed)
+    for (StreamSet& set : e.second.sets) ReleaseStreamFence(false, set);
   WarmNextProgram();
   ChooseScreenPath();
 }
@@ -1160,10 +1161,16 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
 
 // ---------------------------------------------------------------------------
-// Video pictures
+// Textures written every frame, and video pictures
+
+bool GlBackend::IsSoftwareRasterizer(const std::string& name) {
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (name.find(software) != std::string::npos) return true;
+  return false;
+}
 
 // Takes in a set's fence when it has passed; wait: waits for it.
-void GlBackend::ReleaseVideoFences(bool wait, VideoSet& set) {
+void GlBackend::ReleaseStreamFence(bool wait, StreamSet& set) {
   if (!set.fence) return;
   GLsync sync = static_cast<GLsync>(set.fence);
   GLenum state = glClientWaitSync(sync, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
@@ -1173,71 +1180,130 @@ void GlBackend::ReleaseVideoFences(bool wait, VideoSet& set) {
   set.fence = nullptr;
 }
 
-void GlBackend::ReleaseVideoTarget(VideoTarget& v) {
-  for (VideoSet& set : v.sets) {
+void GlBackend::ReleaseStreamed(StreamedTexture& t) {
+  for (StreamSet& set : t.sets) {
     if (set.fence) glDeleteSync(static_cast<GLsync>(set.fence));
     set.fence = nullptr;
     glDeleteTextures(3, set.planes);
-    for (unsigned& t : set.planes) t = 0;
+    for (unsigned& p : set.planes) p = 0;
   }
-  if (v.buffer) glDeleteBuffers(1, &v.buffer);  // unmapped with it
-  v.buffer = 0;
-  v.mapped = nullptr;
-  if (v.fb) {
-    if (mBoundFbo == v.fb) BindFramebuffer(0);
-    glDeleteFramebuffers(1, &v.fb);
+  for (int i = 0; i < 3; ++i) t.planeW[i] = t.planeH[i] = 0;
+  if (t.buffer) glDeleteBuffers(1, &t.buffer);  // unmapped with it
+  t.buffer = 0;
+  t.mapped = nullptr;
+  t.setBytes = 0;
+  t.staging.clear();
+  if (t.fb) {
+    if (mBoundFbo == t.fb) BindFramebuffer(0);
+    glDeleteFramebuffers(1, &t.fb);
   }
-  v.fb = 0;
+  t.fb = 0;
 }
 
-// The framebuffer over the target, and plane textures (and the buffer the planes
-// are written into) of the given sizes, made anew when the sizes change.
-bool GlBackend::PrepareVideoTarget(VideoTarget& v, GpuTexture target, const int (&w)[3], const int (&h)[3]) {
-  if (!v.fb) {
-    v.fb = CreateFramebuffer(target, w[0], h[0], false);
-    if (!v.fb) return false;
-  }
-  if (v.sets[0].planes[0] && std::equal(w, w + 3, v.planeW) && std::equal(h, h + 3, v.planeH)) return true;
-  const unsigned fb = v.fb;
-  v.fb = 0;  // kept: the other objects are made anew
-  ReleaseVideoTarget(v);
-  v.fb = fb;
-  // Rows of 8-bit values are read 4 bytes aligned (the unpack alignment).
-  v.setBytes = 0;
-  for (int i = 0; i < 3; ++i) {
-    v.planeW[i] = w[i];
-    v.planeH[i] = h[i];
-    v.offset[i] = v.setBytes;
-    v.setBytes += static_cast<size_t>((w[i] + 3) & ~3) * h[i];
-  }
-  glActiveTexture(GL_TEXTURE2);
-  for (VideoSet& set : v.sets) {
-    glGenTextures(3, set.planes);
-    for (int i = 0; i < 3; ++i) {
-      glBindTexture(GL_TEXTURE_2D, set.planes[i]);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, w[i], h[i], 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    }
-  }
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0);
+// Two sets of setBytes each: in a buffer mapped for good where the driver has
+// buffer storage, else (unless mappedOnly) in memory. Made anew when the size changes.
+bool GlBackend::PrepareStreamBuffer(StreamedTexture& t, size_t setBytes, bool mappedOnly) {
+  if (t.setBytes == setBytes && (t.mapped || !mappedOnly)) return true;
+  for (StreamSet& set : t.sets) ReleaseStreamFence(true, set);  // the copies from the old buffer are done
+  if (t.buffer) glDeleteBuffers(1, &t.buffer);
+  t.buffer = 0;
+  t.mapped = nullptr;
+  t.staging.clear();
+  t.setBytes = setBytes;
   if (mStreamPersistentAllowed) {
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(2 * v.setBytes);
-    glGenBuffers(1, &v.buffer);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, v.buffer);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(2 * setBytes);
+    glGenBuffers(1, &t.buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, t.buffer);
     glBufferStorage(GL_PIXEL_UNPACK_BUFFER, bytes, nullptr, flags);
-    v.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, bytes, flags));
+    t.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, bytes, flags));
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    if (!v.mapped) {
-      glDeleteBuffers(1, &v.buffer);
-      v.buffer = 0;
+    if (!t.mapped) {
+      glDeleteBuffers(1, &t.buffer);
+      t.buffer = 0;
     }
   }
-  if (!v.mapped) v.staging.resize(v.setBytes);
+  if (t.mapped) return true;
+  if (mappedOnly) {
+    t.setBytes = 0;
+    return false;
+  }
+  t.staging.resize(setBytes);
   return true;
+}
+
+// The framebuffer over the target, and plane textures of the given sizes in
+// each set (made anew when the sizes change), with their buffer.
+bool GlBackend::PreparePlanes(StreamedTexture& t, GpuTexture target, const int (&w)[3], const int (&h)[3]) {
+  if (!t.fb) {
+    t.fb = CreateFramebuffer(target, w[0], h[0], false);
+    if (!t.fb) return false;
+  }
+  if (!t.sets[0].planes[0] || !std::equal(w, w + 3, t.planeW) || !std::equal(h, h + 3, t.planeH)) {
+    glActiveTexture(GL_TEXTURE2);
+    for (StreamSet& set : t.sets) {
+      ReleaseStreamFence(true, set);
+      glDeleteTextures(3, set.planes);
+      glGenTextures(3, set.planes);
+      for (int i = 0; i < 3; ++i) {
+        glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, w[i], h[i], 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  // Rows of 8-bit values are read 4 bytes aligned (the unpack alignment).
+  size_t bytes = 0;
+  for (int i = 0; i < 3; ++i) {
+    t.planeW[i] = w[i];
+    t.planeH[i] = h[i];
+    t.offset[i] = bytes;
+    bytes += static_cast<size_t>((w[i] + 3) & ~3) * h[i];
+  }
+  return PrepareStreamBuffer(t, bytes, false);
+}
+
+int GlBackend::NextStreamSet(StreamedTexture& t) {
+  const int s = t.next;
+  t.next ^= 1;
+  ReleaseStreamFence(true, t.sets[s]);
+  return s;
+}
+
+uint32_t* GlBackend::MapTextureWrite(GpuTexture tex, int w, int h) {
+  if (!tex || w <= 0 || h <= 0) return nullptr;
+  StreamedTexture& t = mStreamed[tex];
+  if (!PrepareStreamBuffer(t, static_cast<size_t>(w) * h * 4, true)) {
+    ReleaseStreamed(t);
+    mStreamed.erase(tex);
+    return nullptr;
+  }
+  t.writeW = w;
+  t.writeH = h;
+  return reinterpret_cast<uint32_t*>(t.mapped + static_cast<size_t>(NextStreamSet(t)) * t.setBytes);
+}
+
+void GlBackend::UnmapTextureWrite(GpuTexture tex) {
+  auto it = mStreamed.find(tex);
+  if (it == mStreamed.end() || !it->second.writeW) return;
+  StreamedTexture& t = it->second;
+  const int s = t.next ^ 1;  // the set MapTextureWrite gave
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, t.buffer);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.writeW, t.writeH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                  reinterpret_cast<const void*>(static_cast<size_t>(s) * t.setBytes));
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  t.sets[s].fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (mMipmapped.count(tex)) glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  t.writeW = t.writeH = 0;
 }
 
 bool GlBackend::ConvertVideoPicture(GpuTexture target, const luxVideoPicture& p) {
@@ -1255,19 +1321,17 @@ bool GlBackend::ConvertVideoPicture(GpuTexture target, const luxVideoPicture& p)
   w[1] = w[2] = ((p.x + inW - 1) >> p.chromaShiftX) - x0[1] + 1;
   h[1] = h[2] = ((p.y + p.height - 1) >> p.chromaShiftY) - y0[1] + 1;
   if (w[0] > mMaxTextureSize || h[0] > mMaxTextureSize) return false;
-  if (!UseProgram(program)) return false;
-  VideoTarget& v = mVideoTargets[target];
-  if (!PrepareVideoTarget(v, target, w, h)) {
-    ReleaseVideoTarget(v);
-    mVideoTargets.erase(target);
+  if (!mConvertsVideo || !UseProgram(program)) return false;
+  StreamedTexture& v = mStreamed[target];
+  if (!PreparePlanes(v, target, w, h)) {
+    ReleaseStreamed(v);
+    mStreamed.erase(target);
     return false;
   }
 
   // The planes into the set used least recently (its last conversion is done).
-  const int s = v.next;
-  v.next ^= 1;
-  VideoSet& set = v.sets[s];
-  ReleaseVideoFences(true, set);
+  const int s = NextStreamSet(v);
+  StreamSet& set = v.sets[s];
   uint8_t* base = v.mapped ? v.mapped + s * v.setBytes : v.staging.data();
   for (int i = 0; i < 3; ++i) {
     const size_t pitch = static_cast<size_t>((w[i] + 3) & ~3);

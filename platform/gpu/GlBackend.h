@@ -90,6 +90,16 @@ class GlBackend final : public IGpuBackend {
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
   bool ConvertVideoPicture(GpuTexture target, const luxVideoPicture& picture) override;
+  uint32_t* MapTextureWrite(GpuTexture tex, int w, int h) override;
+  void UnmapTextureWrite(GpuTexture tex) override;
+  // Whether video pictures are converted by the device's program. Off by default
+  // on a software rasterizer (Mesa's llvmpipe and softpipe), where the program's
+  // work is CPU work too, and many times the CPU conversion's (for a 720p movie
+  // on llvmpipe, about as much as decoding the frame): there the caller converts
+  // (tests turn it on to check the program).
+  void SetConvertsVideo(bool on) { mConvertsVideo = on; }
+  bool ConvertsVideo() const { return mConvertsVideo; }
+  static bool IsSoftwareRasterizer(const std::string& rendererName);
 
   // The vertex stream (see Stream): a ring mapped for good when the driver has
   // buffer storage, else a buffer mapped per draw. Tests choose the kind and the
@@ -230,32 +240,40 @@ class GlBackend final : public IGpuBackend {
   // GL's state would make a threaded driver catch up.
   std::unordered_set<unsigned> mMipmapped;
 
-  // What converts video pictures into a texture (ConvertVideoPicture), by the
-  // texture: its framebuffer, and two sets of plane textures used in turn, each
-  // with its part of a buffer the planes are written into (mapped for good where
-  // the driver has buffer storage) and the fence after the conversion that last
-  // read it. A set is written again only once its fence has passed (the presents
-  // take in the passed fences), so neither the driver's thread nor the
-  // rasterizer is waited for.
-  struct VideoSet {
+  // Textures written anew every frame (a video's frames), by the texture: what
+  // writes them, in two sets used in turn. A set is a part of a buffer mapped for
+  // good (where the driver has buffer storage), which the frame is written into
+  // (its pixels by MapTextureWrite, or its planes for ConvertVideoPicture, which
+  // also has plane textures per set and a framebuffer over the texture); the
+  // device copies it into the texture from there, so Mesa's GL thread takes it
+  // without catching up. A set is written again only once the fence after its
+  // last copy has passed (the presents take in the passed fences), so neither
+  // the driver's thread nor the rasterizer is waited for.
+  struct StreamSet {
     unsigned planes[3] = {0, 0, 0};
     void* fence = nullptr;
   };
-  struct VideoTarget {
+  struct StreamedTexture {
     unsigned fb = 0;
     int planeW[3] = {0, 0, 0}, planeH[3] = {0, 0, 0};
-    size_t offset[3] = {0, 0, 0};  // of each plane in a set's part of the buffer
+    size_t offset[3] = {0, 0, 0};  // each plane's place in a set
     size_t setBytes = 0;
     unsigned buffer = 0;
-    uint8_t* mapped = nullptr;      // the buffer, mapped for good (else null)
-    std::vector<uint8_t> staging;   // the planes, where the buffer cannot be mapped for good
-    VideoSet sets[2];
+    uint8_t* mapped = nullptr;     // the buffer, mapped for good (else null)
+    std::vector<uint8_t> staging;  // a set, where the buffer cannot be mapped for good
+    StreamSet sets[2];
     int next = 0;
+    int writeW = 0, writeH = 0;    // the pixels of the write begun by MapTextureWrite
   };
-  bool PrepareVideoTarget(VideoTarget& v, GpuTexture target, const int (&w)[3], const int (&h)[3]);
-  void ReleaseVideoTarget(VideoTarget& v);
-  void ReleaseVideoFences(bool wait, VideoSet& set);
-  std::unordered_map<unsigned, VideoTarget> mVideoTargets;
+  bool PrepareStreamBuffer(StreamedTexture& t, size_t setBytes, bool mappedOnly);
+  bool PreparePlanes(StreamedTexture& t, GpuTexture target, const int (&w)[3], const int (&h)[3]);
+  // The set to write next (waiting for its fence if it has not passed).
+  int NextStreamSet(StreamedTexture& t);
+  void ReleaseStreamed(StreamedTexture& t);
+  void ReleaseStreamFence(bool wait, StreamSet& set);
+  std::unordered_map<unsigned, StreamedTexture> mStreamed;
+  // Whether ConvertVideoPicture converts (see SetConvertsVideo).
+  bool mConvertsVideo = true;
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;
   int mStencilRef = 0;  // the stencil test's reference value (GL's initial 0)

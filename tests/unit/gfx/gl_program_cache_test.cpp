@@ -115,6 +115,7 @@ class GlProgramCacheTest : public ::testing::Test {
       const uint32_t red = 0x80FF0000u;
       luxTexture* t = r.CreateTextureFromPixels(1, 1, &red, false, false);
       if (video) {
+        gl->SetConvertsVideo(true);  // a software rasterizer leaves it to the CPU otherwise
         // Y' 126, Cb = Cr = 128: grey 0x808080 at alpha 0x80 (the texture's alpha
         // comes from the red picture it replaces in the left half).
         static const uint8_t planes[3][16] = {{126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126,

@@ -3,7 +3,8 @@
 // that start inside a chroma sample, planes stored bottom-up, the colour key on
 // each channel, soft edges and the alpha taken from a frame's right half; a
 // texture converted into again and again keeps up, and the screen's drawing
-// around a conversion is as it was.
+// around a conversion is as it was. Frames written by the CPU into the place the
+// device copies them from reach the texture, with and without buffer storage.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -101,6 +102,8 @@ class VideoGpuTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!sBackend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sSkip;
+    // The device's program, which a software rasterizer leaves to the CPU.
+    sBackend->SetConvertsVideo(true);
     lux::gpu::RendererConfig cfg;
     cfg.screenW = kW;
     cfg.screenH = kH;
@@ -109,6 +112,7 @@ class VideoGpuTest : public ::testing::Test {
   void TearDown() override {
     r.reset();
     if (sBackend) sBackend->ConfigureStream(true);
+    if (sBackend) sBackend->SetConvertsVideo(!GlBackend::IsSoftwareRasterizer(sBackend->RendererName()));
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 
@@ -257,6 +261,57 @@ TEST_F(VideoGpuTest, ConversionInTheMiddleOfAFrameLeavesTheScreenAsItWas) {
   EXPECT_EQ(at(3 * kW / 4, kH - 4), 0x000000);  // outside the clip rectangle
   EXPECT_EQ(at(10, kH - 4), 0x000000);
   r->FreeTexture(t);
+}
+
+TEST_F(VideoGpuTest, FramesWrittenForTheDeviceToCopyReachTheTexture) {
+  for (bool persistent : {true, false}) {
+    SCOPED_TRACE(persistent ? "buffer mapped for good" : "without buffer storage");
+    sBackend->ConfigureStream(persistent);
+    luxTexture* t = r->CreateTexture(20, 10);
+    ASSERT_NE(t, nullptr);
+    // Frames smaller than the texture: the pixels outside stay as they were.
+    for (uint32_t frame = 1; frame <= 5; ++frame) {
+      int pitch = 0;
+      uint32_t* px = r->BeginFrameWrite(t, 18, 9, &pitch);
+      ASSERT_NE(px, nullptr);
+      EXPECT_GE(pitch, 18);
+      EXPECT_EQ(r->LockTexture(t, true, 0, 0, 0, 0), nullptr);  // not while it is written
+      EXPECT_EQ(r->BeginFrameWrite(t, 18, 9, &pitch), nullptr);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 18; ++x) px[y * pitch + x] = 0xFF000000u | (frame << 16) | (y << 8) | x;
+      r->EndFrameWrite(t);
+    }
+    errors.clear();  // the refused lock reported itself
+    const std::vector<uint32_t> got = Pixels(t);
+    ASSERT_EQ(got.size(), 200u);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const uint32_t want = x < 18 && y < 9 ? 0xFF050000u | (y << 8) | x : 0u;
+        ASSERT_EQ(got[y * 20 + x], want) << x << "," << y;
+      }
+    // Drawn, it shows the last frame.
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0xFF000000u);
+    r->SetTextureFilter(false);
+    r->DrawQuad(testsupport::QuadRecord(0, 0, 20, 10, 0xFFFFFFFFu, t));
+    r->EndScene();
+    std::vector<uint8_t> screen;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->ReadBackBuffer(screen, w, h));
+    const uint8_t* p = &screen[(static_cast<size_t>(4) * w + 7) * 4];
+    EXPECT_EQ(p[2], 5);
+    EXPECT_EQ(p[1], 4);
+    EXPECT_EQ(p[0], 7);
+    r->FreeTexture(t);
+  }
+}
+
+TEST(VideoDevice, SoftwareRasterizersLeaveTheConversionToTheCpu) {
+  for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer"})
+    EXPECT_TRUE(GlBackend::IsSoftwareRasterizer(name)) << name;
+  for (const char* name : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", "Mesa Intel(R) UHD Graphics 620",
+                           "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+    EXPECT_FALSE(GlBackend::IsSoftwareRasterizer(name)) << name;
 }
 
 }  // namespace

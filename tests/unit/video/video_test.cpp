@@ -93,6 +93,39 @@ TEST(ColourConvert, PicturesConvertPixelByPixelInEveryChromaLayout) {
   }
 }
 
+TEST(ColourConvert, EveryChromaPairWithManyLumaValuesGivesTheExactTerms) {
+  // 4:2:0: chroma sample (i, j) is Cb i, Cr j, so all 65,536 pairs appear, each
+  // under four luma values; two luma patterns put every luma value under each
+  // Cb and each Cr. Rows start at both chroma phases (the conversion runs
+  // eight pixels at a time from a chroma pair).
+  const int w = 512, h = 512;
+  std::vector<uint8_t> cb(256 * 256), cr(256 * 256), y(w * h);
+  for (int j = 0; j < 256; ++j)
+    for (int i = 0; i < 256; ++i) {
+      cb[j * 256 + i] = static_cast<uint8_t>(i);
+      cr[j * 256 + i] = static_cast<uint8_t>(j);
+    }
+  for (int pattern = 0; pattern < 2; ++pattern) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) y[r * w + c] = static_cast<uint8_t>(pattern ? c * 7 + r * 13 : c + (r >> 1) * 3);
+    const SPlane planes[3] = {{y.data(), w}, {cb.data(), 256}, {cr.data(), 256}};
+    for (int picX : {0, 1}) {
+      const int pw = w - picX;
+      std::vector<uint32_t> out(static_cast<size_t>(pw) * h);
+      ConvertPicture(planes, EChroma::k420, picX, 0, pw, h, SColourKey(), false, 0, 0, out.data(), pw);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < pw; ++c) {
+          const int lx = picX + c;
+          const uint32_t want =
+              YCbCrToArgb(PackYCbCr(y[r * w + lx], cb[(r >> 1) * 256 + (lx >> 1)], cr[(r >> 1) * 256 + (lx >> 1)]),
+                          SColourKey());
+          ASSERT_EQ(want, out[static_cast<size_t>(r) * pw + c]) << "pattern " << pattern << ", start " << picX
+                                                                 << ", pixel " << c << "," << r;
+        }
+    }
+  }
+}
+
 TEST(ColourConvert, ColourKeyTable) {
   SColourKey green;
   green.on = true;
