@@ -35,6 +35,7 @@
 //       Writes the benchmark's sprite picture as a PNG file.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -432,10 +433,54 @@ int Pictures(int rounds, const std::vector<const char*>& files) {
   return 0;
 }
 
+// libtheora, opened when a movie is played (as the engine does): a program that
+// links it loads the libraries it pulls in (cairo, fonts, pictures) at every
+// start, which the start-up floor must not pay for. libogg is linked (static).
+struct TheoraCalls {
+  void (*info_init)(th_info*);
+  void (*info_clear)(th_info*);
+  void (*comment_init)(th_comment*);
+  void (*comment_clear)(th_comment*);
+  int (*decode_headerin)(th_info*, th_comment*, th_setup_info**, ogg_packet*);
+  th_dec_ctx* (*decode_alloc)(const th_info*, const th_setup_info*);
+  void (*setup_free)(th_setup_info*);
+  void (*decode_free)(th_dec_ctx*);
+  int (*decode_packetin)(th_dec_ctx*, const ogg_packet*, ogg_int64_t*);
+  int (*decode_ycbcr_out)(th_dec_ctx*, th_ycbcr_buffer);
+  bool ok = false;
+};
+
+const TheoraCalls& Theora() {
+  static const TheoraCalls calls = [] {
+    TheoraCalls c{};
+    void* th = dlopen("libtheoradec.so.1", RTLD_NOW);
+    if (!th) return c;
+    bool all = true;
+    auto get = [&](void* lib, auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      all = all && fn;
+    };
+    get(th, c.info_init, "th_info_init");
+    get(th, c.info_clear, "th_info_clear");
+    get(th, c.comment_init, "th_comment_init");
+    get(th, c.comment_clear, "th_comment_clear");
+    get(th, c.decode_headerin, "th_decode_headerin");
+    get(th, c.decode_alloc, "th_decode_alloc");
+    get(th, c.setup_free, "th_setup_free");
+    get(th, c.decode_free, "th_decode_free");
+    get(th, c.decode_packetin, "th_decode_packetin");
+    get(th, c.decode_ycbcr_out, "th_decode_ycbcr_out");
+    c.ok = all;
+    return c;
+  }();
+  return calls;
+}
+
 // A movie's packets decoded in turn, from its start again at its end.
 class TheoraDecoder {
  public:
-  explicit TheoraDecoder(const char* file) {
+  explicit TheoraDecoder(const char* file) : t(Theora()) {
+    if (!t.ok) return;
     if (std::FILE* f = std::fopen(file, "rb")) {
       char block[65536];
       for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) mFile.insert(mFile.end(), block, block + n);
@@ -443,16 +488,19 @@ class TheoraDecoder {
     }
     Start();
   }
-  ~TheoraDecoder() { Stop(); }
+  ~TheoraDecoder() {
+    if (t.ok) Stop();
+  }
   const th_info& Info() const { return mInfo; }
   // The next frame's planes; false when the file holds none.
   bool Next(th_ycbcr_buffer out) {
+    if (!t.ok) return false;
     for (int tries = 0; tries < 2; ++tries) {
       ogg_packet packet;
       while (NextPacket(packet)) {
         ogg_int64_t granule = 0;
-        if (mDecoder && th_decode_packetin(mDecoder, &packet, &granule) == 0) {
-          th_decode_ycbcr_out(mDecoder, out);
+        if (mDecoder && t.decode_packetin(mDecoder, &packet, &granule) == 0) {
+          t.decode_ycbcr_out(mDecoder, out);
           return true;
         }
       }
@@ -468,24 +516,24 @@ class TheoraDecoder {
     char* buffer = ogg_sync_buffer(&mSync, static_cast<long>(mFile.size()));
     std::copy(mFile.begin(), mFile.end(), buffer);
     ogg_sync_wrote(&mSync, static_cast<long>(mFile.size()));
-    th_info_init(&mInfo);
-    th_comment_init(&mComment);
+    t.info_init(&mInfo);
+    t.comment_init(&mComment);
     // The headers, up to the first data packet (kept for Next).
     ogg_packet packet;
     while (!mDecoder && NextPacket(packet)) {
-      if (th_decode_headerin(&mInfo, &mComment, &mSetup, &packet) > 0) continue;
-      mDecoder = th_decode_alloc(&mInfo, mSetup);
+      if (t.decode_headerin(&mInfo, &mComment, &mSetup, &packet) > 0) continue;
+      mDecoder = t.decode_alloc(&mInfo, mSetup);
       mHeld = packet;
       mHasHeld = true;
     }
   }
   void Stop() {
-    if (mDecoder) th_decode_free(mDecoder);
+    if (mDecoder) t.decode_free(mDecoder);
     mDecoder = nullptr;
-    th_setup_free(mSetup);
+    t.setup_free(mSetup);
     mSetup = nullptr;
-    th_comment_clear(&mComment);
-    th_info_clear(&mInfo);
+    t.comment_clear(&mComment);
+    t.info_clear(&mInfo);
     if (mStream) ogg_stream_clear(&mStreamState);
     mStream = false;
     ogg_sync_clear(&mSync);
@@ -509,6 +557,7 @@ class TheoraDecoder {
     return true;
   }
 
+  const TheoraCalls& t;
   std::vector<char> mFile;
   ogg_sync_state mSync{};
   ogg_stream_state mStreamState{};
@@ -540,7 +589,7 @@ int Theora(const Options& o, const char* file, int frames, int warmup, bool show
     std::vector<double> times;
     double last = NowMs();
     for (int f = 0; f < warmup + frames; ++f) {
-      if (!movie.Next(planes)) return Fail("no Theora frames");
+      if (!movie.Next(planes)) return Fail("no Theora frames (or no libtheora)");
       const double now = NowMs();
       if (f >= warmup) times.push_back(now - last);
       last = now;

@@ -1114,7 +1114,10 @@ void GlBackend::Present() {
     DrawBackBufferToWindow(dw, dh);
     SDL_GL_SwapWindow(mWindow);
   }
-  if (!mPresentedOnce) lux::os::MarkStartup("first frame swapped");
+  if (!mPresentedOnce) {
+    lux::os::MarkStartup("first frame swapped");
+    lux::os::ReportStartupWhenAsked();
+  }
   mPresentedOnce = true;
   // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
   // up with the swap, so the fence makes no one wait.
