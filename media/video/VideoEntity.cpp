@@ -38,6 +38,12 @@ float MeasuredFrameRate() {
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+// A start of the kit's workers that fell short is reported; videos go on with
+// the workers that did start.
+void ReportWorkerStart(const lux::video::CVideoManager& manager) {
+  if (!manager.StartFailure().empty()) CGameLog::Instance().Warning(manager.StartFailure());
+}
+
 }  // namespace
 
 void CVideoEntity::SetFrameRateSource(std::function<float()> source) { FrameRateSource() = std::move(source); }
@@ -58,7 +64,10 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   mSoundFile = soundFile;
   mAlpha = alpha;
   lux::video::CVideoManager* manager = lux::video::CVideoManager::Instance();
-  if (!manager) manager = lux::video::CVideoManager::Create(mWorkers);
+  if (!manager) {
+    manager = lux::video::CVideoManager::Create(mWorkers);
+    ReportWorkerStart(*manager);
+  }
   auto source = fromMemory ? lux::video::CDataSource::LoadFile(videoFile) : lux::video::CDataSource::OpenFile(videoFile);
   if (!source) {
     CGameLog::Instance().Warning("Can't open video file: " + videoFile);
@@ -342,7 +351,10 @@ void CVideoEntity::SetNumPrecachedFrames(int n) {
 
 void CVideoEntity::SetNumWorkerThreads(int n) {
   mWorkers = std::max(0, n);
-  if (lux::video::CVideoManager* m = lux::video::CVideoManager::Instance()) m->SetWorkerThreads(mWorkers);
+  if (lux::video::CVideoManager* m = lux::video::CVideoManager::Instance()) {
+    m->SetWorkerThreads(mWorkers);
+    ReportWorkerStart(*m);
+  }
 }
 
 void CVideoEntity::DestroyVideo() {

@@ -26,13 +26,20 @@
 #include "platform/drawing/luxSprite.h"
 #include "platform/resources/luxScriptResources.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 const char* const kProductTitle = "Lumaris: Tidesong";
 const char* const kCollectorsEditionSuffix = " Collector's Edition ";
 const char* gDefaultFontName = "data/Font/comics.fnt";
 
 namespace {
+// The scripts the engine runs itself.
+const char* const kConstantsScript = "data/Scripts/Constants.lua";
+const char* const kGameInitScript = "data/Scripts/GameInit.lua";
 // The compiler's build date: "Mmm dd yyyy".
 const char* const kBuildDate = __DATE__;
 // The main thread's heap that a start of the sample game fills (the driver's
@@ -58,21 +65,23 @@ GameApp::GameApp() {
   // The start's allocations on this thread in large pages where the system offers them.
   lux::os::UseLargePagesForHeap(kStartHeapBytes);
   mResourceScript = "data\\Resource\\main.res";
+  mMissingStartFiles = MissingStartFiles(mResourceScript);
+  mNoGameData = mMissingStartFiles.size() == 3;
   // The pictures every start decodes (the built-in font, the Init resource
   // group, the default font's pages) decode on a worker while the script host,
   // the window and the graphics driver start; the loads take them from there.
-  lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
+  if (!mNoGameData) lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
   lux::os::MarkStartup("early decoding started");
   // The script host starts on a worker (the Lua state and every queued binding
   // registration, then the bitwise functions, the screen size and
   // "data/Scripts/Constants.lua") while this thread starts SDL's video to
   // measure the display; nothing here enters the host until it is done.
-  CScriptHostStart scripts([] {
+  CScriptHostStart scripts([noGameData = mNoGameData] {
     RegisterBitwiseScriptFunctions();
     CScriptHost& host = CScriptHost::Instance();
     host.SetGlobal("SCR_W", 1024);
     host.SetGlobal("SCR_H", 768);
-    host.RunFile("data/Scripts/Constants.lua");
+    if (!noGameData) host.RunFile(kConstantsScript);  // (without a game, Init says what is missing)
   });
   mScreenWidth = 1024.0f;
   mScreenHeight = 768.0f;
@@ -109,7 +118,39 @@ GameApp::~GameApp() {
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->ForgetScreens();
 }
 
+std::vector<std::string> GameApp::MissingStartFiles(const std::string& resourceScript) {
+  std::vector<std::string> missing;
+  for (const std::string& name : {std::string(kConstantsScript), std::string(kGameInitScript), resourceScript}) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(lux::os::ResolvePath(name), ec)) missing.push_back(name);
+  }
+  return missing;
+}
+
+void GameApp::ReportNoGameData() {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  std::string files;
+  for (size_t i = 0; i < mMissingStartFiles.size(); ++i) {
+    if (i > 0) files += i + 1 == mMissingStartFiles.size() ? " and " : ", ";
+    files += "\"" + lux::os::ToForwardSlashes(mMissingStartFiles[i]) + "\"";
+  }
+  const std::string text = "No game data in " + folder + ": " + files +
+                           " are missing. Start the game in its own folder, the one that holds \"data\".";
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+  LoadSettings();  // the plain log in the save folder
+  LogError("ERORR: " + text, text);
+  LUX* lux = mLux;
+  lux::os::ShowMessageBox(mWindowTitle, text, lux::os::MessageIcon::Error, [lux](const std::string& line) {
+    if (lux) lux->System_WriteLog(line.c_str());
+  });
+}
+
 bool GameApp::Init() {
+  if (mNoGameData) {
+    ReportNoGameData();
+    return false;
+  }
   mCollectorsEdition = ReadCollectorsEditionFlag();
   {
     // A loaded text table may name the title of each edition.

@@ -45,6 +45,18 @@ struct CPrismaticJointRef : CJointRef {
   b2PrismaticJoint* Joint() const { return static_cast<b2PrismaticJoint*>(Get()); }
 };
 
+// A body as scripts hold it ("GetBody"): an opaque value, owned by its
+// physics object and dead once the body is destroyed.
+class CBodyRef : public CLiveObject {
+ public:
+  explicit CBodyRef(b2Body* body) : mBody(body) {}
+  ~CBodyRef() override = default;
+  b2Body* Get() const { return mBody; }
+
+ private:
+  b2Body* mBody;
+};
+
 class CPhysicsWorld {
  public:
   // gravity in world units per second squared.
