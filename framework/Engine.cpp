@@ -85,6 +85,8 @@ CEngine::~CEngine() {
     mLux->ReleaseRef();
     mLux = nullptr;
   }
+  // The run ends here: a row still being counted gets its count.
+  CGameLog::Instance().FlushRepeats();
   // The global engine pointer keeps its value: nothing runs after the engine.
 }
 
