@@ -13,6 +13,8 @@ Cases (each has its expectation file expect_<case>.txt beside this script):
   texts     a garbage app.ini, garbage bytes in the resource script, a cut-off
             binary font, a text font declaring 60000 pages, a 1 MB line in the
             text table
+  repeats   a resource script that includes itself 290,000 times, each on a
+            line of its own, after 50 times on its first line
 """
 import os
 import resource
@@ -97,6 +99,10 @@ def make_game(case, game):
                  '  CreateTextEntityWOLocalization("data/Font/absurd.fnt", "x"):SetXY(100, 100)',
                  # Display text that looks like a format, bytes that are not UTF-8, a cut tag.
                  '  CreateTextEntityWOLocalization("SystemFont", "%s%n%x%s%n \\255\\254 <color:zz"):SetXY(100, 100)']
+    elif case == "repeats":
+        # About 9 MB; before, each include was a row of app.log (29 MB in all).
+        include = "Include data\\Resource\\main.res"
+        res = (include + " ") * 50 + "\n" + (include + "\n") * 290000
     else:
         raise SystemExit("unknown case " + case)
     write(game, "data/Resource/main.res", res)
