@@ -6,7 +6,8 @@
 //       COUNT moving SIZE x SIZE sprites of PICTURE (its top-left SIZE x SIZE
 //       pixels, centred on their positions; seeded motion of SpriteMotion.h)
 //       drawn with luxSprite in a 1024 x 768 window, vsync off. Prints
-//       "frame-ms M": the median time between presents after WARMUP frames.
+//       "frame-ms M": the median time between presents after WARMUP frames, and
+//       "frame-times T1 T2 ...": each of those frames' times.
 //   bench_platform_sprites png FILE COUNT
 //       Loads FILE as a texture (read, decode, upload) and frees it, COUNT times.
 //       Prints "load-ms M": the median time of one load.
@@ -49,7 +50,7 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
     last = now;
   }
   lux->Gfx_FreeTexture(tex);
-  std::printf("frame-ms %.4f\n", bench::Median(times));
+  bench::PrintFrameTimes(times);
   return 0;
 }
 

@@ -1,7 +1,15 @@
+# The engine's layers, lowest first.
+#
 # lumaris_layer(name DIRS dir... DEPS target...)
 # Builds one static library from every .cpp under the given folders, except
-# folders that another layer claims (so platform/ does not swallow platform/os).
+# folders that an earlier layer claims (so platform/ does not swallow platform/os).
+# A layer's sources may include the headers of its own folders and of the layers
+# it names in DEPS (and theirs, and so on), never those of any other layer: the
+# test labelled "layers" (tools/check_layers.py, which reads this file) checks
+# every include. The linker does not: the programs link every layer, so a call
+# in the wrong direction would link and run.
 set_property(GLOBAL PROPERTY LUMARIS_CLAIMED_DIRS "")
+set_property(GLOBAL PROPERTY LUMARIS_LAYERS "")
 function(lumaris_layer name)
   cmake_parse_arguments(L "" "" "DIRS;DEPS" ${ARGN})
   get_property(claimed GLOBAL PROPERTY LUMARIS_CLAIMED_DIRS)
@@ -23,6 +31,7 @@ function(lumaris_layer name)
     list(APPEND claimed ${dir})
   endforeach()
   set_property(GLOBAL PROPERTY LUMARIS_CLAIMED_DIRS "${claimed}")
+  set_property(GLOBAL APPEND PROPERTY LUMARIS_LAYERS ${name})
   if(NOT sources)
     # A layer with no code yet still exists so that its users link.
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
@@ -31,3 +40,30 @@ function(lumaris_layer name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads)
 endfunction()
+
+lumaris_layer(lux_os      DIRS platform/os        DEPS SDL2::SDL2 ${CMAKE_DL_LIBS})
+lumaris_layer(lux_gpu     DIRS platform/gpu       DEPS lux_os epoxy::epoxy)
+lumaris_layer(lux_audio   DIRS platform/audio     DEPS lux_os SndFile::sndfile)
+lumaris_layer(lux_video   DIRS platform/video     DEPS lux_os theora::headers)
+lumaris_layer(orrery_saving DIRS Orrery/Saving    DEPS lux_os tinyxml::tinyxml utfcpp::utfcpp)
+lumaris_layer(lux         DIRS platform           DEPS lux_os lux_gpu lux_audio orrery_saving
+                                                       SDL2::image libzip::headers utfcpp::utfcpp Boost::boost)
+lumaris_layer(orrery_core DIRS Orrery/Core        DEPS lux)
+lumaris_layer(script      DIRS script             DEPS orrery_core lua51::lua luabind::luabind)
+lumaris_layer(media_core  DIRS media/core         DEPS orrery_core lux_audio)
+lumaris_layer(framework   DIRS framework Orrery/Engine DEPS script media_core)
+lumaris_layer(gui         DIRS gui                DEPS framework)
+lumaris_layer(screens     DIRS screens            DEPS gui)
+lumaris_layer(media       DIRS media              DEPS screens media_core lux_video)
+lumaris_layer(game        DIRS src                DEPS media screens gui framework box2d::box2d)
+
+# Everything the programs link. The layers are linked whole so that every binding
+# source file's static registration is kept even though nothing names it.
+get_property(LUMARIS_LAYERS GLOBAL PROPERTY LUMARIS_LAYERS)
+add_library(lumaris_engine INTERFACE)
+set(whole "")
+foreach(layer ${LUMARIS_LAYERS})
+  list(APPEND whole "$<TARGET_FILE:${layer}>")
+endforeach()
+target_link_options(lumaris_engine INTERFACE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
+target_link_libraries(lumaris_engine INTERFACE ${LUMARIS_LAYERS})

@@ -6,7 +6,7 @@
 #include <list>
 #include <string>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 class CEntityManager;

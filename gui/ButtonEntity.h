@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "gui/GUIControl.h"
 #include "gui/Listeners.h"
 

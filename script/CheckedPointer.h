@@ -31,7 +31,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 
 namespace Orrery {
 

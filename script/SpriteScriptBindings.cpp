@@ -1,8 +1,6 @@
 // The script classes "spr" (sprites) and "Animation" (frame animations, based
 // on "spr"). Scripts get them from entities and cannot construct them.
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "platform/drawing/luxAnimation.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
+#include "script/TextureNumber.h"
 #include "script/FastMethods.h"
 
 namespace {
@@ -42,23 +41,15 @@ void AnimSetVertexColor(luxAnimation& a, const std::string& text, int index) {
   if (VertexIndexOk(index, true, "SetVertexColor")) a.SetVertexColor(ParseColorString(text), index);
 }
 std::string AnimGetColorStr(const luxAnimation& a) { return FormatHex32(a.GetColor(0)); }
-// Texture handles travel as numbers: an address fits a double exactly. A
-// number that is not a live texture (made up, or a texture freed since) is a
-// script error and changes nothing; 0 means no texture.
-void AnimSetTexture(luxAnimation& a, double handle) {
-  HTEXTURE texture = nullptr;
-  if (handle >= 1.0 && handle < 9007199254740992.0 && handle == std::floor(handle))
-    texture = reinterpret_cast<HTEXTURE>(static_cast<uintptr_t>(handle));
-  if (handle != 0.0 && !luxGfxIsTexture(texture)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", handle);
-    throw std::invalid_argument(std::string("Animation:SetTexture: ") + text + " is not a texture");
-  }
+// Texture handles travel as numbers (script/TextureNumber.h). A number that is
+// not a live texture (made up, or a texture freed since) is a script error and
+// changes nothing; 0 means no texture.
+void AnimSetTexture(luxAnimation& a, double number) {
+  HTEXTURE texture = script::TextureFromNumber(number, "Animation:SetTexture");
+  if (texture && !luxGfxIsTexture(texture)) script::ThrowNotATexture(number, "Animation:SetTexture");
   a.SetTexture(texture);
 }
-double AnimGetTexture(const luxAnimation& a) {
-  return static_cast<double>(reinterpret_cast<uintptr_t>(a.GetTexture()));
-}
+double AnimGetTexture(const luxAnimation& a) { return script::NumberFromTexture(a.GetTexture()); }
 
 void RegisterScriptClasses() {
   lua_State* L = CScriptHost::Instance().GetState();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "framework/Engine.h"
 
 namespace SOLVFramework {

@@ -18,6 +18,7 @@
 #include "platform/os/Window.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
+#include "script/ScriptLuabind.h"  // the console passes itself to script functions
 
 namespace Orrery {
 namespace {

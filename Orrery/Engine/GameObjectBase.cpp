@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"

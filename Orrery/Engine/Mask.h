@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "platform/core/luxTypes.h"

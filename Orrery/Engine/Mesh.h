@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "platform/gpu/GfxTypes.h"

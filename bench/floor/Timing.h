@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -28,6 +29,17 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// A measured run of frames on the standard output: "frame-ms M", the median, and
+// "frame-times T1 T2 ...", every frame's time in order (milliseconds from one
+// frame's present to the next), from which bench/speed_table.py sees whether the
+// frames slow down over the run.
+inline void PrintFrameTimes(const std::vector<double>& times) {
+  std::printf("frame-ms %.4f\nframe-times", Median(times));
+  for (double t : times) std::printf(" %.3f", t);
+  std::printf("\n");
+  std::fflush(stdout);
 }
 
 }  // namespace bench

@@ -366,7 +366,12 @@ void RegisterScriptUtilities() {
 // Geometry records: "Vector" and "Rect" (copied by value between C++ and Lua)
 
 float Vector_Angle(const luxVector& v) { return v.Angle(); }
-float Vector_AngleTo(const luxVector& v, const luxVector& to) { return v.Angle(to); }
+// "Angle"(nil) is the vector's own direction, "Angle"(w) the signed angle to w.
+float Vector_AngleTo(const luxVector& v, const luabind::object& other) {
+  if (luabind::type(other) == LUA_TNIL) return v.Angle();
+  if (boost::optional<luxVector> to = luabind::object_cast_nothrow<luxVector>(other)) return v.Angle(*to);
+  throw std::invalid_argument("Vector:Angle: the argument must be a Vector or nil");
+}
 // Rotates the script's vector in place; the result is a copy, so no Lua value
 // ever refers into another one's storage.
 luxVector Vector_Rotate(luxVector& v, float angle) { return v.Rotate(angle); }

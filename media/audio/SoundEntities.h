@@ -63,6 +63,8 @@ class CSoundEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
   bool IsStopped() const { return mStopped; }
   bool IsSuspended() const { return mSuspended; }
   bool HasTrack() const { return Track() != nullptr; }
+  // The track while the manager still has it (null otherwise).
+  std::shared_ptr<SOLVFramework::CSoundTrack> GetTrack() const { return Track(); }
 
  protected:
   CSoundEntity(const std::string& trackName, CAudioManager* audio, std::weak_ptr<SOLVFramework::CSoundTrack> track);

@@ -81,7 +81,7 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
   mSoundFile = soundFile;
   mReader = std::make_unique<lux::video::COggTheoraReader>();
   if (!mReader->Open(std::move(source))) {
-    CGameLog::Instance().Warning(lux::video::COggTheoraReader::OpenFailureText(movieFile));
+    CGameLog::Instance().Warning(mReader->FailureText(movieFile));
     Close();
     return 0;
   }
@@ -136,11 +136,22 @@ void CMovieEntity::Update(float dt) {
     }
     ApplyVolume();
   }
+  if (soundEnded) {
+    // The rest of the video is never shown: its packets are read to the end
+    // without being decoded.
+    while (mReader->SkipNextPacket()) {
+    }
+    EndReached();
+    return;
+  }
   double frameTime = mReader->FrameTime();
   if (frameTime == 0.0) frameTime = -0.1;
-  if (frameTime >= clock && !soundEnded) return;
+  if (frameTime >= clock) return;
+  // A movie that falls behind its clock (or whose packets claim times that never
+  // reach it) decodes a bounded number of packets per update and catches up in
+  // the following ones.
   int last = -1;
-  while (frameTime < clock || soundEnded) {
+  for (int budget = mReader->StepPackets(); frameTime < clock && budget > 0; --budget) {
     const int r = mReader->DecodeNextPacket();
     if (r == -1) {
       EndReached();
@@ -177,7 +188,7 @@ bool CMovieEntity::Restart() {
     return false;
   }
   if (!mReader->Restart()) {
-    CGameLog::Instance().Warning("Can't find theora stream in file: " + mMovieFile);
+    CGameLog::Instance().Warning(mReader->FailureText(mMovieFile));
     return false;
   }
   return true;

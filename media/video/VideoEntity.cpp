@@ -37,13 +37,20 @@ float MeasuredFrameRate() {
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
+// A start of the kit's workers that fell short is reported; videos go on with
+// the workers that did start.
+void ReportWorkerStart(const lux::video::CVideoManager& manager) {
+  if (!manager.StartFailure().empty()) CGameLog::Instance().Warning(manager.StartFailure());
+}
+
 }  // namespace
 
 void CVideoEntity::SetFrameRateSource(std::function<float()> source) { FrameRateSource() = std::move(source); }
 
 CVideoEntity* CVideoEntity::Create(const std::string& videoFile, const std::string& soundFile, bool alpha,
-                                   bool fromMemory) {
+                                   bool fromMemory, CAudioManager* audio) {
   auto* e = new CVideoEntity();
+  e->mAudio = audio;
   if (!e->Open(videoFile, soundFile, alpha, fromMemory)) {
     delete e;
     return nullptr;
@@ -56,7 +63,10 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   mSoundFile = soundFile;
   mAlpha = alpha;
   lux::video::CVideoManager* manager = lux::video::CVideoManager::Instance();
-  if (!manager) manager = lux::video::CVideoManager::Create(mWorkers);
+  if (!manager) {
+    manager = lux::video::CVideoManager::Create(mWorkers);
+    ReportWorkerStart(*manager);
+  }
   auto source = fromMemory ? lux::video::CDataSource::LoadFile(videoFile) : lux::video::CDataSource::OpenFile(videoFile);
   if (!source) {
     CGameLog::Instance().Warning("Can't open video file: " + videoFile);
@@ -74,7 +84,7 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   mPicture->SetHotSpot(mWidth * 0.5f, mHeight * 0.5f);
 
   if (!soundFile.empty()) {
-    if (CAudioManager* audio = EngineAudioManager()) {
+    if (CAudioManager* audio = Audio()) {
       if (!audio->IsSoundLoaded(soundFile)) audio->LoadSound(soundFile, soundFile, 1.0f);
       mSound = new CSoundEntity(soundFile, audio);
       mSound->AttachTo(this);
@@ -82,6 +92,8 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   }
   return true;
 }
+
+CAudioManager* CVideoEntity::Audio() const { return mAudio ? mAudio : EngineAudioManager(); }
 
 CVideoEntity::~CVideoEntity() {
   delete mSound;
@@ -114,8 +126,9 @@ void CVideoEntity::PlayVideo() {
   if (mDestroyed) return;
   mPlaying = true;
   mVideoPaused = false;
+  mSoundSuspended = false;
   if (!mSoundFile.empty())
-    if (CAudioManager* audio = EngineAudioManager()) audio->PlaySound(mSoundFile, mLoop);
+    if (CAudioManager* audio = Audio()) audio->PlaySound(mSoundFile, mLoop);
   mClip->Play();
   Show();
   if (!mFrameShown) {
@@ -132,6 +145,7 @@ void CVideoEntity::PauseVideo() {
   if (mDestroyed) return;
   mVideoPaused = true;
   mPlaying = false;
+  mSoundSuspended = false;
   mClip->Pause();
   if (mSound && mSound->HasTrack()) mSound->PauseSound();
 }
@@ -224,12 +238,22 @@ void CVideoEntity::Render() {
 
 void CVideoEntity::Stop() {
   CEntity::Stop();
-  if (mPlaying && mSound && mSound->HasTrack()) mSound->Stop();
+  if (!mPlaying || mSoundSuspended || !mSound) return;
+  // The track is paused, not only halted: a looping track would otherwise start
+  // itself again at the audio manager's next update. A sound that has played out
+  // stays silent at the resume.
+  if (auto track = mSound->GetTrack(); track && (track->IsPlaying() || track->IsCyclic())) {
+    track->Pause();
+    mSoundSuspended = true;
+  }
 }
 
 void CVideoEntity::Go() {
   CEntity::Go();
-  if (mPlaying && mSound && mSound->HasTrack()) mSound->Go();
+  if (!mSoundSuspended) return;
+  mSoundSuspended = false;
+  // Resumed where it halted, and repeating again when the video loops.
+  if (auto track = mSound ? mSound->GetTrack() : nullptr; track && mPlaying) track->Play(mLoop);
 }
 
 void CVideoEntity::SetSoftEdges(bool on) {
@@ -317,7 +341,10 @@ void CVideoEntity::SetNumPrecachedFrames(int n) {
 
 void CVideoEntity::SetNumWorkerThreads(int n) {
   mWorkers = std::max(0, n);
-  if (lux::video::CVideoManager* m = lux::video::CVideoManager::Instance()) m->SetWorkerThreads(mWorkers);
+  if (lux::video::CVideoManager* m = lux::video::CVideoManager::Instance()) {
+    m->SetWorkerThreads(mWorkers);
+    ReportWorkerStart(*m);
+  }
 }
 
 void CVideoEntity::DestroyVideo() {
@@ -328,6 +355,7 @@ void CVideoEntity::DestroyVideo() {
   }
   mClip = nullptr;
   mPicture.reset();
+  mSoundSuspended = false;
   mDestroyed = true;
 }
 

@@ -11,26 +11,34 @@
 #include <string>
 
 #include "framework/Entity.h"
+#include "screens/ScreenMediaChild.h"
 
 namespace lux::video {
 class CVideoClip;
 struct SVideoFrame;
 }  // namespace lux::video
+class CAudioManager;
 
 namespace Orrery {
 
 class CAnimation;
 class CSoundEntity;
 
-class CVideoEntity : public SOLVFramework::CEntity {
+// A screen's pause and resume reach the video (IScreenMediaChild), so that its
+// sound stands still with its picture.
+class CVideoEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
  public:
   // Null (with a Warning row) when the file cannot be opened or holds no video.
+  // The sound plays through `audio` (the engine's audio manager when null).
   static CVideoEntity* Create(const std::string& videoFile, const std::string& soundFile, bool alpha,
-                              bool fromMemory);
+                              bool fromMemory, CAudioManager* audio = nullptr);
   ~CVideoEntity() override;
 
   void Update(float dt) override;
   void Render() override;
+  // The entity's pause and resume: the clip's clock stands still, and a sound
+  // that plays halts where it is and goes on (repeating when the video loops)
+  // at the resume.
   void Stop() override;
   void Go() override;
 
@@ -74,6 +82,7 @@ class CVideoEntity : public SOLVFramework::CEntity {
  private:
   CVideoEntity() = default;
   bool Open(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory);
+  CAudioManager* Audio() const;
   const lux::video::SVideoFrame* WaitForFrame();
   void CopyFrame(const lux::video::SVideoFrame* frame);
   void ApplySoftEdges();
@@ -81,6 +90,8 @@ class CVideoEntity : public SOLVFramework::CEntity {
 
   lux::video::CVideoClip* mClip = nullptr;
   CSoundEntity* mSound = nullptr;  // a child; owned here
+  CAudioManager* mAudio = nullptr;  // null: the engine's
+  bool mSoundSuspended = false;     // Stop halted the playing sound; Go resumes it
   std::unique_ptr<CAnimation> mPicture;
   std::string mVideoFile, mSoundFile;
   int mSoftX = 20, mSoftY = 20;

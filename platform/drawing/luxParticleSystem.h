@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 class luxSprite;
@@ -60,7 +60,7 @@ struct luxParticle {
 };
 
 // Scripts may hold a system that its owner deletes: a live object (see
-// Orrery/Core/LiveObject.h).
+// platform/core/LiveObject.h).
 class luxParticleSystem : public Orrery::CLiveObject {
  public:
   static constexpr int kMaxParticles = 500;

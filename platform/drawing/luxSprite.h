@@ -6,14 +6,14 @@
 //
 // A sprite holds one reference on the platform interface for its lifetime; it
 // owns neither of its textures. Scripts may hold sprites that their owner
-// deletes, so a sprite is a live object (see Orrery/Core/LiveObject.h).
+// deletes, so a sprite is a live object (see platform/core/LiveObject.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "Orrery/Core/LiveObject.h"
 #include "platform/core/LUX.h"
+#include "platform/core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 // Sets a quad record to its defaults: every vertex field 0, no textures, mask

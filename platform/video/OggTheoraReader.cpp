@@ -2,6 +2,7 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -170,16 +171,47 @@ void COggTheoraReader::ReadHeaders() {
   }
 }
 
+namespace {
+
+std::string Size(uint32_t w, uint32_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// Why a stream whose Theora headers were read cannot be played; empty when it can.
+std::string Refusal(const th_info& i, bool setup) {
+  if (!setup) return "its Theora headers are incomplete";
+  if (i.frame_width == 0 || i.frame_height == 0 || i.frame_width > COggTheoraReader::kMaxSide ||
+      i.frame_height > COggTheoraReader::kMaxSide ||
+      int64_t(i.frame_width) * i.frame_height > COggTheoraReader::kMaxPixels)
+    return "its frame of " + Size(i.frame_width, i.frame_height) + " pixels is larger than a movie may have (" +
+           std::to_string(COggTheoraReader::kMaxSide) + " on a side, " +
+           std::to_string(COggTheoraReader::kMaxPixels) + " pixels)";
+  if (i.pic_width == 0 || i.pic_height == 0 || int64_t(i.pic_x) + i.pic_width > i.frame_width ||
+      int64_t(i.pic_y) + i.pic_height > i.frame_height)
+    return "its picture of " + Size(i.pic_width, i.pic_height) + " pixels at " + std::to_string(i.pic_x) + ", " +
+           std::to_string(i.pic_y) + " lies outside its frame of " + Size(i.frame_width, i.frame_height) + " pixels";
+  if (i.pixel_fmt == TH_PF_RSVD) return "its pixel format is not one Theora defines";
+  return std::string();
+}
+
+}  // namespace
+
 bool COggTheoraReader::ChooseTheora() {
+  mRefusal.clear();
   for (auto& [serial, stream] : mStreams) {
-    if (!mTheora && stream->kind == 1 && stream->setup) {
+    if (!mTheora && stream->kind == 1) {
       const th_info& i = stream->info;
-      if (i.frame_width == 0 || i.frame_height == 0 || i.frame_width > kMaxSide || i.frame_height > kMaxSide ||
-          i.pic_width == 0 || i.pic_height == 0 || i.pic_x + i.pic_width > i.frame_width ||
-          i.pic_y + i.pic_height > i.frame_height || i.pixel_fmt == TH_PF_RSVD)
+      // Checked before the decoder (and its frames of the declared size) exists.
+      std::string refusal = Refusal(i, stream->setup != nullptr);
+      if (!refusal.empty()) {
+        if (mRefusal.empty()) mRefusal = std::move(refusal);
+        stream->active = false;
         continue;
+      }
       th_dec_ctx* dec = mLibrary->decode_alloc(&stream->info, stream->setup);
-      if (!dec) continue;
+      if (!dec) {
+        if (mRefusal.empty()) mRefusal = "the decoder refused its Theora headers";
+        stream->active = false;
+        continue;
+      }
       int level = 0;
       mLibrary->decode_ctl(dec, TH_DECCTL_SET_PPLEVEL, &level, sizeof level);
       mDecoder = dec;
@@ -203,6 +235,7 @@ bool COggTheoraReader::ChooseTheora() {
 
 bool COggTheoraReader::Open(std::unique_ptr<CDataSource> source) {
   Close();
+  mRefusal.clear();
   if (!source) return false;
   // The decoder library is loaded by the first movie of the run; a reader
   // keeps the one it opened with.
@@ -217,10 +250,16 @@ bool COggTheoraReader::Open(std::unique_ptr<CDataSource> source) {
   return ChooseTheora();
 }
 
-std::string COggTheoraReader::OpenFailureText(const std::string& name) {
-  const CTheoraLibrary& library = TheoraLibrary();
+std::string COggTheoraReader::FailureText(const std::string& name) const {
+  const CTheoraLibrary& library = mLibrary ? *mLibrary : TheoraLibrary();
   if (!library.Ready()) return "Can't play movie file " + name + ": the video decoder is missing (" + library.Error() + ")";
+  if (!mRefusal.empty()) return "Can't play movie file " + name + ": " + mRefusal;
   return "Can't find theora stream in file: " + name;
+}
+
+int COggTheoraReader::StepPackets() const {
+  const int64_t pixels = std::max<int64_t>(1, int64_t(mFormat.frameWidth) * mFormat.frameHeight);
+  return static_cast<int>(std::clamp<int64_t>(kStepPixels / pixels, 1, kMaxStepPackets));
 }
 
 bool COggTheoraReader::Restart() {

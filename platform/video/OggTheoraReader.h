@@ -48,8 +48,19 @@ struct SFramePlanes {
 
 class COggTheoraReader {
  public:
-  // Pictures larger than this on either side are refused before anything is allocated.
+  // The largest frame a movie may declare, checked before the decoder is made:
+  // the decoder's reference frames, the frames a clip queues ahead and their
+  // conversion all grow with it, and each packet, however small, makes the
+  // decoder rebuild a whole frame. 4096 on a side, and no more pixels than
+  // 2048 x 2048 (a 1920 x 1080 video with its alpha half fits).
   static constexpr int kMaxSide = 4096;
+  static constexpr int64_t kMaxPixels = 2048 * 2048;
+  // How many packets one step of playback may decode (the movie entity's update,
+  // a clip's decoding on the calling thread): a movie that falls behind its clock
+  // catches up over several steps instead of holding one for as long as its file
+  // lasts. Frames of 16 million pixels a step in all, at least 1 and at most 64.
+  static constexpr int64_t kStepPixels = int64_t(16) << 20;
+  static constexpr int kMaxStepPackets = 64;
 
   COggTheoraReader();
   ~COggTheoraReader();
@@ -57,12 +68,16 @@ class COggTheoraReader {
   COggTheoraReader& operator=(const COggTheoraReader&) = delete;
 
   // Reads the headers and chooses the Theora stream; false when the file has
-  // none (or its picture is too large), or when the decoder library cannot be
-  // loaded. The reader keeps the source.
+  // none that can be played (FailureText says why), or when the decoder library
+  // cannot be loaded. The reader keeps the source.
   bool Open(std::unique_ptr<CDataSource> source);
-  // The report of an Open of the file `name` that failed: the decoder library
-  // that could not be loaded (and why), or else the missing Theora stream.
-  static std::string OpenFailureText(const std::string& name);
+  // The report of the last Open (or Restart) of the file `name` that failed: the
+  // decoder library that could not be loaded, a Theora stream refused (its frame
+  // too large, its picture outside its frame, its headers incomplete), or no
+  // Theora stream at all.
+  std::string FailureText(const std::string& name) const;
+  // Packets one step may decode for this movie's frame size (see kStepPixels).
+  int StepPackets() const;
   // Back to the first frame of the same source (headers read again).
   bool Restart();
   void Close();
@@ -93,6 +108,7 @@ class COggTheoraReader {
   void ReleaseStreams();
 
   const CTheoraLibrary* mLibrary = nullptr;  // the decoder library, from the first Open
+  std::string mRefusal;  // why the last choice found no stream to play (empty: none seen)
   std::unique_ptr<CDataSource> mSource;
   bool mSourceEnded = false;
   struct SSync;

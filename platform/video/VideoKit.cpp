@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace lux::video {
 namespace {
 
 CVideoManager* gManager = nullptr;
+int gThreadStartLimit = -1;  // tests: threads that may still start (-1: any number)
+int gThreadsStarted = 0;
 constexpr double kLateDrop = 0.1;  // frames later than this are dropped
 constexpr double kDueSlack = 1e-4; // a frame this close to the clock is due (float time steps)
+// The ready frames of one clip hold at most this many bytes (and at least two
+// frames), whatever number of frames it is asked to decode ahead.
+constexpr size_t kQueueBytes = size_t(64) << 20;
 
 }  // namespace
 
@@ -19,6 +25,8 @@ CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> sour
     : mManager(manager), mPrecached(std::max(1, precached)) {
   if (!mReader.Open(std::move(source))) return;
   mFormat = mReader.Format();
+  const size_t frameBytes = std::max<size_t>(1, size_t(mFormat.width) * size_t(mFormat.height) * 4);
+  mQueueLimit = static_cast<int>(std::max<size_t>(2, std::min<size_t>(1024, kQueueBytes / frameBytes)));
   if (mFormat.fpsNumerator > 0) mFrameSpan = static_cast<double>(mFormat.fpsDenominator) / mFormat.fpsNumerator;
   // Count the frames and find the last one's time, then start over.
   while (mReader.SkipNextPacket()) ++mFrameCount;
@@ -40,14 +48,14 @@ void CVideoClip::ClearQueue() {
 
 bool CVideoClip::NeedsFrames() {
   std::lock_guard<std::mutex> q(mQueueMutex);
-  return mValid && !mEnded && static_cast<int>(mQueue.size()) < mPrecached;
+  return mValid && !mEnded && static_cast<int>(mQueue.size()) < QueueLength();
 }
 
 bool CVideoClip::DecodeOne() {
   int generation;
   {
     std::lock_guard<std::mutex> q(mQueueMutex);
-    if (!mValid || mEnded || static_cast<int>(mQueue.size()) >= mPrecached) return false;
+    if (!mValid || mEnded || static_cast<int>(mQueue.size()) >= QueueLength()) return false;
     generation = mGeneration;
   }
   const int r = mReader.DecodeNextPacket();
@@ -88,10 +96,12 @@ bool CVideoClip::DecodeOne() {
 void CVideoClip::EnsureFrame() {
   if (mManager->WorkerThreads() > 0) return;
   std::lock_guard<std::mutex> d(mDecodeMutex);
-  for (;;) {
+  // Packets that give no frame (damaged ones, those before a seek's target) are
+  // decoded a bounded number per call; the next call goes on.
+  for (int budget = mReader.StepPackets(); budget > 0; --budget) {
     {
       std::lock_guard<std::mutex> q(mQueueMutex);
-      if (!mValid || mEnded || static_cast<int>(mQueue.size()) >= mPrecached) return;
+      if (!mValid || mEnded || static_cast<int>(mQueue.size()) >= QueueLength()) return;
       if (!mQueue.empty() && mQueue.back()->time > mTime + kDueSlack) return;
     }
     DecodeOne();
@@ -105,6 +115,12 @@ void CVideoClip::Seek(double seconds) {
   std::lock_guard<std::mutex> d(mDecodeMutex);
   {
     std::lock_guard<std::mutex> q(mQueueMutex);
+    // A seek to the time a seek is still decoding towards goes on with it: one
+    // asked for again while waiting for its frame would otherwise start over.
+    if (mSeekTarget > 0.0 && seconds == mSeekTarget && mQueue.empty() && !mEnded) {
+      mTime = seconds;
+      return;
+    }
     mQueue.clear();
     ++mGeneration;
     mEnded = false;
@@ -195,7 +211,33 @@ CVideoManager::~CVideoManager() {
 void CVideoManager::StartWorkers(int count) {
   count = std::max(0, std::min(count, 16));
   mStop = false;
-  for (int i = 0; i < count; ++i) mWorkers.emplace_back([this] { WorkerLoop(); });
+  mStartFailure.clear();
+  // A thread that cannot be started (no memory, the process's thread limit)
+  // leaves the manager with the workers that did start; with none, clips decode
+  // on the thread that asks for their frames.
+  try {
+    mWorkers.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) mWorkers.emplace_back(StartThread([this] { WorkerLoop(); }));
+  } catch (const std::exception& e) {
+    try {
+      mStartFailure = "Video: " + std::to_string(mWorkers.size()) + " of " + std::to_string(count) +
+                      " decoding threads could be started (" + e.what() + ")";
+    } catch (...) {
+      // No memory even for the report: the workers that started still work.
+    }
+  }
+}
+
+std::thread CVideoManager::StartThread(std::function<void()> body) {
+  if (gThreadStartLimit >= 0 && gThreadsStarted >= gThreadStartLimit)
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread limit for tests");
+  ++gThreadsStarted;
+  return std::thread(std::move(body));
+}
+
+void CVideoManager::LimitThreadStartsForTests(int count) {
+  gThreadStartLimit = count;
+  gThreadsStarted = 0;
 }
 
 void CVideoManager::StopWorkers() {
@@ -245,7 +287,7 @@ CVideoClip* CVideoManager::CreateClip(std::unique_ptr<CDataSource> source, int p
   }
   std::unique_ptr<CVideoClip> clip(new CVideoClip(this, std::move(source), precachedFrames));
   if (!clip->Valid()) {
-    if (error) *error = COggTheoraReader::OpenFailureText(name);
+    if (error) *error = clip->mReader.FailureText(name);
     return nullptr;
   }
   CVideoClip* raw = clip.get();

@@ -5,9 +5,11 @@
 // worker threads a clip decodes on the calling thread when it needs a frame,
 // which gives the same frames in the same order.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +60,9 @@ class CVideoClip {
   float GetPlaybackSpeed() const { return mSpeed; }
   void SetPrecachedFrames(int n);
   int GetPrecachedFrames() const { return mPrecached; }
+  // Frames the queue holds at most: the frames asked for, within the queue's
+  // byte bound.
+  int QueueLength() const { return std::min(mPrecached, mQueueLimit); }
 
  private:
   friend class CVideoManager;
@@ -76,6 +81,7 @@ class CVideoClip {
   SPictureFormat mFormat;
   bool mValid = false;
   int mPrecached = 8;
+  int mQueueLimit = 2;  // frames of this size the queue's byte bound allows
   int mFrameCount = 0;
   double mDuration = 0.0;
   double mFrameSpan = 0.04;  // seconds per frame
@@ -103,13 +109,21 @@ class CVideoManager {
   // stream. The manager keeps the clip until DestroyClip.
   CVideoClip* CreateClip(std::unique_ptr<CDataSource> source, int precachedFrames, std::string* error = nullptr);
   void DestroyClip(CVideoClip* clip);
+  // Stops the workers and starts `count` (0 to 16) again.
   void SetWorkerThreads(int count);
   int WorkerThreads() const { return static_cast<int>(mWorkers.size()); }
+  // Empty, or why the last start of the workers started fewer than asked for
+  // (the manager goes on with those that started).
+  const std::string& StartFailure() const { return mStartFailure; }
+  // Tests: after `count` more thread starts, starting a thread fails as it does
+  // when the system has no thread left to give (-1: no limit).
+  static void LimitThreadStartsForTests(int count);
 
  private:
   explicit CVideoManager(int workers);
   ~CVideoManager();
   void StartWorkers(int count);
+  static std::thread StartThread(std::function<void()> body);
   void StopWorkers();
   void WorkerLoop();
   void Wake();
@@ -121,6 +135,7 @@ class CVideoManager {
   std::vector<std::unique_ptr<CVideoClip>> mClips;
   std::vector<std::thread> mWorkers;
   size_t mNextClip = 0;
+  std::string mStartFailure;
 };
 
 }  // namespace lux::video

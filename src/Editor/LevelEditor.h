@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "gui/Listeners.h"
 
 class CPlayField;

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "script/ScriptHost.h"
 #include "screens/GameScreen.h"
 #include "src/Game/PlayField.h"

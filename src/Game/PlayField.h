@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "framework/Entity.h"
 #include "platform/core/luxTypes.h"

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "screens/GameScreen.h"
 
 class CScriptedGameScreen : public Orrery::CGameScreen {

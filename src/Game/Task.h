@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 
 // A task handed to a script by the level is a checked reference: a level's
 // tasks go with the level, and a script still holding one then gets an error.

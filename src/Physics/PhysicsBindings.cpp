@@ -1,6 +1,6 @@
-// Script classes "CPhysicsObject", "b2Vec2" and the four joint classes, and the
-// global functions "DestroyJoint", "GetWorldScale", "SetWorldScale" and
-// "CreateEdge". All luabind code of the physics lives here.
+// Script classes "CPhysicsObject", "b2Vec2", "b2Body" and the four joint
+// classes, and the global functions "DestroyJoint", "GetWorldScale",
+// "SetWorldScale" and "CreateEdge". All luabind code of the physics lives here.
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
@@ -72,6 +72,7 @@ void RegisterPhysics() {
           .def_readwrite("y", &b2Vec2::y)
           .def("Set", &b2Vec2::Set),
       class_<CJointRef>("b2Joint"),
+      class_<Orrery::CBodyRef>("b2Body"),  // opaque: scripts only hold and pass it
       class_<Orrery::CPrismaticJointRef, bases<CJointRef>>("b2PrismaticJoint")
           .def("SetLimits", &Prismatic_SetLimits)
           .def("EnableLimit", &Prismatic_EnableLimit)
@@ -116,6 +117,7 @@ void RegisterPhysics() {
           .def("DragBody", &CPhysicsObject::DragBody)
           .def("DropBody", &CPhysicsObject::DropBody)
           .def("SetDragForce", &CPhysicsObject::SetDragForce)
+          .def("GetBody", &CPhysicsObject::GetBodyRef)
           .def("SetFilterGroup", &CPhysicsObject::SetFilterGroup)
           .def("SetFilterParam", &CPhysicsObject::SetFilterParam),
       def("DestroyJoint", &DestroyJoint),

@@ -44,10 +44,12 @@ CPhysicsObject::CPhysicsObject(SOLVFramework::CEntity* owner, PictureSize pictur
   def.enabled = false;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   mBody = mWorld->World().CreateBody(&def);
+  mBodyRef = std::make_unique<CBodyRef>(mBody);
 }
 
 CPhysicsObject::~CPhysicsObject() {
   Registry().erase(mOwner);
+  mBodyRef.reset();  // a body a script still holds is dead from here on
   if (mBody && mWorld) mWorld->DestroyBody(mBody);  // its joints go with it
 }
 

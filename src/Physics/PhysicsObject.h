@@ -78,6 +78,8 @@ class CPhysicsObject : public CLiveObject {
   void SetFilterParam(int category, int mask);
 
   b2Body* GetBody() const { return mBody; }
+  // The body as scripts get it; null without a body.
+  CBodyRef* GetBodyRef() const { return mBodyRef.get(); }
   b2Fixture* GetFixture() const { return mFixture; }
   bool IsDragging() const { return mDrag != nullptr; }
   SOLVFramework::CEntity* Owner() const { return mOwner; }
@@ -99,6 +101,7 @@ class CPhysicsObject : public CLiveObject {
   PictureSize mPictureSize;
   std::shared_ptr<CPhysicsWorld> mWorld;  // kept while this body lives in it
   b2Body* mBody = nullptr;
+  std::unique_ptr<CBodyRef> mBodyRef;
   b2Fixture* mFixture = nullptr;
   b2MouseJoint* mDrag = nullptr;
   bool mIgnore = false;

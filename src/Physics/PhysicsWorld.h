@@ -11,7 +11,7 @@
 
 #include <box2d/box2d.h>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 
 namespace Orrery {
 
@@ -43,6 +43,18 @@ struct CDistanceJointRef : CJointRef {
 struct CPrismaticJointRef : CJointRef {
   using CJointRef::CJointRef;
   b2PrismaticJoint* Joint() const { return static_cast<b2PrismaticJoint*>(Get()); }
+};
+
+// A body as scripts hold it ("GetBody"): an opaque value, owned by its
+// physics object and dead once the body is destroyed.
+class CBodyRef : public CLiveObject {
+ public:
+  explicit CBodyRef(b2Body* body) : mBody(body) {}
+  ~CBodyRef() override = default;
+  b2Body* Get() const { return mBody; }
+
+ private:
+  b2Body* mBody;
 };
 
 class CPhysicsWorld {

@@ -9,7 +9,8 @@
 // --timing prints when the first frame was presented, in milliseconds from the
 // program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time clock set
 // by the caller just before starting it). --frame-times prints "frame-ms M": the
-// median time from one frame's present to the next, after WARMUP frames.
+// median time from one frame's present to the next, after WARMUP frames, and
+// "frame-times T1 T2 ...": each of those frames' times in order.
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
 // (the expectations held), 3 an expectation failed.
@@ -258,7 +259,10 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  if (opt.frameTimesWarmup >= 0) std::cout << "frame-ms " << bench::Median(frameTimes) << "\n";
+  if (opt.frameTimesWarmup >= 0) {
+    std::cout.flush();
+    bench::PrintFrameTimes(frameTimes);
+  }
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 
   SCheckContext ctx;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 
 namespace Orrery {
 

@@ -15,6 +15,7 @@
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 #include "script/FastMethods.h"
+#include "script/TextureNumber.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AnimExEntity.h"
@@ -60,17 +61,22 @@ void Picture_SetMaskRect(CAnimation& a, const std::string& name, float x, float 
   a.SetMask(name, x, y, w, h);
 }
 
-// Texture numbers come from scripts: only a texture the resource manager holds is
-// drawn, and the picture holds it while it does. Any other number is refused
-// (it is compared, never used).
-void Picture_SetTexture(CAnimation& a, double number) {
-  const auto* texture = reinterpret_cast<const luxTexture*>(static_cast<uintptr_t>(number));
+// Texture numbers come from scripts (script/TextureNumber.h): one out of range
+// is the script's error; an in-range number the resource manager does not hold
+// is refused with a Warning and `owner` keeps its texture (the number is
+// compared, never used); a texture it holds comes back as a handle to hold.
+Orrery::CResourceManager::TextureHandle HeldTexture(double number, const char* owner) {
+  const luxTexture* texture = script::TextureFromNumber(number, "SetTexture");
   Orrery::CResourceManager::TextureHandle handle = Orrery::CResourceManager::Instance()->FindTextureHandle(texture);
-  if (handle.IsEmpty()) {
-    CGameLog::Instance().Warning("(SetTexture) The texture is not one the resource manager holds; the picture keeps its texture.");
-    return;
-  }
-  a.SetHeldTexture(handle);
+  if (handle.IsEmpty())
+    CGameLog::Instance().Warning(std::string("(SetTexture) The texture is not one the resource manager holds; the ") +
+                                 owner + " keeps its texture.");
+  return handle;
+}
+
+void Picture_SetTexture(CAnimation& a, double number) {
+  Orrery::CResourceManager::TextureHandle handle = HeldTexture(number, "picture");
+  if (!handle.IsEmpty()) a.SetHeldTexture(handle);
 }
 
 void RegisterPictures() {
@@ -276,7 +282,7 @@ bool Mesh_GetClampMode(const luxMeshAnimation& m) { return m.clampTextures; }
 void Mesh_SetBlendMode(luxMeshAnimation& m, int blend) { m.blend = blend; }
 int Mesh_GetBlendMode(const luxMeshAnimation& m) { return m.blend; }
 void Mesh_SetVertexColor(luxMeshAnimation&, double, int) {}  // does nothing, as it always has
-double Mesh_GetTexture(const luxMeshAnimation& m) { return static_cast<double>(reinterpret_cast<uintptr_t>(m.tex)); }
+double Mesh_GetTexture(const luxMeshAnimation& m) { return script::NumberFromTexture(m.tex); }
 void Mesh_ResizeVertices(luxMeshAnimation& m, int count) {
   if (!m.ResizeVertices(count))
     CGameLog::Instance().Warning("(ResizeVertices) A mesh has at most 65536 vertices; " + std::to_string(count) +
@@ -293,15 +299,17 @@ int Mesh_GetIndex(const luxMeshAnimation& m, int position) {
 }
 
 void CMesh_SetTextureName(CMesh& m, const std::string& name) { m.SetTexture(name); }
-// A texture number: only one the resource manager holds (compared, never used).
-void CMesh_SetTextureNumber(CMesh& m, double number) {
-  const auto* texture = reinterpret_cast<const luxTexture*>(static_cast<uintptr_t>(number));
-  Orrery::CResourceManager::TextureHandle handle = Orrery::CResourceManager::Instance()->FindTextureHandle(texture);
-  if (handle.IsEmpty()) {
-    CGameLog::Instance().Warning("(SetTexture) The texture is not one the resource manager holds; the mesh keeps its texture.");
+// "SetTexture" with a texture number, on every mesh a script holds (all are
+// CMesh): 0 draws the mesh untextured; any other number must be a texture the
+// resource manager holds, which the mesh then holds too, so a texture it draws
+// is never freed under it.
+void Mesh_SetTextureNumber(CMesh& m, double number) {
+  if (number == 0.0) {
+    m.SetTexture(Orrery::CResourceManager::TextureHandle());
     return;
   }
-  m.SetTexture(handle);
+  Orrery::CResourceManager::TextureHandle handle = HeldTexture(number, "mesh");
+  if (!handle.IsEmpty()) m.SetTexture(handle);
 }
 void CMesh_SetMask(CMesh& m, const std::string& name) { m.SetMask(name); }
 void CMesh_SetMaskRect(CMesh&, const std::string&, float, float, float, float) {}  // does nothing
@@ -335,6 +343,7 @@ void RegisterMeshes() {
           .def("SetBlendMode", &Mesh_SetBlendMode)
           .def("GetBlendMode", &Mesh_GetBlendMode)
           .def("SetVertexColor", &Mesh_SetVertexColor)
+          .def("SetTexture", &Mesh_SetTextureNumber)
           .def("GetTexture", &Mesh_GetTexture)
           .def("VerticesOffset", &luxMeshAnimation::VerticesOffset)
           .def("ResizeVertices", &Mesh_ResizeVertices)
@@ -345,7 +354,7 @@ void RegisterMeshes() {
           .def("CountIndices", &luxMeshAnimation::CountIndices),
       class_<CMesh, luxMeshAnimation>("CMesh")
           .def("SetTexture", &CMesh_SetTextureName)
-          .def("SetTexture", &CMesh_SetTextureNumber)
+          .def("SetTexture", &Mesh_SetTextureNumber)  // a name here hides the base's number form
           .def("SetMask", &CMesh_SetMask)
           .def("SetMask", &CMesh_SetMaskRect)
           .def("DeleteMask", &CMesh::DeleteMask),

@@ -13,6 +13,10 @@ Cases (each has its expectation file expect_<case>.txt beside this script):
   texts     a garbage app.ini, garbage bytes in the resource script, a cut-off
             binary font, a text font declaring 60000 pages, a 1 MB line in the
             text table
+  movie     a 48 KB movie of 2,700 tiny frames whose header declares 4096 x 4096
+            pixels, played as a movie and as videos, and the same packets
+            declared 2048 x 2048 (the largest frame allowed) played through
+            both for 60 frames
   repeats   a resource script that includes itself 290,000 times, each on a
             line of its own, after 50 times on its first line
 """
@@ -28,6 +32,10 @@ import zlib
 MAX_RSS_MB = 1024
 MAX_LOG_BYTES = 256 * 1024
 HANG_SECONDS = 300  # only a hung game reaches this
+FRAMES = {"movie": 60}  # frames each case runs (10 unless named here)
+# Tighter bounds for some cases: the 4096 x 4096 movie alone took 986 MB before
+# it was refused from its header; the 2048 x 2048 one plays in about 300 MB.
+CASE_MAX_RSS_MB = {"movie": 600}
 
 
 def write(root, name, data):
@@ -62,7 +70,36 @@ def lying_pack():
     return local + packed + central + end
 
 
-def make_game(case, game):
+def ogg_crc(data):
+    """The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, not reflected)."""
+    crc = 0
+    for b in data:
+        crc ^= b << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if crc & 0x80000000 else (crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def declare_size(movie, width, height):
+    """The movie with its Theora header declaring another frame and picture size
+    (the packets stay those of the smaller frame), its page checksum set again."""
+    d = bytearray(movie)
+    at = 0
+    while at + 27 <= len(d):
+        header = 27 + d[at + 26]
+        body = at + header
+        size = sum(d[at + 27:body])
+        if d[body:body + 7] == b"\x80theora":
+            d[body + 10:body + 14] = struct.pack(">HH", (width + 15) // 16, (height + 15) // 16)
+            d[body + 14:body + 20] = struct.pack(">I", width)[1:] + struct.pack(">I", height)[1:]
+            d[body + 20:body + 22] = b"\0\0"
+            d[at + 22:at + 26] = b"\0\0\0\0"
+            d[at + 22:at + 26] = struct.pack("<I", ogg_crc(d[at:body + size]))
+        at = body + size
+    return bytes(d)
+
+
+def make_game(case, game, tools):
     init = ["function InitResources() end", "function StartApplication()",
             '  local b = CreateSpriteEntity()', '  b:SetSprite("")', '  b:SetTextureRect(Rect(0, 0, SCR_W, SCR_H))',
             '  b:SetHotSpot(0, 0)', '  b:SetColor(tonumber("0xFF204060"))']
@@ -99,6 +136,24 @@ def make_game(case, game):
                  '  CreateTextEntityWOLocalization("data/Font/absurd.fnt", "x"):SetXY(100, 100)',
                  # Display text that looks like a format, bytes that are not UTF-8, a cut tag.
                  '  CreateTextEntityWOLocalization("SystemFont", "%s%n%x%s%n \\255\\254 <color:zz"):SetXY(100, 100)']
+    elif case == "movie":
+        small = os.path.join(os.path.dirname(game), "small.ogv")
+        os.makedirs(os.path.dirname(small), exist_ok=True)
+        subprocess.run([os.path.join(tools, "lumaris-make-movie"), small, "--size", "64x48", "--frames", "2700"],
+                       check=True)
+        with open(small, "rb") as f:
+            movie = f.read()
+        write(game, "data/Video/huge.ogv", declare_size(movie, 4096, 4096))
+        write(game, "data/Video/big.ogv", declare_size(movie, 2048, 2048))
+        init += ['  assert(CreateMovieEntity():PlayMovie("data/Video/huge.ogv", "") == 0)',
+                 '  assert(CreateVideoEntity("data/Video/huge.ogv", "", false) == nil)',
+                 '  assert(CreateStreamVideoEntity("data/Video/huge.ogv", "", true) == nil)',
+                 '  local m = CreateMovieEntity()',
+                 '  m:SetScale(0.1)',
+                 '  assert(m:PlayMovie("data/Video/big.ogv", "") == 1)',
+                 '  local v = CreateVideoEntity("data/Video/big.ogv", "", false)',
+                 '  v:SetScale(0.1)',
+                 '  v:PlayVideo()']
     elif case == "repeats":
         # About 9 MB; before, each include was a row of app.log (29 MB in all).
         include = "Include data\\Resource\\main.res"
@@ -115,10 +170,12 @@ def main():
     runner, here, work = (os.path.abspath(p) for p in sys.argv[2:5])
     game = os.path.join(work, "game")
     shutil.rmtree(work, ignore_errors=True)
-    make_game(case, game)
+    make_game(case, game, os.path.dirname(runner))
     save = os.path.join(work, "save")
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-    cmd = [runner, "--game", game, "--frames", "10", "--shot", "9:last.bmp", "--save-root", save, "--fresh",
+    frames = FRAMES.get(case, 10)
+    cmd = [runner, "--game", game, "--frames", str(frames), "--shot", "%d:last.bmp" % (frames - 1), "--save-root", save,
+           "--fresh",
            "--expect", os.path.join(here, "expect_%s.txt" % case)]
     try:
         rc = subprocess.run(cmd, cwd=work, env=env, timeout=HANG_SECONDS).returncode
@@ -130,8 +187,9 @@ def main():
     failures = []
     if rc != 0:
         failures.append("the runner ended with %d (3: an expectation failed)" % rc)
-    if peak_mb > MAX_RSS_MB:
-        failures.append("the run used %d MB, more than %d MB" % (peak_mb, MAX_RSS_MB))
+    max_mb = CASE_MAX_RSS_MB.get(case, MAX_RSS_MB)
+    if peak_mb > max_mb:
+        failures.append("the run used %d MB, more than %d MB" % (peak_mb, max_mb))
     for root, _, files in os.walk(save):
         for f in files:
             if f in ("app.log", "Log.html") and os.path.getsize(os.path.join(root, f)) > MAX_LOG_BYTES:

@@ -8,25 +8,43 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AudioTestSupport.h"
 
 namespace {
 
-// Counts the samples in the file that are not silent (the driver writes floats).
-size_t LoudSamples(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t loud = 0;
-  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    float f;
-    std::memcpy(&f, &bytes[i], 4);
-    if (std::abs(f) > 0.1f) ++loud;
+// Reads what the driver wrote to a file since the last call and counts the
+// samples that are not silent (the driver writes floats).
+class OutputReader {
+ public:
+  explicit OutputReader(std::string path) : mPath(std::move(path)) {}
+  size_t Loud() {
+    std::ifstream in(mPath, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(mRead));
+    char bytes[1 << 16];
+    while (in.read(bytes, sizeof bytes), in.gcount() >= 4) {
+      const size_t got = static_cast<size_t>(in.gcount()) & ~size_t{3};
+      for (size_t i = 0; i < got; i += 4) {
+        float f;
+        std::memcpy(&f, &bytes[i], 4);
+        if (std::abs(f) > 0.1f) ++mLoud;
+      }
+      mRead += got;
+      if (static_cast<size_t>(in.gcount()) != got) break;  // a sample still being written
+      in.seekg(static_cast<std::streamoff>(mRead));
+    }
+    return mLoud;
   }
-  return loud;
-}
+  size_t BytesRead() const { return mRead; }
+
+ private:
+  std::string mPath;
+  size_t mRead = 0, mLoud = 0;
+};
 
 TEST(DiskDevice, PlayedSoundReachesTheOutput) {
   testsupport::TempDir dir("diskaudio");
@@ -47,12 +65,16 @@ TEST(DiskDevice, PlayedSoundReachesTheOutput) {
   manager.SetMusicVolume(1.0f);
   manager.PlayMusic("tone", false);
   manager.Update(0.01f);
-  // Wait for the condition, with a generous bound against a hang.
+  // Wait for the condition, with generous bounds against a hang and against a
+  // file that grows without end (the driver writes a buffer every millisecond,
+  // silence while nothing plays; slow builds such as a sanitizer's write more).
+  OutputReader output(out);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (LoudSamples(out) < 8000 && std::chrono::steady_clock::now() < limit)
+  const size_t kMaxBytes = size_t{256} << 20;
+  while (output.Loud() < 8000 && output.BytesRead() < kMaxBytes && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_GE(LoudSamples(out), 8000u);
-  manager.SetDevice(nullptr);
+  manager.SetDevice(nullptr);  // the driver writes no more
+  EXPECT_GE(output.Loud(), 8000u) << output.BytesRead() << " bytes read";
 }
 
 // The main thread plays, stops, seeks and removes while the device thread mixes

@@ -396,6 +396,7 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
     up = Vector(1, 0):Angle(Vector(0, 1))
     down = Vector(1, 0):Angle(Vector(0, -1))
     own = Vector(0, 1):Angle()
+    ownNil = Vector(0, -1):Angle(nil)
     r = Vector(1, 0)
     local rr = r:Rotate(math.pi / 2)
     rx, ry, rrx = r.x, r.y, rr.x
@@ -412,7 +413,7 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
   const struct { const char* expr; double value; } cases[] = {
       {"zx", 0}, {"zy", 0}, {"len", 5}, {"sx", 4}, {"sy", 5}, {"dx", 2}, {"dy", 3},
       {"nx", -3}, {"ny", -4}, {"mx", 6}, {"my", 8}, {"qx", 1.5}, {"qy", 2},
-      {"up", M_PI / 2}, {"down", -M_PI / 2}, {"own", M_PI / 2},
+      {"up", M_PI / 2}, {"down", -M_PI / 2}, {"own", M_PI / 2}, {"ownNil", -M_PI / 2},
       {"rx", 0}, {"ry", 1}, {"rrx", 0}, {"vx", 6},
       {"cx1", 1}, {"cy1", 2}, {"cx2", 3}, {"cy2", 4}, {"cx2b", 10}, {"ex1", 5},
   };
@@ -422,7 +423,8 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
   // A wrong operand is a script error, not a crash.
   EXPECT_FALSE(Run("local bad = Vector(1, 2) + 3"));
   EXPECT_FALSE(Run("local bad = Vector(1, 2) * Vector(1, 2)"));
-  EXPECT_EQ(2u, NewErrors());
+  EXPECT_FALSE(Run("local bad = Vector(1, 2):Angle(3)"));
+  EXPECT_EQ(3u, NewErrors());
   Run("v, r = nil, nil");
 }
 

@@ -152,14 +152,26 @@ class GlProgramCacheTest : public ::testing::Test {
 TEST_F(GlProgramCacheTest, WrittenOnceAllAreLinkedTakenNextTimeAndRebuiltWhenDamaged) {
   EXPECT_EQ(RunDevice(), 0);  // no file: every program compiled, then the file written
   const std::string written = Contents();
-  ASSERT_FALSE(written.empty());
+  ASSERT_GE(written.size(), 16u);
   const int all = linked;
   EXPECT_GE(all, 7);  // the drawing programs and the present program
+  // The file holds every program under the key the device made it with (bytes
+  // 8..15 of the header); a driver need not give the same bytes for two links,
+  // so the checks below ask for a whole file, not for the same bytes.
+  uint64_t key = 0;
+  for (int i = 7; i >= 0; --i) key = key << 8 | static_cast<uint8_t>(written[8 + i]);
+  auto holdsEveryProgram = [&](const std::string& data) {
+    int held = 0;
+    for (const CachedProgram& p : ParseProgramCache(data, key, all)) held += p.bytes.empty() ? 0 : 1;
+    return held;
+  };
+  EXPECT_EQ(holdsEveryProgram(written), all);
   EXPECT_EQ(RunDevice(), all);  // every program from the file, which stays as it was
   EXPECT_EQ(Contents(), written);
 
   // Damaged in the middle of a program (the driver refuses it), cut short, and
-  // grown past what a cache of ours can be (not read at all).
+  // grown past what a cache of ours can be (not read at all): each time the file
+  // is written anew, whole, and the next device takes every program from it.
   for (const std::string& damaged : {written.substr(0, 40) + std::string(64, '\x5A') + written.substr(104),
                                      written.substr(0, written.size() / 2),
                                      written + std::string(5u << 20, '\0')}) {
@@ -168,7 +180,8 @@ TEST_F(GlProgramCacheTest, WrittenOnceAllAreLinkedTakenNextTimeAndRebuiltWhenDam
       out << damaged;
     }
     EXPECT_LT(RunDevice(), all);
-    EXPECT_EQ(Contents(), written);  // written anew, whole
+    EXPECT_EQ(holdsEveryProgram(Contents()), all);
+    EXPECT_EQ(RunDevice(), all);
   }
   // No temporary file is left beside it.
   int files = 0;

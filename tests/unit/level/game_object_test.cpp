@@ -296,6 +296,23 @@ TEST_F(GameObjectPhysics, RegisteredObjectsFallAndScriptsSeeTheirBody) {
   list.Update(0);
 }
 
+TEST_F(GameObjectPhysics, ScriptsGetTheBodyAsAnOpaqueValueThatDiesWithIt) {
+  CGameObject* o = Object("crate", 100, 50, 0);
+  list.Update(0);
+  host.SetGlobal("crate", o);
+  ASSERT_TRUE(Run("crate:RegisterPhysicsObject(); body = crate:GetPhysicsObject():GetBody()"));
+  EXPECT_EQ("userdata", String("type(body)"));
+  EXPECT_EQ(o->GetPhysicsObject()->GetBody(), o->GetPhysicsObject()->GetBodyRef()->Get());
+  // Gone with its physics object: the value a script kept is dead, never dangling.
+  Orrery::CLiveHandle<Orrery::CBodyRef> life(o->GetPhysicsObject()->GetBodyRef());
+  ASSERT_TRUE(Run("crate:UnRegisterPhysicsObject()"));
+  EXPECT_EQ(nullptr, life.Get());
+  EXPECT_EQ(0u, NewErrors());
+  ASSERT_TRUE(Run("body, crate = nil, nil"));
+  o->Destroy();
+  list.Update(0);
+}
+
 TEST_F(GameObjectPhysics, ScriptsKeepAndRestoreTheCurrentWorld) {
   ASSERT_TRUE(Run("saved = CGameObject.GetPhysicsWorld()"));
   EXPECT_EQ("userdata", String("type(saved)"));

@@ -12,10 +12,10 @@
 #include "platform/os/MemoryReuse.h"
 
 // A sanitizer's allocator replaces the C library's, thresholds and all.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define LUMARIS_OWN_ALLOCATOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define LUMARIS_OWN_ALLOCATOR 1
 #endif
 #endif

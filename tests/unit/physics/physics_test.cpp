@@ -173,6 +173,7 @@ TEST(PhysicsWithoutWorld, EveryOperationIsSafe) {
   CEntity e, f;
   CPhysicsObject o(&e, nullptr);
   EXPECT_EQ(nullptr, o.GetBody());
+  EXPECT_EQ(nullptr, o.GetBodyRef());  // scripts get nil
   o.SetAsBox();
   o.SetAsCircle();
   o.SetActive(true);

@@ -2,7 +2,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include "Orrery/Core/LiveObject.h"
+#include "platform/core/LiveObject.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 #include "support/ScriptValues.h"

@@ -4,12 +4,17 @@
 // time by the repository's generator.
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "media/core/AudioManager.h"
 #include "media/video/MovieEntity.h"
 #include "platform/audio/AudioDevice.h"
@@ -19,6 +24,7 @@
 #include "platform/video/OggTheoraReader.h"
 #include "platform/video/TheoraLibrary.h"
 #include "platform/video/VideoKit.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 using namespace lux::video;
@@ -31,6 +37,38 @@ std::string MakeMovie(const testsupport::TempDir& dir, const std::string& name, 
   const std::string command = std::string(LUMARIS_BINARY_DIR) + "/bin/lumaris-make-movie '" + path + "' " + options;
   EXPECT_EQ(0, std::system(command.c_str())) << command;
   return path;
+}
+
+// A copy of the movie `from` whose Theora header declares another frame and
+// picture size (the packets stay those of the original size), as a hostile file
+// would: the header's fields are rewritten and the page's checksum set again.
+std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW,
+                             int picH) {
+  std::ifstream in(from, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const unsigned char ident[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    const size_t headerLen = 27 + bytes[at + 26];
+    long bodyLen = 0;
+    for (size_t i = at + 27; i < at + headerLen; ++i) bodyLen += bytes[i];
+    unsigned char* body = &bytes[at + headerLen];
+    if (bodyLen >= 22 && std::equal(ident, ident + 7, body)) {
+      auto put = [&](int offset, int value, int size) {
+        for (int i = 0; i < size; ++i) body[offset + i] = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
+      };
+      put(10, (frameW + 15) / 16, 2);
+      put(12, (frameH + 15) / 16, 2);
+      put(14, picW, 3);
+      put(17, picH, 3);
+      put(20, 0, 1);
+      put(21, 0, 1);
+      ogg_page page{&bytes[at], static_cast<long>(headerLen), body, bodyLen};
+      ogg_page_checksum_set(&page);
+    }
+    at += headerLen + static_cast<size_t>(bodyLen);
+  }
+  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return to;
 }
 
 uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
@@ -188,7 +226,7 @@ TEST(OggTheora, DecoderLibraryThatCannotBeLoadedRefusesMoviesWithItsReason) {
     SetTheoraLibraryForTests(&library);
     COggTheoraReader reader;
     EXPECT_FALSE(reader.Open(CDataSource::OpenFile(file))) << c.soname;
-    const std::string report = COggTheoraReader::OpenFailureText("frames.ogv");
+    const std::string report = reader.FailureText("frames.ogv");
     EXPECT_EQ(0u, report.find("Can't play movie file frames.ogv: the video decoder is missing (")) << report;
     EXPECT_NE(std::string::npos, report.find(c.reason)) << report;
     SOLVFramework::CMovieEntity movie;
@@ -204,7 +242,63 @@ TEST(OggTheora, DecoderLibraryThatCannotBeLoadedRefusesMoviesWithItsReason) {
   COggTheoraReader reader;
   ASSERT_TRUE(reader.Open(CDataSource::OpenFile(file)));
   EXPECT_EQ(0, reader.DecodeNextPacket());
-  EXPECT_EQ("Can't find theora stream in file: junk.ogv", COggTheoraReader::OpenFailureText("junk.ogv"));
+  COggTheoraReader junk;
+  EXPECT_FALSE(junk.Open(CDataSource::FromBytes(std::vector<uint8_t>(100, 1), "junk.ogv")));
+  EXPECT_EQ("Can't find theora stream in file: junk.ogv", junk.FailureText("junk.ogv"));
+}
+
+// The frame a header declares is checked before the decoder is made: a frame
+// larger than a movie may have is refused with that reason, by the reader, the
+// movie entity and the video kit alike.
+TEST(OggTheora, DeclaredFramesLargerThanAMovieMayHaveAreRefusedWithTheReason) {
+  testsupport::TempDir dir("video");
+  testsupport::TempDir logDir("videolog");
+  CGameLog::Instance().SetPath((logDir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  const std::string small = MakeMovie(dir, "small.ogv", "--frames 4 --size 64x48");
+  struct {
+    int frameW, frameH, picW, picH;
+    const char* refusal;  // empty: it plays
+  } cases[] = {
+      {4096, 4096, 4096, 4096, "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
+      {8192, 16, 8192, 16, "its frame of 8192 x 16 pixels is larger than a movie may have"},
+      {4096, 1040, 4000, 1040, "its frame of 4096 x 1040 pixels is larger than a movie may have"},
+      {2048, 2048, 2048, 2048, ""},
+      {3840, 1088, 3840, 1080, ""},  // a 1920 x 1080 video with its alpha half
+  };
+  for (const auto& c : cases) {
+    const std::string name = "declared" + std::to_string(c.frameW) + "x" + std::to_string(c.frameH) + ".ogv";
+    SCOPED_TRACE(name);
+    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH);
+    COggTheoraReader reader;
+    const bool opened = reader.Open(CDataSource::OpenFile(file));
+    CVideoManager* manager = CVideoManager::Create(0);
+    std::string error;
+    CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 8, &error);
+    SOLVFramework::CMovieEntity movie;
+    const int played = movie.PlayMovie(file, "");
+    if (*c.refusal) {
+      EXPECT_FALSE(opened);
+      const std::string report = reader.FailureText(file);
+      EXPECT_EQ(0u, report.find("Can't play movie file " + file + ": " + c.refusal)) << report;
+      EXPECT_EQ(nullptr, clip);
+      EXPECT_EQ(report, error);
+      EXPECT_EQ(0, played);
+      EXPECT_NE(std::string::npos, testsupport::ReadFile(logDir / "Log.html").find(CGameLog::Escape(report)));
+    } else {
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(c.picW, reader.Format().width);
+      ASSERT_NE(nullptr, clip);
+      // The frames queued ahead stay within their byte bound: 4 frames of about 16 MB.
+      EXPECT_EQ(8, clip->GetPrecachedFrames());
+      EXPECT_EQ(4, clip->QueueLength());
+      EXPECT_EQ(1, played);
+      movie.StopMovie();
+    }
+    if (clip) manager->DestroyClip(clip);
+    CVideoManager::Destroy();
+  }
+  CGameLog::Instance().SetPath("");
 }
 
 TEST(MovieEntity, ResultsAndEndModes) {
@@ -250,6 +344,27 @@ TEST(MovieEntity, ResultsAndEndModes) {
   SOLVFramework::CMovieEntity modes;
   modes.SetAlpha(true, 7);
   EXPECT_EQ(2, modes.ColourKey().channel);
+}
+
+// However far behind its clock a movie is (a long stall, or packets whose
+// times never reach the clock), one update decodes a bounded number of packets;
+// the following updates catch up.
+TEST(MovieEntity, AnUpdateFarBehindItsClockDecodesABoundedNumberOfPackets) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "long.ogv", "--frames 200 --fps 25 --size 16x16");
+  SOLVFramework::CMovieEntity movie;
+  ASSERT_EQ(1, movie.PlayMovie(file, ""));
+  EXPECT_NEAR(1 / 25.0f, movie.GetTimePosition(), 1e-6);
+  movie.Update(100.0f);
+  EXPECT_TRUE(movie.IsPlaying());
+  EXPECT_NEAR((1 + COggTheoraReader::kMaxStepPackets) / 25.0f, movie.GetTimePosition(), 1e-5);
+  int updates = 1;
+  while (movie.IsPlaying() && updates < 10) {
+    movie.Update(0.0f);
+    ++updates;
+  }
+  EXPECT_FALSE(movie.IsPlaying());
+  EXPECT_EQ(4, updates);  // 199 packets, 64 an update
 }
 
 TEST(MovieEntity, TheSoundIsTheClockAndItsEndEndsTheMovie) {
@@ -322,6 +437,53 @@ TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {
   CVideoManager::Destroy();
   ASSERT_EQ(12u, alone.size());
   EXPECT_EQ(alone, threaded);
+}
+
+// Decoding on the calling thread (no workers) decodes a bounded number of
+// packets per call; a seek asked for again while its frame is being decoded
+// (as the last-frame wait does) goes on instead of starting over.
+TEST(VideoKit, ASeekAskedForAgainGoesOnAndEachCallDecodesABoundedNumber) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "long.ogv", "--frames 200 --fps 25 --size 16x16");
+  CVideoManager* manager = CVideoManager::Create(0);
+  CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 8);
+  ASSERT_NE(nullptr, clip);
+  const SVideoFrame* frame = nullptr;
+  int calls = 0;
+  for (; !frame && calls < 10; ++calls) {
+    clip->Seek(6.0);
+    frame = clip->NextFrame();
+  }
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(3, calls);  // 150 frames before 6 s, 64 a call
+  EXPECT_EQ(150, frame->number);
+  manager->DestroyClip(clip);
+  CVideoManager::Destroy();
+}
+
+// A worker thread that cannot be started (no memory, no thread left) leaves the
+// manager with those that started, and says so; with none, clips decode alone.
+TEST(VideoKit, WorkersThatCannotStartLeaveTheOnesThatDid) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 4 --fps 25 --size 16x16");
+  CVideoManager::Destroy();
+  CVideoManager::LimitThreadStartsForTests(2);
+  CVideoManager* manager = CVideoManager::Create(4);
+  EXPECT_EQ(2, manager->WorkerThreads());
+  EXPECT_EQ(0u, manager->StartFailure().find("Video: 2 of 4 decoding threads could be started (")) << manager->StartFailure();
+  CVideoManager::LimitThreadStartsForTests(0);
+  manager->SetWorkerThreads(3);
+  EXPECT_EQ(0, manager->WorkerThreads());
+  EXPECT_EQ(0u, manager->StartFailure().find("Video: 0 of 3 decoding threads")) << manager->StartFailure();
+  CVideoManager::LimitThreadStartsForTests(-1);
+  CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 8);
+  ASSERT_NE(nullptr, clip);
+  EXPECT_NE(nullptr, clip->NextFrame());
+  manager->SetWorkerThreads(1);
+  EXPECT_EQ(1, manager->WorkerThreads());
+  EXPECT_EQ("", manager->StartFailure());
+  manager->DestroyClip(clip);
+  CVideoManager::Destroy();
 }
 
 TEST(VideoKit, AlphaVideoHalfWidthTakesItsAlphaFromTheRightHalf) {

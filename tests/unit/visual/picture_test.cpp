@@ -165,4 +165,42 @@ TEST_F(Pictures, SetTextureHoldsTheTextureItDraws) {
   EXPECT_EQ(Number("q:GetTexture()"), Number("p:GetTexture()"));
 }
 
+// A mesh takes a texture number too, and holds the texture it draws.
+TEST_F(Pictures, MeshSetTextureNumberHoldsTheTexture) {
+  ASSERT_NE(nullptr, Make("p", "CreateAnimationByTextureName(WIDE)"));
+  ASSERT_TRUE(Run("m = CreateMesh(0, 0, 10, 10, 2, 2)"));
+  ASSERT_TRUE(Run("m:SetTexture(p:GetTexture())"));
+  EXPECT_EQ(Number("p:GetTexture()"), Number("m:GetTexture()"));
+  EXPECT_EQ(2, Refs(wide));
+  ASSERT_TRUE(Run("m:SetTexture(12345)"));  // not a texture the manager holds: kept
+  EXPECT_EQ(Number("p:GetTexture()"), Number("m:GetTexture()"));
+  ASSERT_TRUE(Run("m:SetTexture(0)"));  // none: drawn untextured
+  EXPECT_EQ(0, Number("m:GetTexture()"));
+  EXPECT_EQ(1, Refs(wide));
+  ASSERT_TRUE(Run("m:SetTexture(WIDE)"));  // the name form stays
+  EXPECT_EQ(Number("p:GetTexture()"), Number("m:GetTexture()"));
+  Run("m = nil; collectgarbage()");
+  EXPECT_EQ(1, Refs(wide));
+  EXPECT_EQ(0u, NewErrors());
+}
+
+// Numbers that cannot name a texture are script errors for every receiver, and
+// change nothing.
+TEST_F(Pictures, TextureNumbersOutOfRangeAreScriptErrors) {
+  ASSERT_NE(nullptr, Make("p", "CreateAnimationByTextureName(WIDE)"));
+  ASSERT_TRUE(Run("m = CreateMesh(0, 0, 10, 10, 2, 2); m:SetTexture(WIDE); before = p:GetTexture()"));
+  const char* receivers[] = {"p", "m"};
+  const char* numbers[] = {"0/0", "-1", "0.5", "math.huge", "-math.huge", "1e300", "2^53", "2^64"};
+  unsigned long expected = 0;
+  for (const char* r : receivers) {
+    for (const char* n : numbers) {
+      EXPECT_FALSE(Run(std::string(r) + ":SetTexture(" + n + ")")) << r << " " << n;
+      EXPECT_EQ(Number("before"), Number(std::string(r) + ":GetTexture()")) << r << " " << n;
+      ++expected;
+    }
+  }
+  EXPECT_EQ(expected, NewErrors());
+  Run("m = nil; collectgarbage()");
+}
+
 }  // namespace

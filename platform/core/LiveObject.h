@@ -15,7 +15,8 @@
 // script touches many objects a frame; their slots lie side by side (400 KB for
 // 100,000 objects) where the shared tokens each took a cache line of their own.
 //
-// Header only, so that objects of every layer can take part.
+// Header only, and in the platform's lowest layer that has such objects (sprites
+// and particle systems), so that objects of every layer above take part too.
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,302 @@
+"""The machinery of the speed table (bench/speed_table.py): rows of measures, each
+run in a private X server, interleaved over several runs, and the report.
+
+A row is one workload. It has floor variants (the same work done by a bare program,
+bench/floor/gl_floor.cpp, in each of the ways a bare program could set itself up)
+and engine measures (the same work through the engine). Every measure returns a
+Result: its time in ms (per frame, or once), the process's peak memory, and for
+frame workloads every frame's time. The runs go round all rows' measures in turn
+(each run starting a row at a different measure), so a change of the machine's
+load reaches all of them alike. A row's floor is its fastest variant (the lowest
+median); each run's ratio is that variant's time against the engine's in the same
+run, and the table prints the median of those ratios with their range.
+
+Rows live in bench/speed/rows_*.py: each module has rows(ctx) -> [Row].
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+from typing import Callable, List, Optional
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # bench/
+ROOT = os.path.dirname(HERE)
+
+# Frame rows: the windows at the start and the end of the measured frames whose
+# medians are compared, and the growth beyond which a row is marked.
+GROWTH_WINDOW = 100
+GROWTH_LIMIT = 1.10
+
+
+@dataclass
+class Result:
+    ms: float  # per frame (frame rows) or once (time rows)
+    peak_mb: float = 0.0  # the process's peak resident memory
+    frames: Optional[List[float]] = None  # every measured frame's time, in order
+
+
+@dataclass
+class Measure:
+    name: str  # a floor variant ("heap glthread") or an engine column ("entities moved from Lua")
+    run: Callable[["Context"], Result]
+
+
+@dataclass
+class Row:
+    key: str  # for --only
+    title: str
+    floors: List[Measure]
+    engines: List[Measure]
+    # "speed": the engine's ratio is floor time / engine time (1.00 = as fast as the
+    # floor, higher is faster); "time": engine time / floor time ("1.20x the time").
+    ratio: str = "speed"
+    goal: Optional[float] = None  # the ratio the engine should reach (at least for speed, at most for time)
+    note: str = ""  # one line under the row's title: what is measured
+
+
+class Failure(Exception):
+    pass
+
+
+@dataclass
+class Output:
+    text: str
+    peak_mb: float
+
+
+class Context:
+    """What measures need: the build's programs, a work folder, X servers, the
+    frame counts, and running a program with its peak memory."""
+
+    def __init__(self, args):
+        self.args = args
+        self.bin = os.path.join(os.path.abspath(args.build), "bin")
+        self.frames, self.warmup = args.frames, args.warmup
+        self.work = tempfile.mkdtemp(prefix="lumaris-speed-")
+        self._servers = {}  # screen size -> (process, display)
+        self._once = {}
+
+    def program(self, name):
+        return os.path.join(self.bin, name)
+
+    def once(self, key, make):
+        """make() the first time key is asked for, its value after that (set-up
+        shared by measures: files written, folders copied)."""
+        if key not in self._once:
+            self._once[key] = make()
+        return self._once[key]
+
+    def env(self, screen=(1024, 768)):
+        """The environment of a measured program: a private Xvfb with a screen of
+        that size (or SDL's offscreen driver with --offscreen), no audio."""
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+        for k in ("mesa_glthread", "MESA_DEBUG"):  # each measure chooses for itself
+            env.pop(k, None)
+        if self.args.offscreen:
+            env["SDL_VIDEODRIVER"] = "offscreen"
+            return env
+        if screen not in self._servers:
+            self._servers[screen] = start_xvfb(screen)
+        env.update(DISPLAY=self._servers[screen][1], SDL_VIDEODRIVER="x11")
+        return env
+
+    def run(self, cmd, screen=(1024, 768), cwd=None, env=None):
+        """Runs cmd to its end; its standard output and peak memory. A failure
+        stops the table with the program's output."""
+        env = dict(env or self.env(screen), LUMARIS_T0_NS=str(time.time_ns()))
+        with tempfile.TemporaryFile(mode="w+") as err:
+            proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=err, text=True)
+            text = proc.stdout.read()
+            proc.stdout.close()
+            _, status, usage = os.wait4(proc.pid, 0)
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            if proc.returncode != 0:
+                err.seek(0)
+                raise Failure("failed (%d): %s\n%s%s" % (proc.returncode, " ".join(cmd), text, err.read()))
+        return Output(text, usage.ru_maxrss / 1024.0)
+
+    def engine(self, folder, frames=None, extra=(), save="save", fresh=True, screen=(1024, 768)):
+        """The real game in a game folder through the runner (frames: warm-up and
+        measured frames by default), its save folder under the work folder
+        (emptied here when fresh, not by the runner, whose time is measured). A
+        game that logged a script error measured something else: the table stops."""
+        save = os.path.join(self.work, save)
+        if fresh:
+            shutil.rmtree(save, ignore_errors=True)
+        out = self.run([self.program("lumaris-runner"), "--game", folder, "--save-root", save,
+                        "--frames", str(frames or self.warmup + self.frames)] + list(extra), screen=screen)
+        for base, _, files in os.walk(save):
+            if "Log.html" in files:
+                log = os.path.join(base, "Log.html")
+                if "Error:</FONT>" in open(log, errors="replace").read():
+                    raise Failure("the game in %s logged an error: see %s" % (folder, log))
+        return out
+
+    def close(self):
+        for proc, _ in self._servers.values():
+            proc.terminate()
+            proc.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def value(text, key):
+    """The number after key on the line that starts with it ("frame-ms 12.3")."""
+    for line in text.splitlines():
+        if line.startswith(key + " "):
+            return float(line[len(key):].split()[0])
+    raise Failure("no '%s' in the output:\n%s" % (key, text))
+
+
+def frame_result(out):
+    """A frame workload's Result from its output ("frame-ms M", "frame-times ...")."""
+    frames = None
+    for line in out.text.splitlines():
+        if line.startswith("frame-times"):
+            frames = [float(t) for t in line.split()[1:]]
+    return Result(value(out.text, "frame-ms"), out.peak_mb, frames)
+
+
+def time_result(out, key):
+    return Result(value(out.text, key), out.peak_mb)
+
+
+# The floor's variants: what the engine does for its own process that a bare
+# program could do as well (see Options in bench/floor/gl_floor.cpp), in the
+# combinations worth trying. Each frame row runs all of them.
+FLOOR_VARIANTS = [
+    ("plain", []),
+    ("heap", ["--heap"]),
+    ("heap glthread", ["--heap", "--glthread"]),
+    ("heap ring late-swap", ["--heap", "--buffer", "ring", "--late-swap"]),
+    ("heap glthread ring parts8 late-swap", ["--heap", "--glthread", "--buffer", "ring", "--parts", "8", "--late-swap"]),
+]
+
+
+def floor_variants(argv, screen=(1024, 768)):
+    """A Measure per floor variant: gl_floor with argv (a function of the context,
+    the arguments after the program) and the variant's switches."""
+    return [Measure(name, lambda ctx, s=s: frame_result(
+        ctx.run([ctx.program("gl_floor")] + argv(ctx) + s, screen=screen))) for name, s in FLOOR_VARIANTS]
+
+
+def start_xvfb(screen):
+    """A private X server with a screen of that size; returns (process, display).
+
+    -noreset: an X server resets when its last client leaves, and then compiles
+    its keymap again (it runs xkbcomp) while the next client starts, so every
+    program measured alone would wait for that, in varying amounts. A player's
+    desktop keeps its server (its own clients stay connected) and does not.
+    """
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp",
+                             "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(r)
+    return proc, ":" + number.decode().strip()
+
+
+def growth(frames):
+    """The median of the last GROWTH_WINDOW frames over that of the first (None
+    when there are too few frames for two windows)."""
+    if not frames or len(frames) < 2 * GROWTH_WINDOW:
+        return None
+    return statistics.median(frames[-GROWTH_WINDOW:]) / statistics.median(frames[:GROWTH_WINDOW])
+
+
+def measure_all(ctx, rows, runs, log=sys.stderr):
+    """Runs every row's measures `runs` times, interleaved; results[(row key,
+    measure name)] is the list of the runs' Results."""
+    results = {}
+    for r in range(runs):
+        for row in rows:
+            measures = row.floors + row.engines
+            k = r % len(measures)
+            for m in measures[k:] + measures[:k]:
+                started = time.monotonic()
+                results.setdefault((row.key, m.name), []).append(m.run(ctx))
+                print("  run %d/%d  %-6s %-40s %6.1f s" % (r + 1, runs, row.key, m.name, time.monotonic() - started),
+                      file=log, flush=True)
+    return results
+
+
+def fastest_floor(row, results):
+    return min(row.floors, key=lambda m: statistics.median(x.ms for x in results[(row.key, m.name)]))
+
+
+def ratios(row, floor, engine, results):
+    fl, en = results[(row.key, floor.name)], results[(row.key, engine.name)]
+    if row.ratio == "time":
+        return [e.ms / f.ms for f, e in zip(fl, en)]
+    return [f.ms / e.ms for f, e in zip(fl, en)]
+
+
+def format_ratio(row, rs):
+    spread = " [%.2f-%.2f]" % (min(rs), max(rs)) if len(rs) > 1 else ""
+    if row.ratio == "time":
+        return "%.2fx the time%s" % (statistics.median(rs), spread)
+    return "%.2f%s" % (statistics.median(rs), spread)
+
+
+def meets(row, r):
+    if row.goal is None:
+        return ""
+    ok = r <= row.goal if row.ratio == "time" else r >= row.goal
+    return ("%s %.2f" % ("at most" if row.ratio == "time" else "at least", row.goal)) + (" ok" if ok else " MISSED")
+
+
+def median_growth(results):
+    gs = [g for g in (growth(x.frames) for x in results) if g is not None]
+    return statistics.median(gs) if gs else None
+
+
+def format_growth(g):
+    if g is None:
+        return ""
+    return "%.2f%s" % (g, " GROWS" if g > GROWTH_LIMIT else "")
+
+
+def report(rows, results, header, out=sys.stdout):
+    p = lambda *a: print(*a, file=out)
+    p(header)
+    p("ratio: the median of the runs' ratios (engine against the row's fastest floor variant in the same run), "
+      "their range in brackets; ms: medians; peak MB: the process's peak resident memory (median); growth: the "
+      "median of the last %d measured frames over that of the first %d (above %.2f: GROWS)"
+      % (GROWTH_WINDOW, GROWTH_WINDOW, GROWTH_LIMIT))
+    summary = []
+    for row in rows:
+        med = lambda m: statistics.median(x.ms for x in results[(row.key, m.name)])
+        peak = lambda m: statistics.median(x.peak_mb for x in results[(row.key, m.name)])
+        floor = fastest_floor(row, results)
+        p("")
+        p("%s  (--only %s)" % (row.title, row.key))
+        if row.note:
+            p("  " + row.note)
+        p("  floor variants, median ms (peak MB, growth):")
+        for m in row.floors:
+            g = format_growth(median_growth(results[(row.key, m.name)]))
+            p("    %-44s %9.2f  (%4.0f MB%s)%s" % (m.name, med(m), peak(m), ", " + g if g else "",
+                                              "  <- fastest" if m is floor else ""))
+        p("  | engine | ratio to the fastest floor | ms | peak MB | growth |")
+        p("  |---|---|---|---|---|")
+        for e in row.engines:
+            rs = ratios(row, floor, e, results)
+            g = format_growth(median_growth(results[(row.key, e.name)]))
+            p("  | %s | %s | %.2f | %.0f | %s |" % (e.name, format_ratio(row, rs), med(e), peak(e), g))
+            summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor)))
+    p("")
+    p("| workload | fastest floor variant | engine | ratio [range] | goal | ms engine / floor | "
+      "peak MB engine / floor | growth |")
+    p("|---|---|---|---|---|---|---|---|")
+    for row, floor, e, rs, g, pe, pf, me, mf in summary:
+        p("| %s | %s | %s | %s | %s | %.2f / %.2f | %.0f / %.0f | %s |" % (
+            row.key, floor.name, e.name, format_ratio(row, rs), meets(row, statistics.median(rs)), me, mf, pe, pf, g))

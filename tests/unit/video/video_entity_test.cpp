@@ -1,0 +1,117 @@
+// The video entity's sound follows its picture: the entity's pause and resume
+// (its own, or its screen's) halt the sound where it is and let it go on, with
+// and without loop. Movies and sounds are written at test time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/EntityManager.h"
+#include "media/core/AudioManager.h"
+#include "media/core/Track.h"
+#include "media/video/VideoEntity.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/Mixer.h"
+#include "platform/video/VideoKit.h"
+#include "screens/ScreenEx.h"
+#include "support/FakeResourceBackend.h"
+#include "support/SoundFiles.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kRate = 22050;
+
+class VideoSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    audio.SetDevice(lux::audio::CAudioDevice::CreateManual(kRate));
+    movie = (dir / "frames.ogv").string();
+    const std::string command =
+        std::string(LUMARIS_BINARY_DIR) + "/bin/lumaris-make-movie '" + movie + "' --frames 50 --fps 25";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    // Half a second of sound under two seconds of video.
+    sound = (dir / "sound.wav").string();
+    testsupport::ToneSpec tone;
+    tone.rate = kRate;
+    tone.frames = kRate / 2;
+    ASSERT_TRUE(testsupport::WriteTone(sound, tone));
+  }
+  void TearDown() override { lux::video::CVideoManager::Destroy(); }
+
+  // `seconds` of sound played out, then the audio manager's frame update.
+  void Frame(float seconds) {
+    const int frames = static_cast<int>(seconds * kRate);
+    std::vector<float> buffer(2 * static_cast<size_t>(frames));
+    audio.GetDevice()->Mixer().Render(buffer.data(), frames);
+    audio.Update(seconds);
+  }
+  std::shared_ptr<SOLVFramework::CSoundTrack> Track() { return audio.FindSound(sound); }
+
+  FakeResourceBackend textures;
+  testsupport::TempDir dir{"videosound"};
+  CAudioManager audio;
+  std::string movie, sound;
+};
+
+TEST_F(VideoSound, StopAndGoHaltAndResumeTheSoundWithAndWithoutLoop) {
+  for (const bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "loop" : "no loop");
+    std::unique_ptr<Orrery::CVideoEntity> video(Orrery::CVideoEntity::Create(movie, sound, false, true, &audio));
+    ASSERT_NE(nullptr, video);
+    video->SetLoop(loop);
+    video->PlayVideo();
+    ASSERT_NE(nullptr, Track());
+    EXPECT_TRUE(Track()->IsPlaying());
+    Frame(0.1f);
+    const float halted = Track()->GetPosition();
+    EXPECT_GT(halted, 0.05f);
+
+    // Stopped: silent, however long the pause (a looping track does not start
+    // itself again), and still where it halted.
+    video->Stop();
+    for (int i = 0; i < 8; ++i) Frame(0.1f);
+    EXPECT_FALSE(Track()->IsPlaying());
+    EXPECT_FLOAT_EQ(halted, Track()->GetPosition());
+
+    // Going again: the sound goes on from there.
+    video->Go();
+    EXPECT_TRUE(Track()->IsPlaying());
+    Frame(0.1f);
+    EXPECT_GT(Track()->GetPosition(), halted);
+
+    // Past the sound's end: it starts over only with loop.
+    for (int i = 0; i < 4; ++i) Frame(0.1f);
+    EXPECT_EQ(loop, Track()->IsPlaying());
+
+    // A stop and resume after a sound without loop played out leaves it silent.
+    video->Stop();
+    video->Go();
+    Frame(0.05f);
+    EXPECT_EQ(loop, Track()->IsPlaying());
+    video->StopVideo();
+    EXPECT_FALSE(Track()->IsPlaying());
+  }
+}
+
+TEST_F(VideoSound, AScreensPauseAndResumeReachTheVideosSound) {
+  CEntityManager list;
+  auto* screen = new Orrery::CScreenEx("screen");
+  list.Update(0.0f);
+  std::unique_ptr<Orrery::CVideoEntity> video(Orrery::CVideoEntity::Create(movie, sound, false, true, &audio));
+  ASSERT_NE(nullptr, video);
+  video->AttachTo(screen);
+  video->PlayVideo();
+  Frame(0.1f);
+  screen->Stop();
+  Frame(0.1f);
+  EXPECT_FALSE(Track()->IsPlaying());
+  screen->Go();
+  EXPECT_TRUE(Track()->IsPlaying());
+  video.reset();
+  EXPECT_FALSE(Track()->IsPlaying());
+}
+
+}  // namespace
