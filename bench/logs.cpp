@@ -70,50 +70,36 @@ void BM_CounterNewRow(benchmark::State& state) {
 }
 BENCHMARK(BM_CounterNewRow);
 
-// Log.html.
-void BM_GameLogRepeatedRow(benchmark::State& state) {
-  const fs::path folder = Folder("gamelog-repeat");
-  CGameLog& log = CGameLog::Instance();
-  log.SetPath((folder / "Log.html").string());
-  log.WriteSystemInfo();
-  for (auto _ : state) benchmark::DoNotOptimize(log.WriteMarkup(ELogLevel::Error, kRow));
-  log.SetPath("");
-  fs::remove_all(folder);
-}
-BENCHMARK(BM_GameLogRepeatedRow);
-
-void BM_GameLogWrittenRow(benchmark::State& state) {
-  const fs::path folder = Folder("gamelog-written");
+// Log.html: the same row again and again, or a new row each time.
+void GameLogRows(benchmark::State& state, bool repeated) {
+  const fs::path folder = Folder("gamelog");
   CGameLog& log = CGameLog::Instance();
   log.SetPath((folder / "Log.html").string());
   log.WriteSystemInfo();
   int n = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(log.WriteMarkup(ELogLevel::Error, kRow + std::to_string(n++)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(log.WriteMarkup(ELogLevel::Error, repeated ? kRow : kRow + std::to_string(n++)));
   log.SetPath("");
   fs::remove_all(folder);
 }
+void BM_GameLogRepeatedRow(benchmark::State& state) { GameLogRows(state, true); }
+BENCHMARK(BM_GameLogRepeatedRow);
+void BM_GameLogWrittenRow(benchmark::State& state) { GameLogRows(state, false); }
 BENCHMARK(BM_GameLogWrittenRow)->Iterations(kWrittenRows);
 
-// app.log.
-void BM_AppLogRepeatedLine(benchmark::State& state) {
-  const fs::path folder = Folder("applog-repeat");
-  LUX* lux = CreateLuxInterface(LUX_INTERFACE_VERSION);
-  lux->System_SetText(LogFile, (folder / "app.log").string().c_str());
-  for (auto _ : state) lux->System_WriteLog(kRow.c_str());
-  lux->ReleaseRef();
-  fs::remove_all(folder);
-}
-BENCHMARK(BM_AppLogRepeatedLine);
-
-void BM_AppLogWrittenLine(benchmark::State& state) {
-  const fs::path folder = Folder("applog-written");
+// app.log: the same.
+void AppLogLines(benchmark::State& state, bool repeated) {
+  const fs::path folder = Folder("applog");
   LUX* lux = CreateLuxInterface(LUX_INTERFACE_VERSION);
   lux->System_SetText(LogFile, (folder / "app.log").string().c_str());
   int n = 0;
-  for (auto _ : state) lux->System_WriteLog((kRow + std::to_string(n++)).c_str());
+  for (auto _ : state) lux->System_WriteLog(repeated ? kRow.c_str() : (kRow + std::to_string(n++)).c_str());
   lux->ReleaseRef();
   fs::remove_all(folder);
 }
+void BM_AppLogRepeatedLine(benchmark::State& state) { AppLogLines(state, true); }
+BENCHMARK(BM_AppLogRepeatedLine);
+void BM_AppLogWrittenLine(benchmark::State& state) { AppLogLines(state, false); }
 BENCHMARK(BM_AppLogWrittenLine)->Iterations(kWrittenRows);
 
 // Floor: the bare append of one line (open, write, close).

@@ -39,14 +39,21 @@ std::vector<std::string> Written(const std::vector<SRow>& rows) {
 
 using Rows = std::vector<std::string>;
 
+// Rows given, and what the log writes for them.
+struct SCase {
+  const char* what;
+  std::vector<SRow> rows;
+  Rows written;
+};
+
+void ExpectWritten(const std::vector<SCase>& cases) {
+  for (const SCase& c : cases) EXPECT_EQ(c.written, Written(c.rows)) << c.what;
+}
+
 }  // namespace
 
 TEST(RepeatedRows, EqualRowsAreWrittenOnceWithTheirCount) {
-  struct Case {
-    const char* what;
-    std::vector<SRow> rows;
-    Rows written;
-  } cases[] = {
+  ExpectWritten({
       {"a different row writes the count first",
        {{"a", 0}, {"a", 0}, {"a", 0}, {"b", 0}},
        {"a", "Last row repeated 2 more times", "b"}},
@@ -75,16 +82,11 @@ TEST(RepeatedRows, EqualRowsAreWrittenOnceWithTheirCount) {
       {"nothing new after the last count so far: no row at the end",
        {{"a", 0}, {"a", 5}, {"a", 40}, {nullptr, 41}},
        {"a", "Last row repeated 2 more times so far"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.written, Written(c.rows)) << c.what;
+  });
 }
 
 TEST(RepeatedRows, RoundsOfRowsThatComeAgainAreCounted) {
-  struct Case {
-    const char* what;
-    std::vector<SRow> rows;
-    Rows written;
-  } cases[] = {
+  ExpectWritten({
       {"two rows taking turns",
        {{"a", 0}, {"b", 0}, {"a", 0}, {"b", 0}, {"a", 0}, {"b", 0}, {"c", 0}},
        {"a", "b", "Last 2 rows repeated 2 more times", "c"}},
@@ -106,8 +108,7 @@ TEST(RepeatedRows, RoundsOfRowsThatComeAgainAreCounted) {
       {"a round counts so far too",
        {{"a", 0}, {"b", 0}, {"a", 20}, {"b", 31}, {"a", 40}, {"b", 41}, {nullptr, 42}},
        {"a", "b", "Last 2 rows repeated 1 more time so far", "Last 2 rows repeated 2 more times"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.written, Written(c.rows)) << c.what;
+  });
 
   // Rounds longer than the rows kept are not rounds.
   std::vector<SRow> rows;
