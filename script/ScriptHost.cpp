@@ -213,7 +213,10 @@ int CScriptHost::BeginCall(const std::string& name) {
   lua_State* L = GetState();
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
-  lua_getglobal(L, name.c_str());
+  if (!PushGlobal(name, base)) {  // reported by the handler
+    lua_settop(L, base - 1);
+    return 0;
+  }
   if (!IsCallable(L, -1)) {
     // Calling it would fail in C with no name and no traceback: say what is missing.
     const std::string type = luaL_typename(L, -1);
@@ -222,6 +225,24 @@ int CScriptHost::BeginCall(const std::string& name) {
     return 0;
   }
   return base;
+}
+
+bool CScriptHost::PushGlobal(const std::string& name, int handler) {
+  lua_State* L = mState;
+  if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    return true;
+  }
+  // A metatable on the globals (a "strict" mode) may raise for a name that is
+  // not defined: outside a protected call that would end the program.
+  lua_pop(L, 1);
+  lua_pushcfunction(L, [](lua_State* S) -> int {
+    lua_gettable(S, LUA_GLOBALSINDEX);
+    return 1;
+  });
+  lua_pushlstring(L, name.data(), name.size());
+  return lua_pcall(L, 1, 1, handler) == 0;
 }
 
 int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,

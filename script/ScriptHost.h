@@ -195,6 +195,9 @@ class CScriptHost {
   // stack) and the result is 0.
   int BeginCall(const std::string& name);
   int BeginMethodCall(const luabind::adl::object& self, const std::string& method, const std::string& owner);
+  // Pushes the global `name`; false (the error reported through `handler`)
+  // when looking it up raised.
+  bool PushGlobal(const std::string& name, int handler);
   bool FinishCall(int base, int nargs, int nresults);
   void EndCall(int base) { lua_settop(mState, base - 1); }
   // Pushes the arguments, runs the call begun at `base` (with `extra` values

@@ -178,6 +178,19 @@ TEST_F(ScriptHostTest, ACallbackThatCannotBeCalledIsNamedWithItsOwner) {
   EXPECT_FALSE(host.CallFunction<luabind::object>("NoSuchFunctionAnywhere").is_valid());
 }
 
+TEST_F(ScriptHostTest, GlobalsThatRaiseForMissingNamesAreLookedUpProtected) {
+  // A "strict" mode: reading a global that is not defined raises.
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("function Defined() return 'here' end\n"
+                            "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k, 2) end })"));
+  host.CallFunction("StartApplication");
+  EXPECT_EQ("", host.CallFunction<std::string>("NotDefinedEither"));
+  EXPECT_EQ("here", host.CallFunction<std::string>("Defined"));
+  EXPECT_EQ(2, ErrorRows());
+  EXPECT_NE(std::string::npos, Log().find("undefined global StartApplication"));
+  ASSERT_TRUE(host.DoString("setmetatable(_G, nil)"));
+}
+
 TEST_F(ScriptHostTest, ErrorsRaisedEveryFrameAreOneRowAndOneConsoleLineEachAndACount) {
   CScriptHost& host = CScriptHost::Instance();
   ASSERT_TRUE(host.DoString("function EveryFrame() error('the same <fault>') end"));
