@@ -13,6 +13,7 @@
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/audio/AudioDevice.h"
@@ -127,6 +128,17 @@ void CEngine::DestroyResourceScriptManager() {
   mResources->PurgeAll();
   mResources.reset();
   LogHint("----HINT: ResourceManager is destroyed.", "ResourceManager is destroyed.");
+}
+
+void CEngine::DrawEngineCursor() {
+  if (luxSprite* cursor = mResources ? mResources->FindSprite(mCursorSprite) : nullptr) {
+    cursor->DrawAt(mMouseX, mMouseY);
+    return;
+  }
+  if (mReportedCursorSprite == mCursorSprite) return;
+  mReportedCursorSprite = mCursorSprite;
+  CGameLog::Instance().Warning("The engine's cursor sprite \"" + mCursorSprite +
+                               "\" is not in the resource script; no cursor is drawn");
 }
 
 void CEngine::LogHint(const std::string& plain, const std::string& html) {

@@ -91,13 +91,17 @@ class CEngine {
   void LogWarning(const std::string& plain, const std::string& html);
   void LogError(const std::string& plain, const std::string& html);
 
-  // Parts that are not built yet: these do nothing and report nothing.
-  // Resource-script manager: create it, load the "Init resource group";
-  // release its resources and delete it.
+  // Resource-script manager: create it over the named script and load its
+  // "Init resource group" (Initialize); release its resources and delete it
+  // (destruction). Each step writes its log lines.
   virtual void CreateResourceScriptManager();
   virtual void DestroyResourceScriptManager();
-  // The engine's own cursor sprite (needs the resource-script manager).
-  virtual void DrawEngineCursor() {}
+  // The engine's own cursor: the resource script's sprite named by the cursor
+  // sprite name, at the mouse position around its hot spot (the render callback
+  // calls it while the system cursor is hidden over the window and the engine
+  // cursor is on). A name the script does not declare draws nothing and gets
+  // one Warning row.
+  virtual void DrawEngineCursor();
 
   int mIconResource = 0;
   std::string mIniFile = "app.ini";
@@ -120,6 +124,7 @@ class CEngine {
   float mTimeScale = 1.0f;
   std::string mIniPath, mLogPath;
   bool mLuxInitiated = false;
+  std::string mReportedCursorSprite;  // the missing cursor sprite already reported
   std::unique_ptr<CEntityManager> mEntityManager;
   std::unique_ptr<CAudioManager> mAudioManager;
   std::unique_ptr<luxScriptResources> mResources;

@@ -100,8 +100,17 @@ void CApplication::StopPreloader() {
 bool CApplication::Update(float dt) {
   UpdateCursor(dt);
   UpdateConsole();
-  if (mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn)) mLux->System_ToggleWindowed();
+  if (mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn)) ToggleWindowMode();
   return false;
+}
+
+void CApplication::ToggleWindowMode() {
+  const bool wasFullScreen = IsFullScreen();
+  if (!mLux->System_ToggleWindowed()) return;  // refused by CanToggleWindowed, which said why
+  // The display offers no full-screen mode at all: the player is told, not left
+  // wondering why the key did nothing. (A child window never leaves its parent.)
+  if (!wasFullScreen && !IsFullScreen() && mLux->System_GetWindowHandle(ParentWindow) == nullptr)
+    DisplayTextMessage("WARNING", "FULLSCREEN_NOT_SUPPORTED");
 }
 
 void CApplication::UpdateConsole() {

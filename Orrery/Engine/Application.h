@@ -86,6 +86,9 @@ class CApplication : public SOLVFramework::CEngine {
   void SwitchWindowMode(bool fullScreen, bool silent);
   // The platform's OnBeforeToggle: refuses windowed mode while full screen is forced.
   bool CanToggleWindowed();
+  // The window-mode key (Alt+Enter): the platform's toggle, and a message when the
+  // display offers no full-screen mode to go to.
+  void ToggleWindowMode();
   bool IsForcedFullScreen() const { return mForcedFullScreen; }
 
   // Further questions about the system (kept for games that ask them).

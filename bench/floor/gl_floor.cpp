@@ -9,7 +9,7 @@
 //       swap. Prints "frame-ms M", the median time between swaps after WARMUP
 //       frames, and "frame-times T1 T2 ...", each of those frames' times.
 //       The switches are what the engine does for its own process and a bare
-//       program could do as well (see Options): --heap, --glthread, --parts N,
+//       program could do as well (see Options in FloorGl.h): --heap, --glthread, --parts N,
 //       --buffer orphan|subdata|ring, --late-swap. Without any, the plainest way.
 //   gl_floor startup
 //       A bare window with a GL 3.3 context, cleared and swapped once. Prints
@@ -19,16 +19,21 @@
 //   gl_floor png FILE COUNT
 //       Decodes FILE COUNT times with SDL_image on one thread. Prints
 //       "load-ms M": the median time of one decode.
+//   gl_floor scene FILE FRAMES WARMUP [SWITCHES]
+//       The hidden-object scene described by FILE (see SceneFloor.cpp), timed
+//       and printed as the sprites are.
 //   gl_floor write-sprite FILE
 //       Writes the benchmark's sprite picture as a PNG file.
+//   gl_floor write-layers FOLDER
+//       Writes the hidden-object scene's four full-screen layers, layer1.png to
+//       layer4.png.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,294 +41,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor/FloorGl.h"
 #include "bench/floor/SpriteMotion.h"
 #include "bench/floor/Timing.h"
+
+using namespace floorgl;
 
 namespace {
 
 const auto kStart = std::chrono::steady_clock::now();
 
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int Fail(const char* what) {
-  std::fprintf(stderr, "gl_floor: %s: %s\n", what, SDL_GetError());
-  return 1;
-}
-
-struct Window {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  bool Open() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, bench::kScreenW,
-                              bench::kScreenH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) return false;
-    context = SDL_GL_CreateContext(window);
-    if (!context) return false;
-    SDL_GL_SetSwapInterval(0);
-    return true;
-  }
-  ~Window() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-};
-
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aTex;
-out vec4 vColor;
-out vec2 vTex;
-void main() {
-  gl_Position = vec4(aPos.x / 512.0 - 1.0, 1.0 - aPos.y / 384.0, 0.0, 1.0);
-  vColor = aColor;
-  vTex = aTex;
-})";
-
-const char* kFragment = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTex;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() { fragColor = texture(uTex, vTex) * vColor; })";
-
-GLuint Program() {
-  auto compile = [](GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-  };
-  GLuint p = glCreateProgram();
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  return ok ? p : 0;
-}
-
-struct Vertex {
-  float x, y;
-  uint32_t color;
-  float u, v;
-};
-
-// What a bare program may do for itself, as the engine does (bench/speed_table.py
-// runs several of these variants and compares the engine with the fastest).
-struct Options {
-  bool heap = false;      // --heap: the C library keeps freed memory (the engine's thresholds)
-  bool glthread = false;  // --glthread: Mesa's threaded GL dispatch
-  int parts = 1;          // --parts N: each frame handed to the driver in N parts (a flush after each)
-  enum Buffer { kOrphan, kSubData, kRing } buffer = kOrphan;  // --buffer orphan|subdata|ring
-  bool lateSwap = false;  // --late-swap: a frame is shown after the next frame's update, as the engine does
-};
-
-// Reads the switches from args; false for one it does not know. Call before the
-// window opens: the settings of the process take effect here.
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--heap") {
-      o.heap = true;
-    } else if (a == "--glthread") {
-      o.glthread = true;
-    } else if (a == "--late-swap") {
-      o.lateSwap = true;
-    } else if (a == "--parts" && i + 1 < argc) {
-      o.parts = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--buffer" && i + 1 < argc) {
-      const std::string b = argv[++i];
-      if (b == "orphan") o.buffer = Options::kOrphan;
-      else if (b == "subdata") o.buffer = Options::kSubData;
-      else if (b == "ring") o.buffer = Options::kRing;
-      else return false;
-    } else {
-      return false;
-    }
-  }
-  if (o.heap) {
-    // The engine's values (platform/os/MemoryReuse.h): blocks up to 32 MB from the
-    // heap, 128 MB of free memory kept at its top.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-  }
-  if (o.glthread) {
-    setenv("mesa_glthread", "true", 1);
-    setenv("MESA_DEBUG", "silent", 0);
-  }
-  return true;
-}
-
-// The vertices of a frame's quads, streamed to GL in one of three ways: a buffer
-// orphaned every frame and mapped per draw; the same buffer written with
-// glBufferSubData; or a ring of three frames mapped once for good (buffer
-// storage), each frame's third reused once the fence after its draws has passed.
-// Quads are drawn with one index buffer (4n, 4n+1, 4n+2, 4n+2, 4n+3, 4n) and a
-// base vertex.
-class QuadStream {
- public:
-  QuadStream(Options::Buffer kind, int maxQuads) : mKind(kind), mMaxQuads(maxQuads) {
-    glGenVertexArrays(1, &mVao);
-    glBindVertexArray(mVao);
-    glGenBuffers(1, &mVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, mVbo);
-    mFrameBytes = static_cast<GLsizeiptr>(maxQuads) * 4 * sizeof(Vertex);
-    if (mKind == Options::kRing) {
-      const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-      glBufferStorage(GL_ARRAY_BUFFER, kRingFrames * mFrameBytes, nullptr, flags);
-      mRing = static_cast<Vertex*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, kRingFrames * mFrameBytes, flags));
-    } else {
-      glBufferData(GL_ARRAY_BUFFER, mFrameBytes, nullptr, GL_STREAM_DRAW);
-    }
-    if (mKind == Options::kSubData) mStaging.resize(static_cast<size_t>(maxQuads) * 4);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(8));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
-    std::vector<uint32_t> indices(static_cast<size_t>(maxQuads) * 6);
-    for (int n = 0; n < maxQuads; ++n) {
-      const uint32_t b = 4u * n;
-      uint32_t* p = &indices[6 * static_cast<size_t>(n)];
-      p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b + 2; p[4] = b + 3; p[5] = b;
-    }
-    glGenBuffers(1, &mIbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 4, indices.data(), GL_STATIC_DRAW);
-  }
-  bool Ok() const { return mKind != Options::kRing || mRing != nullptr; }
-
-  // Before a frame's first Write: its storage.
-  void BeginFrame() {
-    mUsed = 0;
-    if (mKind == Options::kRing) {
-      mRegion = (mRegion + 1) % kRingFrames;
-      if (GLsync f = mFences[mRegion]) {
-        while (glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
-        }
-        glDeleteSync(f);
-        mFences[mRegion] = nullptr;
-      }
-    } else {
-      glBufferData(GL_ARRAY_BUFFER, mFrameBytes, nullptr, GL_STREAM_DRAW);  // orphan
-    }
-  }
-  // Room for n quads' vertices, drawn by the next Draw.
-  Vertex* Write(int n) {
-    mPending = n;
-    const size_t first = static_cast<size_t>(mUsed) * 4;
-    switch (mKind) {
-      case Options::kRing:
-        return mRing + static_cast<size_t>(mRegion) * mMaxQuads * 4 + first;
-      case Options::kSubData:
-        return mStaging.data() + first;
-      case Options::kOrphan:
-        break;
-    }
-    return static_cast<Vertex*>(glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)),
-                                                 static_cast<GLsizeiptr>(n) * 4 * sizeof(Vertex),
-                                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
-                                                     GL_MAP_UNSYNCHRONIZED_BIT));
-  }
-  // Draws the quads of the last Write.
-  void Draw() {
-    const GLintptr first = static_cast<GLintptr>(mUsed) * 4;
-    if (mKind == Options::kOrphan) glUnmapBuffer(GL_ARRAY_BUFFER);
-    if (mKind == Options::kSubData)
-      glBufferSubData(GL_ARRAY_BUFFER, first * static_cast<GLintptr>(sizeof(Vertex)),
-                      static_cast<GLsizeiptr>(mPending) * 4 * sizeof(Vertex), mStaging.data() + first);
-    GLint base = static_cast<GLint>(first);
-    if (mKind == Options::kRing) base += mRegion * mMaxQuads * 4;
-    glDrawElementsBaseVertex(GL_TRIANGLES, mPending * 6, GL_UNSIGNED_INT, nullptr, base);
-    mUsed += mPending;
-    mPending = 0;
-  }
-  // After the frame's last draw.
-  void EndFrame() {
-    if (mKind == Options::kRing) mFences[mRegion] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  }
-
- private:
-  static constexpr int kRingFrames = 3;
-  Options::Buffer mKind;
-  int mMaxQuads;
-  GLsizeiptr mFrameBytes = 0;
-  GLuint mVao = 0, mVbo = 0, mIbo = 0;
-  Vertex* mRing = nullptr;
-  int mRegion = 0;
-  GLsync mFences[kRingFrames] = {};
-  std::vector<Vertex> mStaging;
-  int mUsed = 0, mPending = 0;
-};
-
-GLuint MakeTexture(int w, int h, const uint32_t* argb) {
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  return tex;
-}
-
-// The frame loop of both workloads: update (the motion), then draw (in parts),
-// then the swap, timed from one swap to the next. With --late-swap the frame
-// drawn last is swapped after the next update, so that the update runs while
-// the driver draws.
-template <typename Update, typename Draw>
-int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, Update update, Draw draw) {
-  std::vector<double> times;
-  times.reserve(static_cast<size_t>(frames));
-  double last = NowMs();
-  bool drawn = false;
-  auto swap = [&](int f) {
-    SDL_GL_SwapWindow(window);
-    const double now = NowMs();
-    if (f >= warmup) times.push_back(now - last);
-    last = now;
-  };
-  for (int f = 0; f < warmup + frames + (o.lateSwap ? 1 : 0); ++f) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
-    update();
-    if (drawn) swap(f - 1);
-    if (f == warmup + frames) break;
-    if (!draw()) return Fail("cannot map the vertex buffer");
-    if (o.lateSwap) {
-      glFlush();
-      drawn = true;
-    } else {
-      swap(f);
-    }
-  }
-  bench::PrintFrameTimes(times);
-  return 0;
-}
-
 int Sprites(const Options& o, int count, int size, int frames, int warmup) {
   Window w;
-  if (!w.Open()) return Fail("no window");
-  const GLuint program = Program();
-  if (!program) return Fail("no shader program");
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
+  if (!TexturedProgram(bench::kScreenW, bench::kScreenH)) return Fail("no shader program");
   const std::vector<uint32_t> picture = bench::SpritePicture();
   MakeTexture(32, 32, picture.data());
   QuadStream stream(o.buffer, count);
@@ -366,7 +97,7 @@ int Sprites(const Options& o, int count, int size, int frames, int warmup) {
 
 int Startup() {
   Window w;
-  if (!w.Open()) return Fail("no window");
+  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(w.window);
@@ -388,14 +119,56 @@ int Png(const char* file, int count) {
   return 0;
 }
 
-int WriteSprite(const char* file) {
-  std::vector<uint32_t> px = bench::SpritePicture();
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_ARGB8888);
+int WritePng(const std::vector<uint32_t>& px, int w, int h, const std::string& file) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
   if (!s) return Fail("no surface");
-  const int rc = IMG_SavePNG(s, file);
+  const int rc = IMG_SavePNG(s, file.c_str());
   SDL_FreeSurface(s);
-  return rc == 0 ? 0 : Fail("cannot write the picture");
+  return rc == 0 ? 0 : Fail("cannot write a picture");
 }
+
+// The hidden-object scene's four full-screen layers (1024 x 768, with alpha):
+// a sky, hills with a soft edge, bands of mist, and a dark frame that is clear
+// in the middle.
+int WriteLayers(const std::string& folder) {
+  const int w = bench::kScreenW, h = bench::kScreenH;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  auto argb = [](int a, int r, int g, int b) {
+    auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+  };
+  for (int layer = 1; layer <= 4; ++layer) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t& p = px[static_cast<size_t>(y) * w + x];
+        switch (layer) {
+          case 1:  // the sky: opaque, a gradient with a glow low on the left
+            p = argb(255, 40 + y / 6 + (x < 300 ? (300 - x) / 8 : 0), 60 + y / 5, 120 + y / 8);
+            break;
+          case 2: {  // hills below a wave, their edge soft
+            const double edge = 430 + 60 * std::sin(x / 97.0) + 25 * std::sin(x / 31.0);
+            p = argb(static_cast<int>((y - edge) * 8), 50 + (x * 7 + y * 3) % 40, 90 + y / 12, 60);
+            break;
+          }
+          case 3: {  // mist in bands
+            const double band = std::sin(y / 23.0) * std::sin(x / 151.0 + y / 301.0);
+            p = argb(static_cast<int>(band * 140), 220, 225, 235);
+            break;
+          }
+          default: {  // a frame, dark at the edges, clear in the middle
+            const int d = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+            p = argb(200 - d * 3, 20, 15, 10 + d / 4);
+            break;
+          }
+        }
+      }
+    if (WritePng(px, w, h, folder + "/layer" + std::to_string(layer) + ".png") != 0) return 1;
+  }
+  return 0;
+}
+
+int WriteSprite(const char* file) { return WritePng(bench::SpritePicture(), 32, 32, file); }
 
 }  // namespace
 
@@ -404,11 +177,15 @@ int main(int argc, char** argv) {
   Options options;
   if (mode == "sprites" && argc >= 6 && ParseOptions(argc - 6, argv + 6, options))
     return Sprites(options, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (mode == "scene" && argc >= 5 && ParseOptions(argc - 5, argv + 5, options))
+    return Scene(options, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (mode == "startup" && argc == 2) return Startup();
   if (mode == "png" && argc == 4) return Png(argv[2], std::atoi(argv[3]));
   if (mode == "write-sprite" && argc == 3) return WriteSprite(argv[2]);
+  if (mode == "write-layers" && argc == 3) return WriteLayers(argv[2]);
   std::fprintf(stderr,
-               "usage: gl_floor sprites COUNT SIZE FRAMES WARMUP [SWITCHES] | startup | png FILE COUNT | write-sprite FILE\n"
+               "usage: gl_floor sprites COUNT SIZE FRAMES WARMUP [SWITCHES] | scene FILE FRAMES WARMUP [SWITCHES]\n"
+               "       | startup | png FILE COUNT | write-sprite FILE | write-layers FOLDER\n"
                "switches: --heap --glthread --parts N --buffer orphan|subdata|ring --late-swap\n");
   return 1;
 }

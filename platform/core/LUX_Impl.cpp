@@ -136,6 +136,31 @@ uint32_t FrameTimeAverager::Update(uint32_t workMs, uint32_t fixedDelay) {
 }
 
 // ---------------------------------------------------------------------------
+// Mode switches
+
+lux::os::WindowMode LUX_Impl::_FlagsMode() const {
+  return mWindowed ? lux::os::WindowMode::Windowed
+         : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
+                          : lux::os::WindowMode::FullScreen;
+}
+
+void LUX_Impl::_SwitchMode(bool oldWindowed, bool oldScaled) {
+  const luxScreenGeometry g = _Geometry();
+  std::string err;
+  _GfxPresentPending();
+  if (mWindow->SetMode(_FlagsMode(), g.modeWidth, g.modeHeight, err) && _GfxRestore()) return;
+  if (!err.empty()) _ReportError("----WARNING: mode switch failed: " + err);
+  // A mode the window system refused is not offered again; the previous mode comes back.
+  mModeAvailable[mWindowed ? 0 : (mDesktopScaled ? 2 : 1)] = err.empty();
+  mWindowed = oldWindowed;
+  mDesktopScaled = oldScaled;
+  const luxScreenGeometry back = _Geometry();
+  std::string ignored;
+  mWindow->SetMode(_FlagsMode(), back.modeWidth, back.modeHeight, ignored);
+  _GfxRestore();
+}
+
+// ---------------------------------------------------------------------------
 // State codes
 
 void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
@@ -148,27 +173,26 @@ void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
         return;
       }
       if (value == mWindowed) return;
-      if (!System_IsModeAvailable(value, mDesktopScaled)) return;
-      const bool old = mWindowed;
-      mWindowed = value;
-      const luxScreenGeometry g = _Geometry();
-      std::string err;
-      lux::os::WindowMode mode = mWindowed ? lux::os::WindowMode::Windowed
-                                 : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
-                                                  : lux::os::WindowMode::FullScreen;
-      _GfxPresentPending();
-      if (!mWindow->SetMode(mode, g.modeWidth, g.modeHeight, err) || !_GfxRestore()) {
-        if (!err.empty()) _ReportError("----WARNING: mode switch failed: " + err);
-        mModeAvailable[mWindowed ? 0 : (mDesktopScaled ? 2 : 1)] = err.empty();
-        mWindowed = old;
-        const luxScreenGeometry back = _Geometry();
-        std::string ignored;
-        lux::os::WindowMode oldMode = old ? lux::os::WindowMode::Windowed
-                                      : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
-                                                       : lux::os::WindowMode::FullScreen;
-        mWindow->SetMode(oldMode, back.modeWidth, back.modeHeight, ignored);
-        _GfxRestore();
+      const bool oldScaled = mDesktopScaled;
+      if (!System_IsModeAvailable(value, mDesktopScaled)) {
+        // Leaving the window for a full-screen kind the display does not offer
+        // (a screen that lists only its own size): the other kind, as the
+        // device's start chooses.
+        if (value || !System_IsModeAvailable(false, !mDesktopScaled)) {
+          _ReportError(value ? "----WARNING: windowed mode is not available"
+                             : "----WARNING: Can't find appropriate full screen video mode");
+          return;
+        }
+        mDesktopScaled = !mDesktopScaled;
+        if (mDesktopScaled)
+          System_Log("----WARNING: no full screen video mode of %d x %d: the desktop-scaled mode at %d x %d is used",
+                     mScreenWidth, mScreenHeight, mDesktopWidth, mDesktopHeight);
+        else
+          System_Log("----WARNING: no full screen video mode of %d x %d: full screen at %d x %d is used",
+                     mDesktopWidth, mDesktopHeight, mScreenWidth, mScreenHeight);
       }
+      mWindowed = value;
+      _SwitchMode(!value, oldScaled);
       return;
     }
     case ZBuffer:
@@ -194,21 +218,8 @@ void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
     case DesktopScaled: {
       if (device && mWindow && !mWindowed && value != mDesktopScaled) {
         if (!System_IsModeAvailable(false, value)) return;
-        const bool old = mDesktopScaled;
         mDesktopScaled = value;
-        const luxScreenGeometry g = _Geometry();
-        std::string err;
-        lux::os::WindowMode mode = value ? lux::os::WindowMode::DesktopScaled : lux::os::WindowMode::FullScreen;
-        _GfxPresentPending();
-        if (!mWindow->SetMode(mode, g.modeWidth, g.modeHeight, err) || !_GfxRestore()) {
-          if (!err.empty()) _ReportError("----WARNING: mode switch failed: " + err);
-          mDesktopScaled = old;
-          const luxScreenGeometry back = _Geometry();
-          std::string ignored;
-          mWindow->SetMode(old ? lux::os::WindowMode::DesktopScaled : lux::os::WindowMode::FullScreen,
-                           back.modeWidth, back.modeHeight, ignored);
-          _GfxRestore();
-        }
+        _SwitchMode(mWindowed, !value);
         return;
       }
       mDesktopScaled = value;

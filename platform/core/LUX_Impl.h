@@ -22,6 +22,7 @@
 namespace lux::os {
 class Window;
 struct OsEvent;
+enum class WindowMode;
 }  // namespace lux::os
 
 struct luxGfxState;    // platform/core/LUX_GfxState.h
@@ -202,6 +203,11 @@ class LUX_Impl : public LUX {
 
   // The desktop-scaled geometry for the current states.
   luxScreenGeometry _Geometry() const;
+  // The window mode the Windowed and DesktopScaled flags select.
+  lux::os::WindowMode _FlagsMode() const;
+  // Takes the window and the device to the mode the flags now select; when
+  // that fails the flags go back to the old values and the old mode returns.
+  void _SwitchMode(bool oldWindowed, bool oldScaled);
 
   // The folder of the program, with a trailing '/'.
   const std::string& _AppFolder() const { return mAppFolder; }
@@ -224,6 +230,9 @@ class LUX_Impl : public LUX {
   // take the stored mouse position).
   void _QueueInputEvent(int type, int key, int flags, int character, int wheel, float x, float y);
   void _ClearFrameInput();
+  // The close box, Alt+F4 or a quit signal: asks OnExit, and ends the loop when
+  // it allows, or runs the next frame even while inactive when it does not.
+  void _RequestExit();
   // Pumps the OS events (and injected ones); returns false when a quit was requested.
   bool _PumpEvents();
   // Updates the mouse-over flag (once per loop pass).
@@ -330,6 +339,7 @@ class LUX_Impl : public LUX {
   uint64_t mFrameCounter = 0;
   double mSimulatedMs = 0, mSimulatedFpsStart = 0;  // fixed-step runs
   bool mQuitRequested = false;
+  bool mExitPending = false;  // an exit request the next frame must see
   bool mInFrame = false;  // inside OnFrame / OnRender of the loop
 
   luxClock* mClock;

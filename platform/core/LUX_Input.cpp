@@ -90,10 +90,7 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
   switch (ev.type) {
     case OsEventType::Quit:
     case OsEventType::CloseRequest:
-      // The game is asked every time; false keeps the window.
-      if (mOnExit && !mOnExit()) return;
-      mActive = false;
-      mQuitRequested = true;
+      _RequestExit();
       return;
     case OsEventType::FocusGained:
     case OsEventType::Restored:
@@ -120,9 +117,7 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
     case OsEventType::KeyDown:
       if (ev.vk == kVkF4 && (ev.mods & lux::os::MOD_ALT)) {
         // Alt+F4 closes the window unless the game says no.
-        if (mOnExit && !mOnExit()) return;
-        mActive = false;
-        mQuitRequested = true;
+        _RequestExit();
         return;
       }
       // The Windows keys alone give no key-down event (their release does).
@@ -153,6 +148,18 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
     case OsEventType::None:
       return;
   }
+}
+
+void LUX_Impl::_RequestExit() {
+  // The game is asked every time; false keeps the window. A game that ends by
+  // its own exit flag says false: the next frame must run to see the flag, also
+  // while the window has no focus and its frames would otherwise wait for it.
+  if (mOnExit && !mOnExit()) {
+    mExitPending = true;
+    return;
+  }
+  mActive = false;
+  mQuitRequested = true;
 }
 
 void LUX_Impl::_QueueInputEvent(int type, int key, int flags, int character, int wheel, float x, float y) {

@@ -132,10 +132,7 @@ bool LUX_Impl::System_Initiate() {
     mContentHeight = mScreenHeight;
   }
   const luxScreenGeometry g = _Geometry();
-  const lux::os::WindowMode mode = mWindowed ? lux::os::WindowMode::Windowed
-                                   : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
-                                                    : lux::os::WindowMode::FullScreen;
-  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, mode, err);
+  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, _FlagsMode(), err);
   if (!mWindow) {
     System_Log("----WARNING: window system: %s", err.c_str());
     _ReportError("Can't create window");
@@ -228,7 +225,7 @@ bool LUX_Impl::System_Start() {
     _TrackMouseOver();
 
     const bool fixedStep = mHooks && mHooks->fixedStep > 0.0f;
-    if (!fixedStep && !mActive && !mKeepRunning) {
+    if (!fixedStep && !mActive && !mKeepRunning && !mExitPending) {
       mClock->Sleep(1);
       continue;
     }
@@ -276,6 +273,7 @@ bool LUX_Impl::System_Start() {
 
     if (runFrame) {
       const uint64_t frame = mFrameCounter++;
+      mExitPending = false;  // this frame answers the request
       if (mHooks && mHooks->beforeFrame) mHooks->beforeFrame(frame);
       mInFrame = true;
       if (mOnFrame()) {

@@ -1,6 +1,7 @@
 #include "src/Base/GameApp.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Core/Log/TextureLogBridge.h"
 #include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
@@ -20,19 +21,27 @@
 #include "script/ScriptHostStart.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Game/GameObject.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/resources/luxScriptResources.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 const char* const kProductTitle = "Lumaris: Tidesong";
 const char* const kCollectorsEditionSuffix = " Collector's Edition ";
 const char* gDefaultFontName = "data/Font/comics.fnt";
 
 namespace {
+// The scripts the engine runs itself.
+const char* const kConstantsScript = "data/Scripts/Constants.lua";
+const char* const kGameInitScript = "data/Scripts/GameInit.lua";
 // The compiler's build date: "Mmm dd yyyy".
 const char* const kBuildDate = __DATE__;
 // The main thread's heap that a start of the sample game fills (the driver's
@@ -50,6 +59,8 @@ bool GameApp::ReadCollectorsEditionFlag() {
 }
 
 GameApp::GameApp() {
+  // Texture messages go to the game's HTML log from the first picture on.
+  Orrery::InstallTextureLogBridge();
   // Before any thread starts (it changes the environment) and before the driver loads.
   lux::os::RequestThreadedGlDriver();
   lux::os::StartGlDriverPreload();
@@ -58,21 +69,23 @@ GameApp::GameApp() {
   // The start's allocations on this thread in large pages where the system offers them.
   lux::os::UseLargePagesForHeap(kStartHeapBytes);
   mResourceScript = "data\\Resource\\main.res";
+  mMissingStartFiles = MissingStartFiles(mResourceScript);
+  mNoGameData = mMissingStartFiles.size() == 3;
   // The pictures every start decodes (the built-in font, the Init resource
   // group, the default font's pages) decode on a worker while the script host,
   // the window and the graphics driver start; the loads take them from there.
-  lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
+  if (!mNoGameData) lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
   lux::os::MarkStartup("early decoding started");
-  // The script host starts on a worker (the Lua state and every queued binding
-  // registration, then the bitwise functions, the screen size and
+  // The script host starts on a worker (the Lua state and the engine's script
+  // interface, every layer's, lowest first; then the screen size and
   // "data/Scripts/Constants.lua") while this thread starts SDL's video to
   // measure the display; nothing here enters the host until it is done.
-  CScriptHostStart scripts([] {
-    RegisterBitwiseScriptFunctions();
+  CScriptHost::AddBindings(&RegisterEngineScriptBindings);
+  CScriptHostStart scripts([noGameData = mNoGameData] {
     CScriptHost& host = CScriptHost::Instance();
     host.SetGlobal("SCR_W", 1024);
     host.SetGlobal("SCR_H", 768);
-    host.RunFile("data/Scripts/Constants.lua");
+    if (!noGameData) host.RunFile(kConstantsScript);  // (without a game, Init says what is missing)
   });
   mScreenWidth = 1024.0f;
   mScreenHeight = 768.0f;
@@ -90,9 +103,13 @@ GameApp::GameApp() {
   lux::os::MarkStartup("heap filled while the driver loads");
 
   mCollectorsEdition = ReadCollectorsEditionFlag();
-  bool fallback = false;
-  mSaveFolder = Orrery::FindSaveFolder(Orrery::SaveFolderTail(mCollectorsEdition), "./", &fallback);
-  if (fallback) CGameLog::Instance().Warning("Unable to find suitable folder to save data.");
+  const Orrery::SSaveFolderChoice saveFolder =
+      Orrery::ChooseSaveFolder(Orrery::SaveFolderTail(mCollectorsEdition), "./");
+  mSaveFolder = saveFolder.folder;
+  if (saveFolder.fallback) CGameLog::Instance().Warning("Unable to find suitable folder to save data.");
+  // The player's profiles are in the folder that failed: say where the game saves instead.
+  const std::string moved = Orrery::DescribeSaveFolderChoice(saveFolder);
+  if (!moved.empty()) CGameLog::Instance().Warning(moved);
 
   mIconResource = 101;
   mVersion = std::string(" build ") + kBuildDate;
@@ -109,7 +126,39 @@ GameApp::~GameApp() {
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->ForgetScreens();
 }
 
+std::vector<std::string> GameApp::MissingStartFiles(const std::string& resourceScript) {
+  std::vector<std::string> missing;
+  for (const std::string& name : {std::string(kConstantsScript), std::string(kGameInitScript), resourceScript}) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(lux::os::ResolvePath(name), ec)) missing.push_back(name);
+  }
+  return missing;
+}
+
+void GameApp::ReportNoGameData() {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  std::string files;
+  for (size_t i = 0; i < mMissingStartFiles.size(); ++i) {
+    if (i > 0) files += i + 1 == mMissingStartFiles.size() ? " and " : ", ";
+    files += "\"" + lux::os::ToForwardSlashes(mMissingStartFiles[i]) + "\"";
+  }
+  const std::string text = "No game data in " + folder + ": " + files +
+                           " are missing. Start the game in its own folder, the one that holds \"data\".";
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+  LoadSettings();  // the plain log in the save folder
+  LogError("ERORR: " + text, text);
+  LUX* lux = mLux;
+  lux::os::ShowMessageBox(mWindowTitle, text, lux::os::MessageIcon::Error, [lux](const std::string& line) {
+    if (lux) lux->System_WriteLog(line.c_str());
+  });
+}
+
 bool GameApp::Init() {
+  if (mNoGameData) {
+    ReportNoGameData();
+    return false;
+  }
   mCollectorsEdition = ReadCollectorsEditionFlag();
   {
     // A loaded text table may name the title of each edition.
@@ -128,7 +177,7 @@ bool GameApp::Init() {
   manager.LoadProfiles();
   lux::os::MarkStartup("players loaded");
   mScriptsReady = true;
-  BindGameAppToScripts(this);  // the class "GameApp" and the global "APP"
+  PublishGameApp(this);  // the global "APP"
   // The developer console (its creation calls "RegisterConsoleCommands"),
   // hidden until the developer opens it.
   if (Orrery::CConsole* console = Orrery::CConsole::Instance()) console->Hide();

@@ -4,6 +4,7 @@
 // folder, creates the game manager and calls the scripts' start-up functions.
 
 #include <string>
+#include <vector>
 
 #include "Orrery/Engine/Application.h"
 
@@ -50,6 +51,11 @@ class GameApp : public Orrery::CApplication {
   // True when the script global IS_COLLECTORS_EDITION is the boolean true.
   static bool ReadCollectorsEditionFlag();
 
+  // The files the engine itself starts from ("data/Scripts/Constants.lua",
+  // "data/Scripts/GameInit.lua" and the resource script) that the working folder
+  // lacks, as their names are written.
+  static std::vector<std::string> MissingStartFiles(const std::string& resourceScript);
+
   // --- what the scripts reach through "APP" ---
   // Stores the cursor to switch to once `delay` seconds have run out (applied by
   // the per-frame update, never during the call); replaces an earlier one.
@@ -75,4 +81,9 @@ class GameApp : public Orrery::CApplication {
   std::string mDebugInfo;
   bool mStripesDisabled = false;
   bool mCollectorsEdition = false;
+  // None of the start files is here: the program was started outside a game's
+  // folder. Init says so and fails, before any window opens.
+  std::vector<std::string> mMissingStartFiles;
+  bool mNoGameData = false;
+  void ReportNoGameData();
 };

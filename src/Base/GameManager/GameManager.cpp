@@ -7,6 +7,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Application.h"
+#include "Orrery/Engine/DisplayChecks.h"
 #include "framework/Engine.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
@@ -50,11 +51,13 @@ void CGameManager::SetPlayersFile(const std::string& name) {
 }
 
 bool CGameManager::IsWidescreenModeSupported() const {
-  LUX* lux = Lux();
+  SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+  LUX* lux = engine ? engine->GetLux() : nullptr;
   if (!lux) return false;
-  const float w = static_cast<float>(lux->System_GetValue(DesktopWidth));
-  const float h = static_cast<float>(lux->System_GetValue(DesktopHeight));
-  return h > 0.0f && w > 1.34f * h;
+  // A wide display size chosen for the scaled full-screen mode, and a display
+  // that offers that mode.
+  return Orrery::IsWideAspectRatio(engine->GetDeviceWidth(), engine->GetDeviceHeight()) &&
+         lux->System_IsModeAvailable(false, true);
 }
 
 void CGameManager::ApplyVolume(EVolume group, float volume) {

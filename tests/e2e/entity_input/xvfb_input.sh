@@ -7,7 +7,9 @@ set -u
 game=$1 xclient=$2 folder=$3 work=$4
 rm -rf "$work" && mkdir -p "$work/save"
 . "$(dirname "$0")/../xvfb/xserver.sh"
-start_xserver "$work"
+# A first start is full screen: at the game's own size, so that window and game
+# coordinates are the same.
+start_xserver "$work" 1024x768x24
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 command -v xdotool >/dev/null || fail "xdotool is missing (run tools/setup.sh)"
 export XDG_DATA_HOME="$work/save" SDL_AUDIODRIVER=dummy

@@ -7,11 +7,19 @@
 //                                                  waits until the pixel matches
 //   lumaris-xclient shot WIN FILE.bmp              saves the window's picture
 //   lumaris-xclient close WIN                      sends WM_DELETE_WINDOW
+//   lumaris-xclient window TITLE W H RRGGBB        makes a window of that colour,
+//                                                  prints its id once it is shown and
+//                                                  keeps it until killed (or stdin ends)
+//   lumaris-xclient resize WIN W H                 resizes a window
+//   lumaris-xclient child WIN TIMEOUT_S            waits for a shown child window of
+//                                                  WIN and prints its id
+//   lumaris-xclient geometry WIN                   prints WxH+X+Y (in its parent)
 // Exit code 0 on success, 1 otherwise.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -102,8 +110,58 @@ bool WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: lumaris-xclient find TITLE TIMEOUT | probe WIN X Y RRGGBB TOL TIMEOUT | shot WIN FILE | close WIN\n");
+  std::fprintf(stderr,
+               "usage: lumaris-xclient find TITLE TIMEOUT | probe WIN X Y RRGGBB TOL TIMEOUT | shot WIN FILE | "
+               "close WIN | window TITLE W H RRGGBB | resize WIN W H | child WIN TIMEOUT | geometry WIN\n");
   return 1;
+}
+
+// A top-level window filled with one colour, kept open while this process runs.
+int MakeWindow(Display* d, const char* title, int width, int height, unsigned long rgb) {
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes a;
+  a.background_pixel = rgb;  // a 24-bit TrueColor screen: the pixel is the colour
+  a.event_mask = StructureNotifyMask;
+  const Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWBackPixel | CWEventMask, &a);
+  XStoreName(d, w, title);
+  XMapWindow(d, w);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == MapNotify && ev.xmap.window == w) break;
+  }
+  std::printf("%lu\n", static_cast<unsigned long>(w));
+  std::fflush(stdout);
+  // Serve the connection (the window lives as long as it) until stdin ends.
+  pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
+  for (;;) {
+    while (XPending(d)) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+    }
+    if (poll(fds, 2, -1) < 0) break;
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char c;
+      if (read(0, &c, 1) <= 0) break;
+    }
+  }
+  XCloseDisplay(d);
+  return 0;
+}
+
+Window ShownChild(Display* d, Window w) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
 }
 
 }  // namespace
@@ -130,7 +188,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumaris-xclient: no window titled \"%s\"\n", argv[2]);
     return 1;
   }
+  if (cmd == "window" && argc >= 6)
+    return MakeWindow(d, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::strtoul(argv[5], nullptr, 16));
   const Window w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+  if (cmd == "resize" && argc >= 5) {
+    XResizeWindow(d, w, static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
+    XSync(d, False);
+    return 0;
+  }
+  if (cmd == "child" && argc >= 4) {
+    const double timeout = std::atof(argv[3]);
+    for (double t = 0; t <= timeout; t += 0.1) {
+      if (Window c = ShownChild(d, w)) {
+        std::printf("%lu\n", static_cast<unsigned long>(c));
+        return 0;
+      }
+      usleep(100000);
+    }
+    std::fprintf(stderr, "lumaris-xclient: window %lu has no shown child\n", static_cast<unsigned long>(w));
+    return 1;
+  }
+  if (cmd == "geometry") {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return 1;
+    std::printf("%dx%d+%d+%d\n", a.width, a.height, a.x, a.y);
+    return 0;
+  }
   if (cmd == "probe" && argc >= 8) {
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
     const unsigned want = static_cast<unsigned>(std::strtoul(argv[5], nullptr, 16));

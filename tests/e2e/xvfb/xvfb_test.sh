@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real game program in an X server (Xvfb), finds its window, takes a
 # screenshot showing the sample's title screen, closes the window through its
-# close request (WM_DELETE_WINDOW) and checks the save folder.
+# close request (WM_DELETE_WINDOW) and checks the save folder. A first start (no
+# player yet) is full screen: on this 1280x1024 screen, whose only display mode
+# is its own size, the desktop-scaled mode (the picture scaled by 1.25 to
+# 1280x960, 32 pixels from the top).
 #   xvfb_test.sh GAME_BINARY XCLIENT GAME_FOLDER WORK_FOLDER
 set -u
 game=$1 xclient=$2 folder=$3 work=$4
@@ -19,11 +22,13 @@ cd "$folder" || fail "no game folder $folder"
 "$game" & pid=$!
 
 win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
-# The sample's first screen: the title's backdrop and its "Play" button.
-"$xclient" probe "$win" 512 300 132F57 8 60 || fail "the title screen's backdrop is not shown"
-"$xclient" probe "$win" 420 372 286E8C 8 60 || fail "the title screen's Play button is not shown"
+# The sample's first screen: the title's backdrop at (512, 300) and its "Play"
+# button at (420, 372) of the game's screen.
+"$xclient" probe "$win" 640 407 132F57 8 60 || fail "the title screen's backdrop is not shown"
+"$xclient" probe "$win" 525 497 286E8C 8 60 || fail "the title screen's Play button is not shown"
+"$xclient" probe "$win" 640 16 000000 8 5 || fail "the strip above the picture is not black"
 size=$("$xclient" shot "$win" "$work/first-frame.bmp") || fail "no screenshot"
-[ "$size" = "1024x768" ] || fail "the window is $size, expected 1024x768"
+[ "$size" = "1280x1024" ] || fail "the window is $size, expected 1280x1024"
 "$xclient" close "$win" || fail "the close request was not sent"
 
 wait_for_exit "$pid" 60 || fail "the game did not end after the close request"
@@ -43,7 +48,7 @@ for line in "----HINT: LUX is created." "----HINT: AudioManager is created." "--
 done
 # The worker that loaded the GL driver while the game started did so, and ended.
 grep -qxF "GL driver loaded ahead: yes" "$save/app.log" || fail "app.log lacks: GL driver loaded ahead: yes"
-grep -q '^Windowed=1' "$save/app.ini" || fail "app.ini does not keep the window mode"
+grep -q '^Windowed=0' "$save/app.ini" || fail "app.ini does not keep the window mode"
 for row in "LUX is created." "AudioManager is created." "Audio device is created." "EntityManager is created." \
            "EntityManager is destroyed: 0" "LUX is destroyed."; do
   grep -qF -- "Info:</FONT>" "$save/Log.html" && grep -qF -- "</FONT>$row" "$save/Log.html" || fail "Log.html lacks the row: $row"

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# Starts the game full screen in an X server and toggles the window mode with
-# Alt+Enter, checking the window's size and picture after every switch.
-#   window_modes_test.sh scaled|full GAME_BINARY XCLIENT GAME_FOLDER WORK_FOLDER
-# scaled: a 1920x1080 screen, the desktop-scaled mode: the 1024x768 picture is
-#         scaled to 1440x1080 and centred (x 240..1679), black to either side.
-# full:   a 1024x768 screen, full screen at the game's own size.
+# Starts the game in an X server and toggles the window mode with Alt+Enter,
+# checking the window's size and picture after every switch.
+#   window_modes_test.sh MODE GAME_BINARY XCLIENT GAME_FOLDER WORK_FOLDER
+# MODE is full|window|first _ the screen's size _ the "Widescreen" setting:
+#   full_1920x1080_1    the desktop-scaled mode on a wide screen: the 1024x768
+#                       picture is scaled to 1440x1080 and centred (x 240..1679)
+#   full_1024x768_0     full screen at the game's own size
+#   window_WxH_0        starts windowed on a screen whose only display mode is
+#                       not the game's size: Alt+Enter goes to the desktop-scaled
+#                       mode (the picture scaled to fit and centred)
+#   first_WxH_0         "Windowed" set, but a first start (no player yet) goes
+#                       full screen: on such a screen, the desktop-scaled mode
 set -u
 [ -n "${LUMARIS_TRACE:-}" ] && set -x
 mode=$1 game=$2 xclient=$3 folder=$4 work=$5
+IFS=_ read -r start screen widescreen <<<"$mode"
+sw=${screen%x*} sh=${screen#*x}
 
 rm -rf "$work" && mkdir -p "$work/save"
-screen=1920x1080x24
-[ "$mode" = full ] && screen=1024x768x24
 # An X server of its own that picks a free display itself (no race between tests).
 . "$(dirname "$0")/../xvfb/xserver.sh"
-start_xserver "$work" "$screen"
+start_xserver "$work" "${screen}x24"
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 colour=3070B0
 
 # Waits until the window has the given size (the mode switch is done).
 wait_size() {
-  local want=$1 size=""
-  for _ in $(seq 1 300); do
+  local want=$1 size="" deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     size=$("$xclient" shot "$win" "$work/$2.bmp" 2>/dev/null) && [ "$size" = "$want" ] && return 0
     sleep 0.1
   done
@@ -40,50 +46,68 @@ release_alt() { xdotool keyup alt; }
 # Waits until the game reports the switch to the mode (its FullScreenChange
 # callback writes it into the save root).
 wait_mode() {
-  for _ in $(seq 1 300); do
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
     [ "$(cat "$work/save/mode.txt" 2>/dev/null)" = "$1" ] && return 0
     sleep 0.1
   done
   fail "the game did not switch to $1"
 }
 
+# Full screen: the 1024x768 picture scaled by the smaller of the two ratios and
+# centred on the screen, black around it.
 check_full_screen() {
-  if [ "$mode" = scaled ]; then
-    wait_size 1920x1080 "$1"
-    "$xclient" probe "$win" 700 540 $colour 8 30 || fail "$1: the picture is not shown"
-    "$xclient" probe "$win" 240 540 $colour 8 5 || fail "$1: the picture does not start at x 240"
-    "$xclient" probe "$win" 1679 540 $colour 8 5 || fail "$1: the picture does not end at x 1679"
-    "$xclient" probe "$win" 100 540 000000 8 5 || fail "$1: the left strip is not black"
-    "$xclient" probe "$win" 238 540 000000 8 5 || fail "$1: the left strip does not reach x 238"
-    "$xclient" probe "$win" 1681 540 000000 8 5 || fail "$1: the right strip does not start at x 1681"
-    "$xclient" probe "$win" 1900 540 000000 8 5 || fail "$1: the right strip is not black"
-  else
-    wait_size 1024x768 "$1"
-    "$xclient" probe "$win" 4 4 $colour 8 30 || fail "$1: the picture does not fill the screen"
-    "$xclient" probe "$win" 300 200 $colour 8 5 || fail "$1: the picture does not fill the screen"
-    "$xclient" probe "$win" 1019 763 $colour 8 5 || fail "$1: the picture does not fill the screen"
+  wait_size "$screen" "$1"
+  local pw ph ox oy
+  if ((sw * 768 <= sh * 1024)); then pw=$sw ph=$((sw * 768 / 1024)); else pw=$((sh * 1024 / 768)) ph=$sh; fi
+  ox=$(((sw - pw) / 2)) oy=$(((sh - ph) / 2))
+  # (The pointer rests at the screen's centre, and the game draws its cursor there.)
+  local cx=$((ox + pw / 4)) cy=$((oy + ph / 4))
+  "$xclient" probe "$win" $cx $cy $colour 8 30 || fail "$1: the picture is not shown"
+  "$xclient" probe "$win" $ox $cy $colour 8 5 || fail "$1: the picture does not start at x $ox"
+  "$xclient" probe "$win" $((ox + pw - 1)) $cy $colour 8 5 || fail "$1: the picture does not end at x $((ox + pw - 1))"
+  "$xclient" probe "$win" $cx $oy $colour 8 5 || fail "$1: the picture does not start at y $oy"
+  "$xclient" probe "$win" $cx $((oy + ph - 1)) $colour 8 5 || fail "$1: the picture does not end at y $((oy + ph - 1))"
+  if ((ox > 1)); then
+    "$xclient" probe "$win" $((ox - 2)) $cy 000000 8 5 || fail "$1: the left strip is not black"
+    "$xclient" probe "$win" $((ox + pw + 1)) $cy 000000 8 5 || fail "$1: the right strip is not black"
   fi
+  if ((oy > 1)); then
+    "$xclient" probe "$win" $cx $((oy - 2)) 000000 8 5 || fail "$1: the top strip is not black"
+    "$xclient" probe "$win" $cx $((oy + ph + 1)) 000000 8 5 || fail "$1: the bottom strip is not black"
+  fi
+}
+
+check_window() {
+  wait_size 1024x768 "$1"
+  "$xclient" probe "$win" 8 8 $colour 8 30 || fail "$1: the windowed picture is not shown"
+  "$xclient" probe "$win" 1015 759 $colour 8 5 || fail "$1: the windowed picture is not whole"
 }
 
 save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
 mkdir -p "$save"
-widescreen=1
-[ "$mode" = full ] && widescreen=0
-printf '[SYSTEM]\nWindowed=0\nWidescreen=%s\nSysCursor=1\n' "$widescreen" > "$save/app.ini"
+windowed=1
+[ "$start" = full ] && windowed=0
+printf '[SYSTEM]\nWindowed=%s\nWidescreen=%s\nSysCursor=1\n' "$windowed" "$widescreen" > "$save/app.ini"
 
 export XDG_DATA_HOME="$work/save"
 export SDL_AUDIODRIVER=dummy
+# The test's game chooses a window in its first screen when asked (see GameInit.lua).
+[ "$start" = window ] && export WINDOW_MODES_PLAY_WINDOWED=1
 unset SDL_VIDEODRIVER
 cd "$folder" || fail "no game folder $folder"
 "$game" & pid=$!
 
 win=$("$xclient" find "Lumaris: Tidesong" 30) || fail "the game's window did not appear"
-check_full_screen start
-toggle
-wait_mode windowed
-release_alt
-wait_size 1024x768 windowed
-"$xclient" probe "$win" 8 8 $colour 8 30 || fail "the windowed picture is not shown"
+if [ "$start" != window ]; then
+  check_full_screen start
+  toggle
+  wait_mode windowed
+  release_alt
+  check_window windowed
+else
+  check_window start
+fi
 # The custom cursor is drawn by the game at the mouse, from its hot spot (the
 # window has the focus: an unfocused game stops drawing after a second).
 xdotool windowfocus --sync "$win" 2>/dev/null
@@ -93,19 +117,24 @@ xdotool mousemove --window "$win" 600 300 || fail "xdotool could not move the mo
 toggle
 wait_mode full
 release_alt
-check_full_screen back
+check_full_screen full
+if [ "$start" = window ]; then
+  toggle
+  wait_mode windowed
+  release_alt
+  check_window back
+  final=1
+else
+  final=0
+fi
 
 "$xclient" close "$win" || fail "the close request was not sent"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after the close request"
+wait_for_exit "$pid" 30 || fail "the game did not end after the close request"
 wait "$pid"
 rc=$?
 pid=""
 [ "$rc" = 0 ] || fail "the game ended with exit code $rc"
-grep -q '^Windowed=0' "$save/app.ini" || fail "app.ini does not keep the full-screen mode"
+grep -q "^Windowed=$final" "$save/app.ini" || fail "app.ini does not keep the window mode"
 grep -q '^Widescreen='"$widescreen" "$save/app.ini" || fail "app.ini lost the scaled-mode setting"
 grep -qF "Error:</FONT>" "$save/Log.html" && fail "Log.html has Error rows"
 echo "window modes ($mode) passed: $work"

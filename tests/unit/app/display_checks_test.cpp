@@ -2,6 +2,7 @@
 // displays described by the test; the cursor's display modes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,38 @@ TEST_F(DisplayFixture, UnsupportedResolutionAndForcedWindow) {
   EXPECT_TRUE(lux->System_GetFlag(Windowed));
   ASSERT_EQ(1u, app.messages.size());
   EXPECT_EQ(Message("WARNING", "FULLSCREEN_NOT_SUPPORTED"), app.messages[0]);
+}
+
+TEST(WindowModeKey, AltEnterSaysWhenTheDisplayOffersNoFullScreenMode) {
+  // SDL's offscreen driver offers one display mode, 1024x768: a 64x48 game
+  // reaches full screen through the scaled mode at that size, and no other.
+  struct Case {
+    int desktopW, desktopH;
+    bool fullScreenAfter, told;
+  } cases[] = {{1024, 768, true, false}, {800, 600, false, true}};
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  for (const Case& c : cases) {
+    LUX* lux = CreateLuxInterface(LUX_INTERFACE_VERSION);
+    lux->System_SetFlag(Windowed, true);
+    lux->System_SetFlag(UseSound, false);
+    lux->System_SetValue(ScreenWidth, 64);
+    lux->System_SetValue(ScreenHeight, 48);
+    lux->System_SetValue(DesktopWidth, c.desktopW);
+    lux->System_SetValue(DesktopHeight, c.desktopH);
+    ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+    {
+      TestApp app;  // shares the platform, and finishes it when it ends
+      app.ToggleWindowMode();
+      EXPECT_EQ(c.fullScreenAfter, app.IsFullScreen()) << c.desktopW;
+      if (c.told) {
+        ASSERT_EQ(1u, app.messages.size());
+        EXPECT_EQ(Message("WARNING", "FULLSCREEN_NOT_SUPPORTED"), app.messages[0]);
+      } else {
+        EXPECT_TRUE(app.messages.empty());
+      }
+    }
+    lux->ReleaseRef();
+  }
 }
 
 TEST_F(DisplayFixture, ScaledModeChosenWhenTheGamesSizeIsNoMode) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/Window.h"
 #include "support/FileText.h"
 
 namespace fs = std::filesystem;
@@ -103,4 +104,44 @@ TEST_F(Device, ModeSwitchRoundTripKeepsTheSizes) {
   EXPECT_EQ(64, lux->System_GetValue(ScreenWidth));
   EXPECT_TRUE(lux->_GfxHasDevice());
   DrawFrame(0xFF000000);
+}
+
+TEST(DeviceModes, LeavingTheWindowTakesAFullScreenKindTheDisplayOffers) {
+  // SDL's offscreen driver offers one display mode, 1024x768.
+  struct Case {
+    const char* what;
+    int screenW, screenH, desktopW, desktopH;
+    bool scaled;                       // DesktopScaled before the switch
+    bool windowedAfter, scaledAfter;   // the flags after it
+  } cases[] = {
+      {"the game's size is no mode: desktop scaled", 64, 48, 1024, 768, false, false, true},
+      {"the scaled mode's size is no mode: the game's size", 1024, 768, 1366, 768, true, false, false},
+      {"both are modes: the kind the flags chose", 1024, 768, 1024, 768, false, false, false},
+      {"neither is a mode: the window stays", 64, 48, 800, 600, false, true, false},
+  };
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  for (const Case& c : cases) {
+    auto* lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
+    lux->System_SetFlag(Windowed, true);
+    lux->System_SetFlag(UseSound, false);
+    lux->System_SetFlag(DesktopScaled, c.scaled);
+    lux->System_SetValue(ScreenWidth, c.screenW);
+    lux->System_SetValue(ScreenHeight, c.screenH);
+    lux->System_SetValue(DesktopWidth, c.desktopW);
+    lux->System_SetValue(DesktopHeight, c.desktopH);
+    ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+    EXPECT_TRUE(lux->System_ToggleWindowed()) << c.what;
+    EXPECT_EQ(c.windowedAfter, lux->System_GetFlag(Windowed)) << c.what;
+    EXPECT_EQ(c.scaledAfter, lux->System_GetFlag(DesktopScaled)) << c.what;
+    if (c.windowedAfter)
+      EXPECT_STREQ("----WARNING: Can't find appropriate full screen video mode", lux->System_GetErrorText()) << c.what;
+    // Back to the window, at the game's size.
+    lux->System_SetFlag(Windowed, true);
+    EXPECT_TRUE(lux->System_GetFlag(Windowed)) << c.what;
+    int w = 0, h = 0;
+    lux->_Window()->GetClientSize(w, h);
+    EXPECT_EQ(c.screenW, w) << c.what;
+    EXPECT_EQ(c.screenH, h) << c.what;
+    lux->ReleaseRef();
+  }
 }

@@ -317,3 +317,69 @@ TEST_F(FrameLoop, NestedLoopEndsOnlyItselfAndKeepsTheActiveFlag) {
   EXPECT_EQ(3, Recorder::frames);
   EXPECT_FALSE(lux->System_IsActive());
 }
+
+namespace {
+// The game's side of an exit request: the close box sets the exit flag and keeps
+// the window (the frame that sees the flag ends the loop).
+bool gExitFlag = false;
+int gExitRequests = 0;
+bool ExitByFlag() {
+  ++gExitRequests;
+  gExitFlag = true;
+  return false;
+}
+
+// A clock that sends an event after a few sleeps of an inactive window, and
+// gives the window its focus back after many more (only a loop that ignored
+// the request gets that far).
+class RequestClock : public ScriptedClock {
+ public:
+  LUX_Impl* lux = nullptr;
+  lux::os::OsEventType request = lux::os::OsEventType::CloseRequest;
+  void Sleep(uint32_t ms) override {
+    ScriptedClock::Sleep(ms);
+    lux::os::OsEvent ev;
+    if (sleeps == 3) {
+      ev.type = request;
+      lux->_HandleOsEvent(ev);
+    } else if (sleeps == 1000) {
+      ev.type = lux::os::OsEventType::FocusGained;
+      lux->_HandleOsEvent(ev);
+    }
+  }
+};
+}  // namespace
+
+TEST_F(FrameLoop, AnExitRequestWhileInactiveEndsTheLoop) {
+  // The close box and the quit signal (SIGTERM, SIGINT) while another window
+  // has the focus and the game lets its frames stop: the next frame runs at
+  // once, sees the exit flag and ends the loop.
+  for (lux::os::OsEventType request : {lux::os::OsEventType::CloseRequest, lux::os::OsEventType::Quit}) {
+    RequestClock requests;
+    requests.lux = lux;
+    requests.request = request;
+    lux->_SetClock(&requests);
+    lux->System_SetCallback(OnExit, &ExitByFlag);
+    lux->System_SetFlag(KeepRunning, false);
+    gExitFlag = false;
+    gExitRequests = 0;
+    struct F {
+      static bool Frame() {
+        if (++Recorder::frames == 1) {
+          lux::os::OsEvent ev;
+          ev.type = lux::os::OsEventType::FocusLost;
+          LUX_Impl::Instance()->_HandleOsEvent(ev);
+        }
+        return gExitFlag || Recorder::frames >= 3;
+      }
+    };
+    lux->System_SetCallback(OnFrame, &F::Frame);
+    Recorder::Reset(3);
+    ASSERT_TRUE(lux->System_Start());
+    EXPECT_EQ(1, gExitRequests);
+    EXPECT_EQ(2, Recorder::frames) << "the frame after the request ends the loop";
+    EXPECT_LT(requests.sleeps, 1000u) << "the loop waited for the focus to come back";
+    lux->System_SetCallback(OnExit, nullptr);
+    lux->_SetClock(&clock);
+  }
+}

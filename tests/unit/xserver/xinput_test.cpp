@@ -3,11 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,63 +11,13 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
-
-extern char** environ;
+#include "support/XServer.h"
 
 namespace {
 
-bool OnPath(const char* tool) {
-  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// Starts a program with its output thrown away; `keepFd` (when not -1) is
-// handed to it as descriptor 3.
-pid_t Spawn(std::vector<std::string> args, int keepFd = -1) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&fa, keepFd, 3);
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : -1;
-}
-
-// An X server of our own. The server picks a free display number itself and
-// writes it to a pipe once it accepts connections (-displayfd), so tests that
-// run side by side never race for a number.
-struct Xserver {
-  pid_t pid = -1;
-  std::string display;
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c;
-    // Blocks until the server is ready or has ended (the pipe then closes).
-    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display = ":" + number;
-    return true;
-  }
-  void Stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      int st;
-      waitpid(pid, &st, 0);
-      pid = -1;
-    }
-  }
-  ~Xserver() { Stop(); }
-};
+using testsupport::OnPath;
+using testsupport::Spawn;
+using testsupport::Xserver;
 
 struct Seen {
   int type, key, character;
@@ -109,11 +54,7 @@ bool CollectFrame() {
   return done || std::chrono::steady_clock::now() > gDeadline;
 }
 
-int Wait(pid_t pid) {
-  int st = -1;
-  if (pid > 0) waitpid(pid, &st, 0);
-  return st;
-}
+int Wait(pid_t pid) { return testsupport::WaitFor(pid); }
 
 }  // namespace
 

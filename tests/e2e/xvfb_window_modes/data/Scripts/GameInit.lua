@@ -6,6 +6,9 @@ function InitResources() end
 
 function StartApplication()
   Scene.Rect(0, 0, SCR_W, SCR_H, "0xFF3070B0", -1000)
+  -- A first start (no player yet) is full screen; the player of some runs
+  -- chooses a window at once.
+  if os.getenv("WINDOW_MODES_PLAY_WINDOWED") == "1" then GM:SetFullScreen(false) end
 end
 
 -- Every switch of the window mode is written where the test waits for it.

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the game in an empty folder under an X server: a message box names the
+# missing files, the same text goes to standard error and the logs, no game
+# window opens, and closing the box ends the program with a non-zero status.
+#   no_game_data_test.sh GAME_BINARY XCLIENT WORK_FOLDER
+set -u
+[ -n "${LUMARIS_TRACE:-}" ] && set -x
+game=$1 xclient=$2 work=$3
+
+rm -rf "$work" && mkdir -p "$work/save" "$work/empty"
+. "$(dirname "$0")/../xvfb/xserver.sh"
+start_xserver "$work"
+fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; exit 1; }
+
+export XDG_DATA_HOME="$work/save" SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+cd "$work/empty" || fail "no empty folder"
+"$game" 2>"$work/stderr.txt" & pid=$!
+
+box=$("$xclient" find "Lumaris: Tidesong" 60) || fail "no message box appeared"
+geometry=$("$xclient" geometry "$box") || fail "the message box went away"
+case $geometry in
+  1024x768+*|1280x1024+*) fail "the game opened its window ($geometry) instead of saying that its data is missing" ;;
+esac
+missing='"data/Scripts/Constants.lua", "data/Scripts/GameInit.lua" and "data/Resource/main.res" are missing.'
+# The box waits for the player; the program goes on only when it is closed.
+kill -0 "$pid" 2>/dev/null || fail "the game ended while its message box was shown"
+"$xclient" close "$box" || fail "the close request was not sent"
+wait_for_exit "$pid" 30 || fail "the game did not end after its message box was closed"
+wait "$pid"
+rc=$?
+pid=""
+[ "$rc" != 0 ] || fail "the game ended with exit status 0"
+grep -qF "No game data in $work/empty: $missing" "$work/stderr.txt" || fail "standard error does not say what is missing: $(cat "$work/stderr.txt")"
+save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
+grep -qF "ERORR: No game data in $work/empty: $missing" "$save/app.log" || fail "app.log does not say what is missing"
+[ "$(grep -c "Error:</FONT>" "$save/Log.html")" = 1 ] || fail "Log.html has not exactly one Error row"
+grep -qF "</STRONG></FONT>No game data in $work/empty: &quot;data/Scripts/Constants.lua&quot;" "$save/Log.html" ||
+  fail "Log.html has no row saying what is missing"
+grep -q '^Mode: ' "$save/app.log" && fail "a graphics device was started"
+echo "no game data passed: $work"

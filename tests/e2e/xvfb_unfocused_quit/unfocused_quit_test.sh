@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Starts the game windowed in an X server, gives the keyboard focus to another
+# window, waits until the game's frames have stopped, then asks it to quit: the
+# game must save and end at once, without the focus coming back.
+#   unfocused_quit_test.sh close|sigterm GAME_BINARY XCLIENT GAME_FOLDER WORK_FOLDER
+set -u
+[ -n "${LUMARIS_TRACE:-}" ] && set -x
+request=$1 game=$2 xclient=$3 folder=$4 work=$5
+
+rm -rf "$work" && mkdir -p "$work/save"
+. "$(dirname "$0")/../xvfb/xserver.sh"
+start_xserver "$work"
+fail() {
+  echo "FAILED: $*" >&2
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${other:-}" ] && kill "$other" 2>/dev/null
+  exit 1
+}
+# Waits until the game's script has written the marker file.
+wait_marker() {
+  for _ in $(seq 1 600); do
+    [ -f "$work/save/$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before \"$1\""
+    sleep 0.1
+  done
+  fail "the game did not reach \"$1\""
+}
+
+save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
+mkdir -p "$save"
+printf '[SYSTEM]\nWindowed=1\nWidescreen=0\nSysCursor=1\n' > "$save/app.ini"
+export XDG_DATA_HOME="$work/save" SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+cd "$folder" || fail "no game folder $folder"
+"$game" & pid=$!
+
+win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
+wait_marker started
+# Another program's window takes the keyboard focus from the game.
+exec 4> >(exec "$xclient" window "Another program" 200 150 00A000 > "$work/other.id")
+other=$!
+for _ in $(seq 1 300); do [ -s "$work/other.id" ] && break; sleep 0.1; done
+[ -s "$work/other.id" ] || fail "the other window did not appear"
+xdotool windowfocus --sync "$win" || fail "xdotool could not focus the game"
+xdotool windowfocus --sync "$(cat "$work/other.id")" || fail "xdotool could not focus the other window"
+# The game's frames run for a second after the focus loss, then stop.
+wait_marker asleep
+
+case $request in
+  close) "$xclient" close "$win" || fail "the close request was not sent" ;;
+  sigterm) kill -TERM "$pid" || fail "the signal was not sent" ;;
+esac
+wait_for_exit "$pid" 30 || fail "the game did not end after the $request request while another window had the focus"
+wait "$pid"
+rc=$?
+pid=""
+exec 4>&-  # the other window's program ends with its input
+[ "$rc" = 0 ] || fail "the game ended with exit code $rc"
+grep -q '^Windowed=1' "$save/app.ini" || fail "app.ini does not keep the window mode"
+grep -qF 'Quitter' "$save/data/users.xml" || fail "the players were not saved"
+grep -qxF -- "----HINT: LUX is destroyed." "$save/app.log" || fail "app.log lacks the shut-down"
+grep -qF "Error:</FONT>" "$save/Log.html" && fail "Log.html has Error rows"
+echo "unfocused quit ($request) passed: $work"
