@@ -14,6 +14,7 @@
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/files/TextConvert.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/PathResolver.h"
@@ -86,6 +87,8 @@ CEngine::~CEngine() {
     mLux->ReleaseRef();
     mLux = nullptr;
   }
+  // The run ends here: a row still being counted gets its count.
+  CGameLog::Instance().FlushRepeats();
   // The global engine pointer keeps its value: nothing runs after the engine.
 }
 
@@ -102,6 +105,17 @@ void CEngine::CreateResourceScriptManager() {
   mResources = std::make_unique<luxScriptResources>(mResourceScript);
   LogHint("----HINT: ResourceManager is created. Resource file: " + mResourceScript,
           "ResourceManager is created. Resource file: " + mResourceScript);
+  // The parser's own line went to app.log; the game log says it too, or a game
+  // whose declared pictures and fonts are all missing would show no reason
+  // where its maker looks first. (A game may do without one: its scripts then
+  // name every file themselves. So a warning, not an error.)
+  if (!mResources->IsScriptFound()) {
+    LUX_Impl* lux = LUX_Impl::Instance();
+    const std::string folder = lux ? lux->_AppFolder() : std::string();
+    CGameLog::Instance().Warning("Resource script " + LogSafeText(mResourceScript) +
+                                 " was not found in the game folder " + LogSafeText(folder) +
+                                 ": no textures, sprites or fonts are declared.");
+  }
   if (mResources->PrecacheGroup(1)) {
     LogHint("----HINT: Init resource group is loaded.", "Init resource group is loaded.");
   } else {

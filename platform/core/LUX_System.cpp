@@ -25,14 +25,35 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Log and error text
 
+// A line equal to the one before is counted, not written (see RepeatedRows.h).
 void LUX_Impl::System_WriteLog(const char* text) {
+  if (!text) text = "";
   std::lock_guard<std::mutex> lock(mLogMutex);
   if (mLogFile.empty()) return;
-  FILE* f = std::fopen(mLogFile.c_str(), "a");
-  if (!f) return;  // the line is lost
-  if (text) std::fputs(text, f);
-  std::fputc('\n', f);
-  std::fclose(f);
+  const bool write = mLogRepeats.Take(text, 0, mLogRepeatOutput);
+  AppendLogLinesLocked(write ? text : nullptr);
+}
+
+void LUX_Impl::AppendLogLinesLocked(const char* line) {
+  if (mLogRepeatOutput.empty() && !line) return;
+  FILE* f = mLogFile.empty() ? nullptr : std::fopen(mLogFile.c_str(), "a");
+  if (f) {  // else the lines are lost
+    for (const CRepeatedRows::SOutput& out : mLogRepeatOutput) {
+      std::fputs(out.text.c_str(), f);
+      std::fputc('\n', f);
+    }
+    if (line) {
+      std::fputs(line, f);
+      std::fputc('\n', f);
+    }
+    std::fclose(f);
+  }
+  mLogRepeatOutput.clear();
+}
+
+void LUX_Impl::FlushLogRepeatsLocked() {
+  mLogRepeats.Flush(mLogRepeatOutput);
+  AppendLogLinesLocked(nullptr);
 }
 
 // Safe from any thread: the preloader's worker reports its load failures here

@@ -427,8 +427,8 @@ float luxFont::MeasureRange(const char16_t* p, size_t n, bool multiline) const {
             while (i < n && (p[i] == '\n' || p[i] == '\r')) ++i;
             continue;
         }
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
+        if (c == '<' && !literal) inTag = true;
+        else if (c == '>' && !literal) inTag = false;
         else if (!inTag) {
             if (const CharData* g = Resolve(c)) width += Advance(*g) + tracking;
         }
@@ -463,6 +463,12 @@ float luxFont::MeasureTextUtf8(const std::string& text) {
 void luxFont::Render(float x, float y, int align, const std::string& text) {
     const std::u16string& w = ToWide(text);
     RenderWide(x, y, align, w);
+}
+
+void luxFont::RenderLiteral(float x, float y, int align, const std::string& text) {
+    literal = true;
+    Render(x, y, align, text);
+    literal = false;
 }
 
 void luxFont::RenderFormatted(float x, float y, int align, const char* format, ...) {
@@ -547,7 +553,7 @@ void luxFont::RenderWide(float x, float y, int align, const std::u16string& text
             if (c == '\n') break;
             const CharData* g = Resolve(c);
             if (!g) continue;
-            if (c == '<') {
+            if (c == '<' && !literal) {
                 i = ApplyTag(p, i, n) - 1;
                 continue;
             }
