@@ -111,6 +111,17 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       mPendingToggleTime = -1;
       return;
     }
+    case OsEventType::Resized:
+      // A child window's size is its parent program's to choose: the logical
+      // screen becomes the new client size (drawn unscaled from the top-left).
+      if (mParentWindow && _GfxHasDevice() && ev.width > 0 && ev.height > 0 && !mWindow->IsMinimized() &&
+          (ev.width != mScreenWidth || ev.height != mScreenHeight)) {
+        mScreenWidth = ev.width;
+        mScreenHeight = ev.height;
+        _GfxPresentPending();
+        _GfxRestore();
+      }
+      return;
     case OsEventType::Exposed:
       if (mWindowed && mOnRender && _GfxHasDevice() && !_GfxIsBatchOpen()) mOnRender();
       return;

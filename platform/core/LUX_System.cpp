@@ -111,7 +111,8 @@ bool LUX_Impl::System_Initiate() {
     mContentHeight = mScreenHeight;
   }
   const luxScreenGeometry g = _Geometry();
-  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, _FlagsMode(), err);
+  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, _FlagsMode(), err,
+                                    reinterpret_cast<unsigned long>(mParentWindow));
   if (!mWindow) {
     System_Log("----WARNING: window system: %s", err.c_str());
     _ReportError("Can't create window");
@@ -175,6 +176,7 @@ void LUX_Impl::System_Finish() {
 // The frame loop
 
 bool LUX_Impl::_PumpEvents() {
+  if (mWindow) mWindow->FollowParent();
   lux::os::OsEvent ev;
   while (lux::os::PollEvent(ev)) _HandleOsEvent(ev);
   return !mQuitRequested;
@@ -198,8 +200,11 @@ bool LUX_Impl::System_Start() {
   mQuitRequested = false;
   const bool outerInFrame = mInFrame;  // a loop run from inside a frame callback
 
+  // A child window runs the same loop as a top-level one: the window system
+  // hands its events to this process alone (the parent's program cannot pump
+  // them), so the loop takes them itself and runs until the game ends it.
   for (;;) {
-    if (!mParentWindow) _PumpEvents();
+    _PumpEvents();
     if (mQuitRequested) break;
     _TrackMouseOver();
 
@@ -270,7 +275,7 @@ bool LUX_Impl::System_Start() {
         if (mHooks->afterFrame) mHooks->afterFrame(frame);
         stop = mHooks->stopAfterFrames && mFrameCounter >= mHooks->stopAfterFrames;
       }
-      if (mParentWindow || stop) break;
+      if (stop) break;
       _ClearFrameInput();
     }
 
