@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "framework/AnimEntity.h"
 #include "framework/Engine.h"
 #include "gui/GuiInput.h"
@@ -24,6 +25,13 @@ CGUIControl::~CGUIControl() {
 void CGUIControl::SetAction(const std::string& name, const luabind::adl::object& object) {
   mAction = name;
   mActionObject.Set(object);
+}
+
+void CGUIControl::AddAttribute(const std::string& name, const AttributeValue& value) {
+  auto [it, added] = mAttributes.emplace(name, value);
+  if (!added && it->second != value)
+    CGameLog::Instance().Warning("(SetAttribute) Control \"" + GetName() + "\": the attribute \"" + name +
+                                 "\" keeps the value it was given first");
 }
 
 const CGUIControl::AttributeValue* CGUIControl::FindAttribute(const std::string& name) const {

@@ -70,9 +70,10 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
   int GetKeyEquivalent() const { return mKeyEquivalent; }
   void SetKeyEquivalent(int key) { mKeyEquivalent = key; }
 
-  // A later value for a name replaces the earlier one (of either kind).
-  void SetAttribute(const std::string& name, float value) { mAttributes[name] = value; }
-  void SetAttribute(const std::string& name, const std::string& value) { mAttributes[name] = value; }
+  // A name keeps the value (and the kind) it was given first: a later value for
+  // it changes nothing, and a Warning row says so when the value differs.
+  void SetAttribute(const std::string& name, float value) { AddAttribute(name, value); }
+  void SetAttribute(const std::string& name, const std::string& value) { AddAttribute(name, value); }
   const AttributeValue* FindAttribute(const std::string& name) const;
 
   bool IsMouseOverControl() const { return mMouseOver; }
@@ -84,6 +85,8 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
   void LoseMouse();
   // Whether another control under the point takes the mouse from this one.
   bool IsCoveredBy(const CGUIControl& other, size_t selfIndex, size_t otherIndex) const;
+
+  void AddAttribute(const std::string& name, const AttributeValue& value);
 
   std::unordered_map<std::string, AttributeValue> mAttributes;
   bool mEnabled = true;

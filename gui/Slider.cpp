@@ -20,6 +20,13 @@ FadedDraw::~FadedDraw() {
 
 namespace {
 
+// A clip rectangle's edge in whole pixels, truncated; far-off values (a slider
+// value set far beyond 0..1) are held where an int holds them.
+int ClipPixels(float v) {
+  const float limit = 1.0e6f;
+  return static_cast<int>(v > limit ? limit : v < -limit ? -limit : v);
+}
+
 template <class T>
 T* Enter(T* control) {
   if (QueueIntoEntityList(control)) control->OnAddedToEngine();
@@ -30,10 +37,10 @@ T* Enter(T* control) {
 // ---------------------------------------------------------------------------
 // Slider
 
-void CSlider::SetValue(float value) {
-  if (!(value >= 0.0f)) value = 0.0f;  // NaN too
-  if (value > 1.0f) value = 1.0f;
+bool CSlider::SetValue(float value) {
+  if (!std::isfinite(value)) return false;
   mValue = value;
+  return true;
 }
 
 void CSlider::SetNumbersTexture(const std::string& name, float frameWidth, float frameHeight) {
@@ -53,6 +60,7 @@ int CSlider::NumbersFrame() const {
   const int n = mNumbers ? mNumbers->GetFrames() : 10;
   const float v = ShownValue();
   if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return n - 1;
   const int frame = static_cast<int>(v * static_cast<float>(n - 1)) + 1;
   return frame < n - 1 ? frame : n - 1;
 }
@@ -101,11 +109,13 @@ void CSlider::Render() {
     mBackground->DrawStretched(x, y, x + w, y + h);
   }
   const float knob = KnobX();
-  if (mFill) {
+  // The fill shows left of the knob only: nothing when the knob stands at or
+  // before the track's left edge (a clip width of 0 would mean the whole screen).
+  const int fillWidth = ClipPixels(knob - x);
+  if (mFill && fillWidth > 0) {
     FadedDraw faded(*mFill, o);
     LUX* lux = GuiPlatform();
-    if (lux) lux->Gfx_SetClipRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(knob - x),
-                                  static_cast<int>(h));
+    if (lux) lux->Gfx_SetClipRect(ClipPixels(x), ClipPixels(y), fillWidth, ClipPixels(h));
     mFill->DrawAt(x + w / 2, y + h / 2);
     if (lux) lux->Gfx_SetClipRect(0, 0, 0, 0);
   }

@@ -34,8 +34,10 @@ class CSlider : public CGUIControl {
   void OnLeftButton(bool down) override;
 
   float GetValue() const { return mValue; }
-  // Kept in 0..1 (NaN gives 0); no action runs.
-  void SetValue(float value);
+  // Stores the value as given, also outside 0..1 (the knob is then drawn off
+  // the track); no action runs. A value that is not a finite number is refused
+  // (false) and the slider keeps its value.
+  bool SetValue(float value);
   int GetKnobSize() const { return mKnobSize; }
   void SetKnobSize(int size) { mKnobSize = size; }
   bool IsContinuous() const { return mContinuous; }

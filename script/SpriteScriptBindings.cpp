@@ -13,7 +13,7 @@
 #include "platform/drawing/luxAnimation.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
-#include "script/TextureNumber.h"
+#include "script/ScriptNumbers.h"
 #include "script/FastMethods.h"
 
 namespace {
@@ -41,7 +41,7 @@ void AnimSetVertexColor(luxAnimation& a, const std::string& text, int index) {
   if (VertexIndexOk(index, true, "SetVertexColor")) a.SetVertexColor(ParseColorString(text), index);
 }
 std::string AnimGetColorStr(const luxAnimation& a) { return FormatHex32(a.GetColor(0)); }
-// Texture handles travel as numbers (script/TextureNumber.h). A number that is
+// Texture handles travel as numbers (script/ScriptNumbers.h). A number that is
 // not a live texture (made up, or a texture freed since) is a script error and
 // changes nothing; 0 means no texture.
 void AnimSetTexture(luxAnimation& a, double number) {

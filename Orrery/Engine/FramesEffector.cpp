@@ -67,7 +67,9 @@ void CFramesEffector::StartStretch(luxAnimation& picture) {
 }
 
 bool CFramesEffector::Play() {
-  if (mPlaying && !mEnded && !mRestartPending) return true;
+  // Once started it plays on, also when it paused at its end: Play is safe to
+  // call again and never starts it over (a restart mode starts it over itself).
+  if (mPlaying) return true;
   if (mKeys.empty() || !GetParent()) return false;
   luxAnimation* picture = Picture();
   if (!picture) return false;
@@ -84,7 +86,6 @@ bool CFramesEffector::Play() {
   StartStretch(*picture);
   mSinceStep = -1.0f;
   mPlaying = true;
-  mEnded = false;
   mRestartPending = false;
   Go();
   return true;
@@ -93,7 +94,6 @@ bool CFramesEffector::Play() {
 bool CFramesEffector::NextStretch(luxAnimation& picture) {
   if (mKeys.size() < 2) {
     Stop();
-    mEnded = true;
     return false;
   }
   const auto previous = mCurrent;
@@ -126,7 +126,6 @@ bool CFramesEffector::AtEnd(bool forwards) {
     return true;
   }
   Stop();
-  mEnded = true;
   return false;
 }
 

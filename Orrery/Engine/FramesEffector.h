@@ -27,7 +27,8 @@ class CFramesEffector : public SOLVFramework::CEffector {
   virtual void SetMode(int mode);
   virtual void SetKey(float time, int frame);
   // Starts from the starting end. True when playing; false without keys, without
-  // an object or without a picture. A play that has reached its end starts again.
+  // an object or without a picture. Once playing, it returns true and changes
+  // nothing, also after the effector paused at its end.
   virtual bool Play();
 
   int GetMode() const { return mMode; }
@@ -53,7 +54,6 @@ class CFramesEffector : public SOLVFramework::CEffector {
   int mDirection = 1;
   int mFrameStep = 0;
   bool mPlaying = false;
-  bool mEnded = false;  // paused at an end of the keys
 };
 
 // The script factory "CreateFramesEffector": queued into the entity list.

@@ -2,10 +2,14 @@
 // built on it, with their factory functions. All luabind code of the controls
 // lives here (one translation unit keeps the build light).
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
+#include "script/ScriptNumbers.h"
 #include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/RenderClipper.h"
@@ -171,6 +175,11 @@ using Orrery::CCheckBox;
 using Orrery::CSlider;
 using Orrery::CTextField;
 
+// Any finite value is stored as given; anything else is the script's error.
+void Slider_SetValue(CSlider& s, double value) {
+  if (!(std::fabs(value) <= std::numeric_limits<float>::max()) || !s.SetValue(static_cast<float>(value)))
+    throw std::invalid_argument("Slider:SetValue: " + script::NumberText(value) + " is not a value a slider holds");
+}
 void Slider_SetBackground(CSlider& s, const std::string& n) { s.SetBackgroundTexture(n); }
 void Slider_SetFill(CSlider& s, const std::string& n) { s.SetFillTexture(n); }
 void Slider_SetKnob(CSlider& s, const std::string& n) { s.SetKnobTexture(n); }
@@ -184,7 +193,7 @@ void RegisterValueControls() {
   module(State())[
       class_<CSlider, bases<CGUIControl>>("Slider")
           .def("GetValue", &CSlider::GetValue)
-          .def("SetValue", &CSlider::SetValue)
+          .def("SetValue", &Slider_SetValue)
           .def("GetKnobSize", &CSlider::GetKnobSize)
           .def("SetKnobSize", &CSlider::SetKnobSize)
           .def("IsContinuous", &CSlider::IsContinuous)

@@ -762,7 +762,9 @@ bool GlBackend::HasBufferStorage() {
 // a buffer mapped per draw (kStreamVertices). The old one goes (the driver keeps
 // its storage while draws still read it).
 void GlBackend::MakeStreamBuffer(int vertices) {
-  DropStreamFences();
+  // The fences of the old buffer free nothing of the new one; those after frames
+  // still count the frames in flight.
+  for (StreamFence& f : mStreamFences) f.position = 0;
   if (mVbo) glDeleteBuffers(1, &mVbo);
   mVbo = 0;
   mStreamData = nullptr;
@@ -856,17 +858,18 @@ bool GlBackend::MakeStreamRoom(uint64_t end) {
   // least twice a draw's vertices makes this always enough.
   const uint64_t needed = end - static_cast<uint64_t>(mStreamCapacity);
   if (mStreamFences.empty() || mStreamFences.back().position < needed)
-    mStreamFences.push_back({glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), mStreamHead});
+    mStreamFences.push_back({glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), mStreamHead, false});
   while (end > mStreamLimit && !mStreamFences.empty()) ReleaseStream(true);
   return true;
 }
 
-// After a present: a fence behind the frame's draws, and the passed fences taken in.
-void GlBackend::FenceStream() {
-  if (!mStreamData) return;
-  if (mStreamFences.empty() || mStreamFences.back().position != mStreamHead)
-    mStreamFences.push_back({glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), mStreamHead});
+// After a present: a fence behind the frame's draws, the passed fences taken in,
+// and a wait while more than kMaxFramesInFlight frames are not drawn yet.
+void GlBackend::FenceFrame() {
+  mStreamFences.push_back({glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), mStreamHead, true});
+  ++mFramesInFlight;
   ReleaseStream(false);
+  while (mFramesInFlight > kMaxFramesInFlight) ReleaseStream(true);
 }
 
 // Takes in the fences that have passed, oldest first: the ring is free up to a
@@ -878,7 +881,8 @@ void GlBackend::ReleaseStream(bool wait) {
     GLenum state = glClientWaitSync(sync, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
     while (wait && state == GL_TIMEOUT_EXPIRED) state = glClientWaitSync(sync, 0, 1000000000);
     if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED && state != GL_WAIT_FAILED) return;
-    mStreamLimit = f.position + static_cast<uint64_t>(mStreamCapacity);
+    mStreamLimit = std::max(mStreamLimit, f.position + static_cast<uint64_t>(mStreamCapacity));
+    if (f.frame) --mFramesInFlight;
     glDeleteSync(sync);
     mStreamFences.pop_front();
     wait = false;
@@ -888,6 +892,7 @@ void GlBackend::ReleaseStream(bool wait) {
 void GlBackend::DropStreamFences() {
   for (const StreamFence& f : mStreamFences) glDeleteSync(static_cast<GLsync>(f.sync));
   mStreamFences.clear();
+  mFramesInFlight = 0;
 }
 
 void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
@@ -1014,8 +1019,9 @@ void GlBackend::Present() {
   if (!mPresentedOnce) lux::os::MarkStartup("first frame swapped");
   mPresentedOnce = true;
   // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
-  // up with the swap, so the fence makes no one wait.
-  FenceStream();
+  // up with the swap, so the fence makes no one wait; a device that queues frames
+  // is waited for when it holds too many.
+  FenceFrame();
   WarmNextProgram();
   ChooseScreenPath();
 }

@@ -104,6 +104,16 @@ class GlBackend final : public IGpuBackend {
   static bool HasBufferStorage();  // of the current context
   int StreamCapacity() const { return mStreamCapacity; }
 
+  // Frames the device may still be drawing when Present returns, the one just
+  // presented included: Present waits for the older ones to be drawn. A swap that
+  // returns before its frame is drawn (a driver that queues frames, an off-screen
+  // surface) would otherwise let the game run frame after frame ahead of what is
+  // shown, each queued frame holding its vertices (the ring grew to hold them)
+  // and the driver's memory for it, and the player's input reaching the screen
+  // that many frames late.
+  static constexpr int kMaxFramesInFlight = 2;
+  int FramesInFlight() const { return mFramesInFlight; }
+
  private:
   GlBackend() = default;
   bool Init(std::string& error);
@@ -124,7 +134,7 @@ class GlBackend final : public IGpuBackend {
   int Stream(const luxQuadVertex* vertices, int vertexCount);
   void MakeStreamBuffer(int vertices);
   bool MakeStreamRoom(uint64_t end);
-  void FenceStream();
+  void FenceFrame();
   void ReleaseStream(bool wait);
   void DropStreamFences();
 
@@ -186,11 +196,16 @@ class GlBackend final : public IGpuBackend {
   int mStreamFirstCapacity = kRingFirstVertices, mStreamMaxCapacity = kRingMaxVertices;
   bool mPresentedOnce = false;  // for the start-up marks
   uint64_t mStreamHead = 0, mStreamLimit = 0;
+  // A fence after draws: it frees the ring up to its position once it has passed
+  // (0: it frees nothing, as a fence of an earlier buffer); frame: the one after a
+  // present (see kMaxFramesInFlight).
   struct StreamFence {
     void* sync;
     uint64_t position;
+    bool frame;
   };
   std::deque<StreamFence> mStreamFences;
+  int mFramesInFlight = 0;  // frame fences in mStreamFences
   unsigned mSamplers0[2][2] = {};  // [linear][clamp]
   unsigned mSampler1 = 0;
   bool mLinear = true, mClamp = false;

@@ -5,7 +5,7 @@ with FreeType through Pillow:
   data/Font/comics.fnt, data/Font/comics_0.png
       the default font, in the text form of the bitmap-font format;
   data/Font/comics_big.fnt, data/Font/comics_big_0.png
-      the same face larger, for the credits roll;
+      the same face for the credits roll, made for the roll's size and spacing;
   platform/text/SystemFontPicture.cpp
       the glyph sheet of the built-in "SystemFont" (512 x 512 PNG with alpha), as
       a byte array carried in the program. Its glyph rectangles follow the packing
@@ -97,10 +97,13 @@ def make_system_font():
 # application at start-up), so the font's advances carry those 9 pixels back.
 COMICS_TRACKING = 9
 COMICS_STROKE = 3
+# The credits roll draws its font at scale 1 with no tracking, its lines 27
+# pixels apart: a size whose outlined glyphs fit that step, with plain advances.
+CREDITS_SIZE = 20
+CREDITS_STROKE = 2
 
 
-def make_comics(name="comics", size=36, page_h=512):
-    stroke = COMICS_STROKE
+def make_comics(name="comics", size=36, page_h=512, stroke=COMICS_STROKE, tracking=COMICS_TRACKING):
     font = ImageFont.truetype(DEJAVU + "DejaVuSans-Bold.ttf", size)
     ascent, descent = font.getmetrics()
     codes = list(range(32, 127)) + list(range(160, 256)) + [
@@ -112,7 +115,7 @@ def make_comics(name="comics", size=36, page_h=512):
     for code in codes:
         ch = chr(code)
         left, top, right, bottom = font.getbbox(ch, anchor="la", stroke_width=stroke)
-        adv = int(round(font.getlength(ch))) + 1 + COMICS_TRACKING
+        adv = int(round(font.getlength(ch))) + 1 + tracking
         w, h = max(0, right - left), max(0, bottom - top)
         if code in (32, 160):
             w = h = 0
@@ -155,6 +158,6 @@ def make_comics(name="comics", size=36, page_h=512):
 
 if __name__ == "__main__":
     n = make_comics()
-    make_comics("comics_big", 48, 1024)
+    make_comics("comics_big", CREDITS_SIZE, 256, CREDITS_STROKE, 0)
     s = make_system_font()
     print("comics.fnt: %d glyphs; SystemFont sheet: %d bytes" % (n, s))

@@ -5,6 +5,12 @@
   data/Texture/Logo/GameLogoMini.png  the game: "Lumaris" over a rising moon and sea
   data/Texture/Logo/CEMini.png        the Collector's Edition seal
 
+The roll draws each logo at 0.7 of its size, centred where it stands, and moves
+on by steps of its own (after the game logo only 0.7 of its height less 100,
+after the seal 0.7 of its height and 20): the game logo has clear room at its
+bottom and the seal at its top, so that neither runs into what follows or
+precedes it.
+
 Run from anywhere:  /usr/bin/python3 tools/gen/make_logos.py
 """
 import math
@@ -28,7 +34,7 @@ def studio():
 
 
 def game():
-    img = Image.new("RGBA", (480, 240), (0, 0, 0, 0))
+    img = Image.new("RGBA", (480, 280), (0, 0, 0, 0))  # the last 50 rows clear
     d = ImageDraw.Draw(img)
     d.ellipse([300, 30, 380, 110], fill=(245, 230, 170, 255))
     for k in range(6):
@@ -41,11 +47,11 @@ def game():
 
 
 def edition():
-    img = Image.new("RGBA", (200, 200), (0, 0, 0, 0))
+    img = Image.new("RGBA", (200, 320), (0, 0, 0, 0))  # the first 130 rows clear
     d = ImageDraw.Draw(img)
-    d.ellipse([10, 10, 190, 190], fill=(150, 30, 40, 255), outline=(240, 200, 90, 255), width=8)
-    d.text((100, 86), "Collector's", font=ImageFont.truetype(BOLD, 22), fill=(250, 235, 200, 255), anchor="mm")
-    d.text((100, 118), "Edition", font=ImageFont.truetype(BOLD, 26), fill=(250, 235, 200, 255), anchor="mm")
+    d.ellipse([10, 130, 190, 310], fill=(150, 30, 40, 255), outline=(240, 200, 90, 255), width=8)
+    d.text((100, 206), "Collector's", font=ImageFont.truetype(BOLD, 22), fill=(250, 235, 200, 255), anchor="mm")
+    d.text((100, 238), "Edition", font=ImageFont.truetype(BOLD, 26), fill=(250, 235, 200, 255), anchor="mm")
     return img
 
 

@@ -15,7 +15,7 @@
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
 #include "script/FastMethods.h"
-#include "script/TextureNumber.h"
+#include "script/ScriptNumbers.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AnimExEntity.h"
@@ -61,7 +61,7 @@ void Picture_SetMaskRect(CAnimation& a, const std::string& name, float x, float 
   a.SetMask(name, x, y, w, h);
 }
 
-// Texture numbers come from scripts (script/TextureNumber.h): one out of range
+// Texture numbers come from scripts (script/ScriptNumbers.h): one out of range
 // is the script's error; an in-range number the resource manager does not hold
 // is refused with a Warning and `owner` keeps its texture (the number is
 // compared, never used); a texture it holds comes back as a handle to hold.

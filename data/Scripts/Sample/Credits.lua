@@ -1,26 +1,46 @@
--- The sample's credits roll: the title's "Credits" button and the C key show it
--- over the screen and hide it again. The roll's logos come from tools/gen/make_logos.py, its font from
--- tools/gen/make_fonts.py, its headings from data/Texts/strings.txt.
+-- The sample's credits: the title's "Credits" button and the C key open them on
+-- a screen of their own, the roll scrolling through its middle in the roll's
+-- own font at its size, and "Back" (or C again) closes it. The roll's logos
+-- come from tools/gen/make_logos.py, its font from tools/gen/make_fonts.py, its
+-- headings from data/Texts/strings.txt.
 
 local VK_C = 67
 
 SampleCredits = {}
+SampleCredits.__index = SampleCredits
 
 -- The roll shows the edition's logo in the Collector's Edition.
 function IsCollectorsEdition()
   return IS_COLLECTORS_EDITION == true
 end
 
-function SampleCredits.Toggle()
-  if SampleCredits.roll then
-    SampleCredits.roll:Destroy()
-    SampleCredits.roll = nil
-    return
-  end
+-- Opens the credits screen unless it is open already; the roll fades and goes
+-- with its screen.
+function SampleCredits.Open()
+  if SampleCredits.shown then return end
+  local screen = ScreenKit.Open("Credits")
+  local self = setmetatable({screen = screen}, SampleCredits)
   local roll = CreateCreditsText()
-  roll:SetLayer(200)
-  roll:SetRect(30, 120, 340, 600)  -- beside the title's buttons
-  SampleCredits.roll = roll
+  roll:AttachTo(screen)
+  roll:SetZ(1)
+  roll:SetRect(112, 40, 800, 580)  -- above the "Back" button
+  self.roll = roll
+  ScreenKit.Button(screen, "CreditsBack", "Back", 0, 300, self, "OnBack")
+  SampleCredits.shown = self
+end
+
+function SampleCredits:OnBack()
+  Log("credits: back")
+  if SampleCredits.shown == self then SampleCredits.shown = nil end
+  self.screen:ScreenDestroy()
+end
+
+function SampleCredits.Toggle()
+  if SampleCredits.shown then
+    SampleCredits.shown:OnBack()
+  else
+    SampleCredits.Open()
+  end
 end
 
 function SampleCreditsPoll()

@@ -2,7 +2,9 @@
 -- backdrop, fading in; buttons with captions; texts in the sample's font.
 -- Screens stand on layers from 100 up, above the sample scene, each newer one
 -- above the older ones, and are made current through the screen controller GM:
--- destroying a screen makes the one below it current again.
+-- destroying a screen makes the one below it current again. A screen's own
+-- rectangle covers the whole picture, so the mouse reaches only the controls of
+-- the top screen, never those of a screen (or the scene) below it.
 
 ScreenKit = {}
 
@@ -16,6 +18,7 @@ function ScreenKit.Open(name)
   screen:SetName(name)
   ScreenKit.layer = ScreenKit.layer + 1
   screen:SetLayer(ScreenKit.layer)
+  screen:SetRect(0, 0, SCR_W, SCR_H)
   screen:SetXY(SCR_W / 2, SCR_H / 2)
   screen:SetOpacity(0)
   screen:SetFadeSpeedMultiplier(4)

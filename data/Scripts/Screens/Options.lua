@@ -2,11 +2,15 @@
 -- for the custom cursor, both kept in the current player's options.
 
 OptionsScreen = {}
+OptionsScreen.__index = OptionsScreen
 
+-- Opens the screen unless it is open already. Each screen shown is an object of
+-- its own: its buttons act on their own screen, never on a later one.
 function OptionsScreen.Show()
+  if OptionsScreen.shown then return end
   local screen = ScreenKit.Open("Options")
-  local self = OptionsScreen
-  self.screen = screen
+  local self = setmetatable({screen = screen}, OptionsScreen)
+  OptionsScreen.shown = self
   ScreenKit.Text(screen, "Options", 0, -250):SetScale(1.2)
 
   ScreenKit.Text(screen, "Music volume", 0, -110)
@@ -59,5 +63,6 @@ end
 
 function OptionsScreen:OnBack()
   Log("options: back")
+  if OptionsScreen.shown == self then OptionsScreen.shown = nil end
   self.screen:ScreenDestroy()
 end

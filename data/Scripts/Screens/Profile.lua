@@ -3,11 +3,15 @@
 -- "Delete" removes the current player and its saved progress.
 
 ProfileScreen = {}
+ProfileScreen.__index = ProfileScreen
 
+-- Opens the screen unless it is open already. Each screen shown is an object of
+-- its own: its buttons act on their own screen, never on a later one.
 function ProfileScreen.Show()
+  if ProfileScreen.shown then return end
   local screen = ScreenKit.Open("Profile")
-  local self = ProfileScreen
-  self.screen = screen
+  local self = setmetatable({screen = screen}, ProfileScreen)
+  ProfileScreen.shown = self
   ScreenKit.Text(screen, "Profiles", 0, -280):SetScale(1.2)
 
   local list = CreateListBoxEntityEx("Players", screen)
@@ -39,14 +43,14 @@ function ProfileScreen.Show()
   ScreenKit.Button(screen, "ProfileCreate", "Create", -110, 200, self, "OnCreate")
   ScreenKit.Button(screen, "ProfileBack", "Back", 110, 200, self, "OnBack")
   ScreenKit.Button(screen, "ProfileDelete", "Delete", 0, 260, self, "OnDelete")
-  self.open = true
-  ProfileScreenPoll()
+  if not ProfileScreen.polling then ProfileScreenPoll() end
 end
 
 -- Looks at the list box's selection once per frame while the screen is open.
 function ProfileScreenPoll()
-  local self = ProfileScreen
-  if not self.open then return end
+  local self = ProfileScreen.shown
+  ProfileScreen.polling = self ~= nil
+  if not self then return end
   self:Select()
   GTimerDoString("ProfileScreenPoll()", 0)
 end
@@ -97,6 +101,6 @@ end
 
 function ProfileScreen:OnBack()
   Log("profile: back")
-  self.open = false
+  if ProfileScreen.shown == self then ProfileScreen.shown = nil end
   self.screen:ScreenDestroy()
 end

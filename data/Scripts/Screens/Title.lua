@@ -30,10 +30,10 @@ function TitleScreen:OnOptions()
   OptionsScreen.Show()
 end
 
--- The credits roll over the title; the button (or the C key) hides it again.
+-- The credits on a screen of their own over the title (the C key opens them too).
 function TitleScreen:OnCredits()
   Log("title: credits")
-  SampleCredits.Toggle()
+  SampleCredits.Open()
 end
 
 function TitleScreen:OnProfile()

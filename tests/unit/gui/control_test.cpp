@@ -212,14 +212,18 @@ TEST_F(ControlFixture, ActionObjectMethodAndMissingActionReported) {
   EXPECT_EQ(errors + 1, host.ErrorCount());
 }
 
-TEST_F(ControlFixture, SetAttributeOverwrites) {
+// A name keeps the value it was given first, of either kind.
+TEST_F(ControlFixture, SetAttributeKeepsTheFirstValue) {
   ProbeControl* c = Make(0, 0, 10, 10);
   c->SetAttribute("Font name", std::string("a.fnt"));
   c->SetAttribute("Font name", std::string("b.fnt"));
   ASSERT_NE(nullptr, c->FindAttribute("Font name"));
-  EXPECT_EQ("b.fnt", std::get<std::string>(*c->FindAttribute("Font name")));
+  EXPECT_EQ("a.fnt", std::get<std::string>(*c->FindAttribute("Font name")));
   c->SetAttribute("Font name", 3.0f);
-  EXPECT_EQ(3.0f, std::get<float>(*c->FindAttribute("Font name")));
+  EXPECT_EQ("a.fnt", std::get<std::string>(*c->FindAttribute("Font name")));
+  c->SetAttribute("Size", 3.0f);
+  c->SetAttribute("Size", std::string("large"));
+  EXPECT_EQ(3.0f, std::get<float>(*c->FindAttribute("Size")));
   EXPECT_EQ(nullptr, c->FindAttribute("missing"));
 }
 

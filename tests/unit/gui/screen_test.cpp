@@ -10,8 +10,11 @@
 #include "Orrery/Engine/Animation.h"
 #include "platform/resources/ResourceManager.h"
 #include "framework/EntityManager.h"
+#include "gui/ButtonEntity.h"
+#include "platform/drawing/luxSprite.h"
 #include "screens/ScreenController.h"
 #include "script/ScriptHost.h"
+#include "support/ScriptValues.h"
 
 using Orrery::CScreenController;
 using Orrery::CScreenEx;
@@ -276,6 +279,63 @@ TEST_F(ScreenFixture, AttachElementRefusesAnEntityAlreadyInTheEngine) {
 namespace {
 
 struct MediaChild : SOLVFramework::CEntity, Orrery::IScreenMediaChild {};
+
+// A screen's buttons fire only while the screen lives and no screen above it
+// covers them with its rectangle: never during its fade-out to destruction,
+// also when they sit deeper in its tree.
+TEST_F(ScreenFixture, ButtonsFireOnlyOnALiveUncoveredScreen) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.DoString("fired = '' function OnNear() fired = fired .. 'N' end function OnDeep() fired = fired .. 'D' end");
+  luxSprite picture{nullptr, 0, 0, 40, 20};
+  CScreenEx* lower = Make("Lower");
+  lower->SetLayer(1);
+  auto* group = new SOLVFramework::CEntity();
+  list.AddEntity(group);
+  group->AttachTo(lower);
+  auto button = [&](const char* name, SOLVFramework::CEntity* parent, float x, const char* action) {
+    auto* b = new Orrery::CButtonEntity(&picture, &picture, &picture, name, lower);
+    b->SetRect(0, 0, 40, 20);
+    b->UseRectTestpointOnly(true);
+    b->AttachTo(parent);
+    b->SetXY(x, 100);
+    b->SetAction(action);
+  };
+  button("Near", lower, 100, "OnNear");
+  button("Deep", group, 200, "OnDeep");
+  list.Update(0);
+  auto click = [&](float x) {
+    input.Move(x, 100);
+    input.Press();
+    list.Update(0.016f);
+    input.EndFrame();
+    input.Release();
+    list.Update(0.016f);
+    input.EndFrame();
+  };
+  auto fired = [&] { return testsupport::ScriptText("fired"); };
+
+  CScreenEx* upper = Make("Upper");  // above, its rectangle over the whole picture
+  upper->SetLayer(2);
+  upper->SetRect(0, 0, 1024, 768);
+  upper->SetXY(512, 384);
+  click(100);
+  click(200);
+  EXPECT_EQ("", fired());
+  upper->Destroy();
+  list.Update(0);
+  click(100);
+  click(200);
+  EXPECT_EQ("ND", fired());
+
+  lower->ScreenDestroy();  // fading out: its buttons are stopped
+  click(100);
+  click(200);
+  for (int i = 0; i < 100 && Alive(lower); ++i) list.Update(0.1f);
+  EXPECT_FALSE(Alive(lower));
+  click(100);
+  click(200);
+  EXPECT_EQ("ND", fired());
+}
 
 TEST_F(ScreenFixture, StopTouchesOnlyMediaChildrenHideStopsAll) {
   CScreenEx* s = Make("A");

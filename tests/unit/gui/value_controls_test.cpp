@@ -10,6 +10,7 @@
 #include "gui/Slider.h"
 #include "gui/TextField.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptLuabind.h"
 #include "support/FakeGuiInput.h"
 
 using namespace Orrery;
@@ -88,10 +89,27 @@ TEST_F(Fixture, SliderValueAndKnobEdgeCases) {
   Frame();
   Frame();
   EXPECT_FLOAT_EQ(0.25f, s->GetValue());
-  s->SetValue(2.0f);
-  EXPECT_EQ(1.0f, s->GetValue());
-  s->SetValue(std::nanf(""));
-  EXPECT_EQ(0.0f, s->GetValue());
+  // Values are stored as given, beyond 0..1 too; the numbers stop at their last frame.
+  EXPECT_TRUE(s->SetValue(2.0f));
+  EXPECT_EQ(2.0f, s->GetValue());
+  EXPECT_EQ(9, s->NumbersFrame());
+  EXPECT_TRUE(s->SetValue(-0.5f));
+  EXPECT_EQ(-0.5f, s->GetValue());
+  EXPECT_TRUE(s->SetValue(3e38f));
+  EXPECT_EQ(9, s->NumbersFrame());
+  // Not a number: refused, the value stays; from a script it is the script's error.
+  EXPECT_FALSE(s->SetValue(std::nanf("")));
+  EXPECT_FALSE(s->SetValue(INFINITY));
+  EXPECT_EQ(3e38f, s->GetValue());
+  host.SetGlobal("slider", s);
+  const unsigned long errors = host.ErrorCount();
+  EXPECT_TRUE(host.DoString("slider:SetValue(1.5)"));
+  EXPECT_EQ(1.5f, s->GetValue());
+  for (const char* bad : {"0/0", "math.huge", "-math.huge", "1e300"})
+    EXPECT_FALSE(host.DoString(std::string("slider:SetValue(") + bad + ")")) << bad;
+  EXPECT_EQ(errors + 4, host.ErrorCount());
+  EXPECT_EQ(1.5f, s->GetValue());
+  host.DoString("slider = nil");
   const struct { float v; int frame; } frames[] = {{0, 0}, {0.05f, 1}, {0.5f, 5}, {1, 9}};
   for (auto f : frames) {
     s->SetValue(f.v);

@@ -1,5 +1,5 @@
 // The frames effector: stepping a picture along frame keys, the end modes,
-// restarting, and the timetables that used to loop without end.
+// restarting, Play once playing, and the timetables that used to loop without end.
 #include <gtest/gtest.h>
 
 #include "Orrery/Engine/FramesEffector.h"
@@ -52,10 +52,12 @@ TEST_F(FramesEffector, ReachesTheLastKeyAfterAboutOneSecondAndPauses) {
   EXPECT_TRUE(fx->GetOwnPaused());
   Run(10, 0.05f);
   EXPECT_EQ(10, Frame());
-  // Play at the end starts again (it used to report success and do nothing).
+  // Play after it paused at its end reports that it plays and changes nothing.
   EXPECT_TRUE(fx->Play());
-  EXPECT_EQ(0, Frame());
-  EXPECT_FALSE(fx->GetOwnPaused());
+  EXPECT_EQ(10, Frame());
+  EXPECT_TRUE(fx->GetOwnPaused());
+  Run(10, 0.05f);
+  EXPECT_EQ(10, Frame());
 }
 
 TEST_F(FramesEffector, SingleKeyAndModes) {
@@ -80,6 +82,8 @@ TEST_F(FramesEffector, LoopingRestartsFromTheFirstKey) {
   ASSERT_TRUE(fx->Play());
   Run(1, 0.1f);
   Run(5, 0.1f);
+  EXPECT_EQ(5, Frame());
+  EXPECT_TRUE(fx->Play());  // a restart is pending: Play leaves it to the next update
   EXPECT_EQ(5, Frame());
   Run(1, 0.1f);  // the restart
   EXPECT_EQ(0, Frame());

@@ -1,10 +1,12 @@
 #pragma once
+// Numbers from scripts are range-checked before anything converts them: a value
+// out of range is a script error (std::invalid_argument, which the binding layer
+// reports as the caller's error), never a conversion out of range.
+//
 // Textures as scripts see them: a texture travels as the number of its address,
-// which a double holds exactly. A number from a script is range-checked before
-// anything converts it: NaN, infinities, negative, fractional and too-large
-// numbers are a script error (std::invalid_argument, which the binding layer
-// reports as the caller's error), never a float-to-integer conversion out of
-// range. Whether an in-range number is a live texture is for the caller to ask.
+// which a double holds exactly; NaN, infinities, negative, fractional and
+// too-large numbers name no texture. Whether an in-range number is a live
+// texture is for the caller to ask.
 
 #include <cmath>
 #include <cstdint>
@@ -16,12 +18,17 @@ struct luxTexture;
 
 namespace script {
 
+// A script's number as an error message shows it (all its digits).
+inline std::string NumberText(double number) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", number);
+  return text;
+}
+
 // The script error for a number that names no texture; `function` names the
 // operation.
 [[noreturn]] inline void ThrowNotATexture(double number, const char* function) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", number);
-  throw std::invalid_argument(std::string(function) + ": " + text + " is not a texture");
+  throw std::invalid_argument(std::string(function) + ": " + NumberText(number) + " is not a texture");
 }
 
 // The texture a script's number names: null for 0.
