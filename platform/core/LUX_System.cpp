@@ -200,9 +200,11 @@ bool LUX_Impl::System_Start() {
   mQuitRequested = false;
   const bool outerInFrame = mInFrame;  // a loop run from inside a frame callback
 
-  // A child window runs the same loop as a top-level one: the window system
-  // hands its events to this process alone (the parent's program cannot pump
-  // them), so the loop takes them itself and runs until the game ends it.
+  // A child window runs one frame per call: its host's loop calls again for
+  // the next one. Its window events reach this process's queue alone (the
+  // host's program cannot take them), so each pass takes them here, as for a
+  // window of its own.
+  const bool child = mParentWindow != nullptr;
   for (;;) {
     _PumpEvents();
     if (mQuitRequested) break;
@@ -275,7 +277,7 @@ bool LUX_Impl::System_Start() {
         if (mHooks->afterFrame) mHooks->afterFrame(frame);
         stop = mHooks->stopAfterFrames && mFrameCounter >= mHooks->stopAfterFrames;
       }
-      if (stop) break;
+      if (stop || child) break;
       _ClearFrameInput();
     }
 

@@ -297,6 +297,8 @@ bool Window::HasInputFocus() const {
   return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+void Window::TakeInputFocus() { SDL_SetWindowInputFocus(static_cast<SDL_Window*>(mWindow)); }
+
 bool Window::IsMinimized() const {
   return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_MINIMIZED) != 0;
 }

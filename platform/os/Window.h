@@ -98,6 +98,9 @@ class Window {
   WindowMode Mode() const { return mMode; }
   void GetClientSize(int& width, int& height) const;
   bool HasInputFocus() const;
+  // Asks the window system for the keyboard focus (a child window is given it
+  // by nobody else).
+  void TakeInputFocus();
   bool IsMinimized() const;
   // Whether the mouse pointer is inside the client area.
   bool IsMouseInside() const;
