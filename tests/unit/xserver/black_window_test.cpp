@@ -38,10 +38,7 @@ int NonBlackPixels(Display* d, ::Window w) {
 TEST(BlackWindow, BeforeTheDeviceOnItsOwnAndInsideAParent) {
   if (!testsupport::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb missing";
   testsupport::Xserver x;
-  ASSERT_TRUE(x.Start("640x480x24"));
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ASSERT_TRUE(x.StartForSdl("640x480x24"));
 
   Display* d = XOpenDisplay(x.display.c_str());
   ASSERT_NE(nullptr, d);

@@ -55,10 +55,7 @@ bool HostLoopUntil(LUX_Impl* lux, Condition done) {
 TEST(ChildWindow, OneFramePerCallWithTheWindowsEventsTakenBetweenCalls) {
   if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
   testsupport::Xserver x;
-  ASSERT_TRUE(x.Start("640x480x24"));
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ASSERT_TRUE(x.StartForSdl("640x480x24"));
 
   // The host program's window.
   Display* d = XOpenDisplay(x.display.c_str());
