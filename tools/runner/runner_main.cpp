@@ -66,6 +66,8 @@
 #include "platform/core/RunnerHooks.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
+#include "src/Base/ScriptBindings.h"
+#include "tools/runner/RunnerScript.h"
 #include "tools/runner/RunnerSupport.h"
 
 namespace fs = std::filesystem;
@@ -195,6 +197,9 @@ int main(int argc, char** argv) {
   std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
   {
+    // The engine's script interface, then the runner's own functions.
+    CScriptHost::AddBindings(&RegisterEngineScriptBindings);
+    CScriptHost::AddBindings(&RegisterRunnerBindings);
     GameApp app;
     saveFolder = app.GetSaveFolder();
     if (!saveFolder.empty() && saveFolder[0] != '/') saveFolder = Absolute(saveFolder);
