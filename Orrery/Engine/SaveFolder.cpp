@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/os/PathResolver.h"
@@ -43,17 +44,43 @@ std::vector<std::string> SaveFolderBases() {
   return {lux::os::GetUserDataFolder(), lux::os::GetSharedGameDataFolder(), lux::os::GetUserStateFolder()};
 }
 
-std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback,
-                           const std::vector<std::string>& bases) {
+SSaveFolderChoice ChooseSaveFolder(const std::string& tail, const std::string& fallback,
+                                   const std::vector<std::string>& bases) {
+  SSaveFolderChoice choice;
   for (const std::string& base : bases) {
     const std::string candidate = GetSaveFolderCandidate(base, tail);
-    if (!candidate.empty() && IsFolderWritable(candidate)) {
-      if (usedFallback != nullptr) *usedFallback = false;
-      return candidate;
+    if (candidate.empty()) continue;
+    if (IsFolderWritable(candidate)) {
+      choice.folder = candidate;
+      return choice;
     }
+    choice.unusable.push_back(candidate);
   }
-  if (usedFallback != nullptr) *usedFallback = true;
-  return fallback;
+  choice.folder = fallback;
+  choice.fallback = true;
+  return choice;
+}
+
+std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback,
+                           const std::vector<std::string>& bases) {
+  SSaveFolderChoice choice = ChooseSaveFolder(tail, fallback, bases);
+  if (usedFallback != nullptr) *usedFallback = choice.fallback;
+  return choice.folder;
+}
+
+std::string DescribeSaveFolderChoice(const SSaveFolderChoice& choice) {
+  if (choice.unusable.empty()) return std::string();
+  std::string folders;
+  for (const std::string& f : choice.unusable) folders += (folders.empty() ? "" : ", ") + f;
+  std::string used = choice.folder;
+  if (choice.fallback) {
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    used = "the working folder " + (ec ? used : cwd + "/");
+  }
+  return std::string(choice.unusable.size() == 1 ? "The save folder " : "The save folders ") + folders +
+         " cannot be written; the game saves in " + used +
+         " instead (profiles and settings saved in " + choice.unusable.front() + " are not seen)";
 }
 
 }  // namespace Orrery

@@ -25,9 +25,26 @@ bool IsFolderWritable(const std::string& folder);
 // data folder, the game data shared by all users, the user's state folder.
 std::vector<std::string> SaveFolderBases();
 
+// The outcome of the search: the folder, whether it is the fallback, and the
+// candidates tried before it that could not be written (in order).
+struct SSaveFolderChoice {
+  std::string folder;
+  bool fallback = false;
+  std::vector<std::string> unusable;
+};
+
 // The first writable candidate (a base + tail, every level created); else the
-// fallback. `usedFallback` tells which.
+// fallback.
+SSaveFolderChoice ChooseSaveFolder(const std::string& tail, const std::string& fallback,
+                                   const std::vector<std::string>& bases = SaveFolderBases());
+// The same, the folder alone; `usedFallback` tells whether it is the fallback.
 std::string FindSaveFolder(const std::string& tail, const std::string& fallback, bool* usedFallback,
                            const std::vector<std::string>& bases = SaveFolderBases());
+
+// The Warning row for a save folder that is not the first candidate (the
+// player's earlier profiles and settings are in an unusable folder and are not
+// seen): which folders could not be written and which one is used. Empty when
+// the first candidate serves.
+std::string DescribeSaveFolderChoice(const SSaveFolderChoice& choice);
 
 }  // namespace Orrery

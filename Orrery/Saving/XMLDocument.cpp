@@ -1,9 +1,12 @@
 #include "Orrery/Saving/XMLDocument.h"
 
+#include "Orrery/Saving/XMLShape.h"
 #include "platform/os/PathResolver.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,29 +15,53 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Orrery {
 
 namespace {
 
-void AppendEscaped(std::string& out, const std::string& value, bool quotes) {
-    for (char c : value) {
+// What the reader accepts (see the header).
+constexpr XMLShape::SShape kLimits{XMLDocument::kMaxDepth, XMLDocument::kMaxNodes, XMLDocument::kMaxAttributes,
+                                   XMLDocument::kMaxAttributesPerElement};
+
+void AppendReference(std::string& out, unsigned char c) {
+    out += "&#";
+    out += std::to_string(c);
+    out += ';';
+}
+
+void AppendEscaped(std::string& out, const std::string& value, bool attribute, XMLDocument::Escaping escaping) {
+    const bool full = escaping == XMLDocument::Escaping::Full;
+    const size_t n = value.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char c = value[i];
+        const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
         case '"':
-            if (quotes) out += "&quot;";
+            if (attribute) out += "&quot;";
             else out += c;
-            break;
-        default: out += c; break;
+            continue;
+        default: break;
+        }
+        if (full && (u < 32 || u == 127)) {
+            AppendReference(out, u);
+        } else if (full && c == ' ' && !attribute && (i == 0 || i + 1 == n || value[i - 1] == ' ')) {
+            // The reader drops blanks at a text's ends and merges a run into one.
+            AppendReference(out, u);
+        } else {
+            out += c;
         }
     }
 }
 
 // Builds our element tree from a TinyXML element: the first child node's text
 // (when it is text), the attributes and the child elements, in document order.
+// The depth is bounded before parsing (kMaxDepth), so the recursion is too.
 void Fill(const TiXmlElement* from, XMLDocument::XMLElement& to) {
     const TiXmlNode* first = from->FirstChild();
     if (first && first->ToText()) to.text = first->ToText()->ValueStr();
@@ -47,35 +74,78 @@ void Fill(const TiXmlElement* from, XMLDocument::XMLElement& to) {
     }
 }
 
-std::string ExecutableFolder() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string exe(buf, size_t(n));
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+// Blank as TinyXML sees it.
+bool IsBlankOnly(const std::string& text) {
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '\n' && c != '\r') return false;
+    return true;
+}
+
+bool StartsWithByteOrderMark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0; }
+
+// True when TinyXML reads the text alike whether it takes it as UTF-8 (a
+// byte-order mark or a declaration makes it do so) or byte by byte: every
+// multi-byte lead byte (by TinyXML's table, 0xC2 to 0xF4) is followed by its
+// continuation bytes, so no character swallows markup, and no byte-order mark
+// (nor U+FFFE, U+FFFF), which its UTF-8 reading skips as blank space, stands
+// anywhere but at the start.
+bool ReadsAlikeByteByByte(const std::string& text) {
+    const size_t n = text.size();
+    for (size_t i = StartsWithByteOrderMark(text) ? 3 : 0; i < n;) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const size_t length = u >= 0xC2 && u <= 0xDF ? 2 : u >= 0xE0 && u <= 0xEF ? 3 : u >= 0xF0 && u <= 0xF4 ? 4 : 1;
+        if (length > n - i) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        if (u == 0xEF && ((text[i + 1] == '\xBB' && text[i + 2] == '\xBF') ||
+                          (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF'))))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The text TinyXML gets, made in place from the bytes read: a carriage return,
+// alone or before a line feed, becomes one line feed, and the text ends at the
+// first zero byte (as TinyXML's own file reading does). Text that reads
+// differently as UTF-8 and byte by byte is given to TinyXML to read byte by
+// byte (without a leading byte-order mark); the result is TinyXML's encoding.
+TiXmlEncoding PrepareText(std::string& text) {
+    size_t out = 0;
+    for (size_t in = 0; in < text.size() && text[in] != '\0'; ++in) {
+        if (text[in] == '\r') {
+            text[out++] = '\n';
+            if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
+        } else {
+            text[out++] = text[in];
+        }
+    }
+    text.resize(out);
+    if (ReadsAlikeByteByByte(text)) return TIXML_ENCODING_UNKNOWN;
+    if (StartsWithByteOrderMark(text)) text.erase(0, 3);
+    return TIXML_ENCODING_LEGACY;
 }
 
 }  // namespace
 
-std::string XMLDocument::EscapeAttribute(const std::string& value) {
+std::string XMLDocument::EscapeAttribute(const std::string& value, Escaping escaping) {
     std::string out;
     out.reserve(value.size());
-    AppendEscaped(out, value, true);
+    AppendEscaped(out, value, true, escaping);
     return out;
 }
 
-std::string XMLDocument::EscapeText(const std::string& value) {
+std::string XMLDocument::EscapeText(const std::string& value, Escaping escaping) {
     std::string out;
     out.reserve(value.size());
-    AppendEscaped(out, value, false);
+    AppendEscaped(out, value, false, escaping);
     return out;
 }
 
-std::string XMLDocument::XMLAttribute::GetString() const {
+std::string XMLDocument::XMLAttribute::GetString(Escaping escaping) const {
     std::string out = name;
     out += "=\"";
-    AppendEscaped(out, value, true);
+    AppendEscaped(out, value, true, escaping);
     out += '"';
     return out;
 }
@@ -121,7 +191,7 @@ int XMLDocument::XMLElement::GetAttributeInt(const std::string& attrName) const 
     return v;
 }
 
-void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& indent) const {
+void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& indent, Escaping escaping) const {
     out += indent;
     out += '<';
     out += name;
@@ -129,7 +199,7 @@ void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& inde
         out += ' ';
         out += a->name;
         out += "=\"";
-        AppendEscaped(out, a->value, true);
+        AppendEscaped(out, a->value, true, escaping);
         out += '"';
     }
     if (text.empty() && children.empty()) {
@@ -137,11 +207,19 @@ void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& inde
         return;
     }
     out += '>';
-    if (!text.empty()) AppendEscaped(out, text, false);
-    else out += '\n';
+    if (text.empty()) {
+        out += '\n';
+    } else if (escaping == Escaping::Full && IsBlankOnly(text) && text.find('\r') == std::string::npos) {
+        // The reader drops a text node of blanks only, but keeps CDATA as it is.
+        out += "<![CDATA[";
+        out += text;
+        out += "]]>";
+    } else {
+        AppendEscaped(out, text, false, escaping);
+    }
     const std::string childIndent = indent + "    ";
     for (const auto& c : children) {
-        c->AppendTo(out, childIndent);
+        c->AppendTo(out, childIndent, escaping);
         out += '\n';
     }
     if (text.empty()) out += indent;
@@ -150,9 +228,9 @@ void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& inde
     out += '>';
 }
 
-std::string XMLDocument::XMLElement::GetString(const std::string& indent) const {
+std::string XMLDocument::XMLElement::GetString(const std::string& indent, Escaping escaping) const {
     std::string out;
-    AppendTo(out, indent);
+    AppendTo(out, indent, escaping);
     return out;
 }
 
@@ -161,82 +239,111 @@ XMLDocument::XMLDocument(const std::string& rootName)
 
 XMLDocument::~XMLDocument() = default;
 
-namespace {
-
-bool TakeFirstElement(TiXmlDocument& doc, std::shared_ptr<XMLDocument::XMLElement>& root) {
-    const TiXmlElement* first = doc.FirstChildElement();
-    if (!first) return false;
-    auto fresh = std::make_shared<XMLDocument::XMLElement>(first->ValueStr());
-    Fill(first, *fresh);
-    root = fresh;
-    return true;
+std::string XMLDocument::ResolvePath(const std::string& path) {
+    std::string p = lux::os::ToForwardSlashes(path);
+    // A leading backslash names the game's folder on Windows, never the file system's root.
+    if (!path.empty() && path[0] == '\\') {
+        const size_t start = p.find_first_not_of('/');
+        p.erase(0, start == std::string::npos ? p.size() : start);
+    }
+    return lux::os::ResolvePath(p);
 }
 
-}  // namespace
+bool XMLDocument::Load(const std::string& path) { return LoadFile(ResolvePath(path)); }
 
-bool XMLDocument::Load(const std::string& path) { return LoadFile(lux::os::ResolvePath(path)); }
+bool XMLDocument::Fail(int id, std::string why) {
+    errorId = id;
+    errorText = std::move(why);
+    return false;
+}
 
 bool XMLDocument::LoadFile(const std::string& diskPath) {
-    TiXmlDocument doc;
-    FILE* f = std::fopen(diskPath.c_str(), "rb");
-    if (!f) {
-        errorId = TiXmlBase::TIXML_ERROR_OPENING_FILE;
-        return false;
+    errorText.clear();
+    // Not blocking: a pipe in a file's place must not hang the game.
+    const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Fail(TiXmlBase::TIXML_ERROR_OPENING_FILE, std::string("cannot be opened: ") + std::strerror(errno));
+    struct stat info {};
+    std::string text;
+    int id = 0;
+    std::string why;
+    if (::fstat(fd, &info) != 0) {
+        id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
+        why = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        id = kErrorNotAFile;
+        why = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+    } else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
+        id = kErrorTooLarge;
+    } else {
+        // The file may still grow while it is read: never more than the cap.
+        text.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t have = 0;
+        for (;;) {
+            if (have == text.size()) text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
+            if (have > kMaxFileBytes) break;
+            const ssize_t n = ::read(fd, &text[have], text.size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
+                why = std::string("cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            have += static_cast<size_t>(n);
+        }
+        if (have > kMaxFileBytes) id = kErrorTooLarge;
+        text.resize(have);
     }
-    bool ok = doc.LoadFile(f, TIXML_DEFAULT_ENCODING);
-    std::fclose(f);
-    errorId = doc.ErrorId();
-    if (!ok || doc.Error()) return false;
-    // A document of only a declaration or comments has no root to take.
-    if (!TakeFirstElement(doc, root)) {
-        errorId = TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
-        return false;
-    }
-    return true;
+    ::close(fd);
+    if (id == kErrorTooLarge) why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    if (id != 0) return Fail(id, why);
+    return Parse(text);
 }
 
 bool XMLDocument::LoadFromMemory(const char* data, size_t size) {
-    // TinyXML reads a zero-terminated text: copy, normalising line ends the way
-    // its file reader does (CR LF and a lone CR become LF).
-    std::string text;
-    text.reserve(size);
-    for (size_t i = 0; i < size; ++i) {
-        char c = data[i];
-        if (c == '\r') {
-            text += '\n';
-            if (i + 1 < size && data[i + 1] == '\n') ++i;
-        } else {
-            text += c;
-        }
-    }
+    errorText.clear();
+    if (size > kMaxFileBytes) return Fail(kErrorTooLarge, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+    std::string text(data, size);
+    return Parse(text);
+}
+
+size_t XMLDocument::MeasureNesting(const char* data, size_t size) {
+    std::string text(data, size);
+    PrepareText(text);
+    return XMLShape::Measure(text.c_str(), kLimits).depth;
+}
+
+bool XMLDocument::Parse(std::string& text) {
+    const TiXmlEncoding encoding = PrepareText(text);
+    if (text.empty()) return Fail(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, "empty");
+    // TinyXML's parser recurses once per level and spends a few hundred bytes
+    // on each node: a document beyond the bounds is refused before parsing.
+    const XMLShape::SShape shape = XMLShape::Measure(text.c_str(), kLimits);
+    if (shape.depth > kMaxDepth)
+        return Fail(kErrorTooDeep, "elements nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    if (shape.nodes > kMaxNodes) return Fail(kErrorTooLarge, "more than " + std::to_string(kMaxNodes) + " nodes");
+    if (shape.attributes > kMaxAttributes)
+        return Fail(kErrorTooLarge, "more than " + std::to_string(kMaxAttributes) + " attributes");
+    if (shape.widest > kMaxAttributesPerElement)
+        return Fail(kErrorTooLarge,
+                    "an element with more than " + std::to_string(kMaxAttributesPerElement) + " attributes");
     TiXmlDocument doc;
-    if (text.empty() || text.find('\0') != std::string::npos) {
-        errorId = text.empty() ? TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY
-                               : TiXmlBase::TIXML_ERROR_EMBEDDED_NULL;
-        return false;
+    doc.Parse(text.c_str(), nullptr, encoding);
+    if (doc.Error()) {
+        return Fail(doc.ErrorId(), std::string("not well-formed: ") + doc.ErrorDesc() + " (line " +
+                                       std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")");
     }
-    doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    errorId = doc.ErrorId();
-    if (doc.Error()) return false;
-    if (!TakeFirstElement(doc, root)) {
-        errorId = TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
-        return false;
-    }
+    // A document of only a declaration or comments has no root to take.
+    const TiXmlElement* first = doc.FirstChildElement();
+    if (!first) return Fail(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, "no element");
+    auto fresh = std::make_shared<XMLElement>(first->ValueStr());
+    Fill(first, *fresh);
+    root = fresh;
+    errorId = 0;
     return true;
 }
 
-bool XMLDocument::Save(const std::string& path) const {
-    // Scripts and data write Windows-style paths: separators become '/'. A
-    // path that is not absolute, or that begins with a backslash (the game's
-    // folder on Windows), is put after the program's folder.
-    std::string p = lux::os::ToForwardSlashes(path);
-    if (p.empty()) return false;
-    if (path[0] == '\\' || p[0] != '/') {
-        size_t start = p.find_first_not_of('/');
-        p = ExecutableFolder() + "/" + (start == std::string::npos ? std::string() : p.substr(start));
-    }
-    return SaveFile(lux::os::ResolvePath(p));
-}
+bool XMLDocument::Save(const std::string& path) const { return SaveFile(ResolvePath(path)); }
 
 namespace {
 
@@ -261,7 +368,7 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool syncFolder) const {
+std::string XMLDocument::GetFileBytes() const {
     // On disk every line feed is a carriage return and line feed pair.
     const std::string text = root->GetString("");
     std::string data;
@@ -270,7 +377,24 @@ bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool
         if (c == '\n') data += '\r';
         data += c;
     }
-    return WriteFileAtomically(diskPath, data, error, syncFolder);
+    return data;
+}
+
+bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool syncFolder) const {
+    const std::string bytes = GetFileBytes();
+    std::string beyond;
+    if (bytes.size() > kMaxFileBytes) {
+        beyond = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    } else {
+        const XMLShape::SShape shape = XMLShape::Measure(bytes.c_str(), kLimits);
+        if (XMLShape::Exceeds(shape, kLimits))
+            beyond = shape.depth > kMaxDepth ? "nested too deep" : "too many nodes or attributes";
+    }
+    if (!beyond.empty()) {
+        if (error) *error = "not written: " + diskPath + " would be " + beyond + " to read back";
+        return false;
+    }
+    return WriteFileAtomically(diskPath, bytes, error, syncFolder);
 }
 
 void XMLDocument::SyncFolder(const std::string& folder) {

@@ -71,9 +71,11 @@ bool CAudioManager::Load(std::vector<std::shared_ptr<T>>& list, const char* fail
   std::string reason;
   std::shared_ptr<lux::audio::CStream> stream = mDevice->Mixer().OpenSound(file, streamed, &reason);
   if (!stream) {
-    CGameLog::Instance().Warning(std::string(failure) + ". " + "file" + " = " + file);
+    CGameLog::Instance().Warning(std::string(failure) + ". " + "file" + " = " + file +
+                                 (reason.empty() ? std::string() : " (" + reason + ")"));
     return false;
   }
+  ReportDamage(*stream);
   auto track = std::make_shared<T>(name, stream, this, stream->GetSampleRate());
   track->SetVolume(Clamp01(volume));
   list.push_back(std::move(track));
@@ -229,8 +231,18 @@ void CAudioManager::Update(float dt) {
   mSnapshot.insert(mSnapshot.end(), mAmbient.begin(), mAmbient.end());
   mSnapshot.insert(mSnapshot.end(), mSounds.begin(), mSounds.end());
   mSnapshot.insert(mSnapshot.end(), mVoices.begin(), mVoices.end());
-  for (size_t i = 0; i < mSnapshot.size(); ++i) mSnapshot[i]->Update(dt);
+  for (size_t i = 0; i < mSnapshot.size(); ++i) {
+    mSnapshot[i]->Update(dt);
+    if (lux::audio::CStream* stream = mSnapshot[i]->Stream()) ReportDamage(*stream);
+  }
   mSnapshot.clear();
+}
+
+void CAudioManager::ReportDamage(lux::audio::CStream& stream) {
+  const std::string why = stream.TakeDamage();
+  if (why.empty() || !mDamagedFiles.insert(stream.Path()).second) return;
+  CGameLog::Instance().Warning("Sound file is damaged; it plays only what can be decoded. file = " + stream.Path() +
+                               " (" + why + ")");
 }
 
 int CAudioManager::TrackCount() const {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,13 @@ class CAudioManager {
   void SetFadeSpeed(float speed);
   float GetFadeSpeed() const { return mFadeSpeed; }
 
-  // Updates every music, ambient, sound and voice track, in that order.
+  // Updates every music, ambient, sound and voice track, in that order, and
+  // reports a damaged sound found while it was decoded (ReportDamage).
   void Update(float dt);
+  // A Warning row for a sound whose body is damaged, once per file name; the
+  // sound plays what can be decoded. For the tracks' streams and other streams
+  // opened on this manager's device (a movie's sound).
+  void ReportDamage(lux::audio::CStream& stream);
 
   int TrackCount() const;
 
@@ -132,4 +138,5 @@ class CAudioManager {
   std::weak_ptr<CMusicTrack> mCurrentMusic;
   std::weak_ptr<CAmbientSoundTrack> mCurrentAmbient;
   std::vector<std::shared_ptr<CTrack>> mSnapshot;  // reused by Update
+  std::set<std::string> mDamagedFiles;              // reported once each
 };

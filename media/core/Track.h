@@ -62,6 +62,7 @@ class CTrack {
   bool IsPlaying() const;
   // The output stream (null for a track without one).
   std::shared_ptr<lux::audio::CStream> GetSound() const { return mStream; }
+  lux::audio::CStream* Stream() const { return mStream.get(); }
   CAudioManager* GetManager() const { return mManager; }
   // The manager let go of this track: it stops, and updates do nothing.
   void Detach();

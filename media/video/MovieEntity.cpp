@@ -135,6 +135,7 @@ void CMovieEntity::Update(float dt) {
       soundEnded = true;
     }
     ApplyVolume();
+    if (CAudioManager* audio = mAudio ? mAudio : EngineAudio()) audio->ReportDamage(*mSound);
   }
   if (soundEnded) {
     // The rest of the video is never shown: its packets are read to the end

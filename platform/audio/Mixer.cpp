@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint64_t kRingFrames = 16384;   // about 0.37 s at 44.1 kHz
 constexpr int64_t kDecodeChunk = 4096;
+// A sound decoded whole holds at most this many frames (134 MB of stereo floats,
+// six minutes at 44.1 kHz); what a file holds beyond is left out. Long sounds
+// are music, which is streamed.
+constexpr int64_t kMaxWholeFrames = int64_t(1) << 24;
 constexpr uint64_t kNoMark = std::numeric_limits<uint64_t>::max();
 
 float ClampGain(float v) {
@@ -131,6 +135,18 @@ void CStream::SeekFile(int64_t frame) {
   Refill();
 }
 
+void CStream::NoteDamage(const CSoundFile& file) {
+  if (file.Damage().empty() || mDamageFound.load(std::memory_order_relaxed)) return;
+  mDamage = file.Damage();
+  mDamageFound.store(true, std::memory_order_release);
+}
+
+std::string CStream::TakeDamage() {
+  if (mDamageTaken || !mDamageFound.load(std::memory_order_acquire)) return std::string();
+  mDamageTaken = true;
+  return mDamage;
+}
+
 bool CStream::Refill() {
   uint64_t space;
   bool repeat, rewind;
@@ -159,6 +175,7 @@ bool CStream::Refill() {
       continue;
     }
     // End of the file: start over with repeat, otherwise the sound ends here.
+    NoteDamage(*mFile);
     if (repeat && mDecodeFrame > 0 && mFile->Seek(0)) {
       mDecodeFrame = 0;
       if (loopAt < 0) loopAt = got;
@@ -271,15 +288,18 @@ std::shared_ptr<CStream> CMixer::OpenSound(const std::string& path, bool streame
     return nullptr;
   }
   std::shared_ptr<CStream> s(new CStream(shared_from_this()));
+  s->mPath = path;
   s->mRate = info.sampleRate;
   s->mSeekable = info.seekable;
   if (!streamed) {
-    s->mData = file->ReadAll();
+    s->mData = file->ReadAll(kMaxWholeFrames);
+    s->NoteDamage(*file);
     s->mLength = static_cast<int64_t>(s->mData.size() / 2);
     s->mSeekable = true;  // memory
     return s;
   }
   s->mLength = info.frames;
+  s->NoteDamage(*file);
   s->mFile = std::move(file);
   s->mRing.assign(kRingFrames * 2, 0.0f);
   s->mRingMask = kRingFrames - 1;

@@ -57,6 +57,13 @@ class CStream {
   int GetSampleRate() const { return mRate; }
   // Streamed: frames decoded ahead and not played yet (diagnostics and tests).
   int64_t BufferedFrames() const;
+  // The file as it was named when opened.
+  const std::string& Path() const { return mPath; }
+  // What is wrong with the file's body (see CSoundFile::Damage), given once: the
+  // first call after the damage was found returns it, every other call "".
+  // Whole sounds know it when opened, streamed ones when decoding reaches the
+  // end. Called from one thread (the main thread).
+  std::string TakeDamage();
 
  private:
   friend class CMixer;
@@ -70,8 +77,15 @@ class CStream {
   // Streamed: the file from `frame`, the ring emptied and refilled. Called with
   // mDecodeMutex held, mixer lock not held.
   void SeekFile(int64_t frame);
+  // Records the file's damage, if any, for TakeDamage (the opening thread, or
+  // the decoder under mDecodeMutex).
+  void NoteDamage(const CSoundFile& file);
 
   std::shared_ptr<CMixer> mMixer;
+  std::string mPath;
+  std::string mDamage;                 // written once, before mDamageFound
+  std::atomic<bool> mDamageFound{false};
+  bool mDamageTaken = false;           // main thread
   // Whole sounds: the decoded frames (stereo).
   std::vector<float> mData;
   // Streamed sounds: the file and the ring of decoded frames.

@@ -14,6 +14,7 @@ struct SoundInfo {
   int channels = 0;
   int sampleRate = 0;   // frames per second; 0 when the file does not say
   int64_t frames = 0;   // length in frames; 0 when unknown
+  bool lengthKnown = false;
   bool seekable = false;
 };
 
@@ -32,14 +33,25 @@ class CSoundFile {
   int64_t ReadStereo(float* out, int64_t frames);
   // Moves the read position to `frame`; false when the file cannot seek there.
   bool Seek(int64_t frame);
-  // Reads the whole rest of the file (stereo).
-  std::vector<float> ReadAll();
+  // Reads the rest of the file (stereo), at most `maxFrames` frames: a longer
+  // sound is cut there (a damage, see below), whatever length it declares.
+  std::vector<float> ReadAll(int64_t maxFrames);
+  // Empty, or what is wrong with the file's body: found when the file is opened
+  // (a sound chunk that claims more than the file holds) or when reading reaches
+  // its end (fewer frames than the file declares, a decoder error, no length at
+  // all). The sound plays up to (or around) the damage all the same.
+  const std::string& Damage() const { return mDamage; }
 
  private:
   CSoundFile() = default;
+  void CheckChunks();
+  void CheckEnd();
+
   void* mFile = nullptr;  // SNDFILE*
   SoundInfo mInfo;
   std::vector<float> mScratch;
+  int64_t mPosition = 0;  // the next frame a read gives
+  std::string mDamage;
 };
 
 // Interleaved frames of `channels` channels to stereo: 1 channel goes to both

@@ -132,6 +132,10 @@ int CFontLoaderTextFormat::Load() {
     if (!file) return 0;
     std::string line;
     bool atEnd = false;
+    // What the file says it holds against what it holds: a file cut short
+    // still reads line by line, so only these tell that something is missing.
+    bool hasCommon = false;
+    long charLines = 0, kerningLines = 0, declaredChars = -1, declaredKernings = -1;
     while (!atEnd) {
         line.clear();
         int c;
@@ -144,12 +148,13 @@ int CFontLoaderTextFormat::Load() {
         size_t pos = SkipBlanks(line, 0);
         size_t end = TokenEnd(line, pos);
         const std::string key = line.substr(pos, end - pos);
-        enum { kNone, kInfo, kCommon, kChar, kKerning, kPage } kind = kNone;
+        enum { kNone, kInfo, kCommon, kChar, kKerning, kPage, kCount } kind = kNone;
         if (key == "info") kind = kInfo;
         else if (key == "common") kind = kCommon;
         else if (key == "char") kind = kChar;
         else if (key == "kerning") kind = kKerning;
         else if (key == "page") kind = kPage;
+        else if (key == "chars" || key == "kernings") kind = kCount;
         if (kind == kNone) continue;
 
         int outline = 0, lineHeight = 0, base = 0, scaleW = 0, scaleH = 0, pages = 0, packed = 0;
@@ -204,6 +209,9 @@ int CFontLoaderTextFormat::Load() {
                 else if (name == "second") second = n;
                 else if (name == "amount") amount = n;
                 break;
+            case kCount:
+                if (name == "count") (key == "chars" ? declaredChars : declaredKernings) = n;
+                break;
             default: break;
             }
             if (valueStart >= line.size()) break;
@@ -211,15 +219,31 @@ int CFontLoaderTextFormat::Load() {
 
         switch (kind) {
         case kInfo: SetOutline(outline); break;
-        case kCommon: SetCommon(lineHeight, base, scaleW, scaleH, pages, packed != 0); break;
+        case kCommon:
+            SetCommon(lineHeight, base, scaleW, scaleH, pages, packed != 0);
+            hasCommon = true;
+            break;
         case kPage: SetPageFile(id, fileName); break;
-        case kChar: AddCharRecord(id, x, y, w, h, xo, yo, xa, page, chnl); break;
-        case kKerning: AddKerning(first, second, amount); break;
+        case kChar:
+            AddCharRecord(id, x, y, w, h, xo, yo, xa, page, chnl);
+            ++charLines;
+            break;
+        case kKerning:
+            AddKerning(first, second, amount);
+            ++kerningLines;
+            break;
         default: break;
         }
     }
     CloseFile();
-    return 0;
+    if (!hasCommon) problem = "it has no common line";
+    else if (charLines == 0) problem = "it holds no characters";
+    else if (declaredChars > charLines)
+        problem = "it declares " + std::to_string(declaredChars) + " characters and holds " + std::to_string(charLines);
+    else if (declaredKernings > kerningLines)
+        problem = "it declares " + std::to_string(declaredKernings) + " kerning pairs and holds " +
+                  std::to_string(kerningLines);
+    return problem.empty() ? 0 : -1;
 }
 
 int CFontLoaderBinaryFormat::Load() {

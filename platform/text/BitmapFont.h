@@ -41,8 +41,11 @@ public:
     CFontLoader(const CFontLoader&) = delete;
     CFontLoader& operator=(const CFontLoader&) = delete;
 
-    // 0 when the file was read, -1 when it was rejected.
+    // 0 when the file was read, -1 when it was rejected or found damaged (what
+    // was read before the damage stays in the data).
     virtual int Load() = 0;
+    // What was wrong with the file when Load gave -1 (may be empty).
+    const std::string& Problem() const { return problem; }
 
     void SetPageFile(int id, const std::string& pageFile);
     void SetOutline(int thickness) { outlineThickness = thickness; }
@@ -58,6 +61,7 @@ protected:
     BitmapFontData* font;
     std::string fontFile;
     int outlineThickness = 0;
+    std::string problem;
 };
 
 class CFontLoaderTextFormat : public CFontLoader {

@@ -119,13 +119,19 @@ void luxFont::Load(const char* description, luxTexture* pageTexture, bool mipmap
         char head[3] = {0, 0, 0};
         size_t got = std::fread(head, 1, 3, f);
         std::rewind(f);
+        // Glyphs are made from whatever the loader read; a damaged file gets a row.
+        auto load = [&](acGraphics::CFontLoader&& loader, BitmapFontData& data) {
+            if (loader.Load() != 0) {
+                const std::string& problem = loader.Problem();
+                Backend().WriteLog("Font " + LogSafeText(name) + " is damaged or cut short" +
+                                   (problem.empty() ? std::string() : " (" + problem + ")") +
+                                   "; only the part before the damage is used.");
+            }
+            LoadBitmapData(data);
+        };
         if (got == 3 && std::memcmp(head, "BMF", 3) == 0) {
             BitmapFontData data;
-            acGraphics::CFontLoaderBinaryFormat loader(f, &data, name);
-            if (loader.Load() != 0)
-                Backend().WriteLog("Font " + LogSafeText(name) +
-                                   " is damaged or cut short; only the part before the damage is used.");
-            LoadBitmapData(data);
+            load(acGraphics::CFontLoaderBinaryFormat(f, &data, name), data);
             return;
         }
         if (got == 3 && std::memcmp(head, "<?x", 3) == 0) {
@@ -135,9 +141,7 @@ void luxFont::Load(const char* description, luxTexture* pageTexture, bool mipmap
             std::fclose(f);
         } else {
             BitmapFontData data;
-            acGraphics::CFontLoaderTextFormat loader(f, &data, name);
-            loader.Load();
-            LoadBitmapData(data);
+            load(acGraphics::CFontLoaderTextFormat(f, &data, name), data);
             return;
         }
     }

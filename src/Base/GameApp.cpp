@@ -99,9 +99,13 @@ GameApp::GameApp() {
   lux::os::MarkStartup("heap filled while the driver loads");
 
   mCollectorsEdition = ReadCollectorsEditionFlag();
-  bool fallback = false;
-  mSaveFolder = Orrery::FindSaveFolder(Orrery::SaveFolderTail(mCollectorsEdition), "./", &fallback);
-  if (fallback) CGameLog::Instance().Warning("Unable to find suitable folder to save data.");
+  const Orrery::SSaveFolderChoice saveFolder =
+      Orrery::ChooseSaveFolder(Orrery::SaveFolderTail(mCollectorsEdition), "./");
+  mSaveFolder = saveFolder.folder;
+  if (saveFolder.fallback) CGameLog::Instance().Warning("Unable to find suitable folder to save data.");
+  // The player's profiles are in the folder that failed: say where the game saves instead.
+  const std::string moved = Orrery::DescribeSaveFolderChoice(saveFolder);
+  if (!moved.empty()) CGameLog::Instance().Warning(moved);
 
   mIconResource = 101;
   mVersion = std::string(" build ") + kBuildDate;

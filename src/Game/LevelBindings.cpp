@@ -128,7 +128,10 @@ void RegisterGameObject() {
           .def("SetAsBox", &CGameObject::SetAsBox)
           .def("SetAsCircle", &CGameObject::SetAsCircle)
           .def("SetAsGround", &CGameObject::SetAsGround),
-      def("SetGravity", &SetGravity)];
+      def("SetGravity", +[](float x, float y) {
+        Orrery::RequireFinite("SetGravity", {x, y});
+        SetGravity(x, y);
+      })];
 }
 
 std::string Task_GetTextSingular(const CTask& t) { return t.GetTextSingular(); }

@@ -2,6 +2,9 @@
 // classes, and the global functions "DestroyJoint", "GetWorldScale",
 // "SetWorldScale" and "CreateEdge". All luabind code of the physics lives here.
 
+#include <stdexcept>
+#include <string>
+
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptRegistry.h"
@@ -17,6 +20,24 @@ using Orrery::CPhysicsWorld;
 
 namespace {
 
+// A method of CPhysicsObject whose numbers are checked before it runs: NaN and
+// the infinities are a script error naming the method (Orrery::RequireFinite).
+template <auto Method>
+struct SFinite;
+template <class R, class... A, R (CPhysicsObject::*Method)(A...)>
+struct SFinite<Method> {
+  static inline const char* name = "";
+  static R Call(CPhysicsObject& self, A... args) {
+    Orrery::RequireFinite(name, {static_cast<float>(args)...});
+    return (self.*Method)(args...);
+  }
+};
+template <auto Method>
+auto Finite(const char* name) {
+  SFinite<Method>::name = name;
+  return &SFinite<Method>::Call;
+}
+
 template <class Ref>
 auto* Live(Ref& ref, const char* operation) {
   auto* joint = ref.Joint();
@@ -25,6 +46,11 @@ auto* Live(Ref& ref, const char* operation) {
 }
 
 void Prismatic_SetLimits(Orrery::CPrismaticJointRef& j, float lower, float upper) {
+  Orrery::RequireFinite("b2PrismaticJoint:SetLimits", {lower, upper});
+  // Box2D stops the program on limits the wrong way round.
+  if (lower > upper)
+    throw std::invalid_argument("b2PrismaticJoint:SetLimits: the lower limit " + std::to_string(lower) +
+                                " is above the upper limit " + std::to_string(upper));
   if (auto* p = Live(j, "SetLimits")) p->SetLimits(lower, upper);
 }
 void Prismatic_EnableLimit(Orrery::CPrismaticJointRef& j, bool on) {
@@ -34,12 +60,14 @@ void Prismatic_EnableMotor(Orrery::CPrismaticJointRef& j, bool on) {
   if (auto* p = Live(j, "EnableMotor")) p->EnableMotor(on);
 }
 void Prismatic_SetMaxMotorForce(Orrery::CPrismaticJointRef& j, float f) {
+  Orrery::RequireFinite("b2PrismaticJoint:SetMaxMotorForce", {f});
   if (auto* p = Live(j, "SetMaxMotorForce")) p->SetMaxMotorForce(f);
 }
 void Revolute_EnableMotor(Orrery::CRevoluteJointRef& j, bool on) {
   if (auto* r = Live(j, "EnableMotor")) r->EnableMotor(on);
 }
 void Revolute_SetMaxMotorTorque(Orrery::CRevoluteJointRef& j, float t) {
+  Orrery::RequireFinite("b2RevoluteJoint:SetMaxMotorTorque", {t});
   if (auto* r = Live(j, "SetMaxMotorTorque")) r->SetMaxMotorTorque(t);
 }
 
@@ -53,6 +81,7 @@ void DestroyJoint(CPhysicsObject*, CJointRef* joint) {
 }
 
 void CreateEdge(float x1, float y1, float x2, float y2) {
+  Orrery::RequireFinite("CreateEdge", {x1, y1, x2, y2});
   const std::shared_ptr<CPhysicsWorld>& world = CPhysicsWorld::Current();
   if (!world) {
     CGameLog::Instance().Warning("CreateEdge: there is no physics world");
@@ -62,7 +91,12 @@ void CreateEdge(float x1, float y1, float x2, float y2) {
 }
 
 float GetWorldScale() { return CPhysicsWorld::Scale(); }
-void SetWorldScale(float s) { CPhysicsWorld::SetScale(s); }
+// Positions are divided by the scale: it must be a positive number.
+void SetWorldScale(float s) {
+  Orrery::RequireFinite("SetWorldScale", {s});
+  if (!(s > 0.0f)) throw std::invalid_argument("SetWorldScale: " + std::to_string(s) + " is no scale; it must be above 0");
+  CPhysicsWorld::SetScale(s);
+}
 
 void RegisterPhysics() {
   module(CScriptHost::Instance().GetState())[
@@ -93,21 +127,21 @@ void RegisterPhysics() {
           .def("IsTouching", &CPhysicsObject::IsTouching)
           .def("GetContactObject", &CPhysicsObject::GetContactObject)
           .def("SetSleepingAllowed", &CPhysicsObject::SetSleepingAllowed)
-          .def("SetFriction", &CPhysicsObject::SetFriction)
-          .def("SetRestitution", &CPhysicsObject::SetRestitution)
-          .def("SetDensity", &CPhysicsObject::SetDensity)
-          .def("ApplyLinearImpulse", &CPhysicsObject::ApplyLinearImpulse)
-          .def("ApplyForce", &CPhysicsObject::ApplyForce)
-          .def("SetVelocity", &CPhysicsObject::SetVelocity)
-          .def("SetAngularVelocity", &CPhysicsObject::SetAngularVelocity)
+          .def("SetFriction", Finite<&CPhysicsObject::SetFriction>("CPhysicsObject:SetFriction"))
+          .def("SetRestitution", Finite<&CPhysicsObject::SetRestitution>("CPhysicsObject:SetRestitution"))
+          .def("SetDensity", Finite<&CPhysicsObject::SetDensity>("CPhysicsObject:SetDensity"))
+          .def("ApplyLinearImpulse", Finite<&CPhysicsObject::ApplyLinearImpulse>("CPhysicsObject:ApplyLinearImpulse"))
+          .def("ApplyForce", Finite<&CPhysicsObject::ApplyForce>("CPhysicsObject:ApplyForce"))
+          .def("SetVelocity", Finite<&CPhysicsObject::SetVelocity>("CPhysicsObject:SetVelocity"))
+          .def("SetAngularVelocity", Finite<&CPhysicsObject::SetAngularVelocity>("CPhysicsObject:SetAngularVelocity"))
           .def("SetType", &CPhysicsObject::SetType)
-          .def("SetX", &CPhysicsObject::SetX)
-          .def("SetY", &CPhysicsObject::SetY)
-          .def("SetXY", &CPhysicsObject::SetXY)
-          .def("SetAngle", &CPhysicsObject::SetAngle)
+          .def("SetX", Finite<&CPhysicsObject::SetX>("CPhysicsObject:SetX"))
+          .def("SetY", Finite<&CPhysicsObject::SetY>("CPhysicsObject:SetY"))
+          .def("SetXY", Finite<&CPhysicsObject::SetXY>("CPhysicsObject:SetXY"))
+          .def("SetAngle", Finite<&CPhysicsObject::SetAngle>("CPhysicsObject:SetAngle"))
           .def("GetAngle", &CPhysicsObject::GetAngle)
-          .def("SetTransform", &CPhysicsObject::SetTransform)
-          .def("SetHotSpot", &CPhysicsObject::SetHotSpot)
+          .def("SetTransform", Finite<&CPhysicsObject::SetTransform>("CPhysicsObject:SetTransform"))
+          .def("SetHotSpot", Finite<&CPhysicsObject::SetHotSpot>("CPhysicsObject:SetHotSpot"))
           .def("ResetMassData", &CPhysicsObject::ResetMassData)
           .def("BindWithCentre", &CPhysicsObject::BindWithCentre)
           .def("RevoluteJoin", &CPhysicsObject::RevoluteJoin)
@@ -116,7 +150,7 @@ void RegisterPhysics() {
           .def("PrismaticJoin", &CPhysicsObject::PrismaticJoin)
           .def("DragBody", &CPhysicsObject::DragBody)
           .def("DropBody", &CPhysicsObject::DropBody)
-          .def("SetDragForce", &CPhysicsObject::SetDragForce)
+          .def("SetDragForce", Finite<&CPhysicsObject::SetDragForce>("CPhysicsObject:SetDragForce"))
           .def("GetBody", &CPhysicsObject::GetBodyRef)
           .def("SetFilterGroup", &CPhysicsObject::SetFilterGroup)
           .def("SetFilterParam", &CPhysicsObject::SetFilterParam),

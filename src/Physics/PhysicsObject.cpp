@@ -66,7 +66,10 @@ void CPhysicsObject::Update(float) {
     mOwner->SetScrXY(p.x * Scale(), p.y * Scale());
     mOwner->SetAngle(mBody->GetAngle());
   } else {
-    mBody->SetTransform(b2Vec2(mOwner->GetX() / Scale(), mOwner->GetY() / Scale()), mOwner->GetAngle());
+    // An object placed at a position that is no number (NaN, infinite) leaves its
+    // body where it was: the world never holds such a value.
+    const b2Vec2 at(mOwner->GetX() / Scale(), mOwner->GetY() / Scale());
+    if (at.IsValid() && std::isfinite(mOwner->GetAngle())) mBody->SetTransform(at, mOwner->GetAngle());
   }
   if (mDrag) {
     if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine())
@@ -230,6 +233,12 @@ b2MouseJoint* CPhysicsObject::MakeMouseJoint() {
   def.stiffness = mass * omega * omega;
   def.damping = 0.0f;
   def.collideConnected = true;
+  // Box2D stops the program on a joint whose values are no numbers (a mass that
+  // overflowed with an enormous density, say): such a body is not held.
+  if (!def.target.IsValid() || !std::isfinite(def.maxForce) || !std::isfinite(def.stiffness)) {
+    Warn("DragBody: the body's position or mass is not a finite number; it is not held");
+    return nullptr;
+  }
   return static_cast<b2MouseJoint*>(mWorld->World().CreateJoint(&def));
 }
 

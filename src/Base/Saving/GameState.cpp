@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/files/TextConvert.h"
 
 namespace Orrery {
 
@@ -76,7 +77,15 @@ void CGameState::Clear(const std::string& tag) {
 
 bool CGameState::Load(const std::string& path) {
   XMLDocument doc("");
-  if (!doc.Load(path)) return false;
+  if (!doc.Load(path)) {
+    // A missing or unparsable file is the script's to handle; a file the reader
+    // refuses outright (a folder, too large, nested too deep) is worth a row.
+    const int error = doc.GetErrorId();
+    if (error == XMLDocument::kErrorNotAFile || error == XMLDocument::kErrorTooLarge ||
+        error == XMLDocument::kErrorTooDeep)
+      CGameLog::Instance().Warning("Game state not loaded from " + LogSafeText(path) + ": " + doc.GetErrorText());
+    return false;
+  }
   ReadFromRoot(*doc.GetRootPtr());
   return true;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/files/TextConvert.h"
 #include "src/Base/Saving/SaveFiles.h"
 
 namespace Orrery {
@@ -211,14 +212,18 @@ void CPlayerProfiles::SetShowCustomCursor(bool on) {
 
 // Loading. Outcomes (the last load result in quotes):
 // - no players file: no players, default settings, "";
-// - the players file does not parse or fails its checksum: every file of the
-//   data folder is moved into a new "corrupt-<time>" folder there, no players,
-//   "profiles list corrupted";
+// - the players file does not parse or fails its checksum (or is refused: a
+//   folder or pipe in its place, too large, nested too deep): every file of the
+//   data folder (and a folder or pipe in the players file's place) is moved
+//   into a new "corrupt-<time>" folder there, no players, "profiles list
+//   corrupted";
 // - a valid players file without "Profiles": no players, nothing moved,
 //   "profiles list corrupted";
-// - a player's state file missing, unparsable or failing its checksum: that
-//   player is dropped (its file moved aside), the others load, a dropped current
-//   player is not selected, "profile corrupted:<name>" of the last such player.
+// - a player's state file missing, unparsable, refused or failing its checksum:
+//   that player is dropped (its file moved aside), the others load, a dropped
+//   current player is not selected, "profile corrupted:<name>" of the last such
+//   player.
+// Each damaged file gets an Error row naming it and saying what is wrong.
 bool CPlayerProfiles::LoadProfiles() {
   mLastLoadResult.clear();
   XMLDocument users("");
@@ -226,8 +231,12 @@ bool CPlayerProfiles::LoadProfiles() {
   if (users.GetErrorId() != 2) {
     if (SaveFiles::IsChecksumCorrupted(users, "Profiles")) {
       mLastLoadResult = "profiles list corrupted";
-      const std::string aside = SaveFiles::MoveAside(GetDataFolder(), SaveFiles::FilesIn(GetDataFolder()));
-      CGameLog::Instance().Error("The players file " + mPlayersFile + " is corrupted; its folder's files were moved to " +
+      std::vector<std::string> files = SaveFiles::FilesIn(GetDataFolder());
+      // A folder or pipe in the file's place goes too, so that the next save can write the file.
+      if (users.GetErrorId() == XMLDocument::kErrorNotAFile) files.push_back(mPlayersFile);
+      const std::string aside = SaveFiles::MoveAside(GetDataFolder(), files);
+      CGameLog::Instance().Error("The players file " + mPlayersFile + " is damaged (" + SaveFiles::DamageReason(users) +
+                                 "); its folder's files were moved to " +
                                  (aside.empty() ? std::string("(nothing moved)") : aside));
     } else {
       std::shared_ptr<Element> profiles;
@@ -246,11 +255,13 @@ bool CPlayerProfiles::LoadProfiles() {
           const std::string path = StateFilePath(name);
           XMLDocument state("");
           state.LoadFile(path);
-          if (state.GetErrorId() == 2 || SaveFiles::IsChecksumCorrupted(state, "Data")) {
+          const bool missing = state.GetErrorId() == 2;
+          if (missing || SaveFiles::IsChecksumCorrupted(state, "Data")) {
             if (name == wanted) wanted.clear();
             mLastLoadResult = "profile corrupted:" + name;
-            if (state.GetErrorId() != 2) corrupted.push_back(path);
-            CGameLog::Instance().Error("The state file of player \"" + name + "\" is missing or corrupted: " + path);
+            if (!missing) corrupted.push_back(path);
+            CGameLog::Instance().Error("The state file of player \"" + LogSafeText(name) + "\" " +
+                                       (missing ? "is missing or unreadable (" : "is damaged (") + SaveFiles::DamageReason(state) + "): " + path);
             continue;
           }
           auto player = std::make_unique<SPlayer>(name, path, state.GetRootPtr().get());
@@ -275,31 +286,41 @@ bool CPlayerProfiles::LoadProfiles() {
   return true;
 }
 
-bool CPlayerProfiles::SavePlayers() {
-  XMLDocument users("Players");
+void CPlayerProfiles::WriteStateDocument(const SPlayer& player, XMLDocument& doc) {
+  Element& root = *doc.GetRootPtr();
+  player.gameState.WriteToElement(root);
+  player.preferences.Write(root);
+  auto checksum = std::make_shared<Element>("Checksum");
+  for (const auto& c : root.children)
+    if (c->GetName() == "Data") checksum->AddAttribute("Value", SaveFiles::ComputeElementChecksum(c));
+  root.AddElement(checksum);
+}
+
+void CPlayerProfiles::WritePlayersDocument(const std::vector<std::string>& names, const std::string* current,
+                                           XMLDocument& doc) {
   auto profiles = std::make_shared<Element>("Profiles");
   auto checksum = std::make_shared<Element>("Checksum");
-  users.GetRootPtr()->AddElement(profiles);
-  users.GetRootPtr()->AddElement(checksum);
-  if (mCurrent) profiles->AddAttribute("CurrentPlayer", mCurrent->name);
-
-  bool ok = true;
-  for (SPlayer* p : mPlayers) {
+  doc.GetRootPtr()->AddElement(profiles);
+  doc.GetRootPtr()->AddElement(checksum);
+  if (current) profiles->AddAttribute("CurrentPlayer", *current);
+  for (const std::string& name : names) {
     auto entry = std::make_shared<Element>("Player");
-    entry->AddAttribute("Name", p->name);
+    entry->AddAttribute("Name", name);
     profiles->AddElement(entry);
+  }
+  checksum->AddAttribute("Value", SaveFiles::ComputeElementChecksum(profiles));
+}
 
+bool CPlayerProfiles::SavePlayers() {
+  bool ok = true;
+  std::vector<std::string> names;
+  for (SPlayer* p : mPlayers) {
+    names.push_back(p->name);
     XMLDocument state("GameState");
-    Element& root = *state.GetRootPtr();
-    p->gameState.WriteToElement(root);
-    p->preferences.Write(root);
-    auto stateChecksum = std::make_shared<Element>("Checksum");
-    for (const auto& c : root.children)
-      if (c->GetName() == "Data") stateChecksum->AddAttribute("Value", SaveFiles::ComputeElementChecksum(c));
-    root.AddElement(stateChecksum);
+    WriteStateDocument(*p, state);
     std::string error;
     if (!state.SaveFile(p->gameState.GetPath(), &error, false)) {
-      CGameLog::Instance().Error("Cannot save player \"" + p->name + "\": " + error);
+      CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + error);
       ok = false;
     }
   }
@@ -310,7 +331,8 @@ bool CPlayerProfiles::SavePlayers() {
     CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);
     return false;
   }
-  checksum->AddAttribute("Value", SaveFiles::ComputeElementChecksum(profiles));
+  XMLDocument users("Players");
+  WritePlayersDocument(names, mCurrent ? &mCurrent->name : nullptr, users);
   std::string error;
   if (!users.SaveFile(mPlayersFile, &error)) {
     CGameLog::Instance().Error("Cannot save the players file: " + error);

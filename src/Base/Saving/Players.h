@@ -83,6 +83,13 @@ class CPlayerProfiles {
   // an Error row) when any file could not be written; files already on disk stay
   // whole.
   bool SavePlayers();
+  // The documents SavePlayers writes: a player's state file (root "GameState":
+  // "Data" with the states and preferences, then its "Checksum"), and the
+  // players file (root "Players": "Profiles" with the names and the current
+  // player, when there is one, then its "Checksum").
+  static void WriteStateDocument(const SPlayer& player, XMLDocument& doc);
+  static void WritePlayersDocument(const std::vector<std::string>& names, const std::string* current,
+                                   XMLDocument& doc);
 
   const std::string& GetLastLoadResult() const { return mLastLoadResult; }
   void SetLastLoadResult(const std::string& text) { mLastLoadResult = text; }

@@ -38,7 +38,14 @@ bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName)
   std::shared_ptr<XMLDocument::XMLElement> tested;
   for (const auto& c : root->children)
     if (c->GetName() == elementName) tested = c;
-  return ComputeElementChecksum(tested) != stored;
+  if (ComputeElementChecksum(tested) == stored) return false;
+  // Files saved before control characters were escaped carry the checksum of
+  // that form: they still load.
+  return !tested || static_cast<int32_t>(HashBytes(tested->GetString("", XMLDocument::Escaping::MarkupOnly))) != stored;
+}
+
+std::string DamageReason(const XMLDocument& doc) {
+  return doc.GetErrorId() != 0 && !doc.GetErrorText().empty() ? doc.GetErrorText() : "its checksum does not match";
 }
 
 std::string FormatFloat(float value) {

@@ -21,8 +21,15 @@ uint32_t HashBytes(const std::string& bytes);
 // True when a document on which Load was called fails its check: it did not
 // parse (error id other than 0 and 2), or the last root child named
 // `elementName` does not match the first "Checksum" child's "Value" (-1 when
-// there is none).
+// there is none). The checksum of the element's form in files saved before
+// control characters were escaped (XMLDocument::Escaping::MarkupOnly) matches
+// too.
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName);
+
+// What is wrong with a loaded document that is missing or judged corrupted, for
+// a log row ("not well-formed: ...", "a folder, not a file", "its checksum
+// does not match", ...).
+std::string DamageReason(const XMLDocument& doc);
 
 // A float widened to double with nine significant digits ("%.9g"), always with
 // a '.' whatever the locale: 0.3f gives "0.300000012".

@@ -11,8 +11,11 @@ Cases (each has its expectation file expect_<case>.txt beside this script):
   picture   a PNG whose header declares 60000 x 60000 pixels, named by 17
             sprites and asked for 17 times through the resource manager
   texts     a garbage app.ini, garbage bytes in the resource script, a cut-off
-            binary font, a text font declaring 60000 pages, a 1 MB line in the
-            text table
+            binary font, the sample's text font cut to 150 bytes and to a third,
+            a text font declaring 60000 pages, a 1 MB line in the text table
+  sound     garbage named as a sound, the sample's music with bytes of its
+            middle overwritten, loaded whole and streamed, and the sample's voice
+            whose header declares 2^36 - 1 frames
   movie     a 48 KB movie of 2,700 tiny frames whose header declares 4096 x 4096
             pixels, played as a movie and as videos, and the same packets
             declared 2048 x 2048 (the largest frame allowed) played through
@@ -30,7 +33,7 @@ import zlib
 MAX_RSS_MB = 1024
 MAX_LOG_BYTES = 256 * 1024
 HANG_SECONDS = 300  # only a hung game reaches this
-FRAMES = {"movie": 60}  # frames each case runs (10 unless named here)
+FRAMES = {"movie": 60, "sound": 30}  # frames each case runs (10 unless named here)
 # Tighter bounds for some cases: the 4096 x 4096 movie alone took 986 MB before
 # it was refused from its header; the 2048 x 2048 one plays in about 300 MB.
 CASE_MAX_RSS_MB = {"movie": 600}
@@ -97,7 +100,7 @@ def declare_size(movie, width, height):
     return bytes(d)
 
 
-def make_game(case, game, tools):
+def make_game(case, game, tools, source):
     init = ["function InitResources() end", "function StartApplication()",
             '  local b = CreateSpriteEntity()', '  b:SetSprite("")', '  b:SetTextureRect(Rect(0, 0, SCR_W, SCR_H))',
             '  b:SetHotSpot(0, 0)', '  b:SetColor(tonumber("0xFF204060"))']
@@ -125,15 +128,40 @@ def make_game(case, game, tools):
         res = b"\x01\x7f\xfe\xff" + b"z" * 5000 + b"\nTexture t { }\n"
         # A binary font cut off inside its common block.
         write(game, "data/Font/cut.fnt", b"BMF\x03\x01\x04\x00\x00\x00abcd\x02\x0f\x00\x00\x00\x10\x00")
+        # The sample's own text font, cut short.
+        with open(os.path.join(source, "data", "Font", "comics.fnt"), "rb") as f:
+            comics = f.read()
+        write(game, "data/Font/cut150.fnt", comics[:150])
+        write(game, "data/Font/third.fnt", comics[:len(comics) // 3])
         write(game, "data/Font/absurd.fnt", "info face=x size=12\ncommon lineHeight=30000 base=30000 "
                                             "scaleW=65535 scaleH=65535 pages=60000 packed=0\n")
         write(game, "data/Texts/strings.txt", '[LUXSTRINGTABLE]\nFIRST="one"\nLONG="' + "w" * (1 << 20) + '"\n')
         # The text table is read while the game starts (the check of its end follows).
         init.insert(0, 'SetStringTable("data\\\\Texts\\\\strings.txt")')
         init += ['  CreateTextEntityWOLocalization("data/Font/cut.fnt", "x"):SetXY(100, 100)',
+                 '  CreateTextEntityWOLocalization("data/Font/cut150.fnt", "x"):SetXY(100, 100)',
+                 '  CreateTextEntityWOLocalization("data/Font/third.fnt", "x"):SetXY(100, 100)',
                  '  CreateTextEntityWOLocalization("data/Font/absurd.fnt", "x"):SetXY(100, 100)',
                  # Display text that looks like a format, bytes that are not UTF-8, a cut tag.
                  '  CreateTextEntityWOLocalization("SystemFont", "%s%n%x%s%n \\255\\254 <color:zz"):SetXY(100, 100)']
+    elif case == "sound":
+        def sample(name):
+            with open(os.path.join(source, "data", "Sounds", name), "rb") as f:
+                return bytearray(f.read())
+        theme = sample("title_theme.ogg")
+        for i in range(len(theme) // 3, len(theme) // 2):
+            theme[i] = (i * 131 + 7) & 0xFF
+        voice = sample("voice_welcome.flac")
+        voice[8 + 13] |= 0x0F  # the low 36 bits of STREAMINFO's bytes 13-17: the frame count
+        voice[8 + 14:8 + 18] = b"\xff\xff\xff\xff"
+        write(game, "data/Sounds/garbage.wav", b"RIFF" + bytes(range(256)) * 8)
+        write(game, "data/Sounds/theme.ogg", bytes(theme))
+        write(game, "data/Sounds/voice.flac", bytes(voice))
+        init += ['  assert(not LoadSound("garbage", "data/Sounds/garbage.wav"))',
+                 '  assert(LoadSound("theme", "data/Sounds/theme.ogg"))',
+                 '  assert(LoadMusic("theme", "data/Sounds/theme.ogg"))',
+                 '  assert(LoadVoice("voice", "data/Sounds/voice.flac"))',
+                 '  PlaySound("theme")', '  PlayMusic("theme", false)']
     elif case == "movie":
         small = os.path.join(os.path.dirname(game), "small.ogv")
         os.makedirs(os.path.dirname(small), exist_ok=True)
@@ -164,7 +192,7 @@ def main():
     runner, here, work = (os.path.abspath(p) for p in sys.argv[2:5])
     game = os.path.join(work, "game")
     shutil.rmtree(work, ignore_errors=True)
-    make_game(case, game, os.path.dirname(runner))
+    make_game(case, game, os.path.dirname(runner), os.path.join(here, "..", "..", ".."))
     save = os.path.join(work, "save")
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     frames = FRAMES.get(case, 10)

@@ -84,6 +84,32 @@ TEST(SaveFolder, CandidatesInOrderFirstWritableWins) {
   fs::remove_all(state);
 }
 
+// A save folder other than the first candidate hides the player's profiles:
+// the row says which folders failed and where the game saves.
+TEST(SaveFolder, TheRowNamesTheFoldersThatFailedAndTheOneUsed) {
+  fs::path state = TempDir("row");
+  const std::string tail = Orrery::SaveFolderTail(false);
+  Orrery::SSaveFolderChoice choice = Orrery::ChooseSaveFolder(tail, "./", {"/dev/null/data/", "", state.string()});
+  EXPECT_FALSE(choice.fallback);
+  const std::string used = state.string() + "/QVR Game Studios/Lumaris - Tidesong/SE/";
+  EXPECT_EQ(choice.folder, used);
+  ASSERT_EQ(choice.unusable.size(), 1u);
+  EXPECT_EQ(Orrery::DescribeSaveFolderChoice(choice),
+            "The save folder /dev/null/data/QVR Game Studios/Lumaris - Tidesong/SE/ cannot be written; the game "
+            "saves in " + used + " instead (profiles and settings saved in /dev/null/data/QVR Game Studios/"
+            "Lumaris - Tidesong/SE/ are not seen)");
+
+  choice = Orrery::ChooseSaveFolder(tail, "./", {"/dev/null/a/", "/dev/null/b/"});
+  EXPECT_TRUE(choice.fallback);
+  const std::string row = Orrery::DescribeSaveFolderChoice(choice);
+  EXPECT_EQ(row.rfind("The save folders /dev/null/a/", 0), 0u) << row;
+  EXPECT_NE(row.find("the game saves in the working folder " + fs::current_path().string() + "/ instead"),
+            std::string::npos) << row;
+
+  EXPECT_EQ(Orrery::DescribeSaveFolderChoice(Orrery::ChooseSaveFolder(tail, "./", {state.string()})), "");
+  fs::remove_all(state);
+}
+
 TEST(SaveFolder, WriteProbeNeverTouchesAnExistingWritetestFile) {
   fs::path dir = TempDir("probe");
   std::ofstream(dir / "writetest.dat") << "player data";

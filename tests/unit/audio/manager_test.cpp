@@ -4,6 +4,9 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "support/FileText.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace audiotest;
 
 namespace {
@@ -95,6 +98,96 @@ TEST_F(Manager, MissingFileGivesAWarningRow) {
     EXPECT_NE(std::string::npos, testsupport::ReadFile(logDir / "Log.html").find(CGameLog::Escape(c.text))) << c.text;
   }
   EXPECT_EQ(0, manager.TrackCount());
+  // The row carries the decoder's reason.
+  const std::string garbage = (dir / "garbage.wav").string();
+  std::ofstream(garbage, std::ios::binary) << std::string(3000, '\x5A');
+  EXPECT_FALSE(manager.LoadSound("g", garbage, 1.0f));
+  const std::string log = testsupport::ReadFile(logDir / "Log.html");
+  EXPECT_NE(std::string::npos,
+            log.find(CGameLog::Escape("Can't load sound. file = data\\Sounds\\none.wav (System error")));
+  EXPECT_NE(std::string::npos,
+            log.find(CGameLog::Escape("Can't load sound. file = " + garbage + " (Format not recognised.)")));
+  CGameLog::Instance().SetPath("");
+}
+
+// A sound whose body is damaged plays what can be decoded, with one Warning row
+// per file: found when it is loaded (sounds and voices, decoded whole) or when
+// its decoding reaches the end (music and ambient sounds, streamed).
+TEST_F(Manager, DamagedSoundsGiveOneWarningPerFile) {
+  testsupport::TempDir logDir("audiolog");
+  CGameLog::Instance().SetPath((logDir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto put = [](const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+  };
+  // Bytes of the middle of the file overwritten.
+  auto garbled = [&](const std::string& from, const std::string& to) {
+    std::string d = bytes(from);
+    for (size_t i = d.size() / 3; i < d.size() / 2; ++i) d[i] = static_cast<char>(i * 131 + 7);
+    return put(to, d);
+  };
+  auto halved = [&](const std::string& from, const std::string& to) {
+    const std::string d = bytes(from);
+    return put(to, d.substr(0, d.size() / 2));
+  };
+  // A FLAC whose header declares 2^36 - 1 frames (about 18 days at 44.1 kHz).
+  auto endless = [&](const std::string& from, const std::string& to) {
+    std::string d = bytes(from);
+    for (int i = 0; i < 4; ++i) d[8 + 14 + i] = '\xFF';
+    d[8 + 13] = static_cast<char>(d[8 + 13] | 0x0F);
+    return put(to, d);
+  };
+  // Long enough for the middle of the file to be sound data, not headers.
+  const std::string ogg = Tone("tone.ogg", {44100, 1, 44100 * 20, SoundFormat::Ogg, 440.0, 0.5f});
+  const std::string flac = Tone("tone.flac", {44100, 1, 44100, SoundFormat::Flac, 440.0, 0.5f});
+  const std::string wav = Tone("tone.wav", {22050, 1, 2205, SoundFormat::Wav, 440.0, 0.5f});
+  struct {
+    std::string file;
+    bool streamed;
+    const char* reason;  // the start of it; empty: an intact file, no row
+  } cases[] = {
+      {ogg, false, ""},
+      {ogg, true, ""},
+      {garbled(ogg, (dir / "garbled.ogg").string()), false, "only "},
+      {garbled(flac, (dir / "garbled.flac").string()), false, "the decoder reports: "},
+      {halved(ogg, (dir / "halved.ogg").string()), true, "it does not give its length (its end is missing)"},
+      {halved(wav, (dir / "halved.wav").string()), false, "its sound data is cut short: "},
+      {endless(flac, (dir / "endless.flac").string()), false, "only 44100 of the 68719476735 frames it declares"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // Loaded twice, played to the end twice: still one row.
+    for (int load = 0; load < 2; ++load) {
+      const std::string name = "t" + std::to_string(n++);
+      ASSERT_TRUE(c.streamed ? manager.LoadMusic(name, c.file, 1.0f) : manager.LoadSound(name, c.file, 1.0f));
+      if (c.streamed) {
+        // Music repeats in its stream: past the end once.
+        manager.PlayMusic(name, false);
+        for (int i = 0; i < 120; ++i) Frame(0.1f);
+        manager.StopMusicNow(name);
+      } else {
+        manager.PlaySound(name, false);
+        Frame(0.1f);
+      }
+    }
+    const std::string log = testsupport::ReadFile(logDir / "Log.html");
+    const std::string row = CGameLog::Escape("Sound file is damaged; it plays only what can be decoded. file = " + c.file +
+                                             " (" + c.reason);
+    size_t rows = 0;
+    for (size_t at = log.find(CGameLog::Escape("file = " + c.file + " (")); at != std::string::npos;
+         at = log.find(CGameLog::Escape("file = " + c.file + " ("), at + 1))
+      ++rows;
+    EXPECT_EQ(*c.reason ? 1u : 0u, rows);
+    if (*c.reason) {
+      EXPECT_NE(std::string::npos, log.find(row)) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    }
+  }
   CGameLog::Instance().SetPath("");
 }
 

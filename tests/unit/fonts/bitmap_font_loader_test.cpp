@@ -14,11 +14,14 @@ struct MemFile {
     FILE* Open() { return fmemopen(bytes.data(), bytes.size() ? bytes.size() : 1, "rb"); }
 };
 
-int LoadText(const std::string& text, BitmapFontData& data, const std::string& name = "data/Font/comics.fnt") {
+int LoadText(const std::string& text, BitmapFontData& data, const std::string& name = "data/Font/comics.fnt",
+             std::string* problem = nullptr) {
     MemFile m{text};
     if (text.empty()) m.bytes = "\n";
     CFontLoaderTextFormat loader(m.Open(), &data, name);
-    return loader.Load();
+    const int r = loader.Load();
+    if (problem) *problem = loader.Problem();
+    return r;
 }
 
 int LoadBinary(const std::string& bytes, BitmapFontData& data) {
@@ -76,6 +79,42 @@ TEST(BitmapFontText, ReadsAllKeys) {
     EXPECT_EQ(d.chars.at(67)->x, 5);
     EXPECT_EQ(d.defaultChar.x, 11);
     EXPECT_EQ(d.defaultChar.xAdvance, 2);
+}
+
+// A text font cut short still reads line by line; what it declares against what
+// it holds tells the loader that something is missing: the result is -1 and the
+// problem is named, and what was read stays in the data.
+TEST(BitmapFontText, DamageIsFoundByWhatTheFileDeclares) {
+    const std::string head = "info face=\"x\" size=12\n";
+    const std::string common = "common lineHeight=20 base=16 scaleW=64 scaleH=64 pages=1 packed=0\n"
+                               "page id=0 file=\"f_0.png\"\n";
+    const std::string chars = "chars count=3\n"
+                              "char id=97 x=1 y=1 width=5 height=9 xoffset=0 yoffset=2 xadvance=6 page=0 chnl=15\n"
+                              "char id=98 x=7 y=1 width=5 height=9 xoffset=0 yoffset=2 xadvance=6 page=0 chnl=15\n"
+                              "char id=99 x=13 y=1 width=5 height=9 xoffset=0 yoffset=2 xadvance=6 page=0 chnl=15\n";
+    const std::string kernings = "kernings count=2\nkerning first=97 second=98 amount=-1\n"
+                                 "kerning first=98 second=99 amount=1\n";
+    struct {
+        std::string text;
+        const char* problem;  // empty: read whole
+        size_t chars;
+    } cases[] = {
+        {head + common + chars + kernings, "", 3},
+        {head + common + "char id=97 x=1 xadvance=6\n", "", 1},  // no counts: nothing to compare
+        {head + common + chars + kernings.substr(0, 40), "it declares 2 kerning pairs and holds 1", 3},
+        {head + common + chars.substr(0, chars.find("char id=98")), "it declares 3 characters and holds 1", 1},
+        {head + common, "it holds no characters", 0},
+        {head + "comm", "it has no common line", 0},
+        {head, "it has no common line", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        BitmapFontData d;
+        std::string problem;
+        EXPECT_EQ(*c.problem ? -1 : 0, LoadText(c.text, d, "f.fnt", &problem));
+        EXPECT_EQ(c.problem, problem);
+        EXPECT_EQ(c.chars, d.chars.size());
+    }
 }
 
 TEST(BitmapFontText, PageOrderAndFileNames) {

@@ -321,6 +321,38 @@ TEST_F(FontTest, BitmapTextBinaryAndXmlForms) {
     EXPECT_EQ(nx.GlyphCount(), 0u);
 }
 
+// The sample's own font cut short (as a damaged copy would be) gives one row
+// naming the file and what is missing; the glyphs read before the cut are used.
+TEST_F(FontTest, TextFormCutShortGivesARowNamingIt) {
+    const std::string dir = TempDir();
+    std::ifstream in(std::string(LUMARIS_SOURCE_DIR) + "/data/Font/comics.fnt", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 20000u);
+    struct {
+        size_t size;
+        const char* problem;
+    } cases[] = {
+        {150, "(it holds no characters)"},
+        {whole.size() / 3, "(it declares 199 characters and holds "},
+        {whole.size(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/cut" + std::to_string(c.size) + ".fnt";
+        SCOPED_TRACE(path);
+        WriteFile(path, whole.substr(0, c.size));
+        fake.log.clear();
+        luxFont font(path, false);
+        if (!c.problem) {
+            EXPECT_TRUE(fake.log.empty());
+            EXPECT_EQ(199u, font.GlyphCount());
+            continue;
+        }
+        ASSERT_EQ(1u, fake.log.size());
+        EXPECT_EQ(0u, fake.log[0].find("Font " + path + " is damaged or cut short " + c.problem)) << fake.log[0];
+        EXPECT_NE(std::string::npos, fake.log[0].find("; only the part before the damage is used."));
+    }
+}
+
 TEST_F(FontTest, SystemFontAndTexturesFreed) {
     size_t size = 0;
     const unsigned char* png = luxFont::SystemFontPicture(&size);

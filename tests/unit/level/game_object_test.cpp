@@ -313,6 +313,77 @@ TEST_F(GameObjectPhysics, ScriptsGetTheBodyAsAnOpaqueValueThatDiesWithIt) {
   list.Update(0);
 }
 
+// NaN and the infinities are refused where scripts hand numbers to the physics,
+// with a script error naming the operation and the argument; the world and its
+// bodies keep finite values.
+TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
+  leveltest::LogCapture log;
+  CGameObject* a = Object("a", 100, 50, 0, 16, 16);
+  CGameObject* b = Object("b", 200, 50, 0, 16, 16);
+  list.Update(0);
+  host.SetGlobal("a", a);
+  host.SetGlobal("b", b);
+  ASSERT_TRUE(Run("a:RegisterPhysicsObject(); b:RegisterPhysicsObject(); a:SetAsBox(); b:SetAsBox()\n"
+                  "p = a:GetPhysicsObject(); p:SetActive(true); joint = p:PrismaticJoin(b)\n"
+                  "nan, inf = 0/0, 1/0"));
+  struct {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"p:SetX(inf)", "CPhysicsObject:SetX: argument 1 is infinite"},
+      {"p:SetY(-inf)", "CPhysicsObject:SetY: argument 1 is minus infinite"},
+      {"p:SetXY(10, nan)", "CPhysicsObject:SetXY: argument 2 is NaN"},
+      {"p:SetTransform(1, 2, nan)", "CPhysicsObject:SetTransform: argument 3 is NaN"},
+      {"p:SetAngle(nan)", "CPhysicsObject:SetAngle: argument 1 is NaN"},
+      {"p:SetVelocity(nan, 0)", "CPhysicsObject:SetVelocity: argument 1 is NaN"},
+      {"p:SetAngularVelocity(inf)", "CPhysicsObject:SetAngularVelocity: argument 1 is infinite"},
+      {"p:ApplyForce(0, 0, 0, 1e39)", "CPhysicsObject:ApplyForce: argument 4 is infinite"},  // beyond a float
+      {"p:ApplyLinearImpulse(nan, 0, 0, 0)", "CPhysicsObject:ApplyLinearImpulse: argument 1 is NaN"},
+      {"p:SetFriction(nan)", "CPhysicsObject:SetFriction: argument 1 is NaN"},
+      {"p:SetRestitution(inf)", "CPhysicsObject:SetRestitution: argument 1 is infinite"},
+      {"p:SetDensity(nan)", "CPhysicsObject:SetDensity: argument 1 is NaN"},
+      {"p:SetHotSpot(nan, 0)", "CPhysicsObject:SetHotSpot: argument 1 is NaN"},
+      {"p:SetDragForce(inf)", "CPhysicsObject:SetDragForce: argument 1 is infinite"},
+      {"joint:SetLimits(0, nan)", "b2PrismaticJoint:SetLimits: argument 2 is NaN"},
+      {"joint:SetLimits(2, 1)", "b2PrismaticJoint:SetLimits: the lower limit 2.000000 is above the upper limit 1.000000"},
+      {"joint:SetMaxMotorForce(inf)", "b2PrismaticJoint:SetMaxMotorForce: argument 1 is infinite"},
+      {"SetGravity(0, nan)", "SetGravity: argument 2 is NaN"},
+      {"CreateEdge(0, 0, inf, 0)", "CreateEdge: argument 3 is infinite"},
+      {"SetWorldScale(nan)", "SetWorldScale: argument 1 is NaN"},
+      {"SetWorldScale(0)", "SetWorldScale: 0.000000 is no scale; it must be above 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string message = String(std::string("select(2, pcall(function() ") + c.call + " end))");
+    EXPECT_NE(std::string::npos, message.find(c.error)) << message;
+  }
+  // Finite numbers go through; nothing non-finite reached the world. An object
+  // moved to a position that is no number leaves its (inactive) body where it
+  // was, and a body whose mass overflowed is not held by a mouse joint.
+  ASSERT_TRUE(Run("p:SetXY(120, 60); p:SetVelocity(1, 2); SetGravity(0, 300); b:SetXY(nan, inf)"));
+  list.Update(0);
+  const b2Vec2 kept = b->GetPhysicsObject()->GetBody()->GetPosition();
+  EXPECT_FLOAT_EQ(200.0f, kept.x);
+  EXPECT_FLOAT_EQ(50.0f, kept.y);
+  ASSERT_TRUE(Run("b:GetPhysicsObject():BindWithCentre(); b:GetPhysicsObject():SetDensity(1e38)\n"
+                  "b:GetPhysicsObject():BindWithCentre()"));
+  EXPECT_EQ(1u, log.Count(CGameLog::Escape("DragBody: the body's position or mass is not a finite number; it is not held")));
+  for (int i = 0; i < 3; ++i) {
+    world->Step(1.0f / 60.0f);
+    list.Update(1.0f / 60.0f);
+  }
+  const b2Body* body = a->GetPhysicsObject()->GetBody();
+  EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+  EXPECT_TRUE(std::isfinite(body->GetAngle()) && std::isfinite(body->GetLinearVelocity().y));
+  EXPECT_TRUE(std::isfinite(a->GetX()) && std::isfinite(a->GetY()));
+  EXPECT_FLOAT_EQ(300.0f, world->World().GetGravity().y);
+  EXPECT_FLOAT_EQ(1.0f, Orrery::CPhysicsWorld::Scale());
+  ASSERT_TRUE(Run("p, joint, a, b = nil, nil, nil, nil"));
+  a->Destroy();
+  b->Destroy();
+  list.Update(0);
+}
+
 TEST_F(GameObjectPhysics, ScriptsKeepAndRestoreTheCurrentWorld) {
   ASSERT_TRUE(Run("saved = CGameObject.GetPhysicsWorld()"));
   EXPECT_EQ("userdata", String("type(saved)"));

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
@@ -139,4 +141,47 @@ TEST(GameState, LoadReadsEveryTagsButOnlyTheFirstDataAndSkipsIncompleteElements)
   EXPECT_TRUE(s.HasState("b", "T"));
   EXPECT_FALSE(s.HasState("c", "T"));
   EXPECT_EQ(s.GetTags().size(), 1u);  // no nameless tag, no second Data
+}
+
+// A script's "Save(p)" then "Load(p)" finds the same file for a relative path,
+// a leading backslash (the game's folder) and an absolute path; relative ones
+// are in the game's folder, the working folder.
+TEST(GameState, LoadFindsWhatSaveWroteForEveryPathForm) {
+  testsupport::TempDir game("gamestate-paths");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(game.path());
+  const std::string paths[] = {"Saves\\Slot1.xml", "\\Saves\\Slot2.xml", (game / "Slot3.xml").string()};
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    CGameState s;
+    s.AddState("Level", p);
+    ASSERT_TRUE(s.Save(p));
+    CGameState back;
+    ASSERT_TRUE(back.Load(p));
+    ASSERT_TRUE(back.HasState("Level"));
+    EXPECT_EQ(back.FindState("Level")->Get(0), p);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot1.xml"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot2.xml"));
+  std::filesystem::current_path(before);
+}
+
+// A file the reader refuses (here nested 200,000 deep, which overflowed the
+// stack) leaves the state as it was, with a Warning row naming the file.
+TEST(GameState, RefusedFileKeepsTheStateWithARow) {
+  testsupport::TempDir dir("gamestate");
+  const std::string path = (dir / "deep.xml").string();
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<GameState>";
+  std::ofstream(path, std::ios::binary) << deep;
+  CGameLog::Instance().SetPath((dir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  CGameState s;
+  s.AddState("kept", "1");
+  EXPECT_FALSE(s.Load(path));
+  CGameLog::Instance().SetPath("");
+  EXPECT_TRUE(s.HasState("kept"));
+  EXPECT_NE(testsupport::ReadFile(dir / "Log.html").find("Game state not loaded from " + path +
+                                                         ": elements nested more than 32 levels deep"),
+            std::string::npos);
 }

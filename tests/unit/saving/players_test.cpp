@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "src/Base/Saving/SaveFiles.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
@@ -51,6 +53,16 @@ std::string Crlf(const std::string& lf) {
 }
 
 std::string Sum(const std::string& lf) { return std::to_string(static_cast<int32_t>(SaveFiles::HashBytes(lf))); }
+
+// A saved file's bytes: the main element one level down, its checksum, CR LF.
+std::string SavedFile(const std::string& root, const std::string& main) {
+  std::string indented;
+  for (char c : main) {
+    indented += c;
+    if (c == '\n') indented += "    ";
+  }
+  return Crlf("<" + root + ">\n    " + indented + "\n    <Checksum Value=\"" + Sum(main) + "\"/>\n</" + root + ">");
+}
 
 struct Folder {
   testsupport::TempDir dir{"players"};
@@ -445,4 +457,136 @@ TEST(Players, FailedWritesReportFalseAndKeepWhatWasSaved) {
   ASSERT_TRUE(q.AddPlayer("Alice"));
   EXPECT_FALSE(q.SavePlayers());
   EXPECT_EQ(ReadFile(g.data), "not a folder");
+}
+
+// Every byte from 1 to 255, and UTF-8 text, in player names, tags, state names
+// and values: what the game saved loads back equal, and nothing is judged
+// corrupted (a lone carriage return once set every profile aside).
+TEST(Players, EveryByteRoundTripsInNamesAndValues) {
+  std::vector<std::string> names = {"cr\rname", "\r", "\n", "\t", " ", "  two  blanks  ", "a\r\nb\n\rc",
+                                    "Zo\xC3\xAB \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC "
+                                    "\xF0\x9F\x8E\xAE"};
+  for (int first = 1; first < 256; first += 8) {  // every byte, eight to a name
+    std::string n;
+    for (int b = first; b < first + 8 && b < 256; ++b) n += static_cast<char>(b);
+    names.push_back(n);
+  }
+  Folder f;
+  Profiles p;
+  f.Load(p);
+  for (const auto& n : names) ASSERT_TRUE(p.AddPlayer(n)) << SaveFiles::PlayerFileStem(n);
+  p.SelectPlayerByName(names[0], true);
+  Orrery::CGameState& state = p.GetCurrPlayer()->gameState;
+  for (int b = 1; b < 256; ++b) {
+    const std::string c(1, static_cast<char>(b));
+    state.AddState("s" + c, c);                                // a value of the byte alone
+    state.AddState(c, "a" + c + c + "z" + c, "t" + c);         // in tag, name and value
+  }
+  state.AddState("utf8", names[7], names[7]);
+  ASSERT_TRUE(p.SavePlayers());
+
+  Profiles back;
+  f.Load(back);
+  EXPECT_EQ(back.GetLastLoadResult(), "");
+  std::vector<std::string> loaded;
+  for (SPlayer* pl : back.GetPlayers()) loaded.push_back(pl->name);
+  EXPECT_EQ(loaded, names);
+  ASSERT_NE(back.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(back.GetCurrPlayer()->name, names[0]);
+  const auto& want = state.GetTags();
+  const auto& got = back.GetCurrPlayer()->gameState.GetTags();
+  ASSERT_EQ(got.size(), want.size());
+  for (const auto& [tag, states] : want) {
+    ASSERT_EQ(got.count(tag), 1u) << SaveFiles::PlayerFileStem(tag);
+    for (const auto& [name, rec] : states) {
+      ASSERT_EQ(got.at(tag).count(name), 1u) << SaveFiles::PlayerFileStem(name);
+      EXPECT_EQ(got.at(tag).at(name).Values(), rec.Values()) << SaveFiles::PlayerFileStem(name);
+    }
+  }
+}
+
+// Saves written before control characters were escaped hold them raw, and
+// their checksums were computed over that form: they still load.
+TEST(Players, FilesOfEarlierVersionsLoad) {
+  Folder f;
+  const std::string name = "Tab\tName";
+  std::ofstream(f.users(), std::ios::binary)
+      << SavedFile("Players", "<Profiles CurrentPlayer=\"" + name + "\">\n    <Player Name=\"" + name +
+                                  "\"/>\n</Profiles>");
+  // A line feed inside a value is not followed by indentation.
+  const std::string data =
+      "<Data>\n    <Tags>\n        <Tag Name=\"Default\">\n            <State Name=\"v\" "
+      "Value=\"line\nfeed\x7F &amp; more\"/>\n        </Tag>\n    </Tags>\n</Data>";
+  std::ofstream(f.data / "Tab%09Name_state.xml", std::ios::binary)
+      << Crlf("<GameState>\n    <Data>\n        <Tags>\n            <Tag Name=\"Default\">\n"
+              "                <State Name=\"v\" Value=\"line\nfeed\x7F &amp; more\"/>\n            </Tag>\n"
+              "        </Tags>\n    </Data>\n    <Checksum Value=\"" + Sum(data) + "\"/>\n</GameState>");
+  Profiles p;
+  f.Load(p);
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  ASSERT_NE(p.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(p.GetCurrPlayer()->name, name);
+  EXPECT_EQ(p.GetCurrPlayer()->gameState.FindState("v")->Get(0), "line\nfeed\x7F & more");
+}
+
+// Damaged or hostile files in the save folder: each is moved aside like any
+// damaged file, with an Error row naming it and saying what is wrong, and the
+// game goes on and saves again (a deep file crashed every start, a folder in
+// the players file's place aborted it).
+TEST(Players, RefusedFilesAreMovedAsideWithARow) {
+  auto deep = [](const fs::path& p) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "<Players>";
+    std::ofstream(p, std::ios::binary) << text;
+  };
+  auto folder = [](const fs::path& p) {
+    fs::remove(p);
+    fs::create_directories(p / "inside");
+  };
+  auto big = [](const fs::path& p) { fs::resize_file(p, XMLDocument::kMaxFileBytes + 1); };
+  auto pipe = [](const fs::path& p) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> damage;
+    const char* file;
+    const char* result;
+    std::vector<std::string> players;
+    const char* reason;
+  } cases[] = {
+      {"deep players file", deep, "users.xml", "profiles list corrupted", {}, "nested more than 32 levels deep"},
+      {"folder for the players file", folder, "users.xml", "profiles list corrupted", {}, "a folder, not a file"},
+      {"large players file", big, "users.xml", "profiles list corrupted", {}, "larger than 8 MB"},
+      {"pipe for the players file", pipe, "users.xml", "profiles list corrupted", {}, "not a regular file"},
+      {"deep state file", deep, "Bob_state.xml", "profile corrupted:Bob", {"Alice"}, "nested more than 32 levels"},
+      {"folder for a state file", folder, "Bob_state.xml", "profile corrupted:Bob", {"Alice"}, "a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    SaveTwo(f);
+    c.damage(f.data / c.file);
+    CGameLog::Instance().SetPath((f.dir / "Log.html").string());
+    CGameLog::Instance().WriteSystemInfo();
+    Profiles p;
+    f.Load(p);
+    CGameLog::Instance().SetPath("");
+    EXPECT_EQ(p.GetLastLoadResult(), c.result);
+    std::vector<std::string> names;
+    for (SPlayer* pl : p.GetPlayers()) names.push_back(pl->name);
+    EXPECT_EQ(names, c.players);
+    const std::string log = ReadFile(f.dir / "Log.html");
+    EXPECT_NE(log.find((f.data / c.file).string()), std::string::npos) << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(f.data / c.file));  // moved aside
+    // The game goes on: it saves, and the next start finds what it saved.
+    ASSERT_TRUE(p.AddPlayer("Carol"));
+    ASSERT_TRUE(p.SavePlayers());
+    Profiles again;
+    f.Load(again);
+    EXPECT_EQ(again.GetLastLoadResult(), "");
+    EXPECT_EQ(again.GetProfilesCount(), static_cast<int>(c.players.size()) + 1);
+  }
 }

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Runs the sample game (the runner, headless) on save folders made of damaged
+or hostile files, generated here at test time, and checks that each gives one
+clear log row naming the file, that the title is shown and the game goes on
+(it saves its profiles again), in bounded time and memory.
+
+  hostile_saves.py CASE RUNNER GAME WORK_FOLDER
+
+Cases:
+  deep_players   a players file of 200,000 nested elements (1.4 MB): it crashed
+                 the game before the title at every start
+  deep_state     a state file of 200,000 nested elements
+  folder_players a folder where the players file should be: it aborted the game
+  large_players  a 9 MB players file (the 50 MB one took 1 GB of memory)
+  cr_name        a player named "cr<CR>name" saved by the game itself: every
+                 profile was set aside at the next start
+  unusable       the user's data folder cannot be written: the game saved
+                 elsewhere without a word
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+
+MAX_RSS_MB = 1024
+HANG_SECONDS = 300  # only a hung game reaches this
+TAIL = os.path.join("QVR Game Studios", "Lumaris - Tidesong", "SE")
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def run(runner, game, work, name, save_root, lines, frames=12, env_extra=None):
+    """One run of the sample game; returns (exit code, Log.html text)."""
+    inputs = os.path.join(work, name + "-input.txt")
+    # The intro is skipped, so the title comes at once.
+    write(inputs, "0 lua SampleIntro.End()\n" + "".join(l + "\n" for l in lines))
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    env.update(env_extra or {})
+    cmd = [runner, "--game", game, "--frames", str(frames), "--save-root", save_root, "--input", inputs]
+    try:
+        rc = subprocess.run(cmd, cwd=work, env=env, timeout=HANG_SECONDS, stdout=subprocess.DEVNULL).returncode
+    except subprocess.TimeoutExpired:
+        return "hung", ""
+    return rc, log_text(env_extra, save_root)
+
+
+def log_text(env_extra, save_root):
+    root = save_root
+    if env_extra and "XDG_STATE_HOME" in env_extra:
+        root = env_extra["XDG_STATE_HOME"]
+    path = os.path.join(root, TAIL, "Log.html")
+    with open(path, encoding="utf-8", errors="replace", newline="") as f:
+        return f.read()
+
+
+def main():
+    case = sys.argv[1]
+    runner, game, work = (os.path.abspath(p) for p in sys.argv[2:5])
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    save_root = os.path.join(work, "save")
+    data = os.path.join(save_root, TAIL, "data")
+    users = os.path.join(data, "users.xml")
+    deep = b"<GameState>" * 200000
+    wants = ["title screen shown"]
+    env_extra = None
+    failures = []
+
+    # A first run makes the profiles "Ann" (current) and "Ben" the usual way.
+    first = ['1 lua SampleProfiles.Create("Ben") SampleProfiles.Create("Ann")']
+    if case == "cr_name":
+        first = ['1 lua SampleProfiles.Create("cr\\rname")']
+    elif case == "unusable":
+        if os.path.isdir("/var/games") and os.access("/var/games", os.W_OK):
+            print("SKIPPED: the shared game folder /var/games can be written here and would serve")
+            return 77
+        first = []
+        # A file where the save folder's first level should be: nothing can be made below it.
+        write(os.path.join(save_root, "QVR Game Studios"), "not a folder")
+        env_extra = {"XDG_STATE_HOME": os.path.join(work, "state")}
+        used = os.path.join(work, "state", TAIL) + "/"
+        wants += ["The save folder %s/%s/ cannot be written; the game saves in %s instead" %
+                  (save_root, TAIL, used)]
+    if first:
+        rc, _ = run(runner, game, work, "first", save_root, first)
+        if rc != 0:
+            failures.append("the first run ended with %s" % rc)
+
+    if case == "deep_players":
+        write(users, deep)
+        wants += ["The players file %s is damaged (elements nested more than 32 levels deep)" % users,
+                  "profiles: profiles list corrupted"]
+    elif case == "deep_state":
+        write(os.path.join(data, "Ben_state.xml"), deep)
+        wants += ["The state file of player &quot;Ben&quot; is damaged (elements nested more than 32 levels "
+                  "deep): " + os.path.join(data, "Ben_state.xml"), "profiles: profile corrupted:Ben", "profile Ann, "]
+    elif case == "folder_players":
+        os.remove(users)
+        os.makedirs(os.path.join(users, "inside"))
+        wants += ["The players file %s is damaged (a folder, not a file)" % users,
+                  "profiles: profiles list corrupted"]
+    elif case == "large_players":
+        # Just over the 8 MB bound, in the players file's own form.
+        entry = b'        <Player Name="Player number %07d"/>\r\n'
+        write(users, b"<Players>\r\n    <Profiles>\r\n" + b"".join(entry % i for i in range(200000)) +
+              b"    </Profiles>\r\n</Players>")
+        wants += ["The players file %s is damaged (larger than 8 MB)" % users, "profiles: profiles list corrupted"]
+    elif case == "cr_name":
+        wants += ["profile cr\rname, "]
+    elif case != "unusable":
+        raise SystemExit("unknown case " + case)
+
+    # The second run meets the damage; it must show the title, keep running and save.
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    rc, log = run(runner, game, work, "second", save_root, ['5 lua SampleProfiles.Create("Cid")'],
+                  env_extra=env_extra)
+    peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+    print("peak memory of the runs: %d MB" % peak_mb)
+    if rc != 0:
+        failures.append("the second run ended with %s" % rc)
+    this_run = log.split("Computername: ")[-1]
+    for w in wants:
+        if w not in this_run:
+            failures.append("Log.html lacks: " + w)
+    if case in ("cr_name", "unusable") and "Lua: profiles: " in this_run:
+        failures.append("the profiles were judged damaged")
+    if "Lua: the profiles could not be saved" in this_run:
+        failures.append("the game could not save its profiles after the damage")
+    if peak_mb > MAX_RSS_MB:
+        failures.append("a run used %d MB, more than %d MB" % (peak_mb, MAX_RSS_MB))
+    # What the second run saved loads whole at the next start.
+    if case != "unusable":
+        rc, log = run(runner, game, work, "third", save_root, [])
+        if rc != 0 or "Lua: profiles: " in log.split("Computername: ")[-1] or "Lua: profile Cid, " not in log:
+            failures.append("the third run did not load the saved profiles whole (exit %s)" % rc)
+    for f in failures:
+        print("FAILED: " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
