@@ -226,9 +226,12 @@ def measure_all(ctx, rows, runs, log=sys.stderr):
             k = r % len(measures)
             for m in measures[k:] + measures[:k]:
                 started = time.monotonic()
-                results.setdefault((row.key, m.name), []).append(m.run(ctx))
-                print("  run %d/%d  %-6s %-40s %6.1f s" % (r + 1, runs, row.key, m.name, time.monotonic() - started),
-                      file=log, flush=True)
+                res = m.run(ctx)
+                results.setdefault((row.key, m.name), []).append(res)
+                print("  run %d/%d  %-6s %-40s %6.1f s: %9.2f ms%s, %4.0f MB, load %.2f" % (
+                    r + 1, runs, row.key, m.name, time.monotonic() - started, res.ms,
+                    "" if res.cpu_ms is None else " (%.1f CPU ms)" % res.cpu_ms, res.peak_mb, os.getloadavg()[0]),
+                    file=log, flush=True)
     return results
 
 
