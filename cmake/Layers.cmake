@@ -57,13 +57,13 @@ lumaris_layer(screens     DIRS screens            DEPS gui)
 lumaris_layer(media       DIRS media              DEPS screens media_core lux_video)
 lumaris_layer(game        DIRS src                DEPS media screens gui framework box2d::box2d)
 
-# Everything the programs link. The layers are linked whole so that every binding
-# source file's static registration is kept even though nothing names it.
+# Everything the programs link: the layers, highest first, so that each static
+# library comes before those it uses. Only the objects a program uses are
+# linked; nothing in the engine relies on an object being linked for its static
+# initialisation (script bindings are registered by explicit calls,
+# script/ScriptRegistry.h).
 get_property(LUMARIS_LAYERS GLOBAL PROPERTY LUMARIS_LAYERS)
+set(layers_highest_first ${LUMARIS_LAYERS})
+list(REVERSE layers_highest_first)
 add_library(lumaris_engine INTERFACE)
-set(whole "")
-foreach(layer ${LUMARIS_LAYERS})
-  list(APPEND whole "$<TARGET_FILE:${layer}>")
-endforeach()
-target_link_options(lumaris_engine INTERFACE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
-target_link_libraries(lumaris_engine INTERFACE ${LUMARIS_LAYERS})
+target_link_libraries(lumaris_engine INTERFACE ${layers_highest_first})

@@ -122,9 +122,11 @@ CScriptHost::~CScriptHost() {
 }
 
 lua_State* CScriptHost::GetState() {
-  CScriptRegistry::Instance().RunPending();
+  CScriptRegistry::Instance().RunPending(mState);
   return mState;
 }
+
+void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance().Add(fn); }
 
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;

@@ -31,6 +31,8 @@
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
 
+#include "script/ScriptRegistry.h"
+
 // How a C++ value is pushed onto the Lua stack. Specialise for your own types.
 template <class T, class Enable = void>
 struct ScriptArg;
@@ -128,8 +130,13 @@ class CScriptHost {
   // Address of the process-wide pointer that holds the host (null before first use).
   static CScriptHost** InstanceSlot();
 
-  // The Lua state, after the queued binding registrations have run.
+  // The Lua state, after the bindings added so far have been registered.
   lua_State* GetState();
+
+  // Adds a function that registers classes and functions with the scripts: it
+  // runs at the host's next entry, after those added before it, once however
+  // often it is added (script/ScriptRegistry.h). Does not create the host.
+  static void AddBindings(ScriptRegistration fn);
 
   // Loads and runs a script file (path written the scripts' way: resolved on disk).
   // Errors are reported; the result only says whether it ran without error.

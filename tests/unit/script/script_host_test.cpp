@@ -15,25 +15,22 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
-#include "script/ScriptRegistry.h"
 #include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Registrations queued at program load, in deliberately mixed row order.
+// Registrations that record the order they ran in.
 std::vector<std::string> gRegistered;
-void RegisterDerived() { gRegistered.push_back("derived"); }
-void RegisterBase() {
+void RegisterBase(lua_State* L) {
   gRegistered.push_back("base");
   // Entering the host again from a registration runs nothing twice.
-  CScriptHost::Instance().GetState();
+  EXPECT_EQ(L, CScriptHost::Instance().GetState());
 }
-void RegisterDerivedSecond() { gRegistered.push_back("derived2"); }
-bool sQueued1 = QueueFileRegistration(&RegisterDerived, 5);
-bool sQueued2 = QueueFileRegistration(&RegisterBase, 4);
-bool sQueued3 = QueueFileRegistration(&RegisterDerivedSecond, 5);
+void RegisterDerived(lua_State*) { gRegistered.push_back("derived"); }
+void RegisterDerivedSecond(lua_State*) { gRegistered.push_back("derived2"); }
+void RegisterLater(lua_State*) { gRegistered.push_back("later"); }
 
 using testsupport::ReadFile;
 
@@ -73,13 +70,25 @@ class ScriptHostTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(ScriptRegistry, RunsQueuedRegistrationsOnceSortedByRowStable) {
+// Registrations run at the host's next entry in the order added, each once
+// however often it is added; one added after that runs at the entry after.
+TEST(ScriptRegistry, RunsAddedRegistrationsOnceInTheOrderAdded) {
+  gRegistered.clear();
+  CScriptHost::AddBindings(&RegisterBase);
+  CScriptHost::AddBindings(&RegisterDerived);
+  CScriptHost::AddBindings(&RegisterBase);
+  CScriptHost::AddBindings(&RegisterDerivedSecond);
+  EXPECT_TRUE(gRegistered.empty());  // nothing runs before the host is entered
   lua_State* L = CScriptHost::Instance().GetState();
   ASSERT_NE(nullptr, L);
   EXPECT_EQ((std::vector<std::string>{"base", "derived", "derived2"}), gRegistered);
-  CScriptHost::Instance().GetState();
+  CScriptHost::AddBindings(&RegisterDerived);
   CScriptHost::Instance().DoString("local x = 1");
   EXPECT_EQ(3u, gRegistered.size());
+  CScriptHost::AddBindings(&RegisterLater);
+  EXPECT_TRUE(CScriptRegistry::Instance().HasPending());
+  CScriptHost::Instance().DoString("local x = 1");
+  EXPECT_EQ((std::vector<std::string>{"base", "derived", "derived2", "later"}), gRegistered);
   EXPECT_FALSE(CScriptRegistry::Instance().HasPending());
 }
 
@@ -218,13 +227,12 @@ TEST_F(ScriptHostTest, PercentInFileNamesIsNeverAFormat) {
 
 namespace {
 std::thread::id gRegistrationThread;
-void RegisterOnStart() {
+void RegisterOnStart(lua_State* L) {
   gRegistrationThread = std::this_thread::get_id();
-  lua_State* L = CScriptHost::Instance().GetState();
   lua_pushnumber(L, 41);
   lua_setglobal(L, "registered_on_start");
 }
-void RegisterAndFail() { throw std::runtime_error("binding table broken"); }
+void RegisterAndFail(lua_State*) { throw std::runtime_error("binding table broken"); }
 }  // namespace
 
 // The host started on a worker: registrations queued before it and the work
@@ -236,7 +244,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   host.GetState();  // nothing else is pending
   console_.lines.clear();
 
-  QueueFileRegistration(&RegisterOnStart, 1);
+  CScriptHost::AddBindings(&RegisterOnStart);
   std::thread::id preparedOn;
   CScriptHostStart start([&preparedOn] {
     preparedOn = std::this_thread::get_id();
@@ -251,7 +259,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_EQ(1, ErrorRows());
   EXPECT_EQ(2u, console_.lines.size());
 
-  QueueFileRegistration(&RegisterAndFail, 1);
+  CScriptHost::AddBindings(&RegisterAndFail);
   bool preparedAfterFailure = false;
   CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
   try {
