@@ -41,7 +41,7 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
   sprite.SetHotSpot(size / 2.0f, size / 2.0f);
   std::vector<bench::MovingSprite> sprites = bench::MakeSprites(count, size);
   std::vector<double> times;
-  double last = NowMs();
+  double last = NowMs(), cpu = bench::ProcessCpuMs();
   for (int f = 0; f < warmup + frames; ++f) {
     bench::Move(sprites, size);
     lux->Gfx_BeginScene(nullptr);
@@ -50,10 +50,11 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
     lux->Gfx_PresentScene();
     const double now = NowMs();
     if (f >= warmup) times.push_back(now - last);
+    if (f == warmup - 1) cpu = bench::ProcessCpuMs();  // the measured frames start here
     last = now;
   }
   lux->Gfx_FreeTexture(tex);
-  bench::PrintFrameTimes(times);
+  bench::PrintFrameTimes(times, bench::ProcessCpuMs() - cpu);
   return 0;
 }
 

@@ -33,7 +33,6 @@ std::string SaveFolderForLog() { return gEngine != nullptr ? gEngine->GetSaveFol
 bool OnGfxRestoreForward() { return gEngine != nullptr && gEngine->GfxRestore(); }
 bool OnFocusLostForward() { return gEngine != nullptr && gEngine->FocusLost(); }
 bool OnFocusGainForward() { return gEngine != nullptr && gEngine->FocusGain(); }
-bool OnExitForward() { return gEngine == nullptr || gEngine->Exit(); }
 bool OnSessionLockForward() { return gEngine != nullptr && gEngine->SessionLock(); }
 bool OnSessionUnlockForward() { return gEngine != nullptr && gEngine->SessionUnlock(); }
 
@@ -163,7 +162,7 @@ void CEngine::LoadSettings() {
   mLux->System_SetCallback(OnGfxRestore, &OnGfxRestoreForward);
   mLux->System_SetCallback(OnFocusLost, &OnFocusLostForward);
   mLux->System_SetCallback(OnFocusGain, &OnFocusGainForward);
-  mLux->System_SetCallback(OnExit, &OnExitForward);
+  mLux->System_SetCallback(OnExit, &CEngine::ExitCallback);
   mLux->System_SetCallback(OnSessionLock, &OnSessionLockForward);
   mLux->System_SetCallback(OnSessionUnlock, &OnSessionUnlockForward);
 
@@ -287,7 +286,21 @@ bool CEngine::Initialize() {
 void CEngine::Run() {
   if (mLux == nullptr) return;
   mLux->SeedRandom(0);
+  // Inside a parent window the platform runs one frame per call, for a host
+  // that drives the frames from its own loop; this program is that host.
+  if (mLux->System_GetWindowHandle(ParentWindow) != nullptr) {
+    while (!mExitFlag && !mWindowClosed && mLux->System_Start()) {
+    }
+    return;
+  }
   mLux->System_Start();
+}
+
+bool CEngine::ExitCallback() {
+  if (gEngine == nullptr) return true;
+  const bool close = gEngine->Exit();
+  if (close) gEngine->mWindowClosed = true;  // the platform's loop ends now
+  return close;
 }
 
 bool CEngine::FrameCallback() {

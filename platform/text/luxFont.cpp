@@ -472,10 +472,11 @@ void luxFont::RenderLiteral(float x, float y, int align, const std::string& text
 }
 
 void luxFont::RenderFormatted(float x, float y, int align, const char* format, ...) {
+    if (!format) return;
     char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     Render(x, y, align, std::string(buffer));
 }

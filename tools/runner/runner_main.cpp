@@ -10,8 +10,9 @@
 // from the program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time
 // clock set by the caller just before starting it), and the start-up's steps
 // (platform/os/StartupMarks.h). --frame-times prints "frame-ms M": the
-// median time from one frame's present to the next, after WARMUP frames, and
-// "frame-times T1 T2 ...": each of those frames' times in order.
+// median time from one frame's present to the next, after WARMUP frames,
+// "frame-cpu-ms C": the process's CPU time per such frame, and "frame-times T1
+// T2 ...": each of those frames' times in order.
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
 // (the expectations held), 3 an expectation failed.
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
   uint64_t framesRun = 0;
   long renderStamp = -1;
   std::vector<double> frameTimes;
+  double cpuStart = -1, cpuLast = 0;  // the process's CPU time as the measured frames start, and at the last one
   std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
   {
@@ -231,6 +233,8 @@ int main(int argc, char** argv) {
           const auto now = std::chrono::steady_clock::now();
           if (frame > static_cast<uint64_t>(opt.frameTimesWarmup))
             frameTimes.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
+          cpuLast = bench::ProcessCpuMs();
+          if (frame == static_cast<uint64_t>(opt.frameTimesWarmup)) cpuStart = cpuLast;
           lastPresent = now;
         };
       }
@@ -250,7 +254,7 @@ int main(int argc, char** argv) {
   }
   if (opt.frameTimesWarmup >= 0) {
     std::cout.flush();
-    bench::PrintFrameTimes(frameTimes);
+    bench::PrintFrameTimes(frameTimes, cpuStart >= 0 ? cpuLast - cpuStart : -1);
   }
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 

@@ -185,9 +185,10 @@ std::string ClassesPart(const SInterface& api) {
   return out;
 }
 
-std::string FunctionsPart(const SInterface& api) {
+// `classes`: the names to show as classes (the runner's functions take the engine's).
+std::string FunctionsPart(const SInterface& api, const std::set<std::string>& classes) {
   if (api.functions.empty()) return "None.\n";
-  return "| function | arguments | result |\n|---|---|---|\n" + FunctionRows(api.functions, false, ClassNames(api));
+  return "| function | arguments | result |\n|---|---|---|\n" + FunctionRows(api.functions, false, classes);
 }
 
 std::string ValuesPart(const SInterface& api) {
@@ -198,7 +199,9 @@ std::string ValuesPart(const SInterface& api) {
 }
 
 std::string RunnerPart(const SInterface& runner, const SInterface& engine) {
-  std::string out = FunctionsPart(runner);
+  std::set<std::string> classes = ClassNames(engine);
+  for (const SClass& c : runner.classes) classes.insert(c.name);
+  std::string out = FunctionsPart(runner, classes);
   if (!runner.classes.empty() || !runner.values.empty()) out += "\n" + ClassesPart(runner) + ValuesPart(runner);
   return out;
 }
@@ -235,7 +238,7 @@ std::string ScriptType(const std::string& cppType, const SInterface& api) {
 std::string FillGeneratedParts(const std::string& text, const SInterface& engine, const SInterface& runner,
                                std::string& error) {
   const std::map<std::string, std::string> parts = {{"classes", ClassesPart(engine)},
-                                                    {"functions", FunctionsPart(engine)},
+                                                    {"functions", FunctionsPart(engine, ClassNames(engine))},
                                                     {"values", ValuesPart(engine)},
                                                     {"runner", RunnerPart(runner, engine)}};
   std::string out = text;
