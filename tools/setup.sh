@@ -10,13 +10,13 @@ SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev lld
+  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   liblua5.1-0-dev libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev
   libzip-dev libtinyxml-dev libbox2d-dev libsndfile1-dev libogg-dev libtheora-dev libvorbis-dev
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev xdotool imagemagick fonts-dejavu-core libfreetype-dev dpkg-dev
-  python3 python3-pil locales
+  python3 python3-pil locales lld
 )
 
 missing=()
