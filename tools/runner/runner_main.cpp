@@ -6,9 +6,10 @@
 //                  [--input FILE] [--expect FILE] [--save-root DIR] [--fresh]
 //                  [--timing] [--frame-times WARMUP]
 //
-// --timing prints when the first frame was presented, in milliseconds from the
-// program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time clock set
-// by the caller just before starting it). --frame-times prints "frame-ms M": the
+// --timing prints when the first frame was presented (its swap), in milliseconds
+// from the program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time
+// clock set by the caller just before starting it), and the start-up's steps
+// (platform/os/StartupMarks.h). --frame-times prints "frame-ms M": the
 // median time from one frame's present to the next, after WARMUP frames, and
 // "frame-times T1 T2 ...": each of those frames' times in order.
 //
@@ -74,8 +75,6 @@ namespace fs = std::filesystem;
 using namespace lumaris::runner;
 
 namespace {
-
-const auto kProcessStart = std::chrono::steady_clock::now();
 
 struct SOptions {
   std::string game;
@@ -192,7 +191,6 @@ int main(int argc, char** argv) {
   bool started = false;
   uint64_t framesRun = 0;
   long renderStamp = -1;
-  double firstFrameMs = -1.0;
   std::vector<double> frameTimes;
   std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
@@ -216,10 +214,7 @@ int main(int argc, char** argv) {
           for (const SInputEvent& e : it->second) Inject(e);
       };
       hooks.beforePresent = [&](uint64_t frame) {
-        if (firstFrameMs < 0) {
-          firstFrameMs = bench::MsSinceLaunch(kProcessStart);
-          lux::os::MarkStartup("first frame drawn");
-        }
+        if (frame == 0) lux::os::MarkStartup("first frame drawn");
         const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
         renderStamp = context ? context->GetFrameStamp() : -1;
         auto it = opt.shots.find(frame);
@@ -245,22 +240,11 @@ int main(int argc, char** argv) {
   }
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
-  if (opt.timing && firstFrameMs >= 0) std::cout << "first frame presented after " << firstFrameMs << " ms\n";
   if (opt.timing) {
-    // The start-up's steps, each at its end, in milliseconds from the launch.
-    const auto now = std::chrono::steady_clock::now();
-    const double nowMs = bench::MsSinceLaunch(kProcessStart);
-    auto marks = lux::os::StartupMarks();
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const lux::os::StartupMark& a, const lux::os::StartupMark& b) { return a.at < b.at; });
-    double last = nowMs - std::chrono::duration<double, std::milli>(now - kProcessStart).count();
-    std::printf("start-up step ends (ms from launch, +ms since the step before):\n  %8.1f        runner entered\n", last);
-    for (const lux::os::StartupMark& m : marks) {
-      const double at = nowMs - std::chrono::duration<double, std::milli>(now - m.at).count();
-      std::printf("  %8.1f %+7.1f  %s\n", at, at - last, m.name);
-      last = at;
-    }
-    std::fflush(stdout);
+    // When the first frame reached the window (its swap), and the start-up's
+    // steps, each at its end, in milliseconds from the launch.
+    std::cout << lux::os::StartupReport();
+    std::cout.flush();
   }
   if (opt.frameTimesWarmup >= 0) {
     std::cout.flush();

@@ -84,6 +84,13 @@ uint32_t PixelOfLastFrame(COggTheoraReader& reader, int x, int y) {
   return out[static_cast<size_t>(y) * f.width + x];
 }
 
+// A kit frame's picture as ARGB pixels.
+std::vector<uint32_t> ArgbOf(const SVideoFrame& frame) {
+  std::vector<uint32_t> out(static_cast<size_t>(frame.width) * frame.height);
+  frame.ToArgb(out.data(), frame.width);
+  return out;
+}
+
 }  // namespace
 
 TEST(ColourConvert, StudioRangeToRgb) {
@@ -121,6 +128,39 @@ TEST(ColourConvert, PicturesConvertPixelByPixelInEveryChromaLayout) {
                                           SColourKey());
         ASSERT_EQ(want, out[r * w + c]) << static_cast<int>(l.chroma) << " at " << c << "," << r;
       }
+  }
+}
+
+TEST(ColourConvert, EveryChromaPairWithManyLumaValuesGivesTheExactTerms) {
+  // 4:2:0: chroma sample (i, j) is Cb i, Cr j, so all 65,536 pairs appear, each
+  // under four luma values; two luma patterns put every luma value under each
+  // Cb and each Cr. Rows start at both chroma phases (the conversion runs
+  // eight pixels at a time from a chroma pair).
+  const int w = 512, h = 512;
+  std::vector<uint8_t> cb(256 * 256), cr(256 * 256), y(w * h);
+  for (int j = 0; j < 256; ++j)
+    for (int i = 0; i < 256; ++i) {
+      cb[j * 256 + i] = static_cast<uint8_t>(i);
+      cr[j * 256 + i] = static_cast<uint8_t>(j);
+    }
+  for (int pattern = 0; pattern < 2; ++pattern) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) y[r * w + c] = static_cast<uint8_t>(pattern ? c * 7 + r * 13 : c + (r >> 1) * 3);
+    const SPlane planes[3] = {{y.data(), w}, {cb.data(), 256}, {cr.data(), 256}};
+    for (int picX : {0, 1}) {
+      const int pw = w - picX;
+      std::vector<uint32_t> out(static_cast<size_t>(pw) * h);
+      ConvertPicture(planes, EChroma::k420, picX, 0, pw, h, SColourKey(), false, 0, 0, out.data(), pw);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < pw; ++c) {
+          const int lx = picX + c;
+          const uint32_t want =
+              YCbCrToArgb(PackYCbCr(y[r * w + lx], cb[(r >> 1) * 256 + (lx >> 1)], cr[(r >> 1) * 256 + (lx >> 1)]),
+                          SColourKey());
+          ASSERT_EQ(want, out[static_cast<size_t>(r) * pw + c]) << "pattern " << pattern << ", start " << picX
+                                                                 << ", pixel " << c << "," << r;
+        }
+    }
   }
 }
 
@@ -424,7 +464,7 @@ TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {
         frame = clip->NextFrame();
       }
       if (!frame) break;
-      seen.push_back(frame->number * 1000 + Channel(frame->pixels[0], 8));
+      seen.push_back(frame->number * 1000 + Channel(ArgbOf(*frame)[0], 8));
       clip->PopFrame();
       clip->Update(1.0f / 25.0f);
     }
@@ -496,10 +536,11 @@ TEST(VideoKit, AlphaVideoHalfWidthTakesItsAlphaFromTheRightHalf) {
   EXPECT_EQ(720, clip->Height());
   const SVideoFrame* frame = clip->NextFrame();
   ASSERT_NE(nullptr, frame);
+  const std::vector<uint32_t> pixels = ArgbOf(*frame);
   std::vector<uint32_t> texture(640 * 720, 0);
-  CopyFrameRows(frame->pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
-  EXPECT_EQ(Channel(frame->pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
-  EXPECT_EQ(Rgb(frame->pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
+  CopyFrameRows(pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
+  EXPECT_EQ(Channel(pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
+  EXPECT_EQ(Rgb(pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
   manager->DestroyClip(clip);
   CVideoManager::Destroy();
 }
