@@ -7,8 +7,10 @@ by name, and no other: the callbacks a game's scripts answer.
 Reads the engine's sources (the layers' folders, the program and the runner)
 and finds every call whose function's name contains "Call" (CallFunction,
 CallMethod, CallScriptCallback, a screen's own Call, ...) or is "Callback", and
-whose arguments hold a string literal: the first such literal is the name of
-the script function or method called. Comments are skipped. Names of Lua's own
+whose own arguments hold a string literal: the first such literal is the name
+of the script function or method called (literals of calls nested in the
+arguments, such as a description of the caller, and the message helpers named
+"Callee..." are not). Comments are skipped. Names of Lua's own
 library ("collectgarbage") are not callbacks. Names the scripts choose at run
 time (a level's class function, a timer's function) are not literals and are
 described in the reference's prose.
@@ -82,6 +84,25 @@ def arguments(text, start):
     return text[start:i - 1]
 
 
+def top_level_literal(args):
+    """The first string literal among a call's own arguments, not those of a
+    call nested in them (a caller's description, for instance)."""
+    depth, i = 0, 0
+    while i < len(args):
+        m = STRING.match(args, i) or CHAR.match(args, i)
+        if m:
+            if depth == 0 and m.group(0).startswith('"'):
+                return m
+            i = m.end()
+            continue
+        if args[i] in '([{':
+            depth += 1
+        elif args[i] in ')]}':
+            depth -= 1
+        i += 1
+    return None
+
+
 def called_names(root):
     """{name: [(file, line)]} of the script functions the sources call by name."""
     found = {}
@@ -95,7 +116,9 @@ def called_names(root):
                 with open(path, encoding='utf-8', errors='replace') as source:
                     text = blank_comments(source.read())
                 for call in CALL.finditer(text):
-                    literal = STRING.search(arguments(text, call.end()))
+                    if 'Callee' in call.group(1):
+                        continue  # describes a callee for a message, calls nothing
+                    literal = top_level_literal(arguments(text, call.end()))
                     if not literal:
                         continue
                     name = literal.group(0)[1:-1]

@@ -37,6 +37,8 @@
 //   log-contains TEXT       Log.html contains the text (raw HTML)
 //   applog TEXT             app.log has this line; applog lines in this order
 //   applog-contains TEXT    app.log contains the text
+//   log-size-below N        Log.html has fewer than N bytes
+//   applog-size-below N     app.log has fewer than N bytes
 //   file NAME               the save folder holds the file
 //   frames N                the loop ran exactly N frames (the frame in which
 //                           the exit flag is set counts)

@@ -148,8 +148,7 @@ TEST(GameState, LoadReadsEveryTagsButOnlyTheFirstDataAndSkipsIncompleteElements)
 // are in the game's folder, the working folder.
 TEST(GameState, LoadFindsWhatSaveWroteForEveryPathForm) {
   testsupport::TempDir game("gamestate-paths");
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(game.path());
+  const testsupport::WorkingFolder inGame(game.path());
   const std::string paths[] = {"Saves\\Slot1.xml", "\\Saves\\Slot2.xml", (game / "Slot3.xml").string()};
   for (const std::string& p : paths) {
     SCOPED_TRACE(p);
@@ -163,7 +162,6 @@ TEST(GameState, LoadFindsWhatSaveWroteForEveryPathForm) {
   }
   EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot1.xml"));
   EXPECT_TRUE(std::filesystem::is_regular_file(game / "Saves" / "Slot2.xml"));
-  std::filesystem::current_path(before);
 }
 
 // A file the reader refuses (here nested 200,000 deep, which overflowed the

@@ -192,8 +192,7 @@ TEST(XMLSave, WritesExactBytesAndCreatesFolders) {
 // folder; an absolute path stays as it is. What Save wrote, Load finds.
 TEST(XMLSave, LoadFindsWhatSaveWrote) {
     testsupport::TempDir game("xml-paths");
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(game.path());
+    const testsupport::WorkingFolder inGame(game.path());
     struct Case { std::string path; std::filesystem::path onDisk; } cases[] = {
         {"saves\\Relative.xml", game / "saves" / "Relative.xml"},
         {"plain.xml", game / "plain.xml"},
@@ -211,7 +210,6 @@ TEST(XMLSave, LoadFindsWhatSaveWrote) {
         EXPECT_EQ(back.GetRootPtr()->GetAttributeString("p"), c.path);
     }
     EXPECT_FALSE(std::filesystem::exists("/Lead/f.xml"));
-    std::filesystem::current_path(before);
 }
 
 TEST(XMLSave, FailureIsReportedAndOldFileKept) {
