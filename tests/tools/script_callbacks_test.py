@@ -4,9 +4,9 @@ here: each case writes a few sources and the reference's list, and says what
 the check must report."""
 
 import os
-import subprocess
 import sys
-import tempfile
+
+from check_tree import run_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECK = os.path.normpath(os.path.join(HERE, '..', '..', 'tools', 'check_script_callbacks.py'))
@@ -57,13 +57,7 @@ CASES = [
 
 
 def run_case(files):
-    with tempfile.TemporaryDirectory(prefix='callbacks-test-') as root:
-        for name, text in files.items():
-            path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(text)
-        return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+    return run_check(CHECK, files)
 
 
 def main():

@@ -42,8 +42,11 @@ std::string MakeMovie(const testsupport::TempDir& dir, const std::string& name, 
 // A copy of the movie `from` whose Theora header declares another frame and
 // picture size (the packets stay those of the original size), as a hostile file
 // would: the header's fields are rewritten and the page's checksum set again.
+// The movie `from` written to `to` with its header declaring another frame and
+// picture (the picture's offset from the frame's left and bottom), the packets
+// left as they are.
 std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW,
-                             int picH) {
+                             int picH, int picX = 0, int picYFromBottom = 0, int major = 3) {
   std::ifstream in(from, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const unsigned char ident[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
@@ -60,8 +63,9 @@ std::string WithDeclaredSize(const std::string& from, const std::string& to, int
       put(12, (frameH + 15) / 16, 2);
       put(14, picW, 3);
       put(17, picH, 3);
-      put(20, 0, 1);
-      put(21, 0, 1);
+      put(7, major, 1);
+      put(20, picX, 1);
+      put(21, picYFromBottom, 1);
       ogg_page page{&bytes[at], static_cast<long>(headerLen), body, bodyLen};
       ogg_page_checksum_set(&page);
     }
@@ -290,26 +294,36 @@ TEST(OggTheora, DecoderLibraryThatCannotBeLoadedRefusesMoviesWithItsReason) {
 // The frame a header declares is checked before the decoder is made: a frame
 // larger than a movie may have is refused with that reason, by the reader, the
 // movie entity and the video kit alike.
-TEST(OggTheora, DeclaredFramesLargerThanAMovieMayHaveAreRefusedWithTheReason) {
+TEST(OggTheora, DeclaredSizesThatCannotPlayAreRefusedWithTheReason) {
   testsupport::TempDir dir("video");
   testsupport::TempDir logDir("videolog");
   CGameLog::Instance().SetPath((logDir / "Log.html").string());
   CGameLog::Instance().WriteSystemInfo();
   const std::string small = MakeMovie(dir, "small.ogv", "--frames 4 --size 64x48");
   struct {
-    int frameW, frameH, picW, picH;
+    int frameW, frameH, picW, picH, picX, picYFromBottom;
     const char* refusal;  // empty: it plays
+    int major = 3;        // the Theora version's first number
   } cases[] = {
-      {4096, 4096, 4096, 4096, "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
-      {8192, 16, 8192, 16, "its frame of 8192 x 16 pixels is larger than a movie may have"},
-      {4096, 1040, 4000, 1040, "its frame of 4096 x 1040 pixels is larger than a movie may have"},
-      {2048, 2048, 2048, 2048, ""},
-      {3840, 1088, 3840, 1080, ""},  // a 1920 x 1080 video with its alpha half
+      {4096, 4096, 4096, 4096, 0, 0, "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
+      {8192, 16, 8192, 16, 0, 0, "its frame of 8192 x 16 pixels is larger than a movie may have"},
+      {4096, 1040, 4000, 1040, 0, 0, "its frame of 4096 x 1040 pixels is larger than a movie may have"},
+      // Headers the decoder itself refuses: the reason is read from the header.
+      {0, 0, 0, 0, 0, 0, "its frame of 0 x 0 pixels is empty"},
+      {64, 48, 100, 100, 0, 0, "its picture of 100 x 100 pixels is larger than its frame of 64 x 48 pixels"},
+      {64, 48, 64, 48, 10, 0, "its picture of 64 x 48 pixels at 10, 0 lies outside its frame of 64 x 48 pixels"},
+      {64, 48, 64, 48, 0, 10, "its picture of 64 x 48 pixels at 0, -10 lies outside its frame of 64 x 48 pixels"},
+      {64, 48, 64, 48, 0, 0, "its Theora version 4.", 4},
+      {2048, 2048, 2048, 2048, 0, 0, ""},
+      {3840, 1088, 3840, 1080, 0, 0, ""},  // a 1920 x 1080 video with its alpha half
   };
   for (const auto& c : cases) {
-    const std::string name = "declared" + std::to_string(c.frameW) + "x" + std::to_string(c.frameH) + ".ogv";
+    const std::string name = "declared" + std::to_string(c.frameW) + "x" + std::to_string(c.frameH) + "+" +
+                             std::to_string(c.picX) + "+" + std::to_string(c.picYFromBottom) + "-" +
+                             std::to_string(c.picW) + "-v" + std::to_string(c.major) + ".ogv";
     SCOPED_TRACE(name);
-    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH);
+    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH,
+                                              c.picX, c.picYFromBottom, c.major);
     COggTheoraReader reader;
     const bool opened = reader.Open(CDataSource::OpenFile(file));
     CVideoManager* manager = CVideoManager::Create(0);
