@@ -21,6 +21,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/drawing/luxSprite.h"
 #include "script/ScriptHost.h"
+#include "src/Base/ScriptBindings.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct Scene {
   bool ok = false;
   Scene() {
     if (!Platform()) return;
+    CScriptHost::AddBindings(&RegisterEngineScriptBindings);
     ok = CScriptHost::Instance().DoString(R"(
       local seed = 1
       local function rnd(m) seed = (seed * 214013 + 2531011) % 4294967296; return math.floor(seed / 65536) % m end

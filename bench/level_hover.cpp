@@ -17,6 +17,7 @@
 #include "platform/pictures/TextureLoad.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/PlayField.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Game/ScriptObjectHolder.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct Scene {
   Scene() {
     Orrery::CApplication::SetFactory(std::make_shared<Orrery::CFactory>());
     Orrery::SetGuiInput(&mouse);
+    CScriptHost::AddBindings(&RegisterEngineScriptBindings);
     CScriptHost& host = CScriptHost::Instance();
     host.DoString(
         "bench_level = {}\n"

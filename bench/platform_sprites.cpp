@@ -11,6 +11,9 @@
 //   bench_platform_sprites png FILE COUNT
 //       Loads FILE as a texture (read, decode, upload) and frees it, COUNT times.
 //       Prints "load-ms M": the median time of one load.
+//   bench_platform_sprites pictures ROUNDS FILE...
+//       Loads every FILE as a texture and frees it, ROUNDS times. Prints
+//       "load-ms M": the median time of a round (all the files).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +41,7 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
   sprite.SetHotSpot(size / 2.0f, size / 2.0f);
   std::vector<bench::MovingSprite> sprites = bench::MakeSprites(count, size);
   std::vector<double> times;
-  double last = NowMs();
+  double last = NowMs(), cpu = bench::ProcessCpuMs();
   for (int f = 0; f < warmup + frames; ++f) {
     bench::Move(sprites, size);
     lux->Gfx_BeginScene(nullptr);
@@ -47,10 +50,11 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
     lux->Gfx_PresentScene();
     const double now = NowMs();
     if (f >= warmup) times.push_back(now - last);
+    if (f == warmup - 1) cpu = bench::ProcessCpuMs();  // the measured frames start here
     last = now;
   }
   lux->Gfx_FreeTexture(tex);
-  bench::PrintFrameTimes(times);
+  bench::PrintFrameTimes(times, bench::ProcessCpuMs() - cpu);
   return 0;
 }
 
@@ -67,13 +71,34 @@ int Png(LUX* lux, const char* file, int count) {
   return 0;
 }
 
+int Pictures(LUX* lux, int rounds, char** files, int count) {
+  std::vector<double> times;
+  for (int r = 0; r < rounds; ++r) {
+    const double t = NowMs();
+    for (int i = 0; i < count; ++i) {
+      HTEXTURE tex = lux->Gfx_LoadTexture(files[i]);
+      if (!tex) {
+        std::fprintf(stderr, "bench_platform_sprites: cannot load %s\n", files[i]);
+        return 1;
+      }
+      lux->Gfx_FreeTexture(tex);
+    }
+    times.push_back(NowMs() - t);
+  }
+  std::printf("load-ms %.4f\n", bench::Median(times));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  const bool sprites = mode == "sprites" && argc == 7, png = mode == "png" && argc == 4;
-  if (!sprites && !png) {
-    std::fprintf(stderr, "usage: bench_platform_sprites sprites COUNT SIZE FRAMES WARMUP PICTURE | png FILE COUNT\n");
+  const bool sprites = mode == "sprites" && argc == 7, png = mode == "png" && argc == 4,
+             pictures = mode == "pictures" && argc >= 4;
+  if (!sprites && !png && !pictures) {
+    std::fprintf(stderr,
+                 "usage: bench_platform_sprites sprites COUNT SIZE FRAMES WARMUP PICTURE | png FILE COUNT\n"
+                 "       | pictures ROUNDS FILE...\n");
     return 1;
   }
   LUX* lux = StartBenchPlatform();
@@ -82,7 +107,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   int rc = sprites ? Sprites(lux, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6])
-                   : Png(lux, argv[2], std::atoi(argv[3]));
+           : png   ? Png(lux, argv[2], std::atoi(argv[3]))
+                   : Pictures(lux, std::atoi(argv[2]), argv + 3, argc - 3);
   lux->ReleaseRef();
   return rc;
 }

@@ -17,7 +17,7 @@
 #include "platform/drawing/luxSprite.h"
 #include "platform/pictures/TextureLoad.h"
 #include "script/ScriptHost.h"
-#include "src/Base/GameAppBindings.h"
+#include "src/Base/ScriptBindings.h"
 #include "framework/EntityManager.h"
 
 namespace {
@@ -38,7 +38,7 @@ void Prepare() {
   // The running engine holds the platform interface; so does this program.
   static LUX* platform = CreateLuxInterface(LUX_INTERFACE_VERSION);
   benchmark::DoNotOptimize(platform);
-  RegisterBitwiseScriptFunctions();
+  CScriptHost::AddBindings(&RegisterEngineScriptBindings);
   lua_State* L = CScriptHost::Instance().GetState();
   lua_register(L, "bare_and", &BareAnd);
   CScriptHost::Instance().DoString(

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from speed.table import ROOT, Context, Failure, measure_all, report  # noqa: E402
 
 # The row modules, in the table's order.
-ROW_MODULES = ["rows_sprites", "rows_scene", "rows_startup", "rows_png"]
+ROW_MODULES = ["rows_sprites", "rows_scene", "rows_movie", "rows_startup", "rows_png"]
 
 
 def main():

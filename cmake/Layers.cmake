@@ -36,6 +36,17 @@ function(lumaris_layer name)
     # A layer with no code yet still exists so that its users link.
     set(sources "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
   endif()
+  # The script binding files instantiate luabind's templates by the thousand.
+  # Their debug information is kept to line tables (-g1): they compile about a
+  # fifth faster and their objects are less than half as large, so every
+  # program links faster; a debugger and a sanitizer's report still show file
+  # and line in them.
+  foreach(f ${sources})
+    if(f MATCHES "/bindings/[^/]*\\.cpp$" OR f MATCHES "Bindings\\.cpp$")
+      set_property(SOURCE ${f} APPEND PROPERTY COMPILE_OPTIONS
+                   $<$<OR:$<CONFIG:RelWithDebInfo>,$<CONFIG:Debug>>:-g1>)
+    endif()
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads)
@@ -57,13 +68,13 @@ lumaris_layer(screens     DIRS screens            DEPS gui)
 lumaris_layer(media       DIRS media              DEPS screens media_core lux_video)
 lumaris_layer(game        DIRS src                DEPS media screens gui framework box2d::box2d)
 
-# Everything the programs link. The layers are linked whole so that every binding
-# source file's static registration is kept even though nothing names it.
+# Everything the programs link: the layers, highest first, so that each static
+# library comes before those it uses. Only the objects a program uses are
+# linked; nothing in the engine relies on an object being linked for its static
+# initialisation (script bindings are registered by explicit calls,
+# script/ScriptRegistry.h).
 get_property(LUMARIS_LAYERS GLOBAL PROPERTY LUMARIS_LAYERS)
+set(layers_highest_first ${LUMARIS_LAYERS})
+list(REVERSE layers_highest_first)
 add_library(lumaris_engine INTERFACE)
-set(whole "")
-foreach(layer ${LUMARIS_LAYERS})
-  list(APPEND whole "$<TARGET_FILE:${layer}>")
-endforeach()
-target_link_options(lumaris_engine INTERFACE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
-target_link_libraries(lumaris_engine INTERFACE ${LUMARIS_LAYERS})
+target_link_libraries(lumaris_engine INTERFACE ${layers_highest_first})

@@ -14,6 +14,7 @@
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/files/TextConvert.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/os/PathResolver.h"
@@ -32,7 +33,6 @@ std::string SaveFolderForLog() { return gEngine != nullptr ? gEngine->GetSaveFol
 bool OnGfxRestoreForward() { return gEngine != nullptr && gEngine->GfxRestore(); }
 bool OnFocusLostForward() { return gEngine != nullptr && gEngine->FocusLost(); }
 bool OnFocusGainForward() { return gEngine != nullptr && gEngine->FocusGain(); }
-bool OnExitForward() { return gEngine == nullptr || gEngine->Exit(); }
 bool OnSessionLockForward() { return gEngine != nullptr && gEngine->SessionLock(); }
 bool OnSessionUnlockForward() { return gEngine != nullptr && gEngine->SessionUnlock(); }
 
@@ -86,6 +86,8 @@ CEngine::~CEngine() {
     mLux->ReleaseRef();
     mLux = nullptr;
   }
+  // The run ends here: a row still being counted gets its count.
+  CGameLog::Instance().FlushRepeats();
   // The global engine pointer keeps its value: nothing runs after the engine.
 }
 
@@ -102,6 +104,17 @@ void CEngine::CreateResourceScriptManager() {
   mResources = std::make_unique<luxScriptResources>(mResourceScript);
   LogHint("----HINT: ResourceManager is created. Resource file: " + mResourceScript,
           "ResourceManager is created. Resource file: " + mResourceScript);
+  // The parser's own line went to app.log; the game log says it too, or a game
+  // whose declared pictures and fonts are all missing would show no reason
+  // where its maker looks first. (A game may do without one: its scripts then
+  // name every file themselves. So a warning, not an error.)
+  if (!mResources->IsScriptFound()) {
+    LUX_Impl* lux = LUX_Impl::Instance();
+    const std::string folder = lux ? lux->_AppFolder() : std::string();
+    CGameLog::Instance().Warning("Resource script " + LogSafeText(mResourceScript) +
+                                 " was not found in the game folder " + LogSafeText(folder) +
+                                 ": no textures, sprites or fonts are declared.");
+  }
   if (mResources->PrecacheGroup(1)) {
     LogHint("----HINT: Init resource group is loaded.", "Init resource group is loaded.");
   } else {
@@ -149,7 +162,7 @@ void CEngine::LoadSettings() {
   mLux->System_SetCallback(OnGfxRestore, &OnGfxRestoreForward);
   mLux->System_SetCallback(OnFocusLost, &OnFocusLostForward);
   mLux->System_SetCallback(OnFocusGain, &OnFocusGainForward);
-  mLux->System_SetCallback(OnExit, &OnExitForward);
+  mLux->System_SetCallback(OnExit, &CEngine::ExitCallback);
   mLux->System_SetCallback(OnSessionLock, &OnSessionLockForward);
   mLux->System_SetCallback(OnSessionUnlock, &OnSessionUnlockForward);
 
@@ -273,7 +286,21 @@ bool CEngine::Initialize() {
 void CEngine::Run() {
   if (mLux == nullptr) return;
   mLux->SeedRandom(0);
+  // Inside a parent window the platform runs one frame per call, for a host
+  // that drives the frames from its own loop; this program is that host.
+  if (mLux->System_GetWindowHandle(ParentWindow) != nullptr) {
+    while (!mExitFlag && !mWindowClosed && mLux->System_Start()) {
+    }
+    return;
+  }
   mLux->System_Start();
+}
+
+bool CEngine::ExitCallback() {
+  if (gEngine == nullptr) return true;
+  const bool close = gEngine->Exit();
+  if (close) gEngine->mWindowClosed = true;  // the platform's loop ends now
+  return close;
 }
 
 bool CEngine::FrameCallback() {

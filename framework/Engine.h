@@ -42,12 +42,15 @@ class CEngine {
   // Audio manager and device, HTML log, platform, resources, entity list.
   // False: start-up failed; the program ends without running the loop.
   bool Initialize();
-  // Runs the frame loop until the exit flag is set.
+  // Runs the frame loop until the exit flag is set or the window closes.
   void Run();
 
   // The platform's callbacks; each reaches the engine through GetEngine().
   static bool FrameCallback();
   static bool RenderCallback();
+  // The close request: asks Exit() and, when it lets the window close, marks
+  // the run as ended.
+  static bool ExitCallback();
 
   std::string GetSaveFolder() const { return mSaveFolder; }
   void SetSaveFolder(const std::string& folder) { mSaveFolder = folder; }
@@ -114,6 +117,7 @@ class CEngine {
   std::string mVersion;                          // UTF-8
   std::string mSaveFolder;
   bool mExitFlag = false;
+  bool mWindowClosed = false;  // Exit() let the platform end its loop
   bool mEngineCursorOn = true;
   LUX* mLux = nullptr;
   float mFrameRate = 300.0f;

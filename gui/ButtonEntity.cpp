@@ -68,7 +68,8 @@ void CButtonEntity::Update(float /*dt*/) {
 void CButtonEntity::OnMouseOver(bool over) {
   if (IsPaused()) return;
   const bool changed = over != mOverFlag;
-  if (changed) (over ? mEnterObject : mLeaveObject).RunAction(over ? mEnterHandler : mLeaveHandler);
+  if (changed)
+    (over ? mEnterObject : mLeaveObject).RunAction(over ? mEnterHandler : mLeaveHandler, "button '" + GetName() + "'");
   mOverFlag = over;
   // The listener hears changes only (a covered button is told to leave in every
   // frame the pointer is over both).

@@ -154,7 +154,7 @@ void CGUIControl::PerformAction() {
     SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
     if (CAudioManager* audio = engine ? engine->GetAudioManager() : nullptr) audio->PlaySound(mActionSound, false);
   }
-  if (!mAction.empty()) mActionObject.RunAction(mAction);
+  if (!mAction.empty()) mActionObject.RunAction(mAction, "control '" + GetName() + "'");
 }
 
 }  // namespace Orrery

@@ -7,6 +7,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "framework/Engine.h"
+#include "gui/ButtonEntity.h"
 #include "gui/GuiInput.h"
 #include "platform/core/LUX.h"
 #include "platform/files/FilePath.h"
@@ -70,6 +71,7 @@ void CTextEntity::SetFontKeepHighlight(const std::string& name) {
 }
 
 luxFont* CTextEntity::LoadFont(const std::string& name) {
+  mFontNamed = true;
   mFont = CResourceManager::Instance()->GetFont(name, true);
   luxFont* f = GetFont();
   // A missing font is reported once per name: a list of texts in it gives one row.
@@ -190,10 +192,24 @@ void CTextEntity::AutoScale() {
   if (std::isfinite(candidate) && candidate < mTextScale) mTextScale = candidate;
 }
 
+void CTextEntity::ReportNoFont() {
+  mNoFontReported = true;
+  if (mFontNamed) return;  // the font asked for was reported missing by name
+  const auto* button = dynamic_cast<const CButtonEntity*>(GetParent());
+  const std::string what = button ? "The caption of button '" + LogSafeText(button->GetName()) + "'"
+                                   : "Text entity '" + LogSafeText(GetName()) + "'";
+  CGameLog::Instance().Warning(what + " has no font, so its text '" + LogSafeText(mText, 80) +
+                               "' is not drawn (give it one with SetFont).");
+}
+
 void CTextEntity::Render() {
   luxFont* f = GetFont();
   const float o = GetScrOpacity();
-  if (mText.empty() || !f || o == 0.0f) return;
+  if (mText.empty() || o == 0.0f) return;
+  if (!f) {
+    if (!mNoFontReported) ReportNoFont();
+    return;
+  }
   FontState saved(f);
   if (mTrackingOverride) f->tracking = mTracking;
   if (mSpacingOverride) f->lineSpacing = mSpacing;

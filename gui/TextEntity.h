@@ -69,6 +69,9 @@ class CTextEntity : public CGUIControl, public CRenderClipper {
  private:
   // Takes the font of that name (a warning row when there is none).
   luxFont* LoadFont(const std::string& name);
+  // One warning row for a text that is not drawn because it has no font (a
+  // button's caption given a title but never a font).
+  void ReportNoFont();
   bool HasBox() const { return mBoxWidth != -1.0f && mBoxHeight != -1.0f; }
   std::vector<std::string> ExplodeTextImpl(const std::string& text, float width, float height);
 
@@ -83,6 +86,8 @@ class CTextEntity : public CGUIControl, public CRenderClipper {
   float mTextScale = 1.0f;
   int mBlend = 2;
   bool mAutoScale = false;
+  bool mFontNamed = false;        // a font was asked for by name (a missing one was reported then)
+  bool mNoFontReported = false;
 };
 
 // The script factories: queued into the entity list with OnAddedToEngine run.

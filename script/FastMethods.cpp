@@ -8,14 +8,10 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptRegistry.h"
 
 namespace script {
 
 namespace {
-
-// After every other registration (rows are small numbers).
-constexpr int kFastMethodsRow = 1 << 20;
 
 struct Queued {
   const std::type_info* cls;
@@ -30,6 +26,22 @@ std::vector<Queued>& Queue() {
 // The key of the registry table that holds each class's direct look-up (or
 // false for a class that keeps luabind's).
 char sDirectLookupTag = 0;
+
+// The key of the registry table that maps each fast method to the luabind
+// binding it stands in for (whose argument and result types stay readable).
+char sReplacedTag = 0;
+
+// Pushes that table, made on first use.
+void PushReplacedTable(lua_State* L) {
+  lua_pushlightuserdata(L, &sReplacedTag);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &sReplacedTag);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 // True when the class table holds a property (a value luabind computes by
 // calling a function on the object): a plain table look-up would hand out the
@@ -133,6 +145,17 @@ void Replace(lua_State* L, luabind::detail::class_registry* registry, luabind::d
     return;
   }
   const int original = lua_gettop(L);
+  // The luabind binding behind it: the entry itself, or the binding an earlier
+  // batch's fast method stands in for.
+  PushReplacedTable(L);
+  const int replaced = lua_gettop(L);
+  lua_pushvalue(L, original);
+  lua_rawget(L, replaced);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, original);
+  }
+  const int binding = lua_gettop(L);
   for (const auto& entry : registry->get_classes()) {
     luabind::detail::class_rep* cls = entry.second;
     if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) continue;
@@ -147,15 +170,19 @@ void Replace(lua_State* L, luabind::detail::class_registry* registry, luabind::d
       if (lua_istable(L, -1)) place->metatable = lua_topointer(L, -1);
       lua_pop(L, 1);
       lua_pushcclosure(L, m.function, 2);
+      lua_pushvalue(L, -1);
+      lua_pushvalue(L, binding);
+      lua_rawset(L, replaced);
       lua_setfield(L, -2, m.name);
     }
     lua_pop(L, 1);
   }
-  lua_pop(L, 2);  // the owner's table, its binding
+  lua_pop(L, 4);  // the owner's table, its entry, the replaced table, the binding
 }
 
-void ApplyFastMethods() {
-  lua_State* L = CScriptHost::Instance().GetState();
+}  // namespace
+
+void ApplyFastMethods(lua_State* L) {
   luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
   if (!registry) return;
   for (const Queued& q : Queue()) {
@@ -169,9 +196,18 @@ void ApplyFastMethods() {
   }
 }
 
-}  // namespace
-
 namespace fast {
+
+bool PushReplacedBinding(lua_State* L, int index) {
+  index = index < 0 ? lua_gettop(L) + index + 1 : index;
+  PushReplacedTable(L);
+  lua_pushvalue(L, index);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+  if (!lua_isnil(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
 
 void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
   if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) return;
@@ -184,11 +220,8 @@ void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
 
 }  // namespace fast
 
-bool QueueFastMethodsFor(const std::type_info& cls, std::initializer_list<FastMethod> methods) {
-  static bool queued = QueueFileRegistration(&ApplyFastMethods, kFastMethodsRow);
-  (void)queued;
+void UseFastMethodsFor(const std::type_info& cls, std::initializer_list<FastMethod> methods) {
   for (const FastMethod& m : methods) Queue().push_back(Queued{&cls, m});
-  return true;
 }
 
 }  // namespace script

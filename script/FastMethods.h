@@ -5,15 +5,17 @@
 // overload against every argument, about ten times slower).
 //
 // Bind the class with luabind as usual (the method keeps its .def, so its
-// documentation and derived classes stay as they are), then, in the same binding
-// source file, ask for the fast form of the methods:
+// documentation and derived classes stay as they are), then, in the same
+// registration function, ask for the fast form of the methods:
 //
-//   bool sFast = QueueFastMethods<CEntity>({
+//   script::UseFastMethods<CEntity>({
 //       FAST_METHOD(CEntity, SetXY), FAST_METHOD(CEntity, GetX), ...});
 //
-// After every script class is registered, each listed method is replaced by its
-// fast form in its class and in every bound class that inherited that very
-// binding (a derived class that binds the name itself keeps its own). The fast
+// After the batch of registrations (script/ScriptRegistry.h), each listed method
+// is replaced by its fast form in its class and in every bound class that
+// inherited that very binding (a derived class that binds the name itself keeps
+// its own); a class registered in a later batch (a test's probe class) gets them
+// after its batch. The fast
 // form keeps what the binding guaranteed:
 // - the object comes through its holder, so a stale reference to a deleted
 //   engine object raises the same script error ("attempt to use a deleted engine
@@ -332,13 +334,26 @@ struct FastMethod {
 // The fast form of C::Method (the class may be a base of C whose method C inherits).
 #define FAST_METHOD(C, Method) ::script::FastMethod{#Method, &::script::fast::Traits<&C::Method>::Call}
 
-// Queues the fast forms of methods that class C binds (under those names); they
-// are put in place once every script class is registered. Returns true, for a
-// static initialiser.
-bool QueueFastMethodsFor(const std::type_info& cls, std::initializer_list<FastMethod> methods);
+// Lists the fast forms of methods that class C binds (under those names). Call
+// it from the registration function that binds C (script/ScriptRegistry.h),
+// after binding C; the host puts them in place once that function's batch of
+// registrations has run, in C and in every class registered from then on that
+// inherits those bindings.
+void UseFastMethodsFor(const std::type_info& cls, std::initializer_list<FastMethod> methods);
 template <class C>
-bool QueueFastMethods(std::initializer_list<FastMethod> methods) {
-  return QueueFastMethodsFor(typeid(C), methods);
+void UseFastMethods(std::initializer_list<FastMethod> methods) {
+  UseFastMethodsFor(typeid(C), methods);
 }
+
+// Puts every listed fast method in place, for the classes registered so far
+// (the host calls it after each batch of registrations).
+void ApplyFastMethods(lua_State* L);
+
+namespace fast {
+// When the value at `index` is a fast method, pushes the luabind binding it
+// stands in for (its overloads keep their argument and result types) and
+// returns true; pushes nothing otherwise.
+bool PushReplacedBinding(lua_State* L, int index);
+}  // namespace fast
 
 }  // namespace script

@@ -7,8 +7,7 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/files/FilePath.h"
-#include "script/ScriptHost.h"
-#include "script/ScriptRegistry.h"
+#include "script/ScriptBindings.h"
 
 namespace {
 
@@ -32,8 +31,9 @@ void ListErase(StringList& list, int index) {
   list.erase(list.begin() + index);
 }
 
-void RegisterScriptClasses() {
-  lua_State* L = CScriptHost::Instance().GetState();
+}  // namespace
+
+void RegisterFileFunctions(lua_State* L) {
   using namespace luabind;
   module(L)[
       class_<StringList>("vector_string")
@@ -50,8 +50,3 @@ void RegisterScriptClasses() {
       def("ParseDirectory", &ParseDirectory),
       def("ExplodeString", &ExplodeString)];
 }
-
-// Row 45: the game's script interface.
-bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 45);
-
-}  // namespace

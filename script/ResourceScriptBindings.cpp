@@ -11,8 +11,8 @@
 #include "platform/resources/ResourcePreloadManager.h"
 #include "platform/text/TextTable.h"
 #include "platform/drawing/luxParticleSystem.h"
+#include "script/ScriptBindings.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ bool HasString(const std::string& key) { return TextTable::Instance().HasString(
 void Fire(luxParticleSystem& ps) { ps.Fire(); }
 void Stop(luxParticleSystem& ps, bool kill) { ps.Stop(kill); }
 
-void RegisterScriptClasses() {
-  lua_State* L = CScriptHost::Instance().GetState();
+void RegisterParticlesAndTexts(lua_State* L) {
   using namespace luabind;
   module(L)[
       class_<luxParticleSystemInfo>("luxParticleSystemInfo")
@@ -40,10 +39,7 @@ void RegisterScriptClasses() {
       def("HasString", &HasString)];
 }
 
-// Row 45: the game's script interface.
-bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 45);
-
-// --- The background preloader (row 46) ---
+// --- The background preloader ---
 
 using Orrery::CResourcePreloadManager;
 
@@ -54,8 +50,7 @@ void PublishPreloader(CResourcePreloadManager* preloader) {
   CScriptHost::Instance().SetGlobal("GResourcePreloadManager", preloader);
 }
 
-void RegisterPreloader() {
-  lua_State* L = CScriptHost::Instance().GetState();
+void RegisterPreloader(lua_State* L) {
   using namespace luabind;
   module(L)[
       class_<CResourcePreloadManager>("CResourcePreloadManager")
@@ -69,15 +64,15 @@ void RegisterPreloader() {
           .def("SetDistanceToPurge", &CResourcePreloadManager::SetDistanceToPurge)
           .def("SetFPSBufferSize", &CResourcePreloadManager::SetFPSBufferSize),
       def("IsPreloadManagerEnabled", &IsPreloadManagerEnabled)];
-  // A preloader made before the scripts' first use.
+  // A preloader made before the scripts' first use is published now, one made
+  // later when it is made.
   if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) PublishPreloader(preloader);
-}
-
-bool InstallPreloaderHook() {
   CResourcePreloadManager::SetCreatedHook(&PublishPreloader);
-  return true;
 }
-
-bool sPreloaderRegistered = QueueFileRegistration(&RegisterPreloader, 46) && InstallPreloaderHook();
 
 }  // namespace
+
+void RegisterResourceBindings(lua_State* L) {
+  RegisterParticlesAndTexts(L);
+  RegisterPreloader(L);
+}

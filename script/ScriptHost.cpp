@@ -63,6 +63,19 @@ std::string ErrorText(lua_State* L, int idx) {
   return std::string("(error object is a ") + lua_typename(L, type) + " value)";
 }
 
+// Whether the value can be called: a function, or a value with a __call metamethod.
+bool IsCallable(lua_State* L, int idx) {
+  if (lua_isfunction(L, idx)) return true;
+  if (!luaL_getmetafield(L, idx, "__call")) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// "(method 'OnDefaultUpdate' of screen 'Title')": what the engine tried to call.
+std::string CalleeText(const char* kind, const std::string& name, const std::string& owner) {
+  return std::string(" (") + kind + " '" + name + "'" + (owner.empty() ? "" : " of " + owner) + ")";
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -122,18 +135,19 @@ CScriptHost::~CScriptHost() {
 }
 
 lua_State* CScriptHost::GetState() {
-  CScriptRegistry::Instance().RunPending();
+  CScriptRegistry::Instance().RunPending(mState);
   return mState;
 }
+
+void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance().Add(fn); }
 
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;
   int status = loadStatus;
   if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
   if (status == 0) return true;
-  ConsolePrint(ErrorText(L, -1));
-  ShowConsole();
-  ReportValue(false);
+  // The console gets the message twice: once for the failed run, once for the report.
+  ReportValue(false, 2);
   return false;
 }
 
@@ -201,15 +215,52 @@ int CScriptHost::BeginCall(const std::string& name) {
   lua_State* L = GetState();
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
-  lua_getglobal(L, name.c_str());
+  if (!PushGlobal(name, base)) {  // reported by the handler
+    lua_settop(L, base - 1);
+    return 0;
+  }
+  if (!IsCallable(L, -1)) {
+    // Calling it would fail in C with no name and no traceback: say what is missing.
+    const std::string type = luaL_typename(L, -1);
+    lua_settop(L, base - 1);
+    ReportMessage("attempt to call a " + type + " value" + CalleeText("global", name, std::string()));
+    return 0;
+  }
   return base;
 }
 
-int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method) {
+bool CScriptHost::PushGlobal(const std::string& name, int handler) {
+  lua_State* L = mState;
+  if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    return true;
+  }
+  // A metatable on the globals (a "strict" mode) may raise for a name that is
+  // not defined: outside a protected call that would end the program.
+  lua_pop(L, 1);
+  lua_pushcfunction(L, [](lua_State* S) -> int {
+    lua_gettable(S, LUA_GLOBALSINDEX);
+    return 1;
+  });
+  lua_pushlstring(L, name.data(), name.size());
+  return lua_pcall(L, 1, 1, handler) == 0;
+}
+
+int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,
+                                 const std::string& owner) {
   lua_State* L = GetState();
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
   ScriptArg<luabind::adl::object>::Push(L, self);  // base + 1: self
+  const int selfType = lua_type(L, base + 1);
+  if (selfType != LUA_TTABLE && selfType != LUA_TUSERDATA) {
+    // No script object (nil, or a plain value): nothing to look the method up in.
+    lua_settop(L, base - 1);
+    ReportMessage(std::string("attempt to index a ") + lua_typename(L, selfType) + " value" +
+                  CalleeText("method", method, owner));
+    return 0;
+  }
   // self[method] may itself raise (a nil or a userdata without the field);
   // look it up inside a protected call so the error is reported, not thrown.
   lua_pushcfunction(L, [](lua_State* S) -> int {
@@ -219,10 +270,15 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
   lua_pushvalue(L, base + 1);
   lua_pushlstring(L, method.data(), method.size());
   if (lua_pcall(L, 2, 1, base) != 0) {
-    // Reported by the handler; calling the error value fails once more, so
-    // leave a function that does nothing in its place.
-    lua_pop(L, 1);
-    lua_pushcfunction(L, [](lua_State*) -> int { return 0; });
+    // Reported by the handler.
+    lua_settop(L, base - 1);
+    return 0;
+  }
+  if (!IsCallable(L, -1)) {
+    const std::string type = luaL_typename(L, -1);
+    lua_settop(L, base - 1);
+    ReportMessage("attempt to call a " + type + " value" + CalleeText("method", method, owner));
+    return 0;
   }
   // Stack: handler, self, fn  ->  handler, fn, self
   lua_insert(L, base + 1);
@@ -240,9 +296,15 @@ bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
 
 void CScriptHost::ReportPushFailure(const std::string& what, const char* error) {
   std::string msg = std::string("Lua error: cannot pass the arguments of ") + what + ": " + error;
-  ConsolePrint(msg);
   ++mErrorCount;
-  CGameLog::Instance().Error(msg);
+  if (CGameLog::Instance().Error(msg)) ConsolePrint(msg);
+}
+
+void CScriptHost::ReportMessage(const std::string& message) {
+  lua_State* L = mState;
+  lua_pushlstring(L, message.data(), message.size());
+  ReportValue(false);
+  lua_pop(L, 1);
 }
 
 void CScriptHost::ReportError() {
@@ -251,14 +313,11 @@ void CScriptHost::ReportError() {
   ReportValue(false);
 }
 
-void CScriptHost::ReportValue(bool withTraceback) {
+void CScriptHost::ReportValue(bool withTraceback, int consoleCopies) {
   lua_State* L = mState;
   int top = lua_gettop(L);
   std::string message = top > 0 ? ErrorText(L, -1) : std::string("(no error value)");
   ++mErrorCount;
-
-  ConsolePrint(message);
-  ShowConsole();
 
   std::string traceback;
   if (withTraceback) {
@@ -284,7 +343,11 @@ void CScriptHost::ReportValue(bool withTraceback) {
   report = ReplaceAllNoCase(report, "\n", "<br />\n");
   report = ReplaceAllNoCase(report, "Lua error:", "<strong>Lua error:</strong>");
   report = ReplaceAllNoCase(report, "stack traceback:", "<strong>stack traceback:</strong>");
-  CGameLog::Instance().WriteMarkup(ELogLevel::Error, report);
+  // An error raised again and again (every frame) is one row with a count; the
+  // console shows it once too, so the other lines stay readable.
+  if (!CGameLog::Instance().WriteMarkup(ELogLevel::Error, report)) return;
+  for (int i = 0; i < consoleCopies; ++i) ConsolePrint(message);
+  ShowConsole();
 }
 
 bool CScriptHost::PrepareCall() {

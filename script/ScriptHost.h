@@ -31,6 +31,8 @@
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
 
+#include "script/ScriptRegistry.h"
+
 // How a C++ value is pushed onto the Lua stack. Specialise for your own types.
 template <class T, class Enable = void>
 struct ScriptArg;
@@ -128,8 +130,13 @@ class CScriptHost {
   // Address of the process-wide pointer that holds the host (null before first use).
   static CScriptHost** InstanceSlot();
 
-  // The Lua state, after the queued binding registrations have run.
+  // The Lua state, after the bindings added so far have been registered.
   lua_State* GetState();
+
+  // Adds a function that registers classes and functions with the scripts: it
+  // runs at the host's next entry, after those added before it, once however
+  // often it is added (script/ScriptRegistry.h). Does not create the host.
+  static void AddBindings(ScriptRegistration fn);
 
   // Loads and runs a script file (path written the scripts' way: resolved on disk).
   // Errors are reported; the result only says whether it ran without error.
@@ -146,6 +153,12 @@ class CScriptHost {
   // Calls self:method(args...), protected.
   template <class R = void, class... A>
   R CallMethod(const luabind::adl::object& self, const std::string& method, const A&... args);
+  // As CallMethod, for the engine's callbacks: an error names whose script
+  // object it is (`owner`, for example "screen 'Title' (data/Scripts/Title.lua)"),
+  // so a missing callback says where it is missing.
+  template <class R = void, class... A>
+  R CallMethodOf(const std::string& owner, const luabind::adl::object& self, const std::string& method,
+                 const A&... args);
   // Stores a value under a global name.
   template <class T>
   void SetGlobal(const std::string& name, const T& value);
@@ -185,8 +198,13 @@ class CScriptHost {
   // Call plumbing, shared by every form of CallFunction and CallMethod.
   // BeginCall pushes the message handler and the function and returns the
   // handler's index; FinishCall runs lua_pcall and returns true on success.
+  // A value that cannot be called is reported by name (nothing is left on the
+  // stack) and the result is 0.
   int BeginCall(const std::string& name);
-  int BeginMethodCall(const luabind::adl::object& self, const std::string& method);
+  int BeginMethodCall(const luabind::adl::object& self, const std::string& method, const std::string& owner);
+  // Pushes the global `name`; false (the error reported through `handler`)
+  // when looking it up raised.
+  bool PushGlobal(const std::string& name, int handler);
   bool FinishCall(int base, int nargs, int nresults);
   void EndCall(int base) { lua_settop(mState, base - 1); }
   // Pushes the arguments, runs the call begun at `base` (with `extra` values
@@ -196,7 +214,12 @@ class CScriptHost {
   R CompleteCall(int base, int extra, const std::string& name, const A&... args);
   void ReportPushFailure(const std::string& what, const char* error);
   bool RunLoaded(int loadStatus);
-  void ReportValue(bool withTraceback);
+  // Reports the error value on top of the stack: an Error row of the game log
+  // and, unless the row only repeats the one before it, `consoleCopies` console
+  // lines and the console shown.
+  void ReportValue(bool withTraceback, int consoleCopies = 1);
+  // Reports an error found by the host itself (no Lua frame, no traceback).
+  void ReportMessage(const std::string& message);
 
   template <class... A>
   bool PushArgs(const std::string& what, const A&... args) {
@@ -231,6 +254,12 @@ int LuaTraceback(lua_State* L);
 template <class R, class... A>
 R CScriptHost::CompleteCall(int base, int extra, const std::string& name, const A&... args) {
   constexpr bool kVoid = std::is_void_v<R>;
+  if (base == 0) {  // nothing to call: reported
+    if constexpr (kVoid)
+      return;
+    else
+      return ScriptResult<R>::Empty();
+  }
   bool ok = PushArgs(name, args...);
   if (ok) ok = FinishCall(base, static_cast<int>(sizeof...(A)) + extra, kVoid ? 0 : 1);
   if constexpr (kVoid) {
@@ -250,7 +279,13 @@ R CScriptHost::CallFunction(const std::string& name, const A&... args) {
 template <class R, class... A>
 R CScriptHost::CallMethod(const luabind::adl::object& self, const std::string& method,
                           const A&... args) {
-  return CompleteCall<R>(BeginMethodCall(self, method), 1, method, args...);
+  return CompleteCall<R>(BeginMethodCall(self, method, std::string()), 1, method, args...);
+}
+
+template <class R, class... A>
+R CScriptHost::CallMethodOf(const std::string& owner, const luabind::adl::object& self, const std::string& method,
+                            const A&... args) {
+  return CompleteCall<R>(BeginMethodCall(self, method, owner), 1, method, args...);
 }
 
 template <class T>

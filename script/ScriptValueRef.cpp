@@ -25,7 +25,7 @@ void CScriptValueRef::Reset() {
   mRef = LUA_NOREF;
 }
 
-void CScriptValueRef::RunAction(const std::string& name) const {
+void CScriptValueRef::RunAction(const std::string& name, const std::string& owner) const {
   if (name.empty()) return;
   CScriptHost& host = CScriptHost::Instance();
   if (mTruthy && mRef != LUA_NOREF) {
@@ -33,7 +33,7 @@ void CScriptValueRef::RunAction(const std::string& name) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, mRef);
     luabind::object self(luabind::from_stack(L, -1));
     lua_pop(L, 1);
-    host.CallMethod(self, name);
+    host.CallMethodOf(owner, self, name);
   } else {
     host.CallFunction(name);
   }

@@ -22,8 +22,9 @@ class CScriptValueRef {
 
   // Runs a named script action: with a truthy value, value[name](value); otherwise
   // the global function `name`. An empty name runs nothing. Protected: errors
-  // (a missing function or member included) are reported by the script host.
-  void RunAction(const std::string& name) const;
+  // (a missing function or member included) are reported by the script host,
+  // naming `owner` (for example "button 'play'") when a member is missing.
+  void RunAction(const std::string& name, const std::string& owner = std::string()) const;
 
  private:
   int mRef = -2;  // LUA_NOREF

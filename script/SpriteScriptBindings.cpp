@@ -12,9 +12,9 @@
 #include "platform/core/LUX_Gfx.h"
 #include "platform/drawing/luxAnimation.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
-#include "script/ScriptNumbers.h"
 #include "script/FastMethods.h"
+#include "script/ScriptBindings.h"
+#include "script/ScriptNumbers.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ void AnimSetTexture(luxAnimation& a, double number) {
 }
 double AnimGetTexture(const luxAnimation& a) { return script::NumberFromTexture(a.GetTexture()); }
 
-void RegisterScriptClasses() {
-  lua_State* L = CScriptHost::Instance().GetState();
+}  // namespace
+
+void RegisterSpriteBindings(lua_State* L) {
   using namespace luabind;
   module(L)[
       class_<luxSprite>("spr")
@@ -94,13 +95,7 @@ void RegisterScriptClasses() {
           .def("SetTextureRect", &luxAnimation::SetTextureRect)
           .def("SetTexture", &AnimSetTexture)
           .def("GetTexture", &AnimGetTexture)];
+  // Frame changes are per-frame script work (see script/FastMethods.h).
+  script::UseFastMethods<luxAnimation>({FAST_METHOD(luxAnimation, SetFrame), FAST_METHOD(luxAnimation, GetFrame)});
 }
 
-// Row 1 rather than the row of the classes built on these (2), so that "spr"
-// and "Animation" exist whichever file of that row registers first.
-bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 1);
-// Frame changes are per-frame script work (see script/FastMethods.h).
-bool sFast = script::QueueFastMethods<luxAnimation>(
-    {FAST_METHOD(luxAnimation, SetFrame), FAST_METHOD(luxAnimation, GetFrame)});
-
-}  // namespace

@@ -16,7 +16,7 @@ packages=(
   libzip-dev libtinyxml-dev libbox2d-dev libsndfile1-dev libogg-dev libtheora-dev libvorbis-dev
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev xdotool imagemagick fonts-dejavu-core libfreetype-dev dpkg-dev
-  python3 python3-pil locales
+  python3 python3-pil locales lld
 )
 
 missing=()

@@ -195,7 +195,7 @@ void CCompositionSequence::End() {
   const luabind::object* self = mEndActionObject ? &mEndActionObject->value : nullptr;
   if (self && self->is_valid() && luabind::type(*self) != LUA_TNIL &&
       !(luabind::type(*self) == LUA_TBOOLEAN && !luabind::object_cast<bool>(*self))) {
-    host.CallMethod(*self, mEndAction);
+    host.CallMethodOf("composition '" + GetName() + "'", *self, mEndAction);
   } else {
     host.CallFunction(mEndAction);
   }

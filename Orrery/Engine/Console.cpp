@@ -345,12 +345,14 @@ void CConsole::Render() {
   font->scale = kOutputScale;
   int i = 1;
   for (const std::string& line : mOutput) {
-    font->Render(x, y - kOutputScale * lineHeight * static_cast<float>(i), luxFont::AlignLeft, line);
+    // Lines come from scripts and error messages, the input from the keyboard:
+    // shown as they are, never read as colour markup.
+    font->RenderLiteral(x, y - kOutputScale * lineHeight * static_cast<float>(i), luxFont::AlignLeft, line);
     ++i;
   }
   font->SetColor(kInputColour);
   font->scale = kInputScale;
-  font->Render(x, y, luxFont::AlignLeft, "> " + mInput + "_");
+  font->RenderLiteral(x, y, luxFont::AlignLeft, "> " + mInput + "_");
   font->SetColor(colour);
   font->scale = scale;
 }

@@ -238,13 +238,14 @@ int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void
               bool (*draw)(void*), void* data) {
   std::vector<double> times;
   times.reserve(static_cast<size_t>(frames));
-  double last = NowMs();
+  double last = NowMs(), cpu = bench::ProcessCpuMs();
   bool drawn = false;
   auto swap = [&](int f) {
     if (f == o.shotFrame) Shot(window, o.shotFile);
     SDL_GL_SwapWindow(window);
     const double now = NowMs();
     if (f >= warmup) times.push_back(now - last);
+    if (f == warmup - 1) cpu = bench::ProcessCpuMs();  // the measured frames start here
     last = now;
   };
   for (int f = 0; f < warmup + frames + (o.lateSwap ? 1 : 0); ++f) {
@@ -262,7 +263,7 @@ int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void
       swap(f);
     }
   }
-  bench::PrintFrameTimes(times);
+  bench::PrintFrameTimes(times, bench::ProcessCpuMs() - cpu);
   return 0;
 }
 

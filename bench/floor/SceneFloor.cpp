@@ -2,7 +2,7 @@
 // of the engine's scene drawn with raw OpenGL, from a scene file the benchmark
 // writes together with the engine's game folder (the same pictures, places and
 // sizes). Pictures are PNG files (SDL_image); the movie is decoded with libtheora
-// on the main thread and its three planes go to textures that a shader converts;
+// (TheoraFloor.h) on the main thread and its three planes go to textures that a shader converts;
 // particles are stepped by a plain loop; texts are laid out from the font's text
 // description. Consecutive quads of one texture and blend are one draw.
 //
@@ -25,8 +25,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
-#include <ogg/ogg.h>
-#include <theora/theoradec.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +39,7 @@
 #include <vector>
 
 #include "bench/floor/FloorGl.h"
+#include "bench/floor/TheoraFloor.h"
 
 namespace floorgl {
 
@@ -172,11 +171,10 @@ class Particles {
 // from its start again at its end; the frame's three planes are textures.
 class Movie {
  public:
-  ~Movie() { Close(); }
   bool Open(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    mFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!Start() || !Next()) return false;
+    mMovie = std::make_unique<TheoraMovie>(file);
+    if (!mMovie->Ok() || !mMovie->Next(mFrame)) return false;
+    mFps = mMovie->Fps();
     glGenTextures(3, mPlanes);
     return Upload();
   }
@@ -186,10 +184,7 @@ class Movie {
     bool fresh = false;
     while (mClock >= mShown + 1.0f / mFps) {
       mShown += 1.0f / mFps;
-      if (!Next()) {  // the end: from the start again
-        Close();
-        if (!Start() || !Next()) return false;
-      }
+      if (!mMovie->Next(mFrame)) return false;
       fresh = true;
     }
     return !fresh || Upload();
@@ -201,57 +196,10 @@ class Movie {
     }
     glActiveTexture(GL_TEXTURE0);
   }
-  int Width() const { return static_cast<int>(mInfo.pic_width); }
-  int Height() const { return static_cast<int>(mInfo.pic_height); }
+  int Width() const { return static_cast<int>(mMovie->Info().pic_width); }
+  int Height() const { return static_cast<int>(mMovie->Info().pic_height); }
 
  private:
-  bool Start() {
-    ogg_sync_init(&mSync);
-    char* buffer = ogg_sync_buffer(&mSync, static_cast<long>(mFile.size()));
-    std::copy(mFile.begin(), mFile.end(), buffer);
-    ogg_sync_wrote(&mSync, static_cast<long>(mFile.size()));
-    th_info_init(&mInfo);
-    th_comment_init(&mComment);
-    mOpen = true;
-    return true;
-  }
-  void Close() {
-    if (!mOpen) return;
-    if (mDecoder) th_decode_free(mDecoder);
-    mDecoder = nullptr;
-    th_setup_free(mSetup);
-    mSetup = nullptr;
-    th_comment_clear(&mComment);
-    th_info_clear(&mInfo);
-    if (mHaveStream) ogg_stream_clear(&mStream);
-    mHaveStream = false;
-    ogg_sync_clear(&mSync);
-    mOpen = false;
-  }
-  // Decodes the next frame; false at the end of the movie.
-  bool Next() {
-    for (;;) {
-      ogg_packet packet;
-      while (mHaveStream && ogg_stream_packetout(&mStream, &packet) == 1) {
-        if (!mDecoder) {
-          if (th_decode_headerin(&mInfo, &mComment, &mSetup, &packet) > 0) continue;
-          mDecoder = th_decode_alloc(&mInfo, mSetup);
-          mFps = mInfo.fps_denominator ? static_cast<float>(mInfo.fps_numerator) / mInfo.fps_denominator : 25.0f;
-        }
-        if (th_decode_packetin(mDecoder, &packet, nullptr) == 0) {
-          th_decode_ycbcr_out(mDecoder, mFrame);
-          return true;
-        }
-      }
-      ogg_page page;
-      if (ogg_sync_pageout(&mSync, &page) != 1) return false;
-      if (!mHaveStream) {
-        ogg_stream_init(&mStream, ogg_page_serialno(&page));
-        mHaveStream = true;
-      }
-      ogg_stream_pagein(&mStream, &page);
-    }
-  }
   bool Upload() {
     for (int i = 0; i < 3; ++i) {
       glBindTexture(GL_TEXTURE_2D, mPlanes[i]);
@@ -270,14 +218,7 @@ class Movie {
     return true;
   }
 
-  std::vector<char> mFile;
-  bool mOpen = false, mHaveStream = false;
-  ogg_sync_state mSync{};
-  ogg_stream_state mStream{};
-  th_info mInfo{};
-  th_comment mComment{};
-  th_setup_info* mSetup = nullptr;
-  th_dec_ctx* mDecoder = nullptr;
+  std::unique_ptr<TheoraMovie> mMovie;
   th_ycbcr_buffer mFrame{};
   GLuint mPlanes[3] = {};
   float mFps = 25, mClock = 0, mShown = 0;

@@ -31,12 +31,24 @@ inline double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// The CPU time the whole process (all its threads: with a software GL driver its
+// raster threads too) has used, in milliseconds.
+inline double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // A measured run of frames on the standard output: "frame-ms M", the median, and
 // "frame-times T1 T2 ...", every frame's time in order (milliseconds from one
 // frame's present to the next), from which bench/speed_table.py sees whether the
-// frames slow down over the run.
-inline void PrintFrameTimes(const std::vector<double>& times) {
-  std::printf("frame-ms %.4f\nframe-times", Median(times));
+// frames slow down over the run; with cpuMs (the process's CPU time over those
+// frames, ProcessCpuMs), "frame-cpu-ms C": that per frame. On a machine shared
+// with other work the CPU time a frame takes changes far less than its duration.
+inline void PrintFrameTimes(const std::vector<double>& times, double cpuMs = -1) {
+  std::printf("frame-ms %.4f\n", Median(times));
+  if (cpuMs >= 0 && !times.empty()) std::printf("frame-cpu-ms %.4f\n", cpuMs / static_cast<double>(times.size()));
+  std::printf("frame-times");
   for (double t : times) std::printf(" %.3f", t);
   std::printf("\n");
   std::fflush(stdout);

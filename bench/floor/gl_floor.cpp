@@ -22,6 +22,18 @@
 //   gl_floor scene FILE FRAMES WARMUP [SWITCHES]
 //       The hidden-object scene described by FILE (see SceneFloor.cpp), timed
 //       and printed as the sprites are.
+//   gl_floor pictures ROUNDS FILE... [SWITCHES]
+//       Loads every FILE as a texture, ROUNDS times: read and decoded with
+//       SDL_image, uploaded into a GL texture as the decoder gave it, freed.
+//       Prints "load-ms M": the median time of a round (all the files).
+//   gl_floor theora FILE FRAMES WARMUP [--show] [SWITCHES]
+//       Decodes the Theora movie FILE (TheoraFloor.h; from the start again at
+//       its end) for WARMUP + FRAMES frames. Prints "frame-ms M", the median time
+//       per decoded frame after WARMUP, and "frame-times ...". With --show each
+//       frame is also shown as a bare player would: its three planes uploaded as
+//       textures and drawn into the 1024 x 768 window (the whole width, centred)
+//       converted to RGB by a shader, then the swap; each frame's time is then
+//       from one swap to the next.
 //   gl_floor write-sprite FILE
 //       Writes the benchmark's sprite picture as a PNG file.
 //   gl_floor write-layers FOLDER
@@ -43,6 +55,7 @@
 
 #include "bench/floor/FloorGl.h"
 #include "bench/floor/SpriteMotion.h"
+#include "bench/floor/TheoraFloor.h"
 #include "bench/floor/Timing.h"
 
 using namespace floorgl;
@@ -119,6 +132,139 @@ int Png(const char* file, int count) {
   return 0;
 }
 
+int Pictures(int rounds, const std::vector<const char*>& files) {
+  Window w;
+  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
+  IMG_Init(IMG_INIT_PNG);
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    const double t = NowMs();
+    for (const char* file : files) {
+      SDL_Surface* s = IMG_Load(file);
+      if (!s) return Fail("cannot decode");
+      // As the decoder gave it: bytes R, G, B (A) in rows `pitch` bytes apart.
+      const bool alpha = s->format->BytesPerPixel == 4;
+      if (s->format->BytesPerPixel != 3 && !alpha) return Fail("not an RGB or RGBA picture");
+      GLuint tex = 0;
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / s->format->BytesPerPixel);
+      glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RGBA8 : GL_RGB8, s->w, s->h, 0, alpha ? GL_RGBA : GL_RGB,
+                   GL_UNSIGNED_BYTE, s->pixels);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      SDL_FreeSurface(s);
+      glDeleteTextures(1, &tex);
+    }
+    times.push_back(NowMs() - t);
+  }
+  std::printf("load-ms %.4f\n", bench::Median(times));
+  return 0;
+}
+
+const char* kYuvFragment = R"(#version 330 core
+in vec2 vTex;
+uniform usampler2D uY, uCb, uCr;
+out vec4 fragColor;
+void main() {
+  ivec2 l = ivec2(vTex * vec2(textureSize(uY, 0)));
+  int y = 298 * (int(texelFetch(uY, l, 0).r) - 16) + 128;
+  int cb = int(texelFetch(uCb, l >> 1, 0).r) - 128, cr = int(texelFetch(uCr, l >> 1, 0).r) - 128;
+  ivec3 rgb = clamp((ivec3(y) + ivec3(409 * cr, -100 * cb - 208 * cr, 516 * cb)) >> 8, 0, 255);
+  fragColor = vec4(vec3(rgb) / 255.0, 1.0);
+})";
+
+const char* kYuvVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec2 aTex;
+out vec2 vTex;
+void main() {
+  gl_Position = vec4(aPos.x / 512.0 - 1.0, 1.0 - aPos.y / 384.0, 0.0, 1.0);
+  vTex = aTex;
+})";
+
+int Theora(const Options& o, const char* file, int frames, int warmup, bool show) {
+  TheoraMovie movie(file);
+  if (!movie.Ok()) return Fail("no Theora movie (or no libtheora)");
+  th_ycbcr_buffer planes;
+  if (!show) {
+    std::vector<double> times;
+    double last = NowMs();
+    for (int f = 0; f < warmup + frames; ++f) {
+      if (!movie.Next(planes)) return Fail("no Theora frames");
+      const double now = NowMs();
+      if (f >= warmup) times.push_back(now - last);
+      last = now;
+    }
+    bench::PrintFrameTimes(times);
+    return 0;
+  }
+  if (movie.Info().pixel_fmt != TH_PF_420) return Fail("not a 4:2:0 movie");
+  Window w;
+  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
+  const GLuint program = LinkProgram(kYuvVertex, kYuvFragment);
+  if (!program) return Fail("no shader program");
+  glUseProgram(program);
+  const char* names[3] = {"uY", "uCb", "uCr"};
+  GLuint tex[3];
+  glGenTextures(3, tex);
+  const int pw = static_cast<int>(movie.Info().pic_width), ph = static_cast<int>(movie.Info().pic_height);
+  const int px = static_cast<int>(movie.Info().pic_x), py = static_cast<int>(movie.Info().pic_y);
+  for (int i = 0; i < 3; ++i) {
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(GL_TEXTURE_2D, tex[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, i ? pw / 2 : pw, i ? ph / 2 : ph, 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glUniform1i(glGetUniformLocation(program, names[i]), i);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // One quad over the whole width, centred, the picture's aspect kept.
+  const float h = 1024.0f * ph / pw, top = (768.0f - h) / 2;
+  const Vertex quad[4] = {{0, top, 0xFFFFFFFFu, 0, 0}, {1024, top, 0xFFFFFFFFu, 1, 0},
+                          {1024, top + h, 0xFFFFFFFFu, 1, 1}, {0, top + h, 0xFFFFFFFFu, 0, 1}};
+  QuadStream stream(o.buffer, 1);
+  if (!stream.Ok()) return Fail("no buffer storage");
+  glViewport(0, 0, bench::kScreenW, bench::kScreenH);
+  glClearColor(0, 0, 0, 1);
+  bool ok = true;
+  return RunFrames(
+      o, w.window, frames, warmup,
+      [&] {
+        ok = movie.Next(planes);
+        if (!ok) return;
+        for (int i = 0; i < 3; ++i) {
+          const int s = i ? 1 : 0;
+          glActiveTexture(GL_TEXTURE0 + i);
+          // Rows from the top: the decoder's stride may be negative, then row by row.
+          const unsigned char* first = planes[i].data + static_cast<long>(py >> s) * planes[i].stride + (px >> s);
+          if (planes[i].stride > 0) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, planes[i].stride);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw >> s, ph >> s, GL_RED_INTEGER, GL_UNSIGNED_BYTE, first);
+          } else {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            for (int r = 0; r < (ph >> s); ++r)
+              glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r, pw >> s, 1, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
+                              first + static_cast<long>(r) * planes[i].stride);
+          }
+        }
+        glActiveTexture(GL_TEXTURE0);
+      },
+      [&] {
+        if (!ok) return false;
+        stream.BeginFrame();
+        glClear(GL_COLOR_BUFFER_BIT);
+        Vertex* v = stream.Write(1);
+        if (!v) return false;
+        std::copy(quad, quad + 4, v);
+        stream.Draw();
+        stream.EndFrame();
+        return true;
+      });
+}
+
 int WritePng(const std::vector<uint32_t>& px, int w, int h, const std::string& file) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4,
                                                       SDL_PIXELFORMAT_ARGB8888);
@@ -181,11 +327,24 @@ int main(int argc, char** argv) {
     return Scene(options, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (mode == "startup" && argc == 2) return Startup();
   if (mode == "png" && argc == 4) return Png(argv[2], std::atoi(argv[3]));
+  if (mode == "pictures" && argc >= 4) {
+    std::vector<const char*> files;
+    int i = 3;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) != 0; ++i) files.push_back(argv[i]);
+    if (!files.empty() && ParseOptions(argc - i, argv + i, options)) return Pictures(std::atoi(argv[2]), files);
+  }
+  if (mode == "theora" && argc >= 5) {
+    const bool show = argc >= 6 && std::strcmp(argv[5], "--show") == 0;
+    const int skip = show ? 6 : 5;
+    if (ParseOptions(argc - skip, argv + skip, options))
+      return Theora(options, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), show);
+  }
   if (mode == "write-sprite" && argc == 3) return WriteSprite(argv[2]);
   if (mode == "write-layers" && argc == 3) return WriteLayers(argv[2]);
   std::fprintf(stderr,
                "usage: gl_floor sprites COUNT SIZE FRAMES WARMUP [SWITCHES] | scene FILE FRAMES WARMUP [SWITCHES]\n"
-               "       | startup | png FILE COUNT | write-sprite FILE | write-layers FOLDER\n"
+               "       | startup | png FILE COUNT | pictures ROUNDS FILE... [SWITCHES]\n"
+               "       | theora FILE FRAMES WARMUP [--show] [SWITCHES] | write-sprite FILE | write-layers FOLDER\n"
                "switches: --heap --glthread --parts N --buffer orphan|subdata|ring --late-swap\n");
   return 1;
 }

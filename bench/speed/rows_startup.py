@@ -1,8 +1,16 @@
-"""Start-up rows: from the process's start to its first presented frame, the
-sample game through the runner against a bare SDL+GL window (gl_floor startup)."""
+"""Start-up rows: from the process's start to its first presented frame (the swap
+that puts it in the window), the sample game against a bare SDL+GL window
+(gl_floor startup). The game program itself (Lumaris, which writes the moment of
+its first swap and its start-up's steps into the file LUMARIS_STARTUP_REPORT
+names, and is then asked to quit) and the runner (--timing) both run it."""
 import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
 
-from speed.table import ROOT, Measure, Row, time_result
+from speed.table import ROOT, Failure, Measure, Result, Row, time_result, value
 
 
 def returning_player(ctx):
@@ -22,18 +30,67 @@ def returning_player(ctx):
     return ctx.once("save-windowed", make)
 
 
+def game(ctx, save, fresh=False, timeout=120):
+    """The game program started in the sample's folder with the save folder
+    `save` (under the work folder), until its first frame is presented: its
+    report gives the time; then it is asked to quit (SIGTERM: the close box's
+    path) and waited for."""
+    folder = os.path.join(ctx.work, save)
+    if fresh:
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder, exist_ok=True)
+    report = os.path.join(ctx.work, "startup-report.txt")
+    if os.path.exists(report):
+        os.remove(report)
+    env = dict(ctx.env(), XDG_DATA_HOME=folder, LUMARIS_STARTUP_REPORT=report, LUMARIS_T0_NS=str(time.time_ns()))
+    with tempfile.TemporaryFile(mode="w+") as out:
+        proc = subprocess.Popen([ctx.program("Lumaris")], env=env, cwd=ROOT, stdout=out, stderr=out)
+        ended = None  # (status, usage) once it has ended
+
+        def reap(block=False):
+            pid, status, usage = os.wait4(proc.pid, 0 if block else os.WNOHANG)
+            return (status, usage) if pid else None
+
+        started = time.monotonic()
+        while not os.path.exists(report) and time.monotonic() - started < timeout:
+            ended = reap()
+            if ended:
+                break
+            time.sleep(0.002)  # the time is the game's own: polling adds nothing to it
+        if not ended:
+            proc.send_signal(signal.SIGTERM)
+            deadline = time.monotonic() + timeout
+            while not ended and time.monotonic() < deadline:
+                ended = reap()
+                time.sleep(0.01)
+            if not ended:
+                proc.kill()
+                ended = reap(block=True)
+        proc.returncode = os.waitstatus_to_exitcode(ended[0])
+        if not os.path.exists(report):
+            out.seek(0)
+            raise Failure("the game presented no frame (exit %d):\n%s" % (proc.returncode, out.read()))
+    text = open(report).read()
+    for base, _, files in os.walk(folder):
+        if "Log.html" in files and "Error:</FONT>" in open(os.path.join(base, "Log.html"), errors="replace").read():
+            raise Failure("the game logged an error: see %s" % os.path.join(base, "Log.html"))
+    return Result(value(text, "first frame presented after"), ended[1].ru_maxrss / 1024.0)
+
+
 def rows(ctx):
     floor = [Measure("bare window", lambda ctx: time_result(ctx.run([ctx.program("gl_floor"), "startup"]),
                                                              "first-frame-ms"))]
     return [
-        Row(key="startup", title="process start to first presented frame", ratio="time",
-            note="the sample game for a returning player who chose a window, through the runner",
+        Row(key="startup", title="process start to first presented frame", ratio="time", goal=1.2,
+            note="the sample game for a returning player who chose a window",
             floors=floor,
-            engines=[Measure("runner", lambda ctx: time_result(ctx.engine(
-                ROOT, frames=1, extra=["--timing"], save=returning_player(ctx), fresh=False),
-                "first frame presented after"))]),
+            engines=[Measure("game (Lumaris)", lambda ctx: game(ctx, returning_player(ctx))),
+                     Measure("runner", lambda ctx: time_result(ctx.engine(
+                         ROOT, frames=1, extra=["--timing"], save=returning_player(ctx), fresh=False),
+                         "first frame presented after"))]),
         Row(key="startup-first", title="process start to first presented frame, first start (full screen)",
             ratio="time", floors=floor,
-            engines=[Measure("runner", lambda ctx: time_result(ctx.engine(ROOT, frames=1, extra=["--timing"]),
+            engines=[Measure("game (Lumaris)", lambda ctx: game(ctx, "save-first", fresh=True)),
+                     Measure("runner", lambda ctx: time_result(ctx.engine(ROOT, frames=1, extra=["--timing"]),
                                                                 "first frame presented after"))]),
     ]

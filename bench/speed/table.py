@@ -37,6 +37,7 @@ class Result:
     ms: float  # per frame (frame rows) or once (time rows)
     peak_mb: float = 0.0  # the process's peak resident memory
     frames: Optional[List[float]] = None  # every measured frame's time, in order
+    cpu_ms: Optional[float] = None  # the process's CPU time (all threads) per measured frame
 
 
 @dataclass
@@ -153,11 +154,13 @@ def value(text, key):
 
 def frame_result(out):
     """A frame workload's Result from its output ("frame-ms M", "frame-times ...")."""
-    frames = None
+    frames, cpu = None, None
     for line in out.text.splitlines():
         if line.startswith("frame-times"):
             frames = [float(t) for t in line.split()[1:]]
-    return Result(value(out.text, "frame-ms"), out.peak_mb, frames)
+        if line.startswith("frame-cpu-ms "):
+            cpu = float(line.split()[1])
+    return Result(value(out.text, "frame-ms"), out.peak_mb, frames, cpu)
 
 
 def time_result(out, key):
@@ -223,9 +226,12 @@ def measure_all(ctx, rows, runs, log=sys.stderr):
             k = r % len(measures)
             for m in measures[k:] + measures[:k]:
                 started = time.monotonic()
-                results.setdefault((row.key, m.name), []).append(m.run(ctx))
-                print("  run %d/%d  %-6s %-40s %6.1f s" % (r + 1, runs, row.key, m.name, time.monotonic() - started),
-                      file=log, flush=True)
+                res = m.run(ctx)
+                results.setdefault((row.key, m.name), []).append(res)
+                print("  run %d/%d  %-6s %-40s %6.1f s: %9.2f ms%s, %4.0f MB, load %.2f" % (
+                    r + 1, runs, row.key, m.name, time.monotonic() - started, res.ms,
+                    "" if res.cpu_ms is None else " (%.1f CPU ms)" % res.cpu_ms, res.peak_mb, os.getloadavg()[0]),
+                    file=log, flush=True)
     return results
 
 
@@ -254,6 +260,16 @@ def meets(row, r):
     return ("%s %.2f" % ("at most" if row.ratio == "time" else "at least", row.goal)) + (" ok" if ok else " MISSED")
 
 
+def median_cpu(results):
+    """The median CPU time per frame of a measure's runs (None for time rows)."""
+    cs = [x.cpu_ms for x in results if x.cpu_ms is not None]
+    return statistics.median(cs) if cs else None
+
+
+def format_cpu(c):
+    return "" if c is None else "%.1f" % c
+
+
 def median_growth(results):
     gs = [g for g in (growth(x.frames) for x in results) if g is not None]
     return statistics.median(gs) if gs else None
@@ -270,7 +286,9 @@ def report(rows, results, header, out=sys.stdout):
     p(header)
     p("ratio: the median of the runs' ratios (engine against the row's fastest floor variant in the same run), "
       "their range in brackets; ms: medians; peak MB: the process's peak resident memory (median); growth: the "
-      "median of the last %d measured frames over that of the first %d (above %.2f: GROWS)"
+      "median of the last %d measured frames over that of the first %d (above %.2f: GROWS); CPU ms: the "
+      "process's CPU time (all its threads, the software GL driver's too) per measured frame, median, "
+      "which the machine's load changes far less than the frame time"
       % (GROWTH_WINDOW, GROWTH_WINDOW, GROWTH_LIMIT))
     summary = []
     for row in rows:
@@ -281,22 +299,27 @@ def report(rows, results, header, out=sys.stdout):
         p("%s  (--only %s)" % (row.title, row.key))
         if row.note:
             p("  " + row.note)
-        p("  floor variants, median ms (peak MB, growth):")
+        cpu = lambda m: median_cpu(results[(row.key, m.name)])
+        p("  floor variants, median ms (peak MB, growth, CPU ms):")
         for m in row.floors:
             g = format_growth(median_growth(results[(row.key, m.name)]))
-            p("    %-44s %9.2f  (%4.0f MB%s)%s" % (m.name, med(m), peak(m), ", " + g if g else "",
+            extra = "".join(", " + x for x in (g, format_cpu(cpu(m)) and format_cpu(cpu(m)) + " CPU ms") if x)
+            p("    %-44s %9.2f  (%4.0f MB%s)%s" % (m.name, med(m), peak(m), extra,
                                               "  <- fastest" if m is floor else ""))
-        p("  | engine | ratio to the fastest floor | ms | peak MB | growth |")
-        p("  |---|---|---|---|---|")
+        p("  | engine | ratio to the fastest floor | ms | peak MB | growth | CPU ms |")
+        p("  |---|---|---|---|---|---|")
         for e in row.engines:
             rs = ratios(row, floor, e, results)
             g = format_growth(median_growth(results[(row.key, e.name)]))
-            p("  | %s | %s | %.2f | %.0f | %s |" % (e.name, format_ratio(row, rs), med(e), peak(e), g))
-            summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor)))
+            p("  | %s | %s | %.2f | %.0f | %s | %s |" % (e.name, format_ratio(row, rs), med(e), peak(e), g,
+                                                         format_cpu(cpu(e))))
+            summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor), cpu(e), cpu(floor)))
     p("")
     p("| workload | fastest floor variant | engine | ratio [range] | goal | ms engine / floor | "
-      "peak MB engine / floor | growth |")
-    p("|---|---|---|---|---|---|---|---|")
-    for row, floor, e, rs, g, pe, pf, me, mf in summary:
-        p("| %s | %s | %s | %s | %s | %.2f / %.2f | %.0f / %.0f | %s |" % (
-            row.key, floor.name, e.name, format_ratio(row, rs), meets(row, statistics.median(rs)), me, mf, pe, pf, g))
+      "peak MB engine / floor | growth | CPU ms engine / floor |")
+    p("|---|---|---|---|---|---|---|---|---|")
+    for row, floor, e, rs, g, pe, pf, me, mf, ce, cf in summary:
+        c = "%s / %s" % (format_cpu(ce), format_cpu(cf)) if ce is not None and cf is not None else ""
+        p("| %s | %s | %s | %s | %s | %.2f / %.2f | %.0f / %.0f | %s | %s |" % (
+            row.key, floor.name, e.name, format_ratio(row, rs), meets(row, statistics.median(rs)), me, mf, pe, pf, g,
+            c))

@@ -10,10 +10,9 @@
 #include <luabind/luabind.hpp>
 
 #include "framework/Engine.h"
+#include "framework/bindings/FrameworkBindings.h"
 #include "media/core/AudioManager.h"
 #include "platform/audio/Mixer.h"
-#include "script/ScriptHost.h"
-#include "script/ScriptRegistry.h"
 
 double MusicFramesToSeconds(int64_t frames, int rate) {
   if (rate <= 0) return 0.0;
@@ -171,8 +170,9 @@ void SetCurrentMusicTrackPosition(double seconds) {
     manager::SetMusicStreamPosition(*Audio(), name, MusicSecondsToFrame(seconds, stream.rate));
 }
 
-void RegisterScriptClasses() {
-  lua_State* L = CScriptHost::Instance().GetState();
+}  // namespace
+
+void RegisterAudioFunctions(lua_State* L) {
   using namespace luabind;
   module(L)[def("PlaySound", &PlaySound), def("PlayMusic", &PlayMusic), def("PlayAmbientSound", &PlayAmbientSound),
             def("StopMusic", &StopMusic), def("StopAmbientSound", &StopAmbientSound), def("LoadSound", &LoadSound),
@@ -184,8 +184,3 @@ void RegisterScriptClasses() {
             def("GetCurrentMusicTrackPosition", &GetCurrentMusicTrackPosition),
             def("SetCurrentMusicTrackPosition", &SetCurrentMusicTrackPosition)];
 }
-
-// Row 45: the game's script interface.
-bool sRegistered = QueueFileRegistration(&RegisterScriptClasses, 45);
-
-}  // namespace

@@ -11,8 +11,8 @@
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
 #include <luabind/operator.hpp>
-#include "script/ScriptRegistry.h"
 #include "script/FastMethods.h"
+#include "framework/bindings/FrameworkBindings.h"
 
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
@@ -40,13 +40,11 @@ using SOLVFramework::CEntity;
 
 namespace {
 
-lua_State* State() { return CScriptHost::Instance().GetState(); }
-
 // ---------------------------------------------------------------------------
 // Timer
 
-void RegisterTimer() {
-  module(State())[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)];
+void RegisterTimer(lua_State* L) {
+  module(L)[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)];
 }
 
 // ---------------------------------------------------------------------------
@@ -54,14 +52,14 @@ void RegisterTimer() {
 
 luxRect Clipper_GetClippingRect(const Orrery::CRenderClipper& c) { return c.GetClippingRect(); }
 
-void RegisterRenderClipper() {
+void RegisterRenderClipper(lua_State* L) {
   using Orrery::CRenderClipper;
-  module(State())[class_<CRenderClipper>("CRenderClipper")
-                      .def("SetClippingRect", &CRenderClipper::SetClippingRect)
-                      .def("GetClippingRect", &Clipper_GetClippingRect)
-                      .def("ResetClippingRect", &CRenderClipper::ResetClippingRect)
-                      .def("AssignClippingRect", &CRenderClipper::AssignClippingRect)
-                      .def("SetVisibleRect", &CRenderClipper::SetVisibleRect)];
+  module(L)[class_<CRenderClipper>("CRenderClipper")
+                .def("SetClippingRect", &CRenderClipper::SetClippingRect)
+                .def("GetClippingRect", &Clipper_GetClippingRect)
+                .def("ResetClippingRect", &CRenderClipper::ResetClippingRect)
+                .def("AssignClippingRect", &CRenderClipper::AssignClippingRect)
+                .def("SetVisibleRect", &CRenderClipper::SetVisibleRect)];
 }
 
 // ---------------------------------------------------------------------------
@@ -97,8 +95,8 @@ void PrintEntityHierarchy() {
   if (CEntityManager* list = CEntityManager::Get()) list->PrintHierarchy();
 }
 
-void RegisterEntities() {
-  module(State())[
+void RegisterEntities(lua_State* L) {
+  module(L)[
       class_<CEntity>("CEntity")
           .def("SetX", &CEntity::SetX)
           .def("SetY", &CEntity::SetY)
@@ -161,6 +159,16 @@ void RegisterEntities() {
       def("SetFocusTo", &SetFocusTo),
       def("ReleaseFocus", &ReleaseFocus),
       def("PrintEntityHierarchy", &PrintEntityHierarchy)];
+  // The methods scripts call on many entities every frame (see script/FastMethods.h).
+  script::UseFastMethods<CEntity>({
+      FAST_METHOD(CEntity, SetX), FAST_METHOD(CEntity, SetY), FAST_METHOD(CEntity, SetXY),
+      FAST_METHOD(CEntity, GetX), FAST_METHOD(CEntity, GetY), FAST_METHOD(CEntity, GetScrX),
+      FAST_METHOD(CEntity, GetScrY), FAST_METHOD(CEntity, SetZ), FAST_METHOD(CEntity, GetZ),
+      FAST_METHOD(CEntity, SetAngle), FAST_METHOD(CEntity, GetAngle), FAST_METHOD(CEntity, GetScrAngle),
+      FAST_METHOD(CEntity, SetOpacity), FAST_METHOD(CEntity, GetOpacity), FAST_METHOD(CEntity, GetScrOpacity),
+      FAST_METHOD(CEntity, SetScale), FAST_METHOD(CEntity, SetScaleX), FAST_METHOD(CEntity, SetScaleY),
+      FAST_METHOD(CEntity, GetScale), FAST_METHOD(CEntity, GetScaleX), FAST_METHOD(CEntity, GetScaleY),
+      FAST_METHOD(CEntity, IsVisible)});
 }
 
 // ---------------------------------------------------------------------------
@@ -191,8 +199,8 @@ void AutoReg_Detach(CAutoRegisterAnimationEffector& e) { e.Detach(); }
 
 CAutoRegisterAnimationEffector* CreateAnimationEffector() { return new CAutoRegisterAnimationEffector(); }
 
-void RegisterAnimationEffectors() {
-  module(State())[
+void RegisterAnimationEffectors(lua_State* L) {
+  module(L)[
       class_<CAnimationEffector, bases<CEntity>>("SOLVAnimationEffector")
           .def("SetAnimationTime", &CAnimationEffector::SetAnimationTime),
       class_<CAnimationEffectorEx, bases<CAnimationEffector>>("AnimationEffector")
@@ -221,10 +229,10 @@ void RegisterAnimationEffectors() {
           .def("SetKeysMode", &Effector_SetKeysMode)];
 }
 
-void RegisterAutoRegAnimationEffector() {
+void RegisterAutoRegAnimationEffector(lua_State* L) {
   // The holder is a checked, non-owning reference: an effector built by a script
   // belongs to the entity list alone, and Lua's collector never deletes it.
-  module(State())[
+  module(L)[
       class_<CAutoRegisterAnimationEffector, bases<CAnimationEffectorEx>,
              Orrery::ScriptRef<CAutoRegisterAnimationEffector>>("AutoRegAnimationEffector")
           .def(constructor<>())
@@ -237,10 +245,10 @@ void RegisterAutoRegAnimationEffector() {
 // ---------------------------------------------------------------------------
 // Mouse holder
 
-void RegisterMouseHolder() {
+void RegisterMouseHolder(lua_State* L) {
   // luabind finds the holder's own class from its run-time type, so a holder
   // handed out as a plain entity is still seen as a "CMouseHolder".
-  module(State())[class_<Orrery::CMouseHolder, bases<CEntity>>("CMouseHolder")];
+  module(L)[class_<Orrery::CMouseHolder, bases<CEntity>>("CMouseHolder")];
 }
 
 // ---------------------------------------------------------------------------
@@ -260,17 +268,17 @@ void Console_SetHeight(CConsole& c, double height) {
 }
 float Console_ElapsedTime(const CConsole& c) { return c.ElapsedTime(); }
 
-void RegisterConsole() {
-  module(State())[class_<CConsole>("Console")
-                      .def("Log", &Console_LogText)
-                      .def("Log", &Console_LogNumber)
-                      .def("BlockExecution", &Console_BlockExecution)
-                      .def("RegisterCommand", &Console_RegisterCommand)
-                      .def("RunFile", &Console_RunFile)
-                      .def("ClearHistory", &Console_ClearHistory)
-                      .def("IsVisible", &Console_IsVisible)
-                      .def("SetHeight", &Console_SetHeight)
-                      .def("ElapsedTime", &Console_ElapsedTime)];
+void RegisterConsole(lua_State* L) {
+  module(L)[class_<CConsole>("Console")
+                .def("Log", &Console_LogText)
+                .def("Log", &Console_LogNumber)
+                .def("BlockExecution", &Console_BlockExecution)
+                .def("RegisterCommand", &Console_RegisterCommand)
+                .def("RunFile", &Console_RunFile)
+                .def("ClearHistory", &Console_ClearHistory)
+                .def("IsVisible", &Console_IsVisible)
+                .def("SetHeight", &Console_SetHeight)
+                .def("ElapsedTime", &Console_ElapsedTime)];
 }
 
 // ---------------------------------------------------------------------------
@@ -314,11 +322,11 @@ luxAnimation* GetAnimation(const std::string& name) {
 bool IsDebugMode() { return false; }
 bool IsBuildForCustomerMode() { return true; }
 
-void RegisterInputFunctions() {
-  module(State())[def("Input_GetKeyState", &Input_GetKeyState), def("Input_KeyDown", &Input_KeyDown),
-                  def("Input_GetKey", &Input_GetKey), def("GetMousePos", &GetMousePos),
-                  def("GetRandomFloat", &GetRandomFloat), def("GetAnimation", &GetAnimation),
-                  def("IsDebugMode", &IsDebugMode), def("IsBuildForCustomerMode", &IsBuildForCustomerMode)];
+void RegisterInputFunctions(lua_State* L) {
+  module(L)[def("Input_GetKeyState", &Input_GetKeyState), def("Input_KeyDown", &Input_KeyDown),
+            def("Input_GetKey", &Input_GetKey), def("GetMousePos", &GetMousePos),
+            def("GetRandomFloat", &GetRandomFloat), def("GetAnimation", &GetAnimation),
+            def("IsDebugMode", &IsDebugMode), def("IsBuildForCustomerMode", &IsBuildForCustomerMode)];
 }
 
 // ---------------------------------------------------------------------------
@@ -346,20 +354,20 @@ Orrery::SToolInfo ToolList_Get(const Orrery::ToolInfoList& list, int index) {
 }
 int ToolList_Size(const Orrery::ToolInfoList& list) { return static_cast<int>(list.size()); }
 
-void RegisterScriptUtilities() {
+void RegisterScriptUtilities(lua_State* L) {
   using Orrery::SToolInfo;
-  module(State())[class_<SToolInfo>("ToolInfo")
-                      .def(constructor<>())
-                      .def_readwrite("toolName", &SToolInfo::toolName)
-                      .def_readwrite("toolInvPath", &SToolInfo::toolInvPath)
-                      .def_readwrite("toolWindowPath", &SToolInfo::toolWindowPath),
-                  class_<Orrery::ToolInfoList>("vector_tool_info")
-                      .def("get", &ToolList_Get)
-                      .def("size", &ToolList_Size),
-                  def("MakePositionKeysBySpline", &Script_MakePositionKeysBySpline),
-                  def("TestSpritePoint", &Orrery::TestSpritePoint),
-                  def("ParseToolsDirectory", &Script_ParseTools),
-                  def("ParseToolsDirectory", &Script_ParseToolsNamed)];
+  module(L)[class_<SToolInfo>("ToolInfo")
+                .def(constructor<>())
+                .def_readwrite("toolName", &SToolInfo::toolName)
+                .def_readwrite("toolInvPath", &SToolInfo::toolInvPath)
+                .def_readwrite("toolWindowPath", &SToolInfo::toolWindowPath),
+            class_<Orrery::ToolInfoList>("vector_tool_info")
+                .def("get", &ToolList_Get)
+                .def("size", &ToolList_Size),
+            def("MakePositionKeysBySpline", &Script_MakePositionKeysBySpline),
+            def("TestSpritePoint", &Orrery::TestSpritePoint),
+            def("ParseToolsDirectory", &Script_ParseTools),
+            def("ParseToolsDirectory", &Script_ParseToolsNamed)];
 }
 
 // ---------------------------------------------------------------------------
@@ -376,29 +384,29 @@ float Vector_AngleTo(const luxVector& v, const luabind::object& other) {
 // ever refers into another one's storage.
 luxVector Vector_Rotate(luxVector& v, float angle) { return v.Rotate(angle); }
 
-void RegisterGeometryRecords() {
-  module(State())[class_<luxVector>("Vector")
-                      .def(constructor<>())
-                      .def(constructor<float, float>())
-                      .def_readwrite("x", &luxVector::x)
-                      .def_readwrite("y", &luxVector::y)
-                      .def("Length", &luxVector::Length)
-                      .def("Rotate", &Vector_Rotate)
-                      .def("Angle", &Vector_Angle)
-                      .def("Angle", &Vector_AngleTo)
-                      .def(-const_self)
-                      .def(const_self + const_self)
-                      .def(const_self - const_self)
-                      .def(const_self * float())
-                      .def(const_self / float())
-                      .def(const_self == const_self),
-                  class_<luxRect>("Rect")
-                      .def(constructor<>())
-                      .def(constructor<float, float, float, float>())
-                      .def_readwrite("x1", &luxRect::x1)
-                      .def_readwrite("y1", &luxRect::y1)
-                      .def_readwrite("x2", &luxRect::x2)
-                      .def_readwrite("y2", &luxRect::y2)];
+void RegisterGeometryRecords(lua_State* L) {
+  module(L)[class_<luxVector>("Vector")
+                .def(constructor<>())
+                .def(constructor<float, float>())
+                .def_readwrite("x", &luxVector::x)
+                .def_readwrite("y", &luxVector::y)
+                .def("Length", &luxVector::Length)
+                .def("Rotate", &Vector_Rotate)
+                .def("Angle", &Vector_Angle)
+                .def("Angle", &Vector_AngleTo)
+                .def(-const_self)
+                .def(const_self + const_self)
+                .def(const_self - const_self)
+                .def(const_self * float())
+                .def(const_self / float())
+                .def(const_self == const_self),
+            class_<luxRect>("Rect")
+                .def(constructor<>())
+                .def(constructor<float, float, float, float>())
+                .def_readwrite("x1", &luxRect::x1)
+                .def_readwrite("y1", &luxRect::y1)
+                .def_readwrite("x2", &luxRect::x2)
+                .def_readwrite("y2", &luxRect::y2)];
 }
 
 // The system-folder extras: wallpapers, screen savers, bonus files.
@@ -412,8 +420,7 @@ void SaveIntoPictures(const std::string& source, const std::string& name) {
   Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Pictures, source, name);
 }
 
-void RegisterSystemExtras() {
-  lua_State* L = CScriptHost::Instance().GetState();
+void RegisterSystemExtras(lua_State* L) {
   using namespace luabind;
   using S = const std::string&;
   module(L)[def("SetSystemWallpaper", static_cast<void (*)(S)>(&Orrery::SetSystemWallpaper)),
@@ -425,29 +432,28 @@ void RegisterSystemExtras() {
             def("SaveResourceIntoMyPicturesFolder", &SaveIntoPictures)];
 }
 
-bool sTimer = QueueFileRegistration(&RegisterTimer, 1);
-bool sClipper = QueueFileRegistration(&RegisterRenderClipper, 3);
-bool sEntities = QueueFileRegistration(&RegisterEntities, 4);
-// The methods scripts call on many entities every frame (see script/FastMethods.h).
-bool sFastEntities = script::QueueFastMethods<CEntity>({
-    FAST_METHOD(CEntity, SetX), FAST_METHOD(CEntity, SetY), FAST_METHOD(CEntity, SetXY),
-    FAST_METHOD(CEntity, GetX), FAST_METHOD(CEntity, GetY), FAST_METHOD(CEntity, GetScrX),
-    FAST_METHOD(CEntity, GetScrY), FAST_METHOD(CEntity, SetZ), FAST_METHOD(CEntity, GetZ),
-    FAST_METHOD(CEntity, SetAngle), FAST_METHOD(CEntity, GetAngle), FAST_METHOD(CEntity, GetScrAngle),
-    FAST_METHOD(CEntity, SetOpacity), FAST_METHOD(CEntity, GetOpacity), FAST_METHOD(CEntity, GetScrOpacity),
-    FAST_METHOD(CEntity, SetScale), FAST_METHOD(CEntity, SetScaleX), FAST_METHOD(CEntity, SetScaleY),
-    FAST_METHOD(CEntity, GetScale), FAST_METHOD(CEntity, GetScaleX), FAST_METHOD(CEntity, GetScaleY),
-    FAST_METHOD(CEntity, IsVisible)});
-bool sMouseHolder = QueueFileRegistration(&RegisterMouseHolder, 8);
-bool sEffectors = QueueFileRegistration(&RegisterAnimationEffectors, 10);
-bool sConsole = QueueFileRegistration(&RegisterConsole, 23);
-bool sAutoRegEffector = QueueFileRegistration(&RegisterAutoRegAnimationEffector, 11);
-bool sInput = QueueFileRegistration(&RegisterInputFunctions, 45);
-bool sGeometry = QueueFileRegistration(&RegisterGeometryRecords, 45);
-bool sUtilities = QueueFileRegistration(&RegisterScriptUtilities, 45);
-bool sSystemExtras = QueueFileRegistration(&RegisterSystemExtras, 47);
-
 }  // namespace
+
+void RegisterEntityBindings(lua_State* L) {
+  RegisterTimer(L);
+  RegisterRenderClipper(L);
+  RegisterEntities(L);
+  RegisterMouseHolder(L);
+  RegisterAnimationEffectors(L);
+  RegisterAutoRegAnimationEffector(L);
+  RegisterConsole(L);
+  RegisterInputFunctions(L);
+  RegisterGeometryRecords(L);
+  RegisterScriptUtilities(L);
+  RegisterSystemExtras(L);
+}
+
+void RegisterFrameworkBindings(lua_State* L) {
+  RegisterEntityBindings(L);
+  RegisterVisualBindings(L);
+  RegisterGameObjectGeometryFunctions(L);
+  RegisterAudioFunctions(L);
+}
 
 void Orrery::PublishConsole(CConsole* console) { CScriptHost::Instance().SetGlobal("Console", console); }
 

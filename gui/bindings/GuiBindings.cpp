@@ -10,7 +10,6 @@
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/RenderClipper.h"
 #include "gui/ButtonEntity.h"
@@ -19,6 +18,7 @@
 #include "gui/Slider.h"
 #include "gui/TextField.h"
 #include "gui/TextEntity.h"
+#include "gui/bindings/GuiBindings.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
 
@@ -29,8 +29,6 @@ using Orrery::CTextEntity;
 using SOLVFramework::CButtonListener;
 
 namespace {
-
-lua_State* State() { return CScriptHost::Instance().GetState(); }
 
 // ---------------------------------------------------------------------------
 // Control base
@@ -44,8 +42,8 @@ void Control_SetAttributeText(CGUIControl& c, const std::string& name, const std
 void Control_SetActionSound(CGUIControl& c, const std::string& name) { c.SetActionSound(name); }
 bool Control_TestPoint(CGUIControl& c, float x, float y) { return c.TestPoint(x, y); }
 
-void RegisterControlBase() {
-  module(State())[
+void RegisterControlBase(lua_State* L) {
+  module(L)[
       class_<Orrery::CRefCounter>("RefCounter"),
       class_<CGUIControl, bases<SOLVFramework::CEntity, Orrery::CRefCounter>>("GUIControl")
           .def("SetRect", &CGUIControl::SetRect)
@@ -78,8 +76,8 @@ std::vector<std::string> Text_ExplodeText(CTextEntity& t, const std::string& tex
   return t.ExplodeText(text, w, h);
 }
 
-void RegisterTexts() {
-  module(State())[
+void RegisterTexts(lua_State* L) {
+  module(L)[
       class_<CTextEntity, bases<CGUIControl, Orrery::CRenderClipper>, Orrery::ScriptRef<CTextEntity>>("CTextEntity")
           .def(constructor<const std::string&>())
           .def("SetFont", &Text_SetFont)
@@ -132,8 +130,8 @@ void Button_OnEnterObject(CButtonEntity& b, const std::string& n, const object& 
 void Button_OnLeave(CButtonEntity& b, const std::string& n) { b.SetEventHandlerOnLeave(n); }
 void Button_OnLeaveObject(CButtonEntity& b, const std::string& n, const object& o) { b.SetEventHandlerOnLeave(n, o); }
 
-void RegisterButtons() {
-  module(State())[
+void RegisterButtons(lua_State* L) {
+  module(L)[
       class_<CButtonEntity, bases<CGUIControl>, Orrery::ScriptRef<CButtonEntity>>("CButtonEntity")
           .def(constructor<const std::string&, const std::string&, const std::string&, const std::string&,
                            CButtonListener*>())
@@ -189,8 +187,8 @@ void CheckBox_SetOff(CCheckBox& c, const std::string& n) { c.SetOffTexture(n); }
 std::string Field_GetText(const CTextField& f) { return f.GetText(); }
 void Field_SetText(CTextField& f, const std::string& t) { f.SetText(t); }
 
-void RegisterValueControls() {
-  module(State())[
+void RegisterValueControls(lua_State* L) {
+  module(L)[
       class_<CSlider, bases<CGUIControl>>("Slider")
           .def("GetValue", &CSlider::GetValue)
           .def("SetValue", &Slider_SetValue)
@@ -242,8 +240,8 @@ std::string List_GetSelectedName(const CListboxEntityEx& l) { return l.GetSelect
 void List_SetColor(CListboxEntityEx& l, const std::string& c) { l.SetColor(HexToInt(c)); }
 void List_SetSelectSprite(CListboxEntityEx& l, luxSprite* s) { l.SetSelectSprite(s); }
 
-void RegisterListBoxes() {
-  module(State())[
+void RegisterListBoxes(lua_State* L) {
+  module(L)[
       class_<CGUIEntity, bases<SOLVFramework::CEntity>>("GUIEntity"),
       class_<CListboxEntity, bases<CGUIEntity>>("ListboxEntity"),
       class_<CListboxEntityEx, bases<CListboxEntity>>("ListboxEntityEx")
@@ -263,10 +261,12 @@ void RegisterListBoxes() {
       def("CreateListBoxEntityEx", &Orrery::CreateListBoxEntityEx)];
 }
 
-bool sControlBase = QueueFileRegistration(&RegisterControlBase, 12);
-bool sValueControls = QueueFileRegistration(&RegisterValueControls, 14);
-bool sListBoxes = QueueFileRegistration(&RegisterListBoxes, 14);
-bool sTexts = QueueFileRegistration(&RegisterTexts, 13);
-bool sButtons = QueueFileRegistration(&RegisterButtons, 14);
-
 }  // namespace
+
+void RegisterGuiBindings(lua_State* L) {
+  RegisterControlBase(L);
+  RegisterTexts(L);
+  RegisterValueControls(L);
+  RegisterListBoxes(L);
+  RegisterButtons(L);
+}

@@ -10,10 +10,10 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "media/audio/SoundEntities.h"
+#include "media/bindings/MediaBindings.h"
 #include "media/bindings/ScriptEndCallback.h"
 #include "media/core/AudioManager.h"
 
@@ -105,16 +105,16 @@ class_<T, B> SoundMethods(const char* name) {
       .def("ReleaseTrack", &CSoundEntity::ReleaseTrack);
 }
 
-void RegisterSoundEntities() {
-  module(CScriptHost::Instance().GetState())[
+void RegisterSoundEntities(lua_State* L) {
+  module(L)[
       SoundMethods<CSoundEntity, bases<CEntity>>("SoundEntity"),
       SoundMethods<CVoiceEntity, bases<CSoundEntity>>("VoiceEntity"),
       def("CreateSoundEntity", &Create<CSoundEntity>),
       def("CreateVoiceEntity", &Create<CVoiceEntity>)];
 }
 
-void RegisterMusicEntities() {
-  module(CScriptHost::Instance().GetState())[
+void RegisterMusicEntities(lua_State* L) {
+  module(L)[
       class_<CMusicEntity, bases<CEntity>>("MusicEntity")
           .def("PlayMusic", &Music_Play)
           .def("PlayMusic", &Music_PlayFunction)
@@ -144,16 +144,17 @@ void RegisterMusicEntities() {
 
 // The forms of "PlayMusic" with an end callback; the two-argument form is the
 // engine's global audio functions'. Overloads of one name chain in luabind.
-void RegisterMusicCallbacks() {
-  module(CScriptHost::Instance().GetState())[def("PlayMusic", &PlayMusicFunction),
-                                             def("PlayMusic", &PlayMusicMethod)];
+void RegisterMusicCallbacks(lua_State* L) {
+  module(L)[def("PlayMusic", &PlayMusicFunction), def("PlayMusic", &PlayMusicMethod)];
 }
 
-bool sSound = QueueFileRegistration(&RegisterSoundEntities, 41);
-bool sMusic = QueueFileRegistration(&RegisterMusicEntities, 42);
-bool sCallbacks = QueueFileRegistration(&RegisterMusicCallbacks, 45);
-
 }  // namespace
+
+void RegisterAudioEntityBindings(lua_State* L) {
+  RegisterSoundEntities(L);
+  RegisterMusicEntities(L);
+  RegisterMusicCallbacks(L);
+}
 
 namespace Orrery {
 

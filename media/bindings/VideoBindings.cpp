@@ -6,10 +6,10 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "media/bindings/MediaBindings.h"
 #include "media/bindings/ScriptEndCallback.h"
 #include "media/video/MovieEntity.h"
 #include "media/video/VideoEntity.h"
@@ -49,8 +49,10 @@ void Video_Destroy(CVideoEntity& e) { e.Destroy(); }
 void Movie_SetAlpha(CMovieEntity& e, bool on, int mode) { e.SetAlpha(on, mode); }
 void Movie_Update(CMovieEntity& e, float dt) { e.Update(dt); }
 
-void RegisterVideoEntities() {
-  module(CScriptHost::Instance().GetState())[
+}  // namespace
+
+void RegisterVideoBindings(lua_State* L) {
+  module(L)[
       def("CreateMovieEntity", &SOLVFramework::CreateMovieEntity),
       class_<CMovieEntity, bases<CEntity>>("MovieEntity")
           .def("PlayMovie", &CMovieEntity::PlayMovie)
@@ -102,6 +104,3 @@ void RegisterVideoEntities() {
   ];
 }
 
-bool sVideo = QueueFileRegistration(&RegisterVideoEntities, 43);
-
-}  // namespace

@@ -7,6 +7,7 @@
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "framework/Engine.h"
 #include "media/core/AudioManager.h"
+#include "media/video/VideoPicture.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Mixer.h"
 #include "platform/drawing/luxSprite.h"
@@ -202,16 +203,15 @@ void CMovieEntity::DecodeFrame() {
   ++mFramesShown;
   LUX* lux = Lux();
   if (!lux || !mTexture) return;
-  uint32_t* bits = lux->Gfx_LockTexture(mTexture, false);
-  if (!bits) {
+  SVideoPictureOptions options;
+  options.key = mKey;
+  options.softEdges = mSoftEdges;
+  options.softX = mSoftX;
+  options.softY = mSoftY;
+  if (!ShowVideoPicture(mTexture, planes.planes, f.chroma, f.x, f.y,
+                        std::min(f.width, lux->Gfx_GetTextureWidth(mTexture)), std::min(f.height, mTextureHeight),
+                        options))
     CGameLog::Instance().Warning("Theora: Can't lock texture");
-    return;
-  }
-  // Converted straight into the texture, whose rows are its surface width apart.
-  const int stride = lux->Gfx_GetTextureWidth(mTexture);
-  lux::video::ConvertPicture(planes.planes, f.chroma, f.x, f.y, std::min(f.width, stride),
-                             std::min(f.height, mTextureHeight), mKey, mSoftEdges, mSoftX, mSoftY, bits, stride);
-  lux->Gfx_UnlockTexture(mTexture);
 }
 
 void CMovieEntity::Render() {

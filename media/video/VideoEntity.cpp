@@ -10,6 +10,7 @@
 #include "framework/Engine.h"
 #include "media/audio/SoundEntities.h"
 #include "media/core/AudioManager.h"
+#include "media/video/VideoPicture.h"
 #include "platform/video/ColourConvert.h"
 #include "platform/video/VideoKit.h"
 #include "script/ScriptHost.h"
@@ -115,11 +116,20 @@ void CVideoEntity::CopyFrame(const lux::video::SVideoFrame* frame) {
   LUX* lux = Lux();
   HTEXTURE texture = mPicture ? mPicture->GetTextureHandle().Get() : nullptr;
   if (!frame || !lux || !texture) return;
-  uint32_t* bits = lux->Gfx_LockTexture(texture, false);
-  if (!bits) return;
-  lux::video::CopyFrameRows(frame->pixels.data(), frame->width, frame->height, mWidth, mHeight, mAlpha, bits,
-                            lux->Gfx_GetTextureWidth(texture));
-  lux->Gfx_UnlockTexture(texture);
+  // The texture's part of the frame: with alpha, the left half, whose alpha is
+  // the right half.
+  SOLVFramework::SVideoPictureOptions options;
+  int width = std::min(mWidth, lux->Gfx_GetTextureWidth(texture));
+  if (mAlpha) {
+    width = std::min(width, frame->width - mWidth);
+    options.alphaOffset = mWidth;
+  } else {
+    width = std::min(width, frame->width);
+  }
+  const int height = std::min(std::min(mHeight, frame->height), lux->Gfx_GetTextureHeight(texture));
+  lux::video::SPlane planes[3];
+  frame->Planes(planes);
+  SOLVFramework::ShowVideoPicture(texture, planes, frame->chroma, frame->x, frame->y, width, height, options);
 }
 
 void CVideoEntity::PlayVideo() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace lux::audio {
 namespace {
@@ -14,7 +13,6 @@ constexpr int64_t kDecodeChunk = 4096;
 // six minutes at 44.1 kHz); what a file holds beyond is left out. Long sounds
 // are music, which is streamed.
 constexpr int64_t kMaxWholeFrames = int64_t(1) << 24;
-constexpr uint64_t kNoMark = std::numeric_limits<uint64_t>::max();
 
 float ClampGain(float v) {
   if (!(v > 0.0f)) return 0.0f;  // NaN too

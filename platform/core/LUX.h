@@ -94,6 +94,7 @@ struct luxQuadVertex;
 struct luxTripleRecord;
 struct luxQuadRecord;
 struct luxIndexedMesh;
+struct luxVideoPicture;
 
 // Sound library handles (effects, music modules, streams, channels).
 typedef uint32_t HEFFECT;

@@ -280,6 +280,22 @@ bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, cons
          lux->mGfx->renderer->WriteTexturePixels(texture, x, y, w, h, argb, rowPitch);
 }
 
+bool luxGfxWriteVideoPicture(HTEXTURE texture, const luxVideoPicture& picture) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return texture && lux && lux->_GfxHasDevice() && lux->mGfx->renderer->WriteVideoPicture(texture, picture);
+}
+
+uint32_t* luxGfxBeginFrameWrite(HTEXTURE texture, int w, int h, int* rowPitch) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  return texture && rowPitch && lux && lux->_GfxHasDevice() ? lux->mGfx->renderer->BeginFrameWrite(texture, w, h, rowPitch)
+                                                           : nullptr;
+}
+
+void luxGfxEndFrameWrite(HTEXTURE texture) {
+  LUX_Impl* lux = LUX_Impl::Instance();
+  if (texture && lux && lux->_GfxHasDevice()) lux->mGfx->renderer->EndFrameWrite(texture);
+}
+
 void luxGfxPresentPendingFrame() {
   if (LUX_Impl* lux = LUX_Impl::Instance()) lux->_GfxPresentPending();
 }

@@ -18,6 +18,20 @@ HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* ar
 // rows at a time). False for a bad texture or rectangle. Main thread only.
 bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, const uint32_t* argb, int rowPitch);
 
+// Converts a decoded video picture (Y'CbCr planes) into the upper-left
+// picture.width x picture.height pixels of a texture made from pixels, on the
+// graphics device. False, with nothing changed, when the device cannot (or for
+// a bad texture or size): the caller converts on the CPU. Main thread only.
+bool luxGfxWriteVideoPicture(HTEXTURE texture, const luxVideoPicture& picture);
+
+// Writing the upper-left w x h pixels of a texture made from pixels anew, as a
+// video does with every frame: Begin gives the place to write all of them (rows
+// *rowPitch pixels apart; what it holds before is undefined), End hands them to
+// the device, which copies them into the texture while the caller goes on. Null
+// for a bad texture or size, or one locked or being written. Main thread only.
+uint32_t* luxGfxBeginFrameWrite(HTEXTURE texture, int w, int h, int* rowPitch);
+void luxGfxEndFrameWrite(HTEXTURE texture);
+
 // Shows the frame the loop drew last if it is still waiting for the next
 // frame's scene. Called before long work on the main thread (loading pictures,
 // running script files), so that a loading screen drawn in the frame before

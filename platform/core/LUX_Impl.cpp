@@ -55,6 +55,10 @@ LUX_Impl::LUX_Impl() : mClock(&luxSystemClock()) {
 }
 
 LUX_Impl::~LUX_Impl() {
+  {
+    std::lock_guard<std::mutex> lock(mLogMutex);
+    FlushLogRepeatsLocked();
+  }
   delete mGfx;
   delete mFiles;
 }
@@ -361,12 +365,14 @@ void LUX_Impl::System_SetText(luxTextState state, const char* text) {
       else mIniFile = MakeFullPath(text);
       return;
     case LogFile: {
+      std::lock_guard<std::mutex> lock(mLogMutex);
+      // The old file gets the count of its last line's repeats.
+      FlushLogRepeatsLocked();
       if (!text) {
         mLogFile.clear();
         return;
       }
       std::string path = lux::os::ResolvePath(MakeFullPath(text));
-      std::lock_guard<std::mutex> lock(mLogMutex);
       FILE* f = std::fopen(path.c_str(), "w");
       if (!f) {
         mLogFile.clear();

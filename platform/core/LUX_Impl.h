@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/LUX.h"
+#include "platform/core/RepeatedRows.h"
 
 namespace lux::os {
 class Window;
@@ -344,6 +345,12 @@ class LUX_Impl : public LUX {
   luxClock* mClock;
   luxRunnerHooks* mHooks = nullptr;
   std::mutex mLogMutex;
+  CRepeatedRows mLogRepeats;  // under mLogMutex
+  std::vector<CRepeatedRows::SOutput> mLogRepeatOutput;
+  // Appends what the repeat counter gave back, then `line` when not null (mLogMutex held).
+  void AppendLogLinesLocked(const char* line);
+  // Writes the count and the lines held back (mLogMutex held).
+  void FlushLogRepeatsLocked();
 
  private:
   LUX_Impl();

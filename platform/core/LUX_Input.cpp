@@ -96,6 +96,9 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
     case OsEventType::Restored:
     case OsEventType::FocusLost:
     case OsEventType::Minimized: {
+      // A child window is not activated on its own: its host's window is, and
+      // the host decides when to call for frames.
+      if (mParentWindow) return;
       bool active = ev.type == OsEventType::FocusGained ||
                     (ev.type == OsEventType::Restored && mWindow && mWindow->HasInputFocus());
       if (ev.type == OsEventType::Restored && !active) return;
@@ -111,6 +114,17 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       mPendingToggleTime = -1;
       return;
     }
+    case OsEventType::Resized:
+      // A child window's size is its parent program's to choose: the logical
+      // screen becomes the new client size (drawn unscaled from the top-left).
+      if (mParentWindow && _GfxHasDevice() && ev.width > 0 && ev.height > 0 && !mWindow->IsMinimized() &&
+          (ev.width != mScreenWidth || ev.height != mScreenHeight)) {
+        mScreenWidth = ev.width;
+        mScreenHeight = ev.height;
+        _GfxPresentPending();
+        _GfxRestore();
+      }
+      return;
     case OsEventType::Exposed:
       if (mWindowed && mOnRender && _GfxHasDevice() && !_GfxIsBatchOpen()) mOnRender();
       return;
@@ -132,6 +146,10 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       _QueueInputEvent(INPUT_MOUSEMOVE, 0, static_cast<int>(ev.mods), 0, 0, ev.x, ev.y);
       return;
     case OsEventType::ButtonDown:
+      // A click gives the window the keyboard. The window manager does that
+      // for a window of its own; a child window inside another program's
+      // window asks for it itself.
+      if (mParentWindow && mWindow && !mWindow->HasInputFocus()) mWindow->TakeInputFocus();
       _QueueInputEvent(INPUT_MBUTTONDOWN, ev.button, static_cast<int>(ev.mods) | (ev.repeat ? INPUT_REPEAT : 0), 0,
                        0, ev.x, ev.y);
       return;

@@ -25,14 +25,35 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Log and error text
 
+// A line equal to the one before is counted, not written (see RepeatedRows.h).
 void LUX_Impl::System_WriteLog(const char* text) {
+  if (!text) text = "";
   std::lock_guard<std::mutex> lock(mLogMutex);
   if (mLogFile.empty()) return;
-  FILE* f = std::fopen(mLogFile.c_str(), "a");
-  if (!f) return;  // the line is lost
-  if (text) std::fputs(text, f);
-  std::fputc('\n', f);
-  std::fclose(f);
+  const bool write = mLogRepeats.Take(text, 0, mLogRepeatOutput);
+  AppendLogLinesLocked(write ? text : nullptr);
+}
+
+void LUX_Impl::AppendLogLinesLocked(const char* line) {
+  if (mLogRepeatOutput.empty() && !line) return;
+  FILE* f = mLogFile.empty() ? nullptr : std::fopen(mLogFile.c_str(), "a");
+  if (f) {  // else the lines are lost
+    for (const CRepeatedRows::SOutput& out : mLogRepeatOutput) {
+      std::fputs(out.text.c_str(), f);
+      std::fputc('\n', f);
+    }
+    if (line) {
+      std::fputs(line, f);
+      std::fputc('\n', f);
+    }
+    std::fclose(f);
+  }
+  mLogRepeatOutput.clear();
+}
+
+void LUX_Impl::FlushLogRepeatsLocked() {
+  mLogRepeats.Flush(mLogRepeatOutput);
+  AppendLogLinesLocked(nullptr);
 }
 
 // Safe from any thread: the preloader's worker reports its load failures here
@@ -111,7 +132,8 @@ bool LUX_Impl::System_Initiate() {
     mContentHeight = mScreenHeight;
   }
   const luxScreenGeometry g = _Geometry();
-  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, _FlagsMode(), err);
+  mWindow = lux::os::Window::Create(mTitle, g.modeWidth, g.modeHeight, _FlagsMode(), err,
+                                    reinterpret_cast<unsigned long>(mParentWindow));
   if (!mWindow) {
     System_Log("----WARNING: window system: %s", err.c_str());
     _ReportError("Can't create window");
@@ -175,6 +197,7 @@ void LUX_Impl::System_Finish() {
 // The frame loop
 
 bool LUX_Impl::_PumpEvents() {
+  if (mWindow) mWindow->FollowParent();
   lux::os::OsEvent ev;
   while (lux::os::PollEvent(ev)) _HandleOsEvent(ev);
   return !mQuitRequested;
@@ -198,8 +221,13 @@ bool LUX_Impl::System_Start() {
   mQuitRequested = false;
   const bool outerInFrame = mInFrame;  // a loop run from inside a frame callback
 
+  // A child window runs one frame per call: its host's loop calls again for
+  // the next one. Its window events reach this process's queue alone (the
+  // host's program cannot take them), so each pass takes them here, as for a
+  // window of its own.
+  const bool child = mParentWindow != nullptr;
   for (;;) {
-    if (!mParentWindow) _PumpEvents();
+    _PumpEvents();
     if (mQuitRequested) break;
     _TrackMouseOver();
 
@@ -270,7 +298,7 @@ bool LUX_Impl::System_Start() {
         if (mHooks->afterFrame) mHooks->afterFrame(frame);
         stop = mHooks->stopAfterFrames && mFrameCounter >= mHooks->stopAfterFrames;
       }
-      if (mParentWindow || stop) break;
+      if (stop || child) break;
       _ClearFrameInput();
     }
 

@@ -51,6 +51,25 @@ struct luxIndexedMesh {
   bool clampTextures = true;
 };
 
+// A decoded video picture in 8-bit Y'CbCr planes (BT.601 studio range), and how
+// it becomes the 32-bit ARGB pixels of a texture (`Renderer::WriteVideoPicture`):
+// the same pixels as the video layer's CPU conversion (platform/video/ColourConvert.h).
+struct luxVideoPicture {
+  const uint8_t* planes[3] = {nullptr, nullptr, nullptr};  // Y', Cb, Cr; rows from the top
+  int strides[3] = {0, 0, 0};                                // bytes from a row to the next (may be negative)
+  int chromaShiftX = 1, chromaShiftY = 1;  // 4:2:0 is 1, 1; 4:2:2 is 1, 0; 4:4:4 is 0, 0
+  int x = 0, y = 0;                        // the picture's origin in the luma plane
+  int width = 0, height = 0;               // the pixels written, from the texture's upper left
+  // A frame whose right part is a grey picture of the left one's alpha: pixel
+  // (x, y) takes as its alpha the red of pixel (x + alphaOffset, y). 0: opaque.
+  int alphaOffset = 0;
+  // The colour key (channel 0 red, 1 green, 2 blue) and the soft edges' ramps.
+  bool key = false;
+  int keyChannel = 1, keyLow = 50, keyBoost = 10, keyHigh = 200;
+  bool softEdges = false;
+  int softX = 20, softY = 20;
+};
+
 // The primitive types of a batch (LUX_PRIM_LINES 2, LUX_PRIM_TRIPLES 3,
 // LUX_PRIM_QUADS 4: the vertices of one primitive) are declared with LUX in
 // platform/core/LUX.h.

@@ -85,6 +85,75 @@ void main() {
 }
 )";
 
+// A video picture's conversion (see luxVideoPicture) into the pixels of its
+// texture, drawn one fragment per pixel: each pixel from its Y', Cb and Cr values
+// (8-bit integer planes, fetched without filtering) in the integer terms of
+// BT.601's studio range, exactly as the CPU conversion
+// (platform/video/ColourConvert.cpp) computes them. The #defines put in front of
+// it: VIDEO_ALPHA, the alpha is the red of the pixel uAlphaOffset columns to the
+// right; VIDEO_KEY, the colour key; VIDEO_SOFT, the soft edges. Only the
+// picture's part of the planes is uploaded: uPhase is the picture's origin
+// within its first chroma sample, uShift the chroma's subsampling.
+const char* kVideoFragmentShader = R"(
+uniform usampler2D uPlaneY;
+uniform usampler2D uPlaneCb;
+uniform usampler2D uPlaneCr;
+uniform ivec2 uPhase;
+uniform ivec2 uShift;
+uniform ivec2 uSize;
+uniform int uAlphaOffset;
+uniform ivec4 uKey;   // channel (0 red, 1 green, 2 blue), low, boost, high
+uniform ivec2 uSoft;  // the ramps' widths
+out vec4 fragColor;
+
+ivec3 Rgb(ivec2 p) {
+  ivec2 l = p + uPhase;
+  ivec2 c = l >> uShift;
+  int y = 298 * (int(texelFetch(uPlaneY, l, 0).r) - 16) + 128;
+  int cb = int(texelFetch(uPlaneCb, c, 0).r) - 128;
+  int cr = int(texelFetch(uPlaneCr, c, 0).r) - 128;
+  return clamp((ivec3(y) + ivec3(409 * cr, -100 * cb - 208 * cr, 516 * cb)) >> 8, 0, 255);
+}
+
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec3 rgb = Rgb(p);
+  int a = 255;
+#if VIDEO_ALPHA
+  a = Rgb(p + ivec2(uAlphaOffset, 0)).r;
+#endif
+#if VIDEO_KEY
+  // When the key channel is above both others, the excess over their mean
+  // becomes transparency and the key channel takes that mean.
+  int k = uKey.x;
+  int o1 = rgb[(k + 1) % 3], o2 = rgb[(k + 2) % 3];
+  if (rgb[k] > o1 && rgb[k] > o2) {
+    int avg = (o1 + o2) / 2;
+    int d = rgb[k] - avg;
+    if (d > uKey.y) a = 255 - (d > uKey.w ? 255 : min(d + uKey.z, 255));
+    rgb[k] = avg;
+  }
+#endif
+#if VIDEO_SOFT
+  int sx = max(uSoft.x, 1), sy = max(uSoft.y, 1);
+  bool left = p.x < sx, right = p.x > uSize.x - sx, top = p.y < sy, bottom = p.y > uSize.y - sy;
+  if ((left || right) && (top || bottom)) {
+    int dx = left ? p.x : uSize.x - p.x;
+    int dy = top ? p.y : uSize.y - p.y;
+    a = clamp(dx * dy * 255 / (sx * sy), 0, 255);
+  } else {
+    if (left) a = p.x * 255 / sx;
+    else if (right) a = (uSize.x - p.x) * 255 / sx;
+    else if (top) a = p.y * 255 / sy;
+    else if (bottom) a = (uSize.y - p.y) * 255 / sy;
+    a = clamp(a, 0, 255);
+    if (a > 240) a = 255;
+  }
+#endif
+  fragColor = vec4(rgb, a) / 255.0;
+}
+)";
+
 unsigned Compile(GLenum type, const char* prefix, const char* source, std::string& error) {
   const GLuint s = glCreateShader(type);
   const char* parts[2] = {prefix, source};
@@ -167,13 +236,15 @@ bool GlBackend::Init(std::string& error) {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   mRendererName = renderer ? renderer : "";
+  mConvertsVideo = !IsSoftwareRasterizer(mRendererName);
   mVersionText = version ? version : "";
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
   // Each program is linked on its first use (the untextured one now: a fault in
   // the shared sources shows here), from the program cache when it has it.
   if (!mCachePath.empty()) {
-    mCacheKey = ProgramCacheKey({mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader});
+    mCacheKey = ProgramCacheKey(
+        {mRendererName, mVersionText, kVertexShader, kFragmentShader, kPresentFragmentShader, kVideoFragmentShader});
     // Our programs take some tens of kilobytes: a larger file is not read at all.
     std::string data;
     std::ifstream in(mCachePath, std::ios::binary | std::ios::ate);
@@ -295,12 +366,19 @@ bool GlBackend::LinkProgram(int i, std::string& error) {
     mCacheStale = true;
     if (!mVertexShader) mVertexShader = Compile(GL_VERTEX_SHADER, "#version 330 core\n", kVertexShader, error);
     if (!mVertexShader) return false;
-    const bool present = i == kPresentProgram;
-    const std::string prefix = present ? std::string("#version 330 core\n")
-                                       : "#version 330 core\n#define TEX0 " + std::to_string(i / 2) +
-                                             "\n#define TEX1 " + std::to_string(i % 2) + "\n";
-    const unsigned fs =
-        Compile(GL_FRAGMENT_SHADER, prefix.c_str(), present ? kPresentFragmentShader : kFragmentShader, error);
+    std::string prefix = "#version 330 core\n";
+    const char* source = kFragmentShader;
+    if (i == kPresentProgram) {
+      source = kPresentFragmentShader;
+    } else if (i >= kVideoProgram) {
+      const int v = i - kVideoProgram;
+      source = kVideoFragmentShader;
+      prefix += "#define VIDEO_KEY " + std::to_string(v & 1) + "\n#define VIDEO_SOFT " + std::to_string((v >> 1) & 1) +
+                "\n#define VIDEO_ALPHA " + std::to_string((v >> 2) & 1) + "\n";
+    } else {
+      prefix += "#define TEX0 " + std::to_string(i / 2) + "\n#define TEX1 " + std::to_string(i % 2) + "\n";
+    }
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, prefix.c_str(), source, error);
     if (!fs) return false;
     id = glCreateProgram();
     glAttachShader(id, mVertexShader);
@@ -323,12 +401,29 @@ bool GlBackend::LinkProgram(int i, std::string& error) {
   p.locView = glGetUniformLocation(id, "uView");
   glUniform1i(glGetUniformLocation(id, "uTex0"), 0);
   glUniform1i(glGetUniformLocation(id, "uTex1"), 1);
-  if (i == kPresentProgram) {
+  if (i == kPresentProgram || i >= kVideoProgram) {
     const Matrix4 identity = Matrix4::Identity();
     glUniformMatrix4fv(p.locProj, 1, GL_FALSE, identity.m);
     glUniformMatrix4fv(p.locView, 1, GL_FALSE, identity.m);
   }
-  if (++mLinkedPrograms == kAllPrograms) {
+  if (i >= kVideoProgram) {
+    // The planes are on units of their own (3 to 5), which have no sampler objects.
+    glUniform1i(glGetUniformLocation(id, "uPlaneY"), 3);
+    glUniform1i(glGetUniformLocation(id, "uPlaneCb"), 4);
+    glUniform1i(glGetUniformLocation(id, "uPlaneCr"), 5);
+    VideoUniforms& u = mVideoUniforms[i - kVideoProgram];
+    u.phase = glGetUniformLocation(id, "uPhase");
+    u.shift = glGetUniformLocation(id, "uShift");
+    u.size = glGetUniformLocation(id, "uSize");
+    u.alphaOffset = glGetUniformLocation(id, "uAlphaOffset");
+    u.key = glGetUniformLocation(id, "uKey");
+    u.soft = glGetUniformLocation(id, "uSoft");
+  }
+  ++mLinkedPrograms;
+  // The cache is written once the base programs are linked, and again for each
+  // video program compiled after that.
+  const bool baseDone = i < kBasePrograms ? ++mLinkedBase == kBasePrograms : mLinkedBase == kBasePrograms;
+  if (baseDone) {
     if (mVertexShader) glDeleteShader(mVertexShader);
     mVertexShader = 0;
     if (mCacheStale) WriteProgramCache();
@@ -340,8 +435,10 @@ bool GlBackend::LinkProgram(int i, std::string& error) {
 // one, so a reader never sees half of it. A failure leaves no file behind.
 void GlBackend::WriteProgramCache() {
   if (mCachePath.empty()) return;
+  mCacheStale = false;
   std::vector<CachedProgram> programs(kAllPrograms);
   for (int i = 0; i < kAllPrograms; ++i) {
+    if (!mPrograms[i].id) continue;  // a video program no picture has needed yet
     GLint length = 0;
     glGetProgramiv(mPrograms[i].id, GL_PROGRAM_BINARY_LENGTH, &length);
     if (length <= 0) return;
@@ -441,6 +538,7 @@ GlBackend::~GlBackend() {
   if (!mContext) return;
   SDL_GL_MakeCurrent(mWindow, static_cast<SDL_GLContext>(mContext));
   for (auto& e : mTargetDepth) glDeleteRenderbuffers(1, &e.second);
+  for (auto& e : mStreamed) ReleaseStreamed(e.second);
   if (mBackFbo) glDeleteFramebuffers(1, &mBackFbo);
   if (mBackColor) glDeleteTextures(1, &mBackColor);
   if (mBackDepth) glDeleteRenderbuffers(1, &mBackDepth);
@@ -516,6 +614,11 @@ bool GlBackend::ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) {
 void GlBackend::DeleteTexture(GpuTexture tex) {
   if (!tex) return;
   mMipmapped.erase(tex);
+  auto streamed = mStreamed.find(tex);
+  if (streamed != mStreamed.end()) {
+    ReleaseStreamed(streamed->second);
+    mStreamed.erase(streamed);
+  }
   glDeleteTextures(1, &tex);
 }
 
@@ -1016,12 +1119,17 @@ void GlBackend::Present() {
     DrawBackBufferToWindow(dw, dh);
     SDL_GL_SwapWindow(mWindow);
   }
-  if (!mPresentedOnce) lux::os::MarkStartup("first frame swapped");
+  if (!mPresentedOnce) {
+    lux::os::MarkStartup("first frame swapped");
+    lux::os::ReportStartupWhenAsked();
+  }
   mPresentedOnce = true;
   // The frame's draws are fenced here: a driver's GL thread (Mesa's) has caught
   // up with the swap, so the fence makes no one wait; a device that queues frames
   // is waited for when it holds too many.
   FenceFrame();
+  for (auto& e : mStreamed)
+    for (StreamSet& set : e.second.sets) ReleaseStreamFence(false, set);
   WarmNextProgram();
   ChooseScreenPath();
 }
@@ -1060,5 +1168,231 @@ void GlBackend::DrawBackBufferToWindow(int dw, int dh) {
 }
 
 void GlBackend::SetVSync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+
+// ---------------------------------------------------------------------------
+// Textures written every frame, and video pictures
+
+bool GlBackend::IsSoftwareRasterizer(const std::string& name) {
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (name.find(software) != std::string::npos) return true;
+  return false;
+}
+
+// Takes in a set's fence when it has passed; wait: waits for it.
+void GlBackend::ReleaseStreamFence(bool wait, StreamSet& set) {
+  if (!set.fence) return;
+  GLsync sync = static_cast<GLsync>(set.fence);
+  GLenum state = glClientWaitSync(sync, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+  while (wait && state == GL_TIMEOUT_EXPIRED) state = glClientWaitSync(sync, 0, 1000000000);
+  if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED && state != GL_WAIT_FAILED) return;
+  glDeleteSync(sync);
+  set.fence = nullptr;
+}
+
+void GlBackend::ReleaseStreamed(StreamedTexture& t) {
+  for (StreamSet& set : t.sets) {
+    if (set.fence) glDeleteSync(static_cast<GLsync>(set.fence));
+    set.fence = nullptr;
+    glDeleteTextures(3, set.planes);
+    for (unsigned& p : set.planes) p = 0;
+  }
+  for (int i = 0; i < 3; ++i) t.planeW[i] = t.planeH[i] = 0;
+  if (t.buffer) glDeleteBuffers(1, &t.buffer);  // unmapped with it
+  t.buffer = 0;
+  t.mapped = nullptr;
+  t.setBytes = 0;
+  t.staging.clear();
+  if (t.fb) {
+    if (mBoundFbo == t.fb) BindFramebuffer(0);
+    glDeleteFramebuffers(1, &t.fb);
+  }
+  t.fb = 0;
+}
+
+// Two sets of setBytes each: in a buffer mapped for good where the driver has
+// buffer storage, else (unless mappedOnly) in memory. Made anew when the size changes.
+bool GlBackend::PrepareStreamBuffer(StreamedTexture& t, size_t setBytes, bool mappedOnly) {
+  if (t.setBytes == setBytes && (t.mapped || !mappedOnly)) return true;
+  for (StreamSet& set : t.sets) ReleaseStreamFence(true, set);  // the copies from the old buffer are done
+  if (t.buffer) glDeleteBuffers(1, &t.buffer);
+  t.buffer = 0;
+  t.mapped = nullptr;
+  t.staging.clear();
+  t.setBytes = setBytes;
+  if (mStreamPersistentAllowed) {
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(2 * setBytes);
+    glGenBuffers(1, &t.buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, t.buffer);
+    glBufferStorage(GL_PIXEL_UNPACK_BUFFER, bytes, nullptr, flags);
+    t.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, bytes, flags));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (!t.mapped) {
+      glDeleteBuffers(1, &t.buffer);
+      t.buffer = 0;
+    }
+  }
+  if (t.mapped) return true;
+  if (mappedOnly) {
+    t.setBytes = 0;
+    return false;
+  }
+  t.staging.resize(setBytes);
+  return true;
+}
+
+// The framebuffer over the target, and plane textures of the given sizes in
+// each set (made anew when the sizes change), with their buffer.
+bool GlBackend::PreparePlanes(StreamedTexture& t, GpuTexture target, const int (&w)[3], const int (&h)[3]) {
+  if (!t.fb) {
+    t.fb = CreateFramebuffer(target, w[0], h[0], false);
+    if (!t.fb) return false;
+  }
+  if (!t.sets[0].planes[0] || !std::equal(w, w + 3, t.planeW) || !std::equal(h, h + 3, t.planeH)) {
+    glActiveTexture(GL_TEXTURE2);
+    for (StreamSet& set : t.sets) {
+      ReleaseStreamFence(true, set);
+      glDeleteTextures(3, set.planes);
+      glGenTextures(3, set.planes);
+      for (int i = 0; i < 3; ++i) {
+        glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, w[i], h[i], 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  // Rows of 8-bit values are read 4 bytes aligned (the unpack alignment).
+  size_t bytes = 0;
+  for (int i = 0; i < 3; ++i) {
+    t.planeW[i] = w[i];
+    t.planeH[i] = h[i];
+    t.offset[i] = bytes;
+    bytes += static_cast<size_t>((w[i] + 3) & ~3) * h[i];
+  }
+  return PrepareStreamBuffer(t, bytes, false);
+}
+
+int GlBackend::NextStreamSet(StreamedTexture& t) {
+  const int s = t.next;
+  t.next ^= 1;
+  ReleaseStreamFence(true, t.sets[s]);
+  return s;
+}
+
+uint32_t* GlBackend::MapTextureWrite(GpuTexture tex, int w, int h) {
+  if (!tex || w <= 0 || h <= 0) return nullptr;
+  StreamedTexture& t = mStreamed[tex];
+  if (!PrepareStreamBuffer(t, static_cast<size_t>(w) * h * 4, true)) {
+    ReleaseStreamed(t);
+    mStreamed.erase(tex);
+    return nullptr;
+  }
+  t.writeW = w;
+  t.writeH = h;
+  return reinterpret_cast<uint32_t*>(t.mapped + static_cast<size_t>(NextStreamSet(t)) * t.setBytes);
+}
+
+void GlBackend::UnmapTextureWrite(GpuTexture tex) {
+  auto it = mStreamed.find(tex);
+  if (it == mStreamed.end() || !it->second.writeW) return;
+  StreamedTexture& t = it->second;
+  const int s = t.next ^ 1;  // the set MapTextureWrite gave
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, t.buffer);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.writeW, t.writeH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                  reinterpret_cast<const void*>(static_cast<size_t>(s) * t.setBytes));
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  t.sets[s].fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (mMipmapped.count(tex)) glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  t.writeW = t.writeH = 0;
+}
+
+bool GlBackend::ConvertVideoPicture(GpuTexture target, const luxVideoPicture& p) {
+  const int program = kVideoProgram + (p.key ? 1 : 0) + (p.softEdges ? 2 : 0) + (p.alphaOffset > 0 ? 4 : 0);
+  if (!target || p.width <= 0 || p.height <= 0 || p.alphaOffset < 0 || p.chromaShiftX < 0 || p.chromaShiftX > 1 ||
+      p.chromaShiftY < 0 || p.chromaShiftY > 1 || p.x < 0 || p.y < 0 || !p.planes[0] || !p.planes[1] || !p.planes[2])
+    return false;
+  // The parts of the planes the picture reads: its luma from the start of its
+  // first chroma sample, and the chroma samples under it.
+  const int phaseX = p.x & p.chromaShiftX, phaseY = p.y & p.chromaShiftY;
+  const int inW = p.width + p.alphaOffset;
+  const int x0[3] = {p.x - phaseX, p.x >> p.chromaShiftX, p.x >> p.chromaShiftX};
+  const int y0[3] = {p.y - phaseY, p.y >> p.chromaShiftY, p.y >> p.chromaShiftY};
+  int w[3] = {inW + phaseX, 0, 0}, h[3] = {p.height + phaseY, 0, 0};
+  w[1] = w[2] = ((p.x + inW - 1) >> p.chromaShiftX) - x0[1] + 1;
+  h[1] = h[2] = ((p.y + p.height - 1) >> p.chromaShiftY) - y0[1] + 1;
+  if (w[0] > mMaxTextureSize || h[0] > mMaxTextureSize) return false;
+  if (!mConvertsVideo || !UseProgram(program)) return false;
+  StreamedTexture& v = mStreamed[target];
+  if (!PreparePlanes(v, target, w, h)) {
+    ReleaseStreamed(v);
+    mStreamed.erase(target);
+    return false;
+  }
+
+  // The planes into the set used least recently (its last conversion is done).
+  const int s = NextStreamSet(v);
+  StreamSet& set = v.sets[s];
+  uint8_t* base = v.mapped ? v.mapped + s * v.setBytes : v.staging.data();
+  for (int i = 0; i < 3; ++i) {
+    const size_t pitch = static_cast<size_t>((w[i] + 3) & ~3);
+    for (int r = 0; r < h[i]; ++r)
+      std::memcpy(base + v.offset[i] + r * pitch, p.planes[i] + static_cast<long>(y0[i] + r) * p.strides[i] + x0[i],
+                  static_cast<size_t>(w[i]));
+  }
+  glActiveTexture(GL_TEXTURE2);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (v.mapped) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, v.buffer);
+  for (int i = 0; i < 3; ++i) {
+    glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+    // From the buffer (an offset into it), which a threaded driver takes without
+    // catching up; else from memory.
+    const uint8_t* from = v.mapped ? reinterpret_cast<const uint8_t*>(s * v.setBytes + v.offset[i])
+                                   : v.staging.data() + v.offset[i];
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w[i], h[i], GL_RED_INTEGER, GL_UNSIGNED_BYTE, from);
+  }
+  if (v.mapped) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  for (int i = 0; i < 3; ++i) {
+    glActiveTexture(GL_TEXTURE3 + i);
+    glBindTexture(GL_TEXTURE_2D, set.planes[i]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+
+  // One fragment per pixel of the target's picture, written as it comes (no
+  // blending); every state changed is put back.
+  const VideoUniforms& u = mVideoUniforms[program - kVideoProgram];
+  glUniform2i(u.phase, phaseX, phaseY);
+  glUniform2i(u.shift, p.chromaShiftX, p.chromaShiftY);
+  glUniform2i(u.size, p.width, p.height);
+  glUniform1i(u.alphaOffset, p.alphaOffset);
+  glUniform4i(u.key, std::min(std::max(p.keyChannel, 0), 2), p.keyLow, p.keyBoost, p.keyHigh);
+  glUniform2i(u.soft, p.softX, p.softY);
+  const GpuFramebuffer bound = mScreenBound ? 0 : mBoundFbo;
+  BindFramebuffer(v.fb);
+  glViewport(0, 0, p.width, p.height);
+  glScissor(0, 0, p.width, p.height);
+  glDisable(GL_BLEND);
+  if (mDepthTest) glDisable(GL_DEPTH_TEST);
+  if (mStencilTest) glDisable(GL_STENCIL_TEST);
+  luxQuadVertex quad[4];
+  WholeViewportQuad(quad, 0xFFFFFFFFu);
+  glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
+  if (v.mapped) set.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (mStencilTest) glEnable(GL_STENCIL_TEST);
+  if (mDepthTest) glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  BindFramebuffer(bound);
+  ApplyViewport();
+  return true;
+}
 
 }  // namespace lux::gpu

@@ -89,6 +89,17 @@ class GlBackend final : public IGpuBackend {
   int ProgramsFromCache() const { return mProgramsFromCache; }
   bool ResizeBackBuffer(int w, int h) override;
   void SetVSync(bool on) override;
+  bool ConvertVideoPicture(GpuTexture target, const luxVideoPicture& picture) override;
+  uint32_t* MapTextureWrite(GpuTexture tex, int w, int h) override;
+  void UnmapTextureWrite(GpuTexture tex) override;
+  // Whether video pictures are converted by the device's program. Off by default
+  // on a software rasterizer (Mesa's llvmpipe and softpipe), where the program's
+  // work is CPU work too, and many times the CPU conversion's (for a 720p movie
+  // on llvmpipe, about as much as decoding the frame): there the caller converts
+  // (tests turn it on to check the program).
+  void SetConvertsVideo(bool on) { mConvertsVideo = on; }
+  bool ConvertsVideo() const { return mConvertsVideo; }
+  static bool IsSoftwareRasterizer(const std::string& rendererName);
 
   // The vertex stream (see Stream): a ring mapped for good when the driver has
   // buffer storage, else a buffer mapped per draw. Tests choose the kind and the
@@ -153,11 +164,23 @@ class GlBackend final : public IGpuBackend {
   };
   static constexpr int kPrograms = 6;
   static constexpr int kPresentProgram = kPrograms;  // draws the back buffer into the window
-  static constexpr int kAllPrograms = kPrograms + 1;
+  // The programs every run links (and warms up); the program cache is written
+  // once all of them are linked.
+  static constexpr int kBasePrograms = kPrograms + 1;
+  // The video pictures' conversions (see ConvertVideoPicture), linked by the first
+  // picture that needs one: kVideoProgram + 1 with the colour key, + 2 with soft
+  // edges, + 4 with the alpha taken from the picture's right part.
+  static constexpr int kVideoProgram = kBasePrograms, kVideoPrograms = 8;
+  static constexpr int kAllPrograms = kBasePrograms + kVideoPrograms;
   Program mPrograms[kAllPrograms];
+  // The video programs' uniforms, by program (see kVideoFragmentShader).
+  struct VideoUniforms {
+    int phase = -1, shift = -1, size = -1, alphaOffset = -1, key = -1, soft = -1;
+  };
+  VideoUniforms mVideoUniforms[kVideoPrograms];
   Program* mCurrent = nullptr;
-  unsigned mVertexShader = 0;  // compiled with the first program that is, kept until all are linked
-  int mLinkedPrograms = 0;
+  unsigned mVertexShader = 0;  // compiled with the first program that is, kept until the base ones are linked
+  int mLinkedPrograms = 0, mLinkedBase = 0;
   // The program cache: its file, its key, the programs read from it (each taken
   // once), how many came from it; stale: a program was compiled, so the file is
   // written once every program is linked.
@@ -231,6 +254,41 @@ class GlBackend final : public IGpuBackend {
   // Textures made with mipmaps (an update makes them again); kept here, as reading
   // GL's state would make a threaded driver catch up.
   std::unordered_set<unsigned> mMipmapped;
+
+  // Textures written anew every frame (a video's frames), by the texture: what
+  // writes them, in two sets used in turn. A set is a part of a buffer mapped for
+  // good (where the driver has buffer storage), which the frame is written into
+  // (its pixels by MapTextureWrite, or its planes for ConvertVideoPicture, which
+  // also has plane textures per set and a framebuffer over the texture); the
+  // device copies it into the texture from there, so Mesa's GL thread takes it
+  // without catching up. A set is written again only once the fence after its
+  // last copy has passed (the presents take in the passed fences), so neither
+  // the driver's thread nor the rasterizer is waited for.
+  struct StreamSet {
+    unsigned planes[3] = {0, 0, 0};
+    void* fence = nullptr;
+  };
+  struct StreamedTexture {
+    unsigned fb = 0;
+    int planeW[3] = {0, 0, 0}, planeH[3] = {0, 0, 0};
+    size_t offset[3] = {0, 0, 0};  // each plane's place in a set
+    size_t setBytes = 0;
+    unsigned buffer = 0;
+    uint8_t* mapped = nullptr;     // the buffer, mapped for good (else null)
+    std::vector<uint8_t> staging;  // a set, where the buffer cannot be mapped for good
+    StreamSet sets[2];
+    int next = 0;
+    int writeW = 0, writeH = 0;    // the pixels of the write begun by MapTextureWrite
+  };
+  bool PrepareStreamBuffer(StreamedTexture& t, size_t setBytes, bool mappedOnly);
+  bool PreparePlanes(StreamedTexture& t, GpuTexture target, const int (&w)[3], const int (&h)[3]);
+  // The set to write next (waiting for its fence if it has not passed).
+  int NextStreamSet(StreamedTexture& t);
+  void ReleaseStreamed(StreamedTexture& t);
+  void ReleaseStreamFence(bool wait, StreamSet& set);
+  std::unordered_map<unsigned, StreamedTexture> mStreamed;
+  // Whether ConvertVideoPicture converts (see SetConvertsVideo).
+  bool mConvertsVideo = true;
 
   bool mDepthWrite = false, mDepthTest = false, mStencilTest = false;
   int mStencilRef = 0;  // the stencil test's reference value (GL's initial 0)

@@ -41,6 +41,19 @@ class IGpuBackend {
   virtual void DeleteTexture(GpuTexture tex) = 0;
   virtual int MaxTextureSize() = 0;
 
+  // Converts a video picture into the texture's upper-left picture.width x
+  // picture.height pixels on the device (see luxVideoPicture), keeping what it
+  // needs for the texture's next pictures until the texture is deleted. False when
+  // the device cannot (nothing is changed): the caller converts on the CPU.
+  virtual bool ConvertVideoPicture(GpuTexture target, const luxVideoPicture& picture) { return false; }
+  // A place for the texture's upper-left w x h pixels (rows w apart; what it
+  // holds is undefined) that the device copies into the texture at
+  // UnmapTextureWrite, while the caller goes on: for textures written anew every
+  // frame. Null (the default) when the device has no such place: the caller
+  // then writes the pixels with UpdateTexture.
+  virtual uint32_t* MapTextureWrite(GpuTexture tex, int w, int h) { return nullptr; }
+  virtual void UnmapTextureWrite(GpuTexture tex) {}
+
   // Render targets: a framebuffer over a texture, with depth and stencil when asked.
   virtual GpuFramebuffer CreateFramebuffer(GpuTexture tex, int w, int h, bool depth) = 0;
   virtual void DeleteFramebuffer(GpuFramebuffer fb) = 0;

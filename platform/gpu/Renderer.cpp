@@ -483,7 +483,7 @@ luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb
 
 bool Renderer::WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb,
                                   int rowPitch) {
-  if (!IsTexture(tex) || tex->target || tex->locked || !argb || x < 0 || y < 0 || w <= 0 || h <= 0 ||
+  if (!IsTexture(tex) || tex->target || tex->locked || tex->frameW || !argb || x < 0 || y < 0 || w <= 0 || h <= 0 ||
       x + w > tex->width || y + h > tex->height || rowPitch < w)
     return false;
   if (tex == mTex || tex == mTex2) FlushBatch(false);  // drawn with its old pixels
@@ -494,6 +494,60 @@ bool Renderer::WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, c
   }
   mBackend.UpdateTexture(tex->id, x, y, w, h, argb, rowPitch);
   return true;
+}
+
+bool Renderer::WriteVideoPicture(luxTexture* tex, const luxVideoPicture& picture) {
+  if (!IsTexture(tex) || tex->target || tex->locked || tex->frameW || picture.width <= 0 || picture.height <= 0 ||
+      picture.width > tex->width || picture.height > tex->height)
+    return false;
+  if (tex == mTex || tex == mTex2) FlushBatch(false);  // drawn with its old pixels
+  if (!mBackend.ConvertVideoPicture(tex->id, picture)) return false;
+  // The pixels are the device's now: a lock reads them from there.
+  tex->copy.clear();
+  tex->copy.shrink_to_fit();
+  tex->keepCopy = false;
+  return true;
+}
+
+uint32_t* Renderer::BeginFrameWrite(luxTexture* tex, int w, int h, int* rowPitch) {
+  if (!IsTexture(tex) || tex->target || tex->locked || tex->frameW || w <= 0 || h <= 0 || w > tex->width ||
+      h > tex->height)
+    return nullptr;
+  if (tex == mTex || tex == mTex2) FlushBatch(false);  // drawn with its old pixels
+  uint32_t* place = mBackend.MapTextureWrite(tex->id, w, h);
+  tex->frameOnDevice = place != nullptr;
+  if (place) {
+    // The pixels are the device's now: a lock reads them from there.
+    tex->copy.clear();
+    tex->copy.shrink_to_fit();
+    tex->keepCopy = false;
+    *rowPitch = w;
+  } else {
+    // The copy, kept whole (the next frame is written there too): read first if
+    // it was let go, for the pixels outside the frame.
+    const size_t pixels = static_cast<size_t>(tex->width) * tex->height;
+    if (tex->copy.size() != pixels) {
+      tex->copy.resize(pixels);
+      if (!mBackend.ReadTexture(tex->id, tex->width, tex->height, tex->copy.data()))
+        std::fill(tex->copy.begin(), tex->copy.end(), 0u);
+    }
+    tex->keepCopy = true;
+    place = tex->copy.data();
+    *rowPitch = tex->width;
+  }
+  tex->frameW = w;
+  tex->frameH = h;
+  return place;
+}
+
+void Renderer::EndFrameWrite(luxTexture* tex) {
+  if (!IsTexture(tex) || !tex->frameW) return;
+  if (tex == mTex || tex == mTex2) FlushBatch(false);
+  if (tex->frameOnDevice)
+    mBackend.UnmapTextureWrite(tex->id);
+  else
+    mBackend.UpdateTexture(tex->id, 0, 0, tex->frameW, tex->frameH, tex->copy.data(), tex->width);
+  tex->frameW = tex->frameH = 0;
 }
 
 void Renderer::FreeTexture(luxTexture* tex) {
@@ -536,7 +590,7 @@ uint32_t* Renderer::LockTexture(luxTexture* tex, bool readOnly, int left, int to
     width = tex->width;
     height = tex->height;
   }
-  if (tex->locked || left < 0 || top < 0 || width < 0 || height < 0 || left + width > tex->width ||
+  if (tex->locked || tex->frameW || left < 0 || top < 0 || width < 0 || height < 0 || left + width > tex->width ||
       top + height > tex->height) {
     Report("Can't lock texture");
     return nullptr;

@@ -29,6 +29,10 @@ struct luxTexture {
   bool keepCopy = false;             // keep the copy after unlocking (pixels are read here)
   bool locked = false, lockReadOnly = true;
   int lockX = 0, lockY = 0, lockW = 0, lockH = 0;
+  // A frame write begun (Renderer::BeginFrameWrite): its size, and whether it is
+  // written into the device's place (else into the copy).
+  int frameW = 0, frameH = 0;
+  bool frameOnDevice = false;
 };
 
 struct luxRenderTarget {
@@ -137,6 +141,20 @@ class Renderer {
   // made from pixels; false for a bad texture or rectangle, or a locked one.
   // A texture made with null pixels is filled this way, a band of rows at a time.
   bool WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch);
+  // Converts a video picture into the upper-left pixels of a texture made from
+  // pixels (a video's frame texture), on the device; the texture's other pixels
+  // stay. False (nothing changed) for a bad texture or size, a locked one, or a
+  // device that cannot convert: the caller then converts on the CPU and writes
+  // the pixels.
+  bool WriteVideoPicture(luxTexture* tex, const luxVideoPicture& picture);
+  // Writing the upper-left w x h pixels of a texture made from pixels anew, as a
+  // video's frame does every frame: BeginFrameWrite gives the place to write all
+  // of them (rows *rowPitch pixels apart; what it holds before is undefined), a
+  // place the device copies them from at EndFrameWrite while the caller goes on
+  // (else the texture's CPU-side copy). Null for a bad texture or size, or one
+  // that is locked or being written.
+  uint32_t* BeginFrameWrite(luxTexture* tex, int w, int h, int* rowPitch);
+  void EndFrameWrite(luxTexture* tex);
   void FreeTexture(luxTexture* tex);
   bool IsTexture(const luxTexture* tex) const { return tex && mTextures.count(const_cast<luxTexture*>(tex)); }
   int GetTextureWidth(luxTexture* tex, bool recorded) const;

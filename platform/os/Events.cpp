@@ -240,6 +240,11 @@ bool Translate(const SDL_Event& e, OsEvent& ev) {
         case SDL_WINDOWEVENT_MINIMIZED: ev.type = OsEventType::Minimized; return true;
         case SDL_WINDOWEVENT_RESTORED: ev.type = OsEventType::Restored; return true;
         case SDL_WINDOWEVENT_EXPOSED: ev.type = OsEventType::Exposed; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          ev.type = OsEventType::Resized;
+          ev.width = e.window.data1;
+          ev.height = e.window.data2;
+          return true;
         default: return false;
       }
     case SDL_KEYDOWN:

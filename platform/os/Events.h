@@ -24,6 +24,7 @@ enum class OsEventType {
   Minimized,
   Restored,
   Exposed,       // the window needs repainting
+  Resized,       // the window's client area changed size (width, height)
   KeyDown,
   KeyUp,
   MouseMove,
@@ -42,6 +43,7 @@ struct OsEvent {
   float x = 0, y = 0;    // mouse events: window (client) coordinates
   int button = 0;        // 1 left, 2 right, 4 middle
   int wheel = 0;         // signed notches, positive away from the user
+  int width = 0, height = 0;  // resize: the new client size
   char text[32] = {};    // text input: UTF-8, zero-terminated
 };
 

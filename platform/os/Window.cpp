@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/os/GlDriverPreload.h"
+#include "platform/os/X11Window.h"
 
 extern char** environ;
 
@@ -186,15 +187,27 @@ void SetGlWindowAttributes() {
 }
 
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, WindowMode mode,
-                                       std::string& error) {
+                                       std::string& error, unsigned long parent) {
   if (!InitVideo(error)) return nullptr;
   SetGlWindowAttributes();
+  if (parent) mode = WindowMode::Windowed;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | FullScreenFlag(mode);
   SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    flags);
   if (!w) {
     error = SDL_GetError();
     return nullptr;
+  }
+  // Black, not whatever the screen held there, until the device draws its first
+  // frame (the device starts after the window is shown).
+  PaintBackgroundBlack(w);
+  std::unique_ptr<CParentLink> link;
+  if (parent) {
+    link = CParentLink::Attach(w, parent, error);
+    if (!link) {
+      SDL_DestroyWindow(w);
+      return nullptr;
+    }
   }
   if (mode != WindowMode::Windowed) {
     SDL_DisplayMode want{};
@@ -206,15 +219,21 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
   std::unique_ptr<Window> win(new Window());
   win->mWindow = w;
   win->mMode = mode;
+  win->mParentLink = std::move(link);
   ++gWindowCount;
   return win;
 }
 
 Window::~Window() {
+  mParentLink.reset();
   if (mWindow) {
     SDL_DestroyWindow(static_cast<SDL_Window*>(mWindow));
     --gWindowCount;
   }
+}
+
+void Window::FollowParent() {
+  if (mParentLink) mParentLink->Follow();
 }
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(mWindow), title.c_str()); }
@@ -277,6 +296,8 @@ void Window::GetClientSize(int& width, int& height) const {
 bool Window::HasInputFocus() const {
   return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
+
+void Window::TakeInputFocus() { SDL_SetWindowInputFocus(static_cast<SDL_Window*>(mWindow)); }
 
 bool Window::IsMinimized() const {
   return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_MINIMIZED) != 0;

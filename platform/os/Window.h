@@ -65,20 +65,30 @@ bool ShouldRequestThreadedGl(const char* current, int processors);
 // point into the environment, for use before the environment next changes.
 std::vector<char*> ChildEnvironment();
 
+class CParentLink;
+
 class Window {
  public:
   // A window whose client area is width x height in the given mode, titled in
   // UTF-8, prepared for an OpenGL 3.3 core context with a 24-bit depth and an
-  // 8-bit stencil buffer. Windowed windows are centred on the desktop; the
-  // full-screen modes use a display mode of that size. Null with the reason.
+  // 8-bit stencil buffer, black until something is drawn into it. Windowed
+  // windows are centred on the desktop; the full-screen modes use a display mode
+  // of that size. With a parent (an X window id, not 0) the window is a child of
+  // that window at its top-left corner, windowed, and follows its size (X11
+  // only). Null with the reason.
   static std::unique_ptr<Window> Create(const std::string& title, int width, int height, WindowMode mode,
-                                        std::string& error);
+                                        std::string& error, unsigned long parent = 0);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   // The SDL window (SDL_Window*).
   void* Native() const { return mWindow; }
+
+  // A child window takes its parent's size when the parent was resized (the
+  // window system then reports the child's new size); call once per pass of
+  // the event loop. Nothing for a window without a parent.
+  void FollowParent();
 
   void SetTitle(const std::string& title);
   void Show();
@@ -88,6 +98,9 @@ class Window {
   WindowMode Mode() const { return mMode; }
   void GetClientSize(int& width, int& height) const;
   bool HasInputFocus() const;
+  // Asks the window system for the keyboard focus (a child window is given it
+  // by nobody else).
+  void TakeInputFocus();
   bool IsMinimized() const;
   // Whether the mouse pointer is inside the client area.
   bool IsMouseInside() const;
@@ -116,6 +129,7 @@ class Window {
   // Where the window was when it last left windowed mode.
   int mWindowedX = 0, mWindowedY = 0;
   bool mHasWindowedPos = false;
+  std::unique_ptr<CParentLink> mParentLink;  // a child window's link to its parent
 };
 
 // The window system's own cursors. Made once and kept for the run (null when

@@ -524,6 +524,7 @@ luxScriptResources::~luxScriptResources() { FreeAll(); }
 
 void luxScriptResources::ReplaceScript(const std::string& scriptName) {
   FreeAll();
+  mScriptFound = false;
   if (!scriptName.empty()) {
     ParseScript(nullptr, scriptName, nullptr);
     DropScriptEntries();
@@ -567,15 +568,22 @@ void luxScriptResources::ParseScript(luxScriptTokenizer* includer, const std::st
     }
     text = &loaded;
   }
+  if (!includer) mScriptFound = true;
   auto entry = std::make_unique<RScript>();
   entry->name = scriptName;
   AddEntry(std::move(entry));
 
+  if (!includer) mProblems = luxParseProblems();
   luxScriptTokenizer tok(scriptName, *text);
+  tok.CountProblemsIn(&mProblems);
   luxResourceParser parser(*this, tok);
   mIncludeChain.push_back(scriptName);
   parser.ParseItems();
   mIncludeChain.pop_back();
+  if (!includer && mProblems.unwritten > 0)
+    lux::res::WriteLog(LogSafeText(scriptName) + ": " + std::to_string(mProblems.unwritten) +
+                       " more problems in this resource script and its includes are not written (the first " +
+                       std::to_string(luxParseProblems::kMaxRows) + " are above).");
 }
 
 std::string luxScriptResources::IncludeChainText(const std::string& refused) const {

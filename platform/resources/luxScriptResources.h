@@ -11,6 +11,7 @@
 
 #include "platform/gpu/GfxTypes.h"
 #include "platform/resources/ResourceManager.h"
+#include "platform/resources/luxScriptTokenizer.h"
 
 class luxScriptTokenizer;
 class luxScriptResources;
@@ -246,6 +247,9 @@ class luxScriptResources {
   luxScriptResources& operator=(const luxScriptResources&) = delete;
 
   void ReplaceScript(const std::string& scriptName);
+  // Whether the script named at construction or by ReplaceScript was found
+  // (a missing one is a line of the platform's log; the manager stays empty).
+  bool IsScriptFound() const { return mScriptFound; }
   // Parses script text held in memory, as if it were the named script.
   void ParseText(const std::string& scriptName, const std::string& text);
   // Frees everything and forgets the entries.
@@ -288,6 +292,8 @@ class luxScriptResources {
   static const size_t kMaxIncludeDepth = 64;
   std::string IncludeChainText(const std::string& refused) const;
   std::vector<std::string> mIncludeChain;
+  bool mScriptFound = false;
+  luxParseProblems mProblems;  // of the parse under way
   // The texture files that did not load: decoding a broken picture can take
   // long, so it is not tried again for every sprite that names it, only after
   // the next PurgeAll.

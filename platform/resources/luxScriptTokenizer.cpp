@@ -168,6 +168,13 @@ uint32_t luxScriptTokenizer::TokenHex() const {
 }
 
 void luxScriptTokenizer::PostError(const std::string& before, const std::string& after) const {
+  if (mProblems) {
+    if (mProblems->rows >= luxParseProblems::kMaxRows) {
+      ++mProblems->unwritten;
+      return;
+    }
+    ++mProblems->rows;
+  }
   // The script's name and token come from the files: a broken script can make
   // a token of any bytes and any length.
   lux::res::WriteLog(LogSafeText(mScriptName) + ", line " + std::to_string(mLine) + ": " + before + "'" +

@@ -77,6 +77,16 @@ enum luxTokenKind {
 inline bool IsResourceKindToken(int t) { return t >= TTRES_RESOURCE && t <= TTRES_STRTABLE; }
 inline bool IsParameterToken(int t) { return t >= TTPAR_FILENAME && t <= TTPAR_MESH; }
 
+// The problem rows of one resource-script parse (a script and its includes).
+// A hostile script can hold a problem in every line (290,000 includes of a
+// script already parsed), so after kMaxRows rows the rest are only counted; the
+// parse ends with one row giving their number.
+struct luxParseProblems {
+  static constexpr size_t kMaxRows = 100;
+  size_t rows = 0;
+  size_t unwritten = 0;
+};
+
 class luxScriptTokenizer {
  public:
   // text is the whole script; it may hold zero bytes, which end it.
@@ -97,8 +107,11 @@ class luxScriptTokenizer {
   int Line() const { return mLine; }
 
   // Writes "<script>, line <n>: <before>'<token>'<after>" to the platform log
-  // (the token "<EOF>" when it is empty).
+  // (the token "<EOF>" when it is empty), or only counts it in the parse's
+  // problems once they have their rows.
   void PostError(const std::string& before, const std::string& after) const;
+  // The parse this script belongs to (none: every problem is written).
+  void CountProblemsIn(luxParseProblems* problems) { mProblems = problems; }
 
  private:
   std::string mScriptName;
@@ -110,4 +123,5 @@ class luxScriptTokenizer {
   // Where the current token began, for PutBack.
   size_t mTokenStart = 0;
   int mTokenLine = 1;
+  luxParseProblems* mProblems = nullptr;
 };

@@ -427,8 +427,8 @@ float luxFont::MeasureRange(const char16_t* p, size_t n, bool multiline) const {
             while (i < n && (p[i] == '\n' || p[i] == '\r')) ++i;
             continue;
         }
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
+        if (c == '<' && !literal) inTag = true;
+        else if (c == '>' && !literal) inTag = false;
         else if (!inTag) {
             if (const CharData* g = Resolve(c)) width += Advance(*g) + tracking;
         }
@@ -465,11 +465,18 @@ void luxFont::Render(float x, float y, int align, const std::string& text) {
     RenderWide(x, y, align, w);
 }
 
+void luxFont::RenderLiteral(float x, float y, int align, const std::string& text) {
+    literal = true;
+    Render(x, y, align, text);
+    literal = false;
+}
+
 void luxFont::RenderFormatted(float x, float y, int align, const char* format, ...) {
+    if (!format) return;
     char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     Render(x, y, align, std::string(buffer));
 }
@@ -547,7 +554,7 @@ void luxFont::RenderWide(float x, float y, int align, const std::u16string& text
             if (c == '\n') break;
             const CharData* g = Resolve(c);
             if (!g) continue;
-            if (c == '<') {
+            if (c == '<' && !literal) {
                 i = ApplyTag(p, i, n) - 1;
                 continue;
             }

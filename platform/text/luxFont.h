@@ -50,6 +50,9 @@ public:
     luxFont& operator=(const luxFont&) = delete;
 
     virtual void Render(float x, float y, int align, const std::string& text);
+    // Draws the text as it is: "<" starts no colour tag, so text from scripts,
+    // error messages and typed input shows every character ("'<name>' expected").
+    void RenderLiteral(float x, float y, int align, const std::string& text);
     virtual void RenderWide(float x, float y, int align, const std::u16string& text);
     virtual float GetTextWidth(const std::u16string& text, bool multiline);
 
@@ -131,6 +134,7 @@ private:
     float z = 0.5f;
     int blend = 2;
     bool bitmapMetrics = false;
+    bool literal = false;  // while RenderLiteral draws: no colour tags
     std::unordered_map<std::string, std::u16string> wideCache;
     luxQuadRecord quad;  // reused for every glyph drawn
 };

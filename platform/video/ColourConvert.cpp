@@ -1,6 +1,11 @@
 #include "platform/video/ColourConvert.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lux::video {
 namespace {
@@ -101,6 +106,45 @@ inline uint32_t Compose(int yTerm, int r, int g, int b) {
          (static_cast<uint32_t>(Clamp255((yTerm + g) >> 8)) << 8) | static_cast<uint32_t>(Clamp255((yTerm + b) >> 8));
 }
 
+#if defined(__SSE2__)
+// Eight pixels that start on a chroma pair: 8 luma values, 4 of each chroma
+// (each for two pixels), in the same integer terms as the tables: each sum is
+// formed in 32 bits from pairs of 16-bit products, shifted (rounding down, as
+// >> does), and clamped to 0..255 by the saturating packs.
+inline void ConvertEight(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t cbBytes, crBytes;
+  std::memcpy(&cbBytes, cb, 4);
+  std::memcpy(&crBytes, cr, 4);
+  __m128i u = _mm_cvtsi32_si128(cbBytes), v = _mm_cvtsi32_si128(crBytes);
+  u = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(u, u), zero), _mm_set1_epi16(128));
+  v = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(v, v), zero), _mm_set1_epi16(128));
+  const __m128i l = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), zero),
+                                  _mm_set1_epi16(16));
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i lu[2] = {_mm_unpacklo_epi16(l, u), _mm_unpackhi_epi16(l, u)};
+  const __m128i lv[2] = {_mm_unpacklo_epi16(l, v), _mm_unpackhi_epi16(l, v)};
+  const __m128i v1[2] = {_mm_unpacklo_epi16(v, one), _mm_unpackhi_epi16(v, one)};
+  // (a, b) pairs of 16-bit factors.
+  auto pair = [](int a, int b) { return _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(b) << 16) | (a & 0xFFFF))); };
+  const __m128i kR = pair(298, 409), kB = pair(298, 516), kG = pair(298, -100), kGv = pair(-208, 128);
+  const __m128i half = _mm_set1_epi32(128);
+  __m128i r[2], g[2], b[2];
+  for (int i = 0; i < 2; ++i) {
+    r[i] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lv[i], kR), half), 8);
+    g[i] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lu[i], kG), _mm_madd_epi16(v1[i], kGv)), 8);
+    b[i] = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lu[i], kB), half), 8);
+  }
+  const __m128i r8 = _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), zero);
+  const __m128i g8 = _mm_packus_epi16(_mm_packs_epi32(g[0], g[1]), zero);
+  const __m128i b8 = _mm_packus_epi16(_mm_packs_epi32(b[0], b[1]), zero);
+  // Bytes B, G, R, A of each pixel.
+  const __m128i bg = _mm_unpacklo_epi8(b8, g8), ra = _mm_unpacklo_epi8(r8, _mm_set1_epi8(-1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg, ra));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(bg, ra));
+}
+#endif
+
 // No key and no soft edges: the pixels that share a chroma sample take its
 // terms once.
 void ConvertPlain(const SPlane planes[3], int cxShift, int cyShift, int picX, int picY, int w, int h, uint32_t* out,
@@ -120,6 +164,9 @@ void ConvertPlain(const SPlane planes[3], int cxShift, int cyShift, int picX, in
         o[0] = Compose(t.y[yRow[0]], t.rv[cr], t.gu[cb] + t.gv[cr], t.bu[cb]);
         c = 1;
       }
+#if defined(__SSE2__)
+      for (; c + 8 <= w; c += 8) ConvertEight(yRow + c, cbRow + ((picX + c) >> 1), crRow + ((picX + c) >> 1), o + c);
+#endif
       for (; c + 1 < w; c += 2) {
         const int ci = (picX + c) >> 1;
         const int cb = cbRow[ci], cr = crRow[ci];
@@ -142,25 +189,13 @@ void ConvertPicture(const SPlane planes[3], EChroma chroma, int picX, int picY, 
                     const SColourKey& key, bool softEdges, int sx, int sy, uint32_t* out, int outStride) {
   const int cxShift = chroma == EChroma::k444 ? 0 : 1;
   const int cyShift = chroma == EChroma::k420 ? 1 : 0;
-  if (!key.on && !softEdges) {
-    ConvertPlain(planes, cxShift, cyShift, picX, picY, w, h, out, outStride);
-    return;
-  }
-  uint32_t lastPacked = 0xFFFFFFFFu, lastColour = 0;
+  ConvertPlain(planes, cxShift, cyShift, picX, picY, w, h, out, outStride);
+  if (!key.on && !softEdges) return;
+  // Then the key on each colour, and the soft edges on its alpha.
   for (int r = 0; r < h; ++r) {
-    const int ly = picY + r;
-    const uint8_t* yRow = planes[0].data + static_cast<long>(ly) * planes[0].stride;
-    const uint8_t* cbRow = planes[1].data + static_cast<long>(ly >> cyShift) * planes[1].stride;
-    const uint8_t* crRow = planes[2].data + static_cast<long>(ly >> cyShift) * planes[2].stride;
     uint32_t* o = out + static_cast<long>(r) * outStride;
     for (int c = 0; c < w; ++c) {
-      const int lx = picX + c;
-      const uint32_t packed = PackYCbCr(yRow[lx], cbRow[lx >> cxShift], crRow[lx >> cxShift]);
-      if (packed != lastPacked) {
-        lastPacked = packed;
-        lastColour = YCbCrToArgb(packed, key);
-      }
-      uint32_t colour = lastColour;
+      uint32_t colour = key.on ? ApplyColourKey(o[c], key) : o[c];
       if (softEdges) {
         const uint8_t a = SoftEdgeAlpha(c, r, w, h, sx, sy, static_cast<uint8_t>(colour >> 24));
         colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(a) << 24);

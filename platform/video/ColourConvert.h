@@ -42,7 +42,8 @@ uint8_t SoftEdgeAlpha(int x, int y, int w, int h, int sx, int sy, uint8_t alpha)
 
 // Converts a decoded picture into ARGB words: `planes` are Y, Cb, Cr with their
 // strides, (picX, picY) the picture's origin in the luma plane, w x h its size.
-// Runs of equal packed values convert once. With soft edges, the borders fade.
+// The plain conversion runs eight pixels at a time (SSE2); then the colour key
+// changes each colour and, with soft edges, the borders fade.
 struct SPlane {
   const uint8_t* data;
   int stride;

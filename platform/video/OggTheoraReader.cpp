@@ -92,6 +92,7 @@ struct COggTheoraReader::SStream {
   th_info info;
   th_comment comment;
   th_setup_info* setup = nullptr;
+  std::string refusal;  // why the decoder refused its first Theora header (empty: it did not)
   const CTheoraLibrary& th;
   SStream(uint32_t s, const CTheoraLibrary& library) : serial(s), th(library) {
     ogg_stream_init(&state, static_cast<int>(s));
@@ -142,6 +143,80 @@ bool COggTheoraReader::ReadPage(void* pageOut) {
   }
 }
 
+namespace {
+
+// What a Theora identification header declares, in numbers that cannot
+// overflow (the picture's top may lie above the frame in a damaged header).
+struct SDeclared {
+  int64_t frameW = 0, frameH = 0, picW = 0, picH = 0, picX = 0, picY = 0;
+  bool reservedFormat = false;
+};
+
+std::string Size(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+// Why a stream declaring `d` cannot be played; empty when it can.
+std::string Refusal(const SDeclared& d) {
+  if (d.frameW == 0 || d.frameH == 0) return "its frame of " + Size(d.frameW, d.frameH) + " pixels is empty";
+  if (d.frameW > COggTheoraReader::kMaxSide || d.frameH > COggTheoraReader::kMaxSide ||
+      d.frameW * d.frameH > COggTheoraReader::kMaxPixels)
+    return "its frame of " + Size(d.frameW, d.frameH) + " pixels is larger than a movie may have (" +
+           std::to_string(COggTheoraReader::kMaxSide) + " on a side, " +
+           std::to_string(COggTheoraReader::kMaxPixels) + " pixels)";
+  if (d.picW == 0 || d.picH == 0) return "its picture of " + Size(d.picW, d.picH) + " pixels is empty";
+  if (d.picW > d.frameW || d.picH > d.frameH)
+    return "its picture of " + Size(d.picW, d.picH) + " pixels is larger than its frame of " +
+           Size(d.frameW, d.frameH) + " pixels";
+  if (d.picX < 0 || d.picY < 0 || d.picX + d.picW > d.frameW || d.picY + d.picH > d.frameH)
+    return "its picture of " + Size(d.picW, d.picH) + " pixels at " + std::to_string(d.picX) + ", " +
+           std::to_string(d.picY) + " lies outside its frame of " + Size(d.frameW, d.frameH) + " pixels";
+  if (d.reservedFormat) return "its pixel format is not one Theora defines";
+  return std::string();
+}
+
+std::string Refusal(const th_info& i, bool setup) {
+  if (!setup) return "its Theora headers are incomplete";
+  SDeclared d;
+  d.frameW = i.frame_width;
+  d.frameH = i.frame_height;
+  d.picW = i.pic_width;
+  d.picH = i.pic_height;
+  d.picX = i.pic_x;
+  d.picY = i.pic_y;
+  d.reservedFormat = i.pixel_fmt == TH_PF_RSVD;
+  return Refusal(d);
+}
+
+// Why the decoder refused (`result`) what looks like a stream's first Theora
+// header; empty when the packet is no Theora identification header. The
+// header's sizes are read here, as the decoder keeps nothing of a header it
+// refuses: frame in 16-pixel macroblocks, picture size, and the picture's
+// offset from the frame's left and bottom.
+std::string IdentificationRefusal(const unsigned char* p, long bytes, int result) {
+  static const unsigned char kIdent[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+  if (!p || bytes < 7 || !std::equal(kIdent, kIdent + 7, p)) return std::string();
+  if (result == TH_EVERSION && bytes >= 9)
+    return "its Theora version " + std::to_string(p[7]) + "." + std::to_string(p[8]) + " is not one the decoder reads";
+  if (bytes >= 42) {
+    auto be = [p](int at, int size) {
+      int64_t v = 0;
+      for (int i = 0; i < size; ++i) v = (v << 8) | p[at + i];
+      return v;
+    };
+    SDeclared d;
+    d.frameW = be(10, 2) * 16;
+    d.frameH = be(12, 2) * 16;
+    d.picW = be(14, 3);
+    d.picH = be(17, 3);
+    d.picX = p[20];
+    d.picY = d.frameH - d.picH - p[21];
+    std::string refusal = Refusal(d);
+    if (!refusal.empty()) return refusal;
+  }
+  return "its Theora header is damaged (the decoder refused it)";
+}
+
+}  // namespace
+
 void COggTheoraReader::ReadHeaders() {
   ogg_page page;
   for (;;) {
@@ -165,38 +240,17 @@ void COggTheoraReader::ReadHeaders() {
         // The first data packet (or a broken header): headers are done. A data
         // packet of a Theora stream means every stream's headers were seen.
         if (s.kind == 1 && r == 0) return;
+        if (s.kind == 2 && s.refusal.empty()) s.refusal = IdentificationRefusal(packet.packet, packet.bytes, r);
         break;
       }
     }
   }
 }
 
-namespace {
-
-std::string Size(uint32_t w, uint32_t h) { return std::to_string(w) + " x " + std::to_string(h); }
-
-// Why a stream whose Theora headers were read cannot be played; empty when it can.
-std::string Refusal(const th_info& i, bool setup) {
-  if (!setup) return "its Theora headers are incomplete";
-  if (i.frame_width == 0 || i.frame_height == 0 || i.frame_width > COggTheoraReader::kMaxSide ||
-      i.frame_height > COggTheoraReader::kMaxSide ||
-      int64_t(i.frame_width) * i.frame_height > COggTheoraReader::kMaxPixels)
-    return "its frame of " + Size(i.frame_width, i.frame_height) + " pixels is larger than a movie may have (" +
-           std::to_string(COggTheoraReader::kMaxSide) + " on a side, " +
-           std::to_string(COggTheoraReader::kMaxPixels) + " pixels)";
-  if (i.pic_width == 0 || i.pic_height == 0 || int64_t(i.pic_x) + i.pic_width > i.frame_width ||
-      int64_t(i.pic_y) + i.pic_height > i.frame_height)
-    return "its picture of " + Size(i.pic_width, i.pic_height) + " pixels at " + std::to_string(i.pic_x) + ", " +
-           std::to_string(i.pic_y) + " lies outside its frame of " + Size(i.frame_width, i.frame_height) + " pixels";
-  if (i.pixel_fmt == TH_PF_RSVD) return "its pixel format is not one Theora defines";
-  return std::string();
-}
-
-}  // namespace
-
 bool COggTheoraReader::ChooseTheora() {
   mRefusal.clear();
   for (auto& [serial, stream] : mStreams) {
+    if (!mTheora && stream->kind == 2 && !stream->refusal.empty() && mRefusal.empty()) mRefusal = stream->refusal;
     if (!mTheora && stream->kind == 1) {
       const th_info& i = stream->info;
       // Checked before the decoder (and its frames of the declared size) exists.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace lux::video {
@@ -17,6 +18,43 @@ constexpr double kDueSlack = 1e-4; // a frame this close to the clock is due (fl
 constexpr size_t kQueueBytes = size_t(64) << 20;
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Frames
+
+void SVideoFrame::Planes(SPlane out[3]) const {
+  for (int i = 0; i < 3; ++i) out[i] = SPlane{bytes.data() + offsets[i], strides[i]};
+}
+
+void SVideoFrame::CopyPicture(const SPlane planes[3], EChroma layout, int px, int py, int w, int h) {
+  const int sx = layout == EChroma::k444 ? 0 : 1, sy = layout == EChroma::k420 ? 1 : 0;
+  chroma = layout;
+  width = w;
+  height = h;
+  x = px & sx;
+  y = py & sy;
+  // From the start of the picture's first chroma sample, in both directions.
+  const int x0[3] = {px - x, px >> sx, px >> sx}, y0[3] = {py - y, py >> sy, py >> sy};
+  const int cw = w > 0 ? ((px + w - 1) >> sx) - x0[1] + 1 : 0, ch = h > 0 ? ((py + h - 1) >> sy) - y0[1] + 1 : 0;
+  const int pw[3] = {w + x, cw, cw}, ph[3] = {h + y, ch, ch};
+  size_t total = 0;
+  for (int i = 0; i < 3; ++i) {
+    strides[i] = pw[i];
+    offsets[i] = total;
+    total += static_cast<size_t>(pw[i]) * ph[i];
+  }
+  bytes.resize(total);
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < ph[i]; ++r)
+      std::memcpy(bytes.data() + offsets[i] + static_cast<size_t>(r) * pw[i],
+                  planes[i].data + static_cast<long>(y0[i] + r) * planes[i].stride + x0[i], static_cast<size_t>(pw[i]));
+}
+
+void SVideoFrame::ToArgb(uint32_t* out, int stride) const {
+  SPlane planes[3];
+  Planes(planes);
+  ConvertPicture(planes, chroma, x, y, width, height, SColourKey(), false, 0, 0, out, stride);
+}
 
 // ---------------------------------------------------------------------------
 // Clip
@@ -77,11 +115,7 @@ bool CVideoClip::DecodeOne() {
   if (wanted) {
     SFramePlanes planes;
     if (!mReader.GetFrame(planes)) return true;
-    frame->width = mFormat.width;
-    frame->height = mFormat.height;
-    frame->pixels.resize(static_cast<size_t>(frame->width) * frame->height);
-    ConvertPicture(planes.planes, mFormat.chroma, mFormat.x, mFormat.y, mFormat.width, mFormat.height, SColourKey(),
-                   false, 0, 0, frame->pixels.data(), frame->width);
+    frame->CopyPicture(planes.planes, mFormat.chroma, mFormat.x, mFormat.y, mFormat.width, mFormat.height);
   }
   std::lock_guard<std::mutex> q(mQueueMutex);
   if (generation != mGeneration) return true;

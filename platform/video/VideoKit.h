@@ -1,7 +1,7 @@
 #pragma once
 // The video kit: clips decoded ahead of time by worker threads into a bounded
-// queue of ready frames (32-bit pixels, bytes blue, green, red, 255), advanced
-// by the game's time step. One manager serves the whole process; with no
+// queue of ready frames (the picture's Y'CbCr planes, which the entity converts
+// into its texture on the graphics device), advanced by the game's time step. One manager serves the whole process; with no
 // worker threads a clip decodes on the calling thread when it needs a frame,
 // which gives the same frames in the same order.
 
@@ -21,10 +21,23 @@
 namespace lux::video {
 
 struct SVideoFrame {
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // the picture
   double time = 0.0;  // when it is due, seconds from the clip's start
   int number = 0;     // 0 for the first frame
-  std::vector<uint32_t> pixels;
+  // The picture's part of the decoded planes (Y', Cb, Cr, one after the other):
+  // the picture starts at (x, y) of the luma plane, 0 or 1, where it starts
+  // within its first chroma sample.
+  EChroma chroma = EChroma::k420;
+  int x = 0, y = 0;
+  int strides[3] = {0, 0, 0};
+  size_t offsets[3] = {0, 0, 0};
+  std::vector<uint8_t> bytes;
+
+  void Planes(SPlane out[3]) const;
+  // Keeps the picture (w x h at (x, y) of the luma plane) of decoded planes.
+  void CopyPicture(const SPlane planes[3], EChroma layout, int x, int y, int w, int h);
+  // The picture as 32-bit ARGB (bytes blue, green, red, 255), rows `stride` pixels apart.
+  void ToArgb(uint32_t* out, int stride) const;
 };
 
 class CVideoManager;

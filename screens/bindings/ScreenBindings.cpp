@@ -7,11 +7,11 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/AnimExEntity.h"
 #include "screens/ScreenController.h"
 #include "screens/ScreenEx.h"
+#include "screens/bindings/ScreenBindings.h"
 
 using namespace luabind;
 using Orrery::CScreenController;
@@ -32,8 +32,6 @@ void CallScriptScreenDidFinish(CScreenEx* screen) {
 }  // namespace Orrery
 
 namespace {
-
-lua_State* State() { return CScriptHost::Instance().GetState(); }
 
 void Screen_ScreenDestroy(CScreenEntity& s) { s.ScreenDestroy(); }
 void Screen_Hide(CScreenEntity& s) { s.Hide(); }
@@ -67,8 +65,8 @@ CScreenEx* CreateScreen() { return new CScreenEx(std::string()); }
 void Controller_SetCurrentScreen(CScreenController& c, CScreenEx* screen) { c.SetCurrentScreen(screen); }
 CScreenEx* Controller_GetCurrentScreen(const CScreenController& c) { return c.GetCurrentScreen(); }
 
-void RegisterScreens() {
-  module(State())[
+void RegisterScreens(lua_State* L) {
+  module(L)[
       class_<SOLVFramework::CButtonListener>("ButtonListener"),
       class_<SOLVFramework::CListboxListener>("ListboxListener"),
       class_<CScreenEntity, bases<Orrery::CGUIControl>>("ScreenEntity")
@@ -91,13 +89,15 @@ void RegisterScreens() {
       def("CreateScreen", &CreateScreen)];
 }
 
-void RegisterScreenController() {
-  module(State())[class_<CScreenController>("ScreentController")
-                      .def("SetCurrentScreen", &Controller_SetCurrentScreen)
-                      .def("GetCurrentScreen", &Controller_GetCurrentScreen)];
+void RegisterScreenController(lua_State* L) {
+  module(L)[class_<CScreenController>("ScreentController")
+                .def("SetCurrentScreen", &Controller_SetCurrentScreen)
+                .def("GetCurrentScreen", &Controller_GetCurrentScreen)];
 }
 
-bool sScreens = QueueFileRegistration(&RegisterScreens, 13);
-bool sController = QueueFileRegistration(&RegisterScreenController, 14);
-
 }  // namespace
+
+void RegisterScreenBindings(lua_State* L) {
+  RegisterScreens(L);
+  RegisterScreenController(L);
+}

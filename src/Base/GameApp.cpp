@@ -1,6 +1,7 @@
 #include "src/Base/GameApp.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Core/Log/TextureLogBridge.h"
 #include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
@@ -20,6 +21,7 @@
 #include "script/ScriptHostStart.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Game/GameObject.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
@@ -57,6 +59,8 @@ bool GameApp::ReadCollectorsEditionFlag() {
 }
 
 GameApp::GameApp() {
+  // Texture messages go to the game's HTML log from the first picture on.
+  Orrery::InstallTextureLogBridge();
   // Before any thread starts (it changes the environment) and before the driver loads.
   lux::os::RequestThreadedGlDriver();
   lux::os::StartGlDriverPreload();
@@ -72,12 +76,12 @@ GameApp::GameApp() {
   // the window and the graphics driver start; the loads take them from there.
   if (!mNoGameData) lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
   lux::os::MarkStartup("early decoding started");
-  // The script host starts on a worker (the Lua state and every queued binding
-  // registration, then the bitwise functions, the screen size and
+  // The script host starts on a worker (the Lua state and the engine's script
+  // interface, every layer's, lowest first; then the screen size and
   // "data/Scripts/Constants.lua") while this thread starts SDL's video to
   // measure the display; nothing here enters the host until it is done.
+  CScriptHost::AddBindings(&RegisterEngineScriptBindings);
   CScriptHostStart scripts([noGameData = mNoGameData] {
-    RegisterBitwiseScriptFunctions();
     CScriptHost& host = CScriptHost::Instance();
     host.SetGlobal("SCR_W", 1024);
     host.SetGlobal("SCR_H", 768);
@@ -173,7 +177,7 @@ bool GameApp::Init() {
   manager.LoadProfiles();
   lux::os::MarkStartup("players loaded");
   mScriptsReady = true;
-  BindGameAppToScripts(this);  // the class "GameApp" and the global "APP"
+  PublishGameApp(this);  // the global "APP"
   // The developer console (its creation calls "RegisterConsoleCommands"),
   // hidden until the developer opens it.
   if (Orrery::CConsole* console = Orrery::CConsole::Instance()) console->Hide();

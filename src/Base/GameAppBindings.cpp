@@ -6,13 +6,13 @@
 #include <string>
 
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "framework/Engine.h"
 #include "platform/files/TextConvert.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/text/luxFont.h"
 #include "src/Base/GameApp.h"
+#include "src/Base/ScriptBindings.h"
 
 using namespace luabind;
 using SOLVFramework::CEngine;
@@ -37,8 +37,6 @@ void SetRegisteredFontSettings(Orrery::CResourceManager& manager, const std::str
 
 namespace {
 
-lua_State* State() { return CScriptHost::Instance().GetState(); }
-
 // --- bitwise functions ------------------------------------------------------
 
 int BitwiseAnd(double a, double b) { return ScriptNumberToInt32(a) & ScriptNumberToInt32(b); }
@@ -51,13 +49,6 @@ int BitwiseNot(double a) { return ~ScriptNumberToInt32(a); }
 CEngine* Script_GetEngine() { return SOLVFramework::GetEngine(); }
 void Engine_SetCursor(CEngine& e, const std::string& name) { e.SetCursor(name); }
 std::string Engine_GetCursor(const CEngine& e) { return e.GetCursor(); }
-
-void RegisterEngine() {
-  module(State())[class_<CEngine>("Engine")
-                      .def("SetCursor", &Engine_SetCursor)
-                      .def("GetCursor", &Engine_GetCursor),
-                  def("GetEngine", &Script_GetEngine)];
-}
 
 // --- the application --------------------------------------------------------
 
@@ -90,37 +81,30 @@ void FontSettingsWhite(const std::string& font, float scale, float tracking, flo
   FontSettings(font, scale, tracking, spacing, "0xFFFFFFFF");
 }
 
-// Row 45: the game's script interface ("Engine" is a base of "GameApp").
-bool sEngine = QueueFileRegistration(&RegisterEngine, 45);
-
 }  // namespace
 
-void RegisterBitwiseScriptFunctions() {
-  module(State())[def("bitwise_and", &BitwiseAnd), def("bitwise_or", &BitwiseOr), def("bitwise_xor", &BitwiseXor),
-                  def("bitwise_not", &BitwiseNot)];
+void RegisterAppBindings(lua_State* L) {
+  module(L)[def("bitwise_and", &BitwiseAnd), def("bitwise_or", &BitwiseOr), def("bitwise_xor", &BitwiseXor),
+            def("bitwise_not", &BitwiseNot),
+            class_<CEngine>("Engine").def("SetCursor", &Engine_SetCursor).def("GetCursor", &Engine_GetCursor),
+            def("GetEngine", &Script_GetEngine),
+            class_<GameApp, CEngine>("GameApp")
+                .def("SetCustomCursor", &App_SetCustomCursorNow)
+                .def("SetCustomCursor", &App_SetCustomCursorLater)
+                .def("SetCursorMode", &App_SetCursorMode)
+                .def("GetCursorMode", &App_GetCursorMode)
+                .def("GetCurrentTime", &App_GetCurrentTime)
+                .def("Exit", &App_Exit)
+                .def("PerformExit", &App_PerformExit)
+                .def("IsFullScreen", &App_IsFullScreen)
+                .def("OpenUrlFromFile", &App_OpenUrlFromFile)
+                .def("Minimize", &App_Minimize)
+                .def("SetTrackMouseNotOverWindow", &App_SetTrackMouseNotOverWindow)
+                .def("PushDebugInfoString", &App_PushDebugInfoString)
+                .def("SetStripesDisabled", &App_SetStripesDisabled),
+            def("GetGameApp", &Script_GetGameApp),
+            def("SetRegisteredFontSettings", &FontSettingsWhite),
+            def("SetRegisteredFontSettings", &FontSettings)];
 }
 
-void BindGameAppToScripts(GameApp* app) {
-  static bool sBound = false;  // a class is registered once per script state
-  if (!sBound) {
-    sBound = true;
-    module(State())[class_<GameApp, CEngine>("GameApp")
-                      .def("SetCustomCursor", &App_SetCustomCursorNow)
-                      .def("SetCustomCursor", &App_SetCustomCursorLater)
-                      .def("SetCursorMode", &App_SetCursorMode)
-                      .def("GetCursorMode", &App_GetCursorMode)
-                      .def("GetCurrentTime", &App_GetCurrentTime)
-                      .def("Exit", &App_Exit)
-                      .def("PerformExit", &App_PerformExit)
-                      .def("IsFullScreen", &App_IsFullScreen)
-                      .def("OpenUrlFromFile", &App_OpenUrlFromFile)
-                      .def("Minimize", &App_Minimize)
-                      .def("SetTrackMouseNotOverWindow", &App_SetTrackMouseNotOverWindow)
-                      .def("PushDebugInfoString", &App_PushDebugInfoString)
-                      .def("SetStripesDisabled", &App_SetStripesDisabled),
-                  def("GetGameApp", &Script_GetGameApp),
-                  def("SetRegisteredFontSettings", &FontSettingsWhite),
-                  def("SetRegisteredFontSettings", &FontSettings)];
-  }
-  CScriptHost::Instance().SetGlobal("APP", app);
-}
+void PublishGameApp(GameApp* app) { CScriptHost::Instance().SetGlobal("APP", app); }

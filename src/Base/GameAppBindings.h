@@ -1,20 +1,16 @@
 #pragma once
-// The application's script interface: the bitwise functions (bound while the
-// application is constructed), the engine class "Engine" with "GetEngine",
-// and the class "GameApp" with "APP", "GetGameApp" and
-// "SetRegisteredFontSettings" (bound during initialisation).
+// The application's script interface: the bitwise functions, the engine class
+// "Engine" with "GetEngine", and the class "GameApp" with "GetGameApp" and
+// "SetRegisteredFontSettings" (registered with the game layer's bindings,
+// src/Base/ScriptBindings.h), and the global "APP" (set during initialisation).
 
 #include <cstdint>
 #include <string>
 
 class GameApp;
 
-// "bitwise_and", "bitwise_or", "bitwise_xor", "bitwise_not". This is the
-// application's first entry into the script host.
-void RegisterBitwiseScriptFunctions();
-
-// Registers the class "GameApp" and its free functions, and sets "APP".
-void BindGameAppToScripts(GameApp* app);
+// Sets the global "APP" to the application.
+void PublishGameApp(GameApp* app);
 
 // A script number as the 32-bit signed integer the bitwise functions work on:
 // the integer part reduced modulo 2^32 (so 2^31 and above wrap to negative

@@ -12,12 +12,12 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "screens/GameScreen.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Editor/LevelEditorHost.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/LevelScreen.h"
@@ -33,8 +33,6 @@ using Orrery::CGameObjectBase;
 using Orrery::CGameScreen;
 
 namespace {
-
-lua_State* State() { return CScriptHost::Instance().GetState(); }
 
 std::string Object_GetName(const CGameObjectBase& o) { return o.GetName(); }
 CAnimation* Object_GetAnimation(const CGameObjectBase& o) { return o.GetAnimation(); }
@@ -52,8 +50,8 @@ Orrery::CParticleSystemEntity* Object_GetParticleSystem(const CGameObjectBase& o
 void Object_DeleteParticleSystem(CGameObjectBase& o, int index) { o.DeleteParticleSystem(index); }
 void Object_ResetParticleSystem(CGameObjectBase& o) { o.ResetParticleSystem(); }
 
-void RegisterGameObjectBase() {
-  module(State())[
+void RegisterGameObjectBase(lua_State* L) {
+  module(L)[
       class_<CGameObjectBase, bases<Orrery::CAutoRegisterEntity, Orrery::CRenderClipper>>("CGameObjectBase")
           .def("GetName", &Object_GetName)
           .def("GetAnimation", &Object_GetAnimation)
@@ -78,8 +76,8 @@ void Screen_RemoveObject(CGameScreen& s, const std::string& name) { s.RemoveObje
 void Screen_Unregister(CGameScreen& s, CGameObjectBase* o) { s.UnregisterGameObject(o); }
 void Screen_Register(CGameScreen& s, CGameObjectBase* o) { s.RegisterGameObject(o); }
 
-void RegisterGameScreen() {
-  module(State())[
+void RegisterGameScreen(lua_State* L) {
+  module(L)[
       class_<CGameScreen, bases<Orrery::CScreenEx>>("CGameScreen")
           .def("GetObject", &Screen_GetObject)
           .def("CreateObject", &Screen_CreateObject)
@@ -116,8 +114,8 @@ void GameObject_SetPhysicsWorld(const luabind::object& value) {
   CGameObject::SetPhysicsWorld(world->world);
 }
 
-void RegisterGameObject() {
-  module(State())[
+void RegisterGameObject(lua_State* L) {
+  module(L)[
       class_<SScriptWorld>("b2World"),
       class_<CGameObject, bases<CGameObjectBase>>("CGameObject")
           .scope[def("GetPhysicsWorld", &GameObject_GetPhysicsWorld),
@@ -136,8 +134,8 @@ void RegisterGameObject() {
 
 std::string Task_GetTextSingular(const CTask& t) { return t.GetTextSingular(); }
 
-void RegisterTask() {
-  module(State())[
+void RegisterTask(lua_State* L) {
+  module(L)[
       class_<CTask>("CTask")
           .def(constructor<const std::string&>())
           .def("AddObject", &CTask::AddObject)
@@ -159,8 +157,8 @@ object Scripted_GetAssociatedLuaObject(const CScriptedGameScreen& s) { return s.
 void Scripted_Ignore(CScriptedGameScreen& s, const std::string& name) { s.IgnoreOnTestPoint(name); }
 void Scripted_DoNotIgnore(CScriptedGameScreen& s, const std::string& name) { s.DoNotIgnoreOnTestPoint(name); }
 
-void RegisterScriptedScreen() {
-  module(State())[
+void RegisterScriptedScreen(lua_State* L) {
+  module(L)[
       class_<CScriptedGameScreen, bases<CGameScreen>>("CScriptedGameScreen")
           .def("GetObjectUnderMouse", &Scripted_GetObjectUnderMouse)
           .def("IgnoreOnTestPoint", &Scripted_Ignore)
@@ -187,8 +185,8 @@ Orrery::Timer* Field_GetTimer(CPlayField& f) { return &f.GetTimer(); }
 bool GetTrackObjectUnderMouse() { return CPlayField::sTrackObjectUnderMouse; }
 void SetTrackObjectUnderMouse(bool on) { CPlayField::sTrackObjectUnderMouse = on; }
 
-void RegisterPlayField() {
-  module(State())[
+void RegisterPlayField(lua_State* L) {
+  module(L)[
       class_<CPlayField, SOLVFramework::CEntity, Orrery::ScriptRef<CPlayField>>("CPlayField")
           .def(constructor<CLevelScreen*>())
           .def("GetName", &Field_GetName)
@@ -232,7 +230,7 @@ int NextTask(lua_State* L) {
 }
 
 object Level_GetTasks(CLevelScreen& level) {
-  lua_State* L = State();
+  lua_State* L = CScriptHost::Instance().GetState();
   object tasks = newtable(L);
   int i = 1;
   for (const CTask& task : level.GetTasks()) tasks[i++] = const_cast<CTask*>(&task);
@@ -247,8 +245,8 @@ CScriptedGameScreen* Level_GetPanel(CLevelScreen& l) { return l.GetPanel(); }
 CScriptedGameScreen* Level_GetInventory(CLevelScreen& l) { return l.GetInventory(); }
 void Level_DestroySelf(CLevelScreen& l) { l.DestroySelf(); }
 
-void RegisterLevelScreen() {
-  module(State())[
+void RegisterLevelScreen(lua_State* L) {
+  module(L)[
       class_<CLevelScreen, bases<CGameScreen>, Orrery::ScriptRef<CLevelScreen>>("CLevelScreen")
           .def(constructor<const std::string&, const std::string&>())
           .def("AddTask", &CLevelScreen::AddTask)
@@ -263,19 +261,20 @@ void RegisterLevelScreen() {
       def("load_level", &CLevelScreen::LoadLevel)];
 }
 
-bool sLevelScreen = QueueFileRegistration(&RegisterLevelScreen, 16);
-
-void RegisterLevelEditor() {
-  module(State())[def("OpenLevelEditor", &OpenLevelEditor), def("CloseLevelEditor", &CloseLevelEditor),
-                  def("IsLevelEditorOpen", &IsLevelEditorOpen)];
+void RegisterLevelEditor(lua_State* L) {
+  module(L)[def("OpenLevelEditor", &OpenLevelEditor), def("CloseLevelEditor", &CloseLevelEditor),
+            def("IsLevelEditorOpen", &IsLevelEditorOpen)];
 }
 
-bool sLevelEditor = QueueFileRegistration(&RegisterLevelEditor, 46);
-bool sPlayField = QueueFileRegistration(&RegisterPlayField, 16);
-bool sScripted = QueueFileRegistration(&RegisterScriptedScreen, 16);
-bool sTask = QueueFileRegistration(&RegisterTask, 45);
-bool sObjectBase = QueueFileRegistration(&RegisterGameObjectBase, 15);
-bool sGameScreen = QueueFileRegistration(&RegisterGameScreen, 15);
-bool sGameObject = QueueFileRegistration(&RegisterGameObject, 16);
-
 }  // namespace
+
+void RegisterLevelBindings(lua_State* L) {
+  RegisterGameObjectBase(L);
+  RegisterGameScreen(L);
+  RegisterLevelScreen(L);
+  RegisterPlayField(L);
+  RegisterScriptedScreen(L);
+  RegisterGameObject(L);
+  RegisterTask(L);
+  RegisterLevelEditor(L);
+}

@@ -83,11 +83,13 @@ R CLevelScreen::Callback(ECall mode, const luabind::object& self, const char* me
     else
       return ScriptResult<R>::Empty();
   }
-  return CScriptHost::Instance().CallMethod<R>(self, method, args...);
+  return CScriptHost::Instance().CallMethodOf<R>(mOwnerText, self, method, args...);
 }
 
 CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFile)
-    : CGameScreen(name), mScript(new CScriptedGameScreen::SScriptObject) {
+    : CGameScreen(name),
+      mScript(new CScriptedGameScreen::SScriptObject),
+      mOwnerText(ScriptOwnerText("level", name, scriptFile)) {
   mWorld = std::make_shared<Orrery::CPhysicsWorld>(b2Vec2(0.0f, 300.0f));
   Orrery::CPhysicsWorld::SetScale(1.0f);
   Orrery::CPhysicsWorld::SetCurrent(mWorld);
@@ -107,7 +109,8 @@ CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFil
   CScriptHost& host = CScriptHost::Instance();
   host.RunFile(scriptFile);
   mScript->value = host.CallFunction<luabind::object>(name, name);
-  host.CallMethod(panel->GetAssociatedLuaObject().value, "OnSceneStart");
+  host.CallMethodOf(ScriptOwnerText("screen", kPanelClass, kPanelScript), panel->GetAssociatedLuaObject().value,
+                    "OnSceneStart");
 
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
 

@@ -137,6 +137,7 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   std::vector<SFlight> mFlights;
   std::unique_ptr<CScriptedGameScreen::SScriptObject> mScript;
   std::set<std::string> mReportedMissing;
+  std::string mOwnerText;  // how script errors name this level
   std::set<std::string> mWarnedNames;
   bool mCheats = false;
   bool mTornDown = false;

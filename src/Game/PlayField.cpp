@@ -42,7 +42,13 @@ template <class... A>
 void CPlayField::Call(const char* callback, const A&... args) {
   CPlayFieldLevel* level = GetLevel();
   const CScriptedGameScreen::SScriptObject* script = level ? level->GetScriptObject() : nullptr;
-  if (script) CallScriptCallback(script->value, mReportedMissing, callback, args...);
+  if (!script) return;
+  if (mOwnerText.empty()) {
+    // The level's name and its script file (this entity's name).
+    Orrery::CGameScreen* screen = level->GetLevelGameScreen();
+    mOwnerText = ScriptOwnerText("level", screen ? screen->GetName() : std::string(), GetName());
+  }
+  CallScriptCallback(mOwnerText, script->value, mReportedMissing, callback, args...);
 }
 
 void CPlayField::Erase(std::size_t position) {

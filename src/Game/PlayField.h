@@ -108,6 +108,7 @@ class CPlayField : public SOLVFramework::CEntity {
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;
   std::string mTool;
   std::set<std::string> mIgnored;
+  std::string mOwnerText;  // how script errors name the level (made at the first callback)
   std::set<std::string> mReportedMissing;
   Orrery::Timer mTimer;
 };

@@ -6,7 +6,11 @@
 #include "src/Game/ScriptObjectHolder.h"
 
 CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const std::string& className)
-    : CGameScreen(className), mScriptFile(scriptFile), mClassName(className), mScript(new SScriptObject) {
+    : CGameScreen(className),
+      mScriptFile(scriptFile),
+      mClassName(className),
+      mOwnerText(ScriptOwnerText("screen", className, scriptFile)),
+      mScript(new SScriptObject) {
   CScriptHost& host = CScriptHost::Instance();
   host.RunFile(scriptFile);
   mScript->value = host.CallFunction<luabind::object>(className, className, this);
@@ -32,7 +36,7 @@ void CScriptedGameScreen::BeforeDestroy() {
 
 template <class... A>
 void CScriptedGameScreen::Call(const char* callback, const A&... args) {
-  CallScriptCallback(mScript->value, mReportedMissing, callback, args...);
+  CallScriptCallback(mOwnerText, mScript->value, mReportedMissing, callback, args...);
 }
 
 void CScriptedGameScreen::Update(float dt) {

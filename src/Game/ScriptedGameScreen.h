@@ -54,6 +54,7 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
 
   std::string mScriptFile;
   std::string mClassName;
+  std::string mOwnerText;  // how script errors name this screen
   std::unique_ptr<SScriptObject> mScript;
   Orrery::CLiveHandle<Orrery::CGameObjectBase> mUnderMouse;
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;

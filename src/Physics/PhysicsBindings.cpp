@@ -7,10 +7,10 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "framework/Entity.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Physics/PhysicsObject.h"
 
 using namespace luabind;
@@ -98,8 +98,10 @@ void SetWorldScale(float s) {
   CPhysicsWorld::SetScale(s);
 }
 
-void RegisterPhysics() {
-  module(CScriptHost::Instance().GetState())[
+}  // namespace
+
+void RegisterPhysicsBindings(lua_State* L) {
+  module(L)[
       class_<b2Vec2>("b2Vec2")
           .def(constructor<float, float>())
           .def_readwrite("x", &b2Vec2::x)
@@ -160,7 +162,3 @@ void RegisterPhysics() {
       def("CreateEdge", &CreateEdge)
   ];
 }
-
-bool sRegistered = QueueFileRegistration(&RegisterPhysics, 46);
-
-}  // namespace

@@ -23,16 +23,24 @@ class CPhysicsWorld;
 // is refused with std::invalid_argument (a script error naming `operation`).
 void RequireFinite(const char* operation, std::initializer_list<float> values);
 
-// A joint as scripts hold it. The world owns it and deletes it when the joint
-// goes, so a script still holding it gets a script error (checked pointers).
-class CJointRef : public CLiveObject {
+// A Box2D object as scripts hold it: the engine owns the holder and deletes it
+// when the object goes, so a script still holding it gets a script error
+// (checked pointers), never a dangling object.
+template <class T>
+class CPhysicsRef : public CLiveObject {
  public:
-  explicit CJointRef(b2Joint* joint) : mJoint(joint) {}
-  ~CJointRef() override = default;
-  b2Joint* Get() const { return mJoint; }
+  explicit CPhysicsRef(T* object) : mObject(object) {}
+  ~CPhysicsRef() override = default;
+  T* Get() const { return mObject; }
 
  private:
-  b2Joint* mJoint;
+  T* mObject;
+};
+
+// A joint, owned by its world.
+class CJointRef : public CPhysicsRef<b2Joint> {
+ public:
+  explicit CJointRef(b2Joint* joint) : CPhysicsRef(joint) {}
 };
 struct CRevoluteJointRef : CJointRef {
   using CJointRef::CJointRef;
@@ -51,17 +59,9 @@ struct CPrismaticJointRef : CJointRef {
   b2PrismaticJoint* Joint() const { return static_cast<b2PrismaticJoint*>(Get()); }
 };
 
-// A body as scripts hold it ("GetBody"): an opaque value, owned by its
-// physics object and dead once the body is destroyed.
-class CBodyRef : public CLiveObject {
- public:
-  explicit CBodyRef(b2Body* body) : mBody(body) {}
-  ~CBodyRef() override = default;
-  b2Body* Get() const { return mBody; }
-
- private:
-  b2Body* mBody;
-};
+// A body ("GetBody"): an opaque value, owned by its physics object and dead
+// once the body is destroyed.
+using CBodyRef = CPhysicsRef<b2Body>;
 
 class CPhysicsWorld {
  public:

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,6 +66,15 @@ struct Xserver {
     close(fds[0]);
     if (number.empty()) return false;
     display = ":" + number;
+    return true;
+  }
+  // Starts the server and points SDL's video at it (the X11 driver, started
+  // afresh on first use).
+  bool StartForSdl(const std::string& screen = "640x480x24") {
+    if (!Start(screen)) return false;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
   }
   void Stop() {

@@ -4,10 +4,9 @@ the repository's own cmake/Layers.cmake: each case writes a few files and says
 whether the check must pass."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from check_tree import run_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, '..', '..'))
@@ -49,15 +48,7 @@ CASES = [
 
 
 def run_case(files):
-    with tempfile.TemporaryDirectory(prefix='layers-test-') as root:
-        os.makedirs(os.path.join(root, 'cmake'))
-        shutil.copy(os.path.join(SOURCE, 'cmake', 'Layers.cmake'), os.path.join(root, 'cmake'))
-        for name, text in files.items():
-            path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, 'w', encoding='utf-8') as f:
-                f.write(text)
-        return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+    return run_check(CHECK, files, copies=[os.path.join('cmake', 'Layers.cmake')])
 
 
 def main():
@@ -72,11 +63,10 @@ def main():
             failures += 1
             print(f'FAILED: {what}: exit {r.returncode}\n{r.stdout}{r.stderr}')
     # A table that cannot be read is an error of its own, not a clean tree.
-    with tempfile.TemporaryDirectory(prefix='layers-test-') as root:
-        r = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        if r.returncode != 2:
-            failures += 1
-            print(f'FAILED: a tree without cmake/Layers.cmake: exit {r.returncode}')
+    r = run_check(CHECK, {})
+    if r.returncode != 2:
+        failures += 1
+        print(f'FAILED: a tree without cmake/Layers.cmake: exit {r.returncode}')
     print(f'{len(CASES) + 1 - failures} of {len(CASES) + 1} cases passed')
     return 1 if failures else 0
 

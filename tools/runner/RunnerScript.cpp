@@ -16,7 +16,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/ResourcePreloadManager.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptRegistry.h"
+#include "tools/runner/RunnerScript.h"
 
 namespace {
 
@@ -51,14 +51,11 @@ int LuaRunnerSameTexture(lua_State* L) {
   return 1;
 }
 
-void RegisterRunnerScript() {
-  lua_State* L = CScriptHost::Instance().GetState();
-  lua_register(L, "RunnerAttachPack", &LuaRunnerAttachPack);
-  lua_register(L, "RunnerPreloadedTextures", &LuaRunnerPreloadedTextures);
-  lua_register(L, "RunnerPictureDecodes", &LuaRunnerPictureDecodes);
-  lua_register(L, "RunnerSameTexture", &LuaRunnerSameTexture);
-}
-
-bool sRegistered = QueueFileRegistration(&RegisterRunnerScript, 45);
-
 }  // namespace
+
+void RegisterRunnerBindings(lua_State* L) {
+  RegisterCFunctions(L, {{"RunnerAttachPack", &LuaRunnerAttachPack, "string, string?", "boolean"},
+                         {"RunnerPreloadedTextures", &LuaRunnerPreloadedTextures, "", "number"},
+                         {"RunnerPictureDecodes", &LuaRunnerPictureDecodes, "", "number, number, number"},
+                         {"RunnerSameTexture", &LuaRunnerSameTexture, "string, string", "boolean"}});
+}

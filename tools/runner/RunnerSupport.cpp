@@ -136,7 +136,11 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
     bool needsText = true;
     if (e.kind == "pixel") { fixed = w.size() - 1; needsText = false; }
     else if (e.kind == "log-row" || e.kind == "no-log-row") fixed = 1;
-    else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp") { fixed = 1; needsText = false; }
+    else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp" ||
+             e.kind == "log-size-below" || e.kind == "applog-size-below") {
+      fixed = 1;
+      needsText = false;
+    }
     else if (e.kind != "log-contains" && e.kind != "applog" && e.kind != "file" && e.kind != "save-folder" &&
              e.kind != "applog-contains") {
       error = path + ":" + std::to_string(number) + ": unknown expectation " + e.kind;
@@ -246,6 +250,12 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
       for (std::size_t p = log.find(label); p != std::string::npos; p = log.find(label, p + 1)) ++n;
       if (n != std::atol(e.args[0].c_str()))
         failures.push_back(where + std::to_string(n) + " Error rows, expected " + e.args[0]);
+    } else if (e.kind == "log-size-below" || e.kind == "applog-size-below") {
+      const bool html = e.kind == "log-size-below";
+      const std::size_t size = (html ? log : appLog).size();
+      if (size >= std::strtoull(e.args[0].c_str(), nullptr, 10))
+        failures.push_back(where + (html ? "Log.html" : "app.log") + " has " + std::to_string(size) +
+                           " bytes, expected fewer than " + e.args[0]);
     } else if (e.kind == "log-contains") {
       if (log.find(e.rest) == std::string::npos) failures.push_back(where + "Log.html lacks: " + e.rest);
     } else if (e.kind == "applog") {

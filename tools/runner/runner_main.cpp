@@ -6,11 +6,13 @@
 //                  [--input FILE] [--expect FILE] [--save-root DIR] [--fresh]
 //                  [--timing] [--frame-times WARMUP]
 //
-// --timing prints when the first frame was presented, in milliseconds from the
-// program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time clock set
-// by the caller just before starting it). --frame-times prints "frame-ms M": the
-// median time from one frame's present to the next, after WARMUP frames, and
-// "frame-times T1 T2 ...": each of those frames' times in order.
+// --timing prints when the first frame was presented (its swap), in milliseconds
+// from the program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time
+// clock set by the caller just before starting it), and the start-up's steps
+// (platform/os/StartupMarks.h). --frame-times prints "frame-ms M": the
+// median time from one frame's present to the next, after WARMUP frames,
+// "frame-cpu-ms C": the process's CPU time per such frame, and "frame-times T1
+// T2 ...": each of those frames' times in order.
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
 // (the expectations held), 3 an expectation failed.
@@ -36,6 +38,8 @@
 //   log-contains TEXT       Log.html contains the text (raw HTML)
 //   applog TEXT             app.log has this line; applog lines in this order
 //   applog-contains TEXT    app.log contains the text
+//   log-size-below N        Log.html has fewer than N bytes
+//   applog-size-below N     app.log has fewer than N bytes
 //   file NAME               the save folder holds the file
 //   frames N                the loop ran exactly N frames (the frame in which
 //                           the exit flag is set counts)
@@ -66,14 +70,14 @@
 #include "platform/core/RunnerHooks.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
+#include "src/Base/ScriptBindings.h"
+#include "tools/runner/RunnerScript.h"
 #include "tools/runner/RunnerSupport.h"
 
 namespace fs = std::filesystem;
 using namespace lumaris::runner;
 
 namespace {
-
-const auto kProcessStart = std::chrono::steady_clock::now();
 
 struct SOptions {
   std::string game;
@@ -190,11 +194,14 @@ int main(int argc, char** argv) {
   bool started = false;
   uint64_t framesRun = 0;
   long renderStamp = -1;
-  double firstFrameMs = -1.0;
   std::vector<double> frameTimes;
+  double cpuStart = -1, cpuLast = 0;  // the process's CPU time as the measured frames start, and at the last one
   std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
   {
+    // The engine's script interface, then the runner's own functions.
+    CScriptHost::AddBindings(&RegisterEngineScriptBindings);
+    CScriptHost::AddBindings(&RegisterRunnerBindings);
     GameApp app;
     saveFolder = app.GetSaveFolder();
     if (!saveFolder.empty() && saveFolder[0] != '/') saveFolder = Absolute(saveFolder);
@@ -211,10 +218,7 @@ int main(int argc, char** argv) {
           for (const SInputEvent& e : it->second) Inject(e);
       };
       hooks.beforePresent = [&](uint64_t frame) {
-        if (firstFrameMs < 0) {
-          firstFrameMs = bench::MsSinceLaunch(kProcessStart);
-          lux::os::MarkStartup("first frame drawn");
-        }
+        if (frame == 0) lux::os::MarkStartup("first frame drawn");
         const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
         renderStamp = context ? context->GetFrameStamp() : -1;
         auto it = opt.shots.find(frame);
@@ -229,6 +233,8 @@ int main(int argc, char** argv) {
           const auto now = std::chrono::steady_clock::now();
           if (frame > static_cast<uint64_t>(opt.frameTimesWarmup))
             frameTimes.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
+          cpuLast = bench::ProcessCpuMs();
+          if (frame == static_cast<uint64_t>(opt.frameTimesWarmup)) cpuStart = cpuLast;
           lastPresent = now;
         };
       }
@@ -240,26 +246,15 @@ int main(int argc, char** argv) {
   }
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
-  if (opt.timing && firstFrameMs >= 0) std::cout << "first frame presented after " << firstFrameMs << " ms\n";
   if (opt.timing) {
-    // The start-up's steps, each at its end, in milliseconds from the launch.
-    const auto now = std::chrono::steady_clock::now();
-    const double nowMs = bench::MsSinceLaunch(kProcessStart);
-    auto marks = lux::os::StartupMarks();
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const lux::os::StartupMark& a, const lux::os::StartupMark& b) { return a.at < b.at; });
-    double last = nowMs - std::chrono::duration<double, std::milli>(now - kProcessStart).count();
-    std::printf("start-up step ends (ms from launch, +ms since the step before):\n  %8.1f        runner entered\n", last);
-    for (const lux::os::StartupMark& m : marks) {
-      const double at = nowMs - std::chrono::duration<double, std::milli>(now - m.at).count();
-      std::printf("  %8.1f %+7.1f  %s\n", at, at - last, m.name);
-      last = at;
-    }
-    std::fflush(stdout);
+    // When the first frame reached the window (its swap), and the start-up's
+    // steps, each at its end, in milliseconds from the launch.
+    std::cout << lux::os::StartupReport();
+    std::cout.flush();
   }
   if (opt.frameTimesWarmup >= 0) {
     std::cout.flush();
-    bench::PrintFrameTimes(frameTimes);
+    bench::PrintFrameTimes(frameTimes, cpuStart >= 0 ? cpuLast - cpuStart : -1);
   }
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 

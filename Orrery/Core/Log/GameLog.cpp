@@ -4,6 +4,8 @@
 #include <stdio.h>
 
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -72,6 +74,8 @@ CGameLog::CGameLog() {
 
 void CGameLog::SetPath(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(mMutex);
+  // The old file gets the count of its last row's repeats.
+  FlushRepeatsLocked();
   mPath = path;
 }
 
@@ -223,20 +227,55 @@ bool CGameLog::EnsurePathLocked() {
   return true;
 }
 
-void CGameLog::Write(ELogLevel level, const std::string& text) {
-  AppendRow(LevelLabel(level) + text);
+bool CGameLog::Write(ELogLevel level, const std::string& text) {
+  return AppendRowAs(level, LevelLabel(level) + text);
 }
 
-void CGameLog::AppendRow(const std::string& rowText) {
-  std::tm tm = LocalNow();
+bool CGameLog::AppendRow(const std::string& rowText) { return AppendRowAs(ELogLevel::Info, rowText); }
+
+bool CGameLog::AppendRowAs(ELogLevel level, const std::string& rowText) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  const bool write = mRepeats.Take(rowText, static_cast<int>(level), mRepeatOutput);
+  PutRepeatOutputLocked();
+  if (write) PutRowLocked(rowText, std::time(nullptr));
+  return write;
+}
+
+void CGameLog::FlushRepeats() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  FlushRepeatsLocked();
+}
+
+void CGameLog::FlushRepeatsLocked() {
+  mRepeats.Flush(mRepeatOutput);
+  PutRepeatOutputLocked();
+}
+
+void CGameLog::PutRepeatOutputLocked() {
+  if (mRepeatOutput.empty()) return;
+  const auto steadyNow = CRepeatedRows::Clock::now();
+  const std::time_t wallNow = std::time(nullptr);
+  for (const CRepeatedRows::SOutput& out : mRepeatOutput) {
+    if (out.isCount) {
+      PutRowLocked(LevelLabel(static_cast<ELogLevel>(out.tag)) + out.text, wallNow);
+    } else {
+      // A row held back keeps the time it came.
+      const auto ago = std::chrono::duration_cast<std::chrono::seconds>(steadyNow - out.when).count();
+      PutRowLocked(out.text, wallNow - static_cast<std::time_t>(ago));
+    }
+  }
+  mRepeatOutput.clear();
+}
+
+void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
+  std::tm tm{};
+  localtime_r(&when, &tm);
   std::string row = "<TR>\n\t<TD width=\"12\" height=\"8\" valign=\"TOP\"><FONT color=\"#999999\" size=\"2\">\n" +
                     TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec) +
                     ":  \t\t</FONT></TD>\t<TD width=\"1800\" height=\"8\"><FONT size=\"2\">\n\t<FONT "
                     "color=\"black\" size=\"2\">\n" +
                     rowText + "\t</FONT></TD>\n</TR>\n";
   row += Footer();
-
-  std::lock_guard<std::recursive_mutex> lock(mMutex);
   if (!EnsurePathLocked()) {
     // Kept until the log has a file (messages from before the save folder is known).
     if (mPendingRows.size() < kMaxPendingRows) mPendingRows.push_back(row);
@@ -259,4 +298,9 @@ void CGameLog::WriteRowLocked(const std::string& row) {
   std::fseek(f, atFooter ? -footerLen : 0, SEEK_END);
   std::fwrite(row.data(), 1, row.size(), f);
   std::fclose(f);
+  // Rows counted after the engine's shut-down get their count at exit. Set up
+  // once a row was written: what writing needs (the path resolver's cache, the
+  // footer) exists by then, so it is destroyed only after this has run.
+  static const bool sFlushAtExit = std::atexit([] { CGameLog::Instance().FlushRepeats(); }) == 0;
+  (void)sFlushAtExit;
 }

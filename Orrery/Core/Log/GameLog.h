@@ -10,9 +10,12 @@
 // (the script host's error report) go through WriteMarkup. Safe to call from any
 // thread: writes are serialised.
 
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/core/RepeatedRows.h"
 
 enum class ELogLevel { Info, Debug, Error, Warning };
 
@@ -35,18 +38,27 @@ class CGameLog {
   // with the system information, footer; then the rows kept so far.
   void WriteSystemInfo();
 
-  void Info(const std::string& message) { Write(ELogLevel::Info, Escape(message)); }
-  void Debug(const std::string& message) { Write(ELogLevel::Debug, Escape(message)); }
-  void Error(const std::string& message) { Write(ELogLevel::Error, Escape(message)); }
-  void Warning(const std::string& message) { Write(ELogLevel::Warning, Escape(message)); }
+  // Each returns true when the row was written now, false when it repeats the
+  // row before it and was only counted (the first of them went to the log).
+  bool Info(const std::string& message) { return Write(ELogLevel::Info, Escape(message)); }
+  bool Debug(const std::string& message) { return Write(ELogLevel::Debug, Escape(message)); }
+  bool Error(const std::string& message) { return Write(ELogLevel::Error, Escape(message)); }
+  bool Warning(const std::string& message) { return Write(ELogLevel::Warning, Escape(message)); }
 
   // A row whose text is already HTML.
-  void WriteMarkup(ELogLevel level, const std::string& markup) { Write(level, markup); }
+  bool WriteMarkup(ELogLevel level, const std::string& markup) { return Write(level, markup); }
 
   // Adds one row (label + text) before the footer. When the file does not end
   // with the footer, the row and a new footer are appended instead, so nothing
-  // already in the file is overwritten.
-  void AppendRow(const std::string& rowText);
+  // already in the file is overwritten. A row equal to the row before it is
+  // only counted; the count gets a row of its own when a different row comes,
+  // every half minute while the repeats go on, and at the end of the run
+  // (platform/core/RepeatedRows.h).
+  bool AppendRow(const std::string& rowText);
+
+  // Writes the count of repeats not written yet. Called when the run ends (the
+  // engine's shut-down, and at process exit for rows written after it).
+  void FlushRepeats();
 
   // The run time stamp of this run, "DD.MM.YYYY, HH:MM".
   const std::string& RunTimeStamp() const { return mTimeStamp; }
@@ -64,13 +76,20 @@ class CGameLog {
 
  private:
   CGameLog();
-  void Write(ELogLevel level, const std::string& text);
+  bool Write(ELogLevel level, const std::string& text);
+  bool AppendRowAs(ELogLevel level, const std::string& rowText);
   bool EnsurePathLocked();
   void WriteSystemInfoLocked();
+  // Writes what the repeat counter gives back (counts, rows held back).
+  void PutRepeatOutputLocked();
+  void PutRowLocked(const std::string& rowText, std::time_t when);
   void WriteRowLocked(const std::string& row);
+  void FlushRepeatsLocked();
 
   mutable std::recursive_mutex mMutex;
   std::string mPath;
   std::string mTimeStamp;
   std::vector<std::string> mPendingRows;
+  CRepeatedRows mRepeats;  // rows are tagged with their level
+  std::vector<CRepeatedRows::SOutput> mRepeatOutput;
 };

@@ -1,6 +1,8 @@
 // Sends the texture loader's messages to the HTML game log and the developer
 // console. The loader runs on the main thread and on the preloader's worker;
 // the game log is thread-safe and console lines wait for the main thread.
+#include "Orrery/Core/Log/TextureLogBridge.h"
+
 #include "Orrery/Core/Log/ConsoleLines.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/pictures/TextureLoad.h"
@@ -20,11 +22,6 @@ void ToGameLog(TextureLogLevel level, const std::string& text, bool toConsole) {
   }
 }
 
-bool Install() {
-  SetTextureLogSink(&ToGameLog);
-  return true;
-}
-
-bool sInstalled = Install();
-
 }  // namespace
+
+void Orrery::InstallTextureLogBridge() { SetTextureLogSink(&ToGameLog); }

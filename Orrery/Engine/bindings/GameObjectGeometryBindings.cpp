@@ -3,10 +3,10 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Engine/GameObjectBase.h"
 #include "Orrery/Engine/GameObjectGeometry.h"
+#include "framework/bindings/FrameworkBindings.h"
 
 namespace {
 
@@ -21,16 +21,14 @@ luxVector ScriptConvert(CGameObjectBase* object, const luxVector& point) {
   return object ? Convert(*object, point) : point;
 }
 
-void RegisterGameObjectGeometry() {
+}  // namespace
+
+void RegisterGameObjectGeometryFunctions(lua_State* L) {
   using namespace luabind;
-  module(CScriptHost::Instance().GetState())[
+  module(L)[
       def("IsIntersect", &ScriptIsIntersect),
       def("ScreenToLocal", &ScriptConvert<&Orrery::ScreenToLocal>),
       def("LocalToScreen", &ScriptConvert<&Orrery::LocalToScreen>),
       def("ScreenToTexture", &ScriptConvert<&Orrery::ScreenToTexture>),
       def("TextureToScreen", &ScriptConvert<&Orrery::TextureToScreen>)];
 }
-
-bool sRegistered = QueueFileRegistration(&RegisterGameObjectGeometry, 45);
-
-}  // namespace

@@ -13,7 +13,6 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 #include "script/FastMethods.h"
 #include "script/ScriptNumbers.h"
 
@@ -28,6 +27,7 @@
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "framework/Entity.h"
+#include "framework/bindings/FrameworkBindings.h"
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/files/TextConvert.h"
 
@@ -38,8 +38,6 @@ using Orrery::CSpriteExEntity;
 using SOLVFramework::CEntity;
 
 namespace {
-
-lua_State* State() { return CScriptHost::Instance().GetState(); }
 
 // ---------------------------------------------------------------------------
 // Pictures
@@ -79,8 +77,8 @@ void Picture_SetTexture(CAnimation& a, double number) {
   if (!handle.IsEmpty()) a.SetHeldTexture(handle);
 }
 
-void RegisterPictures() {
-  module(State())[
+void RegisterPictures(lua_State* L) {
+  module(L)[
       class_<CAnimation, luxAnimation>("CAnimation")
           .def("SetMask", &Picture_SetMask)
           .def("SetMask", &Picture_SetMaskRect)
@@ -111,8 +109,8 @@ void Sprite_SetColorText(CSpriteExEntity& e, const std::string& text) { e.SetCol
 void Anim_SetColor(CAnimExEntity& e, const std::string& text) { e.SetColor(text); }
 luxAnimation* Anim_GetAnimation(const CAnimExEntity& e) { return e.GetAnimation(); }
 
-void RegisterEntities() {
-  module(State())[
+void RegisterEntities(lua_State* L) {
+  module(L)[
       class_<CSpriteExEntity, bases<CEntity>>("Sprite")
           .def(constructor<>())
           .def("AttachTo", &Entity_AttachTo)
@@ -149,8 +147,8 @@ using Orrery::CParticleSystemEntity;
 
 luxParticleSystem* Particles_GetSystem(const CParticleSystemEntity& e) { return e.GetParticleSystem(); }
 
-void RegisterParticles() {
-  module(State())[
+void RegisterParticles(lua_State* L) {
+  module(L)[
       class_<CParticleSystemEntity, bases<CEntity>>("CParticleSystemEntity")
           .def(constructor<>())
           .def("GetParticleSystem", &Particles_GetSystem)
@@ -191,8 +189,8 @@ void Sequence_SetEndActionObject(CCompositionSequence& s, const std::string& nam
   s.SetEndAction(name, std::move(holder));
 }
 
-void RegisterCompositions() {
-  module(State())[
+void RegisterCompositions(lua_State* L) {
+  module(L)[
       class_<CCompositionElement, bases<CEntity>>("CompositionElement")
           .def("GetTexture", &Element_GetTexture)
           .def("GetEffector", &Element_GetEffector)
@@ -243,13 +241,13 @@ void Frames_SetMode(CFramesEffector& e, int mode) { e.SetMode(mode); }
 void Frames_SetKey(CFramesEffector& e, float time, int frame) { e.SetKey(time, frame); }
 bool Frames_Play(CFramesEffector& e) { return e.Play(); }
 
-void RegisterFramesEffector() {
-  module(State())[class_<CFramesEffector>("FramesEffector")
-                      .def("AttachToGameObject", &Frames_Attach)
-                      .def("SetMode", &Frames_SetMode)
-                      .def("SetKey", &Frames_SetKey)
-                      .def("Play", &Frames_Play),
-                  def("CreateFramesEffector", &Orrery::CreateFramesEffector)];
+void RegisterFramesEffector(lua_State* L) {
+  module(L)[class_<CFramesEffector>("FramesEffector")
+                .def("AttachToGameObject", &Frames_Attach)
+                .def("SetMode", &Frames_SetMode)
+                .def("SetKey", &Frames_SetKey)
+                .def("Play", &Frames_Play),
+            def("CreateFramesEffector", &Orrery::CreateFramesEffector)];
 }
 
 // ---------------------------------------------------------------------------
@@ -327,10 +325,10 @@ CAnimationMesh* CreateAnimationMeshScript(const std::string& name, CMesh* mesh, 
   return Orrery::CreateAnimationMesh(name, mesh, x, y, z, angle, sx, sy);
 }
 
-void RegisterMeshes() {
+void RegisterMeshes(lua_State* L) {
   // Meshes made by "CreateMesh" belong to the script (Lua's collector deletes
   // them); an animation mesh shows its own copy.
-  module(State())[
+  module(L)[
       class_<luxMeshAnimation>("MeshAnimation")
           .def("GetWidth", &Mesh_GetWidth)
           .def("GetHeight", &Mesh_GetHeight)
@@ -405,10 +403,10 @@ CAnimationMask* CreateAnimationMaskScript(const std::string& name, CMask* mask, 
   return Orrery::CreateAnimationMask(name, mask, x, y, z, angle, sx, sy);
 }
 
-void RegisterMasks() {
+void RegisterMasks(lua_State* L) {
   // Masks made by "CreateMask" belong to the script (Lua's collector deletes
   // them); a mask entity shows its own copy.
-  module(State())[
+  module(L)[
       class_<luxMask>("luxMask")
           .def("GetWidth", &Mask_GetWidth)
           .def("GetHeight", &Mask_GetHeight)
@@ -428,14 +426,16 @@ void RegisterMasks() {
       def("CreateAnimationMask", &CreateAnimationMaskScript)];
 }
 
-// After "spr" and "Animation" (row 1) and "CEntity" (row 4).
-bool sPictures = QueueFileRegistration(&RegisterPictures, 2);
-bool sEntities = QueueFileRegistration(&RegisterEntities, 5);
-bool sFastEntities = script::QueueFastMethods<CAnimExEntity>({FAST_METHOD(CAnimExEntity, SetFrame)});
-bool sParticles = QueueFileRegistration(&RegisterParticles, 5);
-bool sCompositions = QueueFileRegistration(&RegisterCompositions, 5);
-bool sFramesEffector = QueueFileRegistration(&RegisterFramesEffector, 5);
-bool sMeshes = QueueFileRegistration(&RegisterMeshes, 5);
-bool sMasks = QueueFileRegistration(&RegisterMasks, 5);
-
 }  // namespace
+
+void RegisterVisualBindings(lua_State* L) {
+  RegisterPictures(L);
+  RegisterEntities(L);
+  // Frame changes are per-frame script work (see script/FastMethods.h).
+  script::UseFastMethods<CAnimExEntity>({FAST_METHOD(CAnimExEntity, SetFrame)});
+  RegisterParticles(L);
+  RegisterCompositions(L);
+  RegisterFramesEffector(L);
+  RegisterMeshes(L);
+  RegisterMasks(L);
+}

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "framework/SpriteEntity.h"
 #include "src/Base/GameManager/GameManager.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Base/Saving/GameState.h"
 #include "src/Base/Saving/Players.h"
 #include "src/Base/Saving/SaveFiles.h"
@@ -83,8 +83,9 @@ void Log(const std::string& text) { CGameLog::Instance().Info("Lua: " + text); }
 void LogInt(int value) { CGameLog::Instance().Info("Lua: " + std::to_string(value)); }
 void LogFloat(float value) { CGameLog::Instance().Info("Lua: " + Orrery::SaveFiles::FormatFloat(value)); }
 
-void RegisterSavedState() {
-  lua_State* L = CScriptHost::Instance().GetState();
+}  // namespace
+
+void RegisterGameManagerBindings(lua_State* L) {
   module(L)[
       class_<Record>("CGameStateRecord")
           .def(constructor<>())
@@ -155,10 +156,5 @@ void RegisterSavedState() {
       def("LogFloat", &LogFloat)];
   globals(L)["DEFAULT_TAG_NAME"] = CGameState::kDefaultTag;
 }
-
-// Row 45: the game's script interface.
-bool sRegistered = QueueFileRegistration(&RegisterSavedState, 45);
-
-}  // namespace
 
 void PublishGameManager(CGameManager* manager) { CScriptHost::Instance().SetGlobal("GM", manager); }

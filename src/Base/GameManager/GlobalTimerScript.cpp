@@ -12,9 +12,9 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 #include "screens/ScreenEx.h"
 #include "src/Base/GameManager/GameManager.h"
+#include "src/Base/ScriptBindings.h"
 
 namespace {
 
@@ -81,9 +81,13 @@ void GTimerClear() {
   if (Orrery::Timer* t = GlobalTimer()) t->Clear();
 }
 
-void RegisterGlobalTimerFunctions() {
+}  // namespace
+
+// With the game's script interface, after the class "Timer": the function
+// takes the global name, the class stays reachable through timer objects.
+void RegisterGlobalTimerFunctions(lua_State* L) {
   using namespace luabind;
-  module(CScriptHost::Instance().GetState())[
+  module(L)[
       def("Timer", &DelayScriptFunctionCall),
       def("TimerDoString", &DelayScriptDoString),
       def("GTimerDoString", &DelayGlobalScriptDoString),
@@ -92,9 +96,3 @@ void RegisterGlobalTimerFunctions() {
       def("GTimerPaused", &GTimerPaused),
       def("GTimerClear", &GTimerClear)];
 }
-
-// With the game's script interface, after the class "Timer": the function
-// takes the global name, the class stays reachable through timer objects.
-bool sRegistered = QueueFileRegistration(&RegisterGlobalTimerFunctions, 45);
-
-}  // namespace

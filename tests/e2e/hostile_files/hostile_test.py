@@ -20,6 +20,8 @@ Cases (each has its expectation file expect_<case>.txt beside this script):
             pixels, played as a movie and as videos, and the same packets
             declared 2048 x 2048 (the largest frame allowed) played through
             both for 60 frames
+  repeats   a resource script that includes itself 290,000 times, each on a
+            line of its own, after 50 times on its first line
 """
 import os
 import resource
@@ -180,6 +182,10 @@ def make_game(case, game, tools, source):
                  '  local v = CreateVideoEntity("data/Video/big.ogv", "", false)',
                  '  v:SetScale(0.1)',
                  '  v:PlayVideo()']
+    elif case == "repeats":
+        # About 9 MB; before, each include was a row of app.log (29 MB in all).
+        include = "Include data\\Resource\\main.res"
+        res = (include + " ") * 50 + "\n" + (include + "\n") * 290000
     else:
         raise SystemExit("unknown case " + case)
     write(game, "data/Resource/main.res", res)

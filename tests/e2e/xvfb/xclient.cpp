@@ -82,6 +82,19 @@ bool Grab(Display* d, Window w, int& width, int& height, std::vector<unsigned>& 
   return true;
 }
 
+// One pixel of a shown window (reads that pixel only).
+bool PixelAt(Display* d, Window w, int x, int y, unsigned& rgb) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || x < 0 || y < 0 || x >= a.width ||
+      y >= a.height)
+    return false;
+  XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  rgb = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return true;
+}
+
 bool WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>& rgb) {
   const int stride = (w * 3 + 3) & ~3;
   const unsigned size = 54 + stride * h;
@@ -221,10 +234,7 @@ int main(int argc, char** argv) {
     const double timeout = std::atof(argv[7]);
     unsigned got = 0;
     for (double t = 0; t <= timeout; t += 0.1) {
-      int width = 0, height = 0;
-      std::vector<unsigned> rgb;
-      if (Grab(d, w, width, height, rgb) && x < width && y < height) {
-        got = rgb[static_cast<size_t>(y) * width + x];
+      if (PixelAt(d, w, x, y, got)) {
         bool ok = true;
         for (int s : {16, 8, 0}) ok = ok && std::abs(int((got >> s) & 0xFF) - int((want >> s) & 0xFF)) <= tol;
         if (ok) return 0;

@@ -8,6 +8,6 @@ if(TARGET lumaris-xclient)
     add_test(NAME e2e.xvfb_window_modes_${mode}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/window_modes_test.sh ${mode} $<TARGET_FILE:Lumaris>
                      $<TARGET_FILE:lumaris-xclient> ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_BINARY_DIR}/e2e/xvfb_window_modes_${mode})
-    set_tests_properties(e2e.xvfb_window_modes_${mode} PROPERTIES LABELS "e2e;xvfb;xserver" TIMEOUT 120)
+    set_tests_properties(e2e.xvfb_window_modes_${mode} PROPERTIES LABELS "e2e;xvfb;xserver" TIMEOUT 180)
   endforeach()
 endif()

@@ -25,14 +25,18 @@ start_xserver "$work" "${screen}x24"
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 colour=3070B0
 
-# Waits until the window has the given size (the mode switch is done).
+# Waits until the window has the given size (the mode switch is done), then
+# keeps a screenshot of it.
 wait_size() {
-  local want=$1 size="" deadline=$((SECONDS + 30))
+  local want=$1 geometry="" deadline=$((SECONDS + 30))
   while ((SECONDS < deadline)); do
-    size=$("$xclient" shot "$win" "$work/$2.bmp" 2>/dev/null) && [ "$size" = "$want" ] && return 0
+    geometry=$("$xclient" geometry "$win" 2>/dev/null) && [ "${geometry%%+*}" = "$want" ] && {
+      "$xclient" shot "$win" "$work/$2.bmp" >/dev/null
+      return 0
+    }
     sleep 0.1
   done
-  fail "the window is ${size:-not shown}, expected $want ($2)"
+  fail "the window is ${geometry:-not shown}, expected $want ($2)"
 }
 
 # Alt+Enter as a player types it: Alt is held while Enter goes down and stays

@@ -27,7 +27,6 @@ TEST(AppScript, NumbersBecomeSigned32BitIntegersModulo2To32) {
 }
 
 TEST(AppScript, BitwiseFunctionsWorkOnSigned32BitIntegers) {
-  RegisterBitwiseScriptFunctions();
   ASSERT_TRUE(CScriptHost::Instance().DoString(
       "bw1 = bitwise_not(0)\n"
       "bw2 = bitwise_and(-1, 255)\n"

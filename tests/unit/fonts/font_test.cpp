@@ -155,6 +155,27 @@ TEST_F(FontTest, TagsMissingGlyphsAndStrays) {
     EXPECT_EQ(g->MeasureTextUtf8("aza"), 20.0f);
 }
 
+TEST_F(FontTest, LiteralTextDrawsEveryCharacterAndNoTag) {
+    auto f = Make(kTestFont);
+    f->SetColor(0xFF102030u);
+    struct Case { const char* text; size_t quads; } cases[] = {
+        {"'<b>' a", 7},               // ' < b > ' blank a: the missing glyphs draw '?'
+        {"a<color:ff0000>b", 16},     // no colour change
+        {"x<y", 3},                   // an unclosed '<' is a character too
+    };
+    for (const auto& c : cases) {
+        fake.quads.clear();
+        f->RenderLiteral(0, 0, 0, c.text);
+        ASSERT_EQ(fake.quads.size(), c.quads) << c.text;
+        for (const auto& q : fake.quads) EXPECT_EQ(q.v[0].col, 0xFF102030u) << c.text;
+    }
+    // Drawing as markup afterwards still reads the tags.
+    fake.quads.clear();
+    f->Render(0, 0, 0, "a<color:ff0000>b");
+    ASSERT_EQ(fake.quads.size(), 2u);
+    EXPECT_EQ(fake.quads[1].v[0].col, 0xFFFF0000u);
+}
+
 TEST_F(FontTest, AlignmentAndLines) {
     auto f = Make(kTestFont);
     f->Render(100, 0, luxFont::AlignRight, "ab\nabcd");

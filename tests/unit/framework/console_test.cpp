@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -300,3 +301,39 @@ TEST_F(ConsoleTest, RegisterConsoleCommandsRunsWhenTheConsoleIsMade) {
 }
 
 }  // namespace
+
+TEST_F(ConsoleTest, ScriptAndErrorTextIsShownAsItIs) {
+  // Lines and the input are drawn character for character: "<...>" in a Lua
+  // message or typed by the user is text, not colour markup. Each case draws
+  // as many glyphs as a text of the same length without angle brackets, all in
+  // the output's own colour.
+  FakeResourceBackend fake;
+  auto glyphsOf = [&](const std::function<void()>& change) {
+    fake.quads.clear();
+    console->Render();
+    const std::size_t before = fake.quads.size();
+    change();
+    fake.quads.clear();
+    console->Render();
+    for (const auto& q : fake.quads) EXPECT_NE(0xFFFF0000u, q.v[0].col);  // no tag took effect
+    return fake.quads.size() - before;
+  };
+  if (glyphsOf([&] { console->AddLine("abc"); }) == 0) GTEST_SKIP() << "the built-in font has no glyphs here";
+  struct Case {
+    const char* text;
+    const char* plain;  // the same length, nothing markup could take
+  } cases[] = {
+      {"data/Scripts/a.lua:3: '<name>' expected near 'x'", "data/Scripts/a.lua:3: '(name)' expected near 'x'"},
+      {"<color:ff0000>red</color>", "(color:ff0000)red(/color)"},
+      {"a < b", "a ( b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::size_t plain = glyphsOf([&] { console->AddLine(c.plain); });
+    EXPECT_EQ(plain, glyphsOf([&] { console->AddLine(c.text); }));
+    EXPECT_EQ(c.text, console->GetOutput().front());
+  }
+  const std::size_t plain = glyphsOf([&] { Type("(b)"); });
+  EXPECT_EQ(plain, glyphsOf([&] { Type("<b>"); }));
+  EXPECT_EQ("(b)<b>", console->GetInput());
+}

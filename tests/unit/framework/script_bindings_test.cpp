@@ -9,7 +9,6 @@
 #include "framework/EntityManager.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 #include "support/ScriptValues.h"
 
 using SOLVFramework::CEntity;
@@ -25,18 +24,25 @@ struct CPadding {
 class COffsetEntity : public CPadding, public CEntity {};
 class CUnboundOffsetEntity : public CPadding, public CEntity {};
 
-void RegisterOffsetEntity() {
-  luabind::module(CScriptHost::Instance().GetState())
-      [luabind::class_<COffsetEntity, CEntity>("COffsetEntity")];
+void RegisterOffsetEntity(lua_State* L) {
+  luabind::module(L)[luabind::class_<COffsetEntity, CEntity>("COffsetEntity")];
 }
-bool sOffsetEntity = QueueFileRegistration(&RegisterOffsetEntity, 5);
+
+// A class registered after the engine's bindings have run (a later batch).
+class CLateEntity : public CPadding, public CEntity {};
+void RegisterLateEntity(lua_State* L) {
+  luabind::module(L)[luabind::class_<CLateEntity, CEntity>("CLateEntity")];
+}
 
 class EntityScripts : public ::testing::Test {
  protected:
   CEntityManager list;
   CScriptHost& host = CScriptHost::Instance();
   unsigned long errorsBefore = 0;
-  void SetUp() override { errorsBefore = host.ErrorCount(); }
+  void SetUp() override {
+    CScriptHost::AddBindings(&RegisterOffsetEntity);
+    errorsBefore = host.ErrorCount();
+  }
   unsigned long NewErrors() const { return host.ErrorCount() - errorsBefore; }
   bool Run(const std::string& chunk) { return host.DoString(chunk); }
   double Number(const std::string& expr) { return testsupport::ScriptNumber(expr); }
@@ -262,6 +268,34 @@ TEST_F(EntityScripts, FastMethodsReachEveryKindOfObjectWithTheSameChecks) {
     }
   }
   ASSERT_TRUE(Run("sprite, auto, withField, luaObject, offset, offsetAsBase, unbound, borrowed, o = nil"));
+}
+
+TEST_F(EntityScripts, AClassRegisteredInALaterBatchGetsTheFastMethodsOfItsBase) {
+  host.GetState();  // the engine's bindings are in, their fast methods in place
+  CScriptHost::AddBindings(&RegisterLateEntity);
+  auto* late = new CLateEntity;
+  host.SetGlobal("late", late);
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(Run("late:SetXY(" + std::to_string(round * 10) + ", -1)"));
+    EXPECT_EQ(round * 10.0f, late->GetX());
+  }
+  // A fast method of its own, which knows the class's objects (the base's would
+  // take luabind's way for them), checking its arguments as every fast form does.
+  auto* plain = new CUnboundOffsetEntity;  // seen by scripts as a CEntity
+  host.SetGlobal("plain", static_cast<CEntity*>(plain));
+  EXPECT_EQ("true", String("late.SetXY ~= plain.SetXY and late.GetX ~= plain.GetX"));
+  ASSERT_TRUE(Run("ok, msg = pcall(function() late:SetXY(1, 'two') end)"));
+  EXPECT_EQ("false", String("ok"));
+  EXPECT_NE(std::string::npos, String("msg").find("SetXY: argument 2 must be a number")) << String("msg");
+  // Its base's fast methods still serve the base's objects.
+  ASSERT_TRUE(Run("e = CreateAutoRegisterEntity(); e:SetXY(4, 5)"));
+  EXPECT_EQ(4.0, Number("e:GetX()"));
+  EXPECT_EQ(0u, NewErrors());
+  delete late;
+  delete plain;
+  ASSERT_TRUE(Run("ok, msg = pcall(function() late:SetXY(1, 2) end)"));
+  EXPECT_NE(std::string::npos, String("msg").find("deleted engine object")) << String("msg");
+  ASSERT_TRUE(Run("late, plain, e = nil"));
 }
 
 TEST_F(EntityScripts, FieldsOnEntitiesAndLuaClassesDerivedFromEntityClasses) {

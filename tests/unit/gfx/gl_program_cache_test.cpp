@@ -97,7 +97,9 @@ class GlProgramCacheTest : public ::testing::Test {
   // A device on the cache file that runs ten frames (the warm-ups link every
   // program), checking a translucent textured quad over grey and an untextured one
   // in each; returns how many programs came from the cache (linked: how many in all).
-  int RunDevice() {
+  // With a video picture: one is converted in the first frame (a grey 4x4
+  // picture into a texture drawn over the left half).
+  int RunDevice(bool video = false) {
     std::string err;
     std::unique_ptr<GlBackend> gl = GlBackend::Create(window, err, cache);
     if (!gl) {
@@ -112,6 +114,22 @@ class GlProgramCacheTest : public ::testing::Test {
       lux::gpu::Renderer r(*gl, cfg, [](const std::string& e) { ADD_FAILURE() << e; });
       const uint32_t red = 0x80FF0000u;
       luxTexture* t = r.CreateTextureFromPixels(1, 1, &red, false, false);
+      if (video) {
+        gl->SetConvertsVideo(true);  // a software rasterizer leaves it to the CPU otherwise
+        // Y' 126, Cb = Cr = 128: grey 0x808080 at alpha 0x80 (the texture's alpha
+        // comes from the red picture it replaces in the left half).
+        static const uint8_t planes[3][16] = {{126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126,
+                                               126, 126},
+                                              {128, 128, 128, 128}, {128, 128, 128, 128}};
+        luxVideoPicture picture;
+        for (int i = 0; i < 3; ++i) {
+          picture.planes[i] = planes[i];
+          picture.strides[i] = i ? 2 : 4;
+        }
+        picture.width = picture.height = 4;
+        t = r.CreateTextureFromPixels(4, 4, std::vector<uint32_t>(16, 0x80000000u).data(), false, false);
+        EXPECT_TRUE(r.WriteVideoPicture(t, picture));
+      }
       for (int frame = 0; frame < 10; ++frame) {
         EXPECT_TRUE(r.BeginScene(nullptr));
         r.ClearScreen(0xFF404040u);
@@ -123,8 +141,13 @@ class GlProgramCacheTest : public ::testing::Test {
         EXPECT_TRUE(r.ReadBackBuffer(px, w, h));
         const uint8_t* left = &px[(static_cast<size_t>(kH / 2) * w + kW / 4) * 4];
         const uint8_t* right = &px[(static_cast<size_t>(kH / 2) * w + 3 * kW / 4) * 4];
-        EXPECT_NEAR(left[2], 0x40 + (0xFF - 0x40) / 2, 3);
-        EXPECT_NEAR(left[1], 0x20, 3);
+        if (video) {  // the picture is opaque grey
+          EXPECT_NEAR(left[2], 0x80, 3);
+          EXPECT_NEAR(left[1], 0x80, 3);
+        } else {
+          EXPECT_NEAR(left[2], 0x40 + (0xFF - 0x40) / 2, 3);
+          EXPECT_NEAR(left[1], 0x20, 3);
+        }
         EXPECT_EQ(right[0], 0xFF);
         EXPECT_EQ(right[2], 0);
         r.SubmitFrame();
@@ -183,6 +206,16 @@ TEST_F(GlProgramCacheTest, WrittenOnceAllAreLinkedTakenNextTimeAndRebuiltWhenDam
     EXPECT_EQ(holdsEveryProgram(Contents()), all);
     EXPECT_EQ(RunDevice(), all);
   }
+  // A video picture's program, linked after the others, joins them in the file
+  // and comes from it the next time.
+  EXPECT_EQ(RunDevice(true), all);
+  const std::string withVideo = Contents();
+  EXPECT_GT(withVideo.size(), written.size());
+  EXPECT_EQ(linked, all + 1);
+  EXPECT_EQ(RunDevice(true), all + 1);
+  EXPECT_EQ(Contents(), withVideo);
+  EXPECT_EQ(RunDevice(), all);  // a run without video leaves the file as it is
+  EXPECT_EQ(Contents(), withVideo);
   // No temporary file is left beside it.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "framework/EntityManager.h"
 #include "gui/ButtonEntity.h"
 #include "gui/TextEntity.h"
@@ -15,6 +16,7 @@
 #include "support/FakeGuiInput.h"
 #include "support/FakeResourceBackend.h"
 #include "support/FileText.h"
+#include "support/TempDir.h"
 
 using Orrery::CButtonEntity;
 using Orrery::CTextEntity;
@@ -250,6 +252,29 @@ TEST_F(ButtonFixture, TitleAndCaption) {
   EXPECT_EQ("Play %s %n", b->GetTitle());
   ASSERT_NE(nullptr, b->GetCaption());
   EXPECT_EQ(b, b->GetCaption()->GetParent());
+}
+
+TEST_F(ButtonFixture, ACaptionWithoutAFontSaysSoOnce) {
+  testsupport::TempDir dir("caption_font");
+  CGameLog::Instance().SetPath((dir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  FakeResourceBackend fake;
+  CButtonEntity* b = Make("play", nullptr);
+  b->SetTitle("Play <now>");
+  for (int frame = 0; frame < 3; ++frame) b->GetCaption()->Render();
+  // A caption whose font was asked for by a name that does not exist is
+  // reported under the font's name only.
+  CButtonEntity* quit = Make("quit", nullptr);
+  quit->SetTitle("Quit");
+  quit->GetCaption()->SetFont("data/Font/none.fnt");
+  quit->GetCaption()->Render();
+  const std::string log = testsupport::ReadFile(dir / "Log.html");
+  const std::string row = "The caption of button 'play' has no font, so its text 'Play &lt;now&gt;' is not drawn";
+  EXPECT_EQ(log.find(row), log.rfind(row));
+  EXPECT_NE(std::string::npos, log.find(row)) << log;
+  EXPECT_NE(std::string::npos, log.find("Font data/Font/none.fnt was not found"));
+  EXPECT_EQ(std::string::npos, log.find("button 'quit'"));
+  CGameLog::Instance().SetPath("");
 }
 
 }  // namespace

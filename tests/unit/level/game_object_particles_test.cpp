@@ -47,6 +47,8 @@ TEST_F(ObjectParticles, BadIndexesWarnAndChangeNothing) {
                {1, true, "Attempt to delete non-existent ParticleSystem"},
                {-1, true, "Attempt to delete non-existent ParticleSystem"}};
   for (const auto& c : cases) {
+    // Each case starts afresh: a row equal to the one before it is only counted.
+    CGameLog::Instance().FlushRepeats();
     const size_t before = LogCount(c.row);
     if (c.remove) {
       o->DeleteParticleSystem(c.index);

@@ -133,8 +133,9 @@ TEST(DeviceModes, LeavingTheWindowTakesAFullScreenKindTheDisplayOffers) {
     EXPECT_TRUE(lux->System_ToggleWindowed()) << c.what;
     EXPECT_EQ(c.windowedAfter, lux->System_GetFlag(Windowed)) << c.what;
     EXPECT_EQ(c.scaledAfter, lux->System_GetFlag(DesktopScaled)) << c.what;
-    if (c.windowedAfter)
+    if (c.windowedAfter) {
       EXPECT_STREQ("----WARNING: Can't find appropriate full screen video mode", lux->System_GetErrorText()) << c.what;
+    }
     // Back to the window, at the game's size.
     lux->System_SetFlag(Windowed, true);
     EXPECT_TRUE(lux->System_GetFlag(Windowed)) << c.what;

@@ -98,6 +98,61 @@ TEST_F(System, LogWritesFromManyThreadsKeepWholeLines) {
   EXPECT_EQ(800, n);
 }
 
+TEST_F(System, RepeatedLinesAreWrittenOnceWithTheirCount) {
+  lux->System_SetText(LogFile, "app.log");
+  for (int i = 0; i < 50000; ++i) lux->System_WriteLog("data/a.res, line 1: Script 'x.res' not found.");
+  lux->System_WriteLog("data/a.res, line 2: Script 'x.res' not found.");
+  lux->System_WriteLog("data/a.res, line 2: Script 'x.res' not found.");
+  EXPECT_EQ("data/a.res, line 1: Script 'x.res' not found.\n"
+            "Last row repeated 49,999 more times\n"
+            "data/a.res, line 2: Script 'x.res' not found.\n",
+            ReadFile(dir.path / "app.log"));
+  // The count not written yet goes to the file when the log moves to another
+  // one, and when the platform goes.
+  lux->System_SetText(LogFile, "second.log");
+  EXPECT_NE(std::string::npos, ReadFile(dir.path / "app.log").find("line 2: Script 'x.res' not found.\n"
+                                                                    "Last row repeated 1 more time\n"));
+  lux->System_WriteLog("again");
+  lux->System_WriteLog("again");
+  lux->ReleaseRef();
+  lux = nullptr;
+  EXPECT_EQ("again\nLast row repeated 1 more time\n", ReadFile(dir.path / "second.log"));
+}
+
+TEST_F(System, RepeatedLinesFromManyThreadsAreAllCounted) {
+  // Each thread writes its own line; every line written is either whole or a
+  // count of the line before it, and the counts add up to every write.
+  lux->System_SetText(LogFile, "app.log");
+  constexpr int kThreads = 4, kEach = 3000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kEach; ++i) lux->System_Log("thread %d says the same", t);
+    });
+  for (auto& th : threads) th.join();
+  lux->System_WriteLog("end");
+  std::istringstream in(ReadFile(dir.path / "app.log"));
+  std::string line;
+  long total = 0;
+  const std::string counted = "Last row repeated ";
+  while (std::getline(in, line)) {
+    if (line == "end") break;
+    if (line.rfind(counted, 0) == 0) {
+      std::string number;
+      for (char c : line.substr(counted.size())) {
+        if (c == ' ') break;
+        if (c != ',') number += c;
+      }
+      total += std::stol(number);
+    } else {
+      EXPECT_EQ(0u, line.find("thread ")) << line;
+      EXPECT_EQ(22u, line.size()) << line;
+      ++total;
+    }
+  }
+  EXPECT_EQ(kThreads * kEach, total);
+}
+
 TEST_F(System, CallbacksAreStoredButOnlyFiveReadBack) {
   luxCallbackState all[] = {OnFrame, OnRender, OnFocusLost, OnFocusGain, OnGfxRestore,
                             OnExit, OnAfterToggle, OnBeforeToggle, OnSessionLock, OnSessionUnlock};

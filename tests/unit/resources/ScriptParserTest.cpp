@@ -226,6 +226,34 @@ TEST(ScriptParser, MissingTopLevelScriptIsLogged) {
   LogCapture log;
   luxScriptResources m("/nonexistent/dir/main.res");
   EXPECT_TRUE(log.Contains("Script '/nonexistent/dir/main.res' not found.")) << log.All();
+  EXPECT_FALSE(m.IsScriptFound());
+  luxScriptResources empty;
+  EXPECT_FALSE(empty.IsScriptFound());
+  empty.ParseText("given.res", "");
+  EXPECT_TRUE(empty.IsScriptFound());
+}
+
+TEST(ScriptParser, AScriptWithAProblemOnEveryLineWritesAHundredRowsAndTheirNumber) {
+  // Each line's row differs (its line number), so only a bound keeps the log
+  // small: the first rows, then one row with the number of the others, for the
+  // script and its includes together. The next parse has its own rows.
+  TempDir dir;
+  std::string inc = dir.Write("inc.res", "Include \"" + dir.path.string() + "/main.res\"\nbogus\n");
+  std::string text = "Include \"" + inc + "\"\n";
+  for (int i = 0; i < 5000; ++i) text += "Include \"" + inc + "\"\n";
+  std::string main = dir.Write("main.res", text);
+  LogCapture log;
+  luxScriptResources m(main);
+  EXPECT_TRUE(m.IsScriptFound());
+  ASSERT_EQ(luxParseProblems::kMaxRows + 1, log.lines.size()) << log.All();
+  EXPECT_EQ(inc + ", line 1: Script '" + main + "' already has been parsed.", log.lines[0]);
+  EXPECT_EQ(main + ", line 99: Script '" + inc + "' already has been parsed.", log.lines[99]);
+  EXPECT_EQ(main + ": 4902 more problems in this resource script and its includes are not written (the first 100 "
+                   "are above).",
+            log.lines.back());
+  log.lines.clear();
+  m.ReplaceScript(dir.Write("other.res", "bogus\n"));
+  EXPECT_EQ(1u, log.lines.size()) << log.All();
 }
 
 TEST(ScriptParser, FinalLineWithoutLineBreakAndCommentAtTheEnd) {

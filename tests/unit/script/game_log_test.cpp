@@ -139,3 +139,85 @@ TEST_F(GameLogTest, RowsFromBeforeTheFileIsKnownFollowThisRunsBlock) {
   EXPECT_LT(early, later);
   EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
 }
+
+namespace {
+// The rows' texts in order (label stripped).
+std::vector<std::string> RowTexts(const std::string& html) {
+  std::vector<std::string> rows;
+  const std::string open = "</STRONG></FONT>", close = "\t</FONT></TD>";
+  for (std::size_t p = html.find(open); p != std::string::npos; p = html.find(open, p + 1)) {
+    std::size_t end = html.find(close, p);
+    if (end == std::string::npos) break;
+    rows.push_back(html.substr(p + open.size(), end - p - open.size()));
+  }
+  return rows;
+}
+// "Last row repeated 1,234 more times[ so far]" -> 1234; -1 for any other row.
+long RepeatCount(const std::string& row) {
+  const std::string counted = "Last row repeated ";
+  if (row.rfind(counted, 0) != 0) return -1;
+  std::string number;
+  for (char c : row.substr(counted.size())) {
+    if (c == ' ') break;
+    if (c != ',') number += c;
+  }
+  return std::stol(number);
+}
+}  // namespace
+
+TEST_F(GameLogTest, RepeatedRowsAreWrittenOnceWithTheirCount) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  EXPECT_TRUE(log.Error("attempt to call <nil> & more"));
+  for (int i = 0; i < 999; ++i) EXPECT_FALSE(log.Error("attempt to call <nil> & more"));
+  // The same text at another level is another row.
+  EXPECT_TRUE(log.Warning("attempt to call <nil> & more"));
+  EXPECT_TRUE(log.Info("frame 1"));
+  EXPECT_TRUE(log.Info("frame 2"));
+  std::string text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"attempt to call &lt;nil&gt; &amp; more", "Last row repeated 999 more times",
+                                      "attempt to call &lt;nil&gt; &amp; more", "frame 1", "frame 2"}),
+            RowTexts(text));
+  // The count is written in the colour of the row it counts.
+  EXPECT_NE(std::string::npos, text.find(CGameLog::LevelLabel(ELogLevel::Error) + "Last row repeated 999 more times"));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+
+  // The count not written yet goes to the file the log leaves.
+  log.Debug("last one");
+  log.Debug("last one");
+  log.SetPath((dir_ / "other.html").string());
+  EXPECT_EQ("Last row repeated 1 more time", RowTexts(ReadFile(path_)).back());
+  log.WriteSystemInfo();
+  log.Debug("last one");
+  log.Debug("last one");
+  log.FlushRepeats();
+  EXPECT_EQ((std::vector<std::string>{"last one", "Last row repeated 1 more time"}),
+            RowTexts(ReadFile(dir_ / "other.html")));
+}
+
+TEST_F(GameLogTest, RepeatedRowsFromManyThreadsAreAllCounted) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  constexpr int kThreads = 4, kEach = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &log] {
+      for (int i = 0; i < kEach; ++i) log.Error("thread " + std::to_string(t) + " fails every frame");
+    });
+  for (auto& th : threads) th.join();
+  log.FlushRepeats();
+  std::string text = ReadFile(path_);
+  long total = 0;
+  for (const std::string& row : RowTexts(text)) {
+    long n = RepeatCount(row);
+    if (n < 0) {
+      EXPECT_EQ(0u, row.find("thread ")) << row;
+      n = 1;
+    }
+    total += n;
+  }
+  EXPECT_EQ(kThreads * kEach, total);
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,25 +16,22 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
-#include "script/ScriptRegistry.h"
 #include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Registrations queued at program load, in deliberately mixed row order.
+// Registrations that record the order they ran in.
 std::vector<std::string> gRegistered;
-void RegisterDerived() { gRegistered.push_back("derived"); }
-void RegisterBase() {
+void RegisterBase(lua_State* L) {
   gRegistered.push_back("base");
   // Entering the host again from a registration runs nothing twice.
-  CScriptHost::Instance().GetState();
+  EXPECT_EQ(L, CScriptHost::Instance().GetState());
 }
-void RegisterDerivedSecond() { gRegistered.push_back("derived2"); }
-bool sQueued1 = QueueFileRegistration(&RegisterDerived, 5);
-bool sQueued2 = QueueFileRegistration(&RegisterBase, 4);
-bool sQueued3 = QueueFileRegistration(&RegisterDerivedSecond, 5);
+void RegisterDerived(lua_State*) { gRegistered.push_back("derived"); }
+void RegisterDerivedSecond(lua_State*) { gRegistered.push_back("derived2"); }
+void RegisterLater(lua_State*) { gRegistered.push_back("later"); }
 
 using testsupport::ReadFile;
 
@@ -73,13 +71,25 @@ class ScriptHostTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(ScriptRegistry, RunsQueuedRegistrationsOnceSortedByRowStable) {
+// Registrations run at the host's next entry in the order added, each once
+// however often it is added; one added after that runs at the entry after.
+TEST(ScriptRegistry, RunsAddedRegistrationsOnceInTheOrderAdded) {
+  gRegistered.clear();
+  CScriptHost::AddBindings(&RegisterBase);
+  CScriptHost::AddBindings(&RegisterDerived);
+  CScriptHost::AddBindings(&RegisterBase);
+  CScriptHost::AddBindings(&RegisterDerivedSecond);
+  EXPECT_TRUE(gRegistered.empty());  // nothing runs before the host is entered
   lua_State* L = CScriptHost::Instance().GetState();
   ASSERT_NE(nullptr, L);
   EXPECT_EQ((std::vector<std::string>{"base", "derived", "derived2"}), gRegistered);
-  CScriptHost::Instance().GetState();
+  CScriptHost::AddBindings(&RegisterDerived);
   CScriptHost::Instance().DoString("local x = 1");
   EXPECT_EQ(3u, gRegistered.size());
+  CScriptHost::AddBindings(&RegisterLater);
+  EXPECT_TRUE(CScriptRegistry::Instance().HasPending());
+  CScriptHost::Instance().DoString("local x = 1");
+  EXPECT_EQ((std::vector<std::string>{"base", "derived", "derived2", "later"}), gRegistered);
   EXPECT_FALSE(CScriptRegistry::Instance().HasPending());
 }
 
@@ -123,6 +133,95 @@ TEST_F(ScriptHostTest, MissingOrNonFunctionGlobalsAreScriptErrors) {
   host.CallFunction("ANumber", 1);
   EXPECT_EQ(2, ErrorRows());
   EXPECT_NE(std::string::npos, Log().find("attempt to call a number value"));
+}
+
+TEST_F(ScriptHostTest, ACallbackThatCannotBeCalledIsNamedWithItsOwner) {
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("TitleScreen = setmetatable({ OnNumber = 3 }, { __index = { OnShared = function() end } })\n"
+                            "Callable = setmetatable({}, { __call = function() CALLED = (CALLED or 0) + 1 end })\n"
+                            "TitleScreen.OnCallable = Callable\n"
+                            "ANumber = 5"));
+  lua_State* L = host.GetState();
+  const luabind::object title = luabind::globals(L)["TitleScreen"];
+  const luabind::object none;
+  const std::string owner = "screen 'Title' (data/Scripts/Title.lua)";
+  struct Case {
+    std::function<void()> call;
+    const char* row;  // empty: no error
+  } cases[] = {
+      {[&] { host.CallFunction("NoSuchFunctionAnywhere"); },
+       "attempt to call a nil value (global 'NoSuchFunctionAnywhere')"},
+      {[&] { host.CallFunction("ANumber", 1); }, "attempt to call a number value (global 'ANumber')"},
+      {[&] { host.CallMethodOf(owner, title, "OnDefaultUpdate", 0.5); },
+       "attempt to call a nil value (method 'OnDefaultUpdate' of screen 'Title' (data/Scripts/Title.lua))"},
+      {[&] { host.CallMethodOf(owner, title, "OnNumber"); },
+       "attempt to call a number value (method 'OnNumber' of screen 'Title' (data/Scripts/Title.lua))"},
+      {[&] { host.CallMethod(title, "OnMissing"); }, "attempt to call a nil value (method 'OnMissing')"},
+      {[&] { host.CallMethodOf(owner, none, "OnDefaultUpdate"); },
+       "attempt to index a nil value (method 'OnDefaultUpdate' of screen 'Title' (data/Scripts/Title.lua))"},
+      // Inherited methods and callable tables are called.
+      {[&] { host.CallMethodOf(owner, title, "OnShared"); }, ""},
+      {[&] { host.CallMethodOf(owner, title, "OnCallable"); }, ""},
+      {[&] { host.CallFunction("Callable"); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const int rowsBefore = ErrorRows();
+    console_.lines.clear();
+    c.call();
+    if (!*c.row) {
+      EXPECT_EQ(rowsBefore, ErrorRows());
+      continue;
+    }
+    ASSERT_EQ(rowsBefore + 1, ErrorRows());
+    // The row is the named message alone: no empty traceback after it.
+    const std::string row = "<strong>Lua error:</strong> " + CGameLog::Escape(c.row) + "\t</FONT>";
+    EXPECT_NE(std::string::npos, Log().find(row)) << Log();
+    EXPECT_EQ((std::vector<std::string>{c.row}), console_.lines);
+  }
+  EXPECT_EQ(std::string::npos, Log().find("stack traceback"));
+  EXPECT_EQ(2, host.CallFunction<int>("tonumber", "2"));
+  EXPECT_TRUE(host.DoString("assert(CALLED == 2)"));
+  // The result forms give the empty value.
+  EXPECT_EQ("", host.CallMethodOf<std::string>(owner, title, "OnDefaultName"));
+  EXPECT_FALSE(host.CallFunction<luabind::object>("NoSuchFunctionAnywhere").is_valid());
+}
+
+TEST_F(ScriptHostTest, GlobalsThatRaiseForMissingNamesAreLookedUpProtected) {
+  // A "strict" mode: reading a global that is not defined raises.
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("function Defined() return 'here' end\n"
+                            "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k, 2) end })"));
+  host.CallFunction("StartApplication");
+  EXPECT_EQ("", host.CallFunction<std::string>("NotDefinedEither"));
+  EXPECT_EQ("here", host.CallFunction<std::string>("Defined"));
+  EXPECT_EQ(2, ErrorRows());
+  EXPECT_NE(std::string::npos, Log().find("undefined global StartApplication"));
+  ASSERT_TRUE(host.DoString("setmetatable(_G, nil)"));
+}
+
+TEST_F(ScriptHostTest, ErrorsRaisedEveryFrameAreOneRowAndOneConsoleLineEachAndACount) {
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString("function EveryFrame() error('the same <fault>') end"));
+  console_.lines.clear();
+  const unsigned long errorsBefore = host.ErrorCount();
+  for (int frame = 0; frame < 500; ++frame) {
+    host.CallFunction("EveryFrame");
+    host.CallFunction("NotThere");
+  }
+  EXPECT_EQ(2, ErrorRows());
+  CGameLog::Instance().FlushRepeats();
+  EXPECT_EQ(3, ErrorRows());
+  const std::string log = Log();
+  const std::size_t first = log.find("the same &lt;fault&gt;"), second = log.find("(global 'NotThere')");
+  const std::size_t count = log.find(">Error:</FONT>\n\t\t</STRONG></FONT>Last 2 rows repeated 499 more times\t");
+  ASSERT_NE(std::string::npos, count) << log;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, count);
+  ASSERT_EQ(2u, console_.lines.size());
+  EXPECT_NE(std::string::npos, console_.lines[0].find("the same <fault>"));
+  EXPECT_EQ(2, console_.shows);  // once for each row written
+  EXPECT_EQ(1000u, host.ErrorCount() - errorsBefore);
 }
 
 TEST_F(ScriptHostTest, StackDoesNotGrowAfterManyFailedCalls) {
@@ -218,13 +317,12 @@ TEST_F(ScriptHostTest, PercentInFileNamesIsNeverAFormat) {
 
 namespace {
 std::thread::id gRegistrationThread;
-void RegisterOnStart() {
+void RegisterOnStart(lua_State* L) {
   gRegistrationThread = std::this_thread::get_id();
-  lua_State* L = CScriptHost::Instance().GetState();
   lua_pushnumber(L, 41);
   lua_setglobal(L, "registered_on_start");
 }
-void RegisterAndFail() { throw std::runtime_error("binding table broken"); }
+void RegisterAndFail(lua_State*) { throw std::runtime_error("binding table broken"); }
 }  // namespace
 
 // The host started on a worker: registrations queued before it and the work
@@ -236,7 +334,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   host.GetState();  // nothing else is pending
   console_.lines.clear();
 
-  QueueFileRegistration(&RegisterOnStart, 1);
+  CScriptHost::AddBindings(&RegisterOnStart);
   std::thread::id preparedOn;
   CScriptHostStart start([&preparedOn] {
     preparedOn = std::this_thread::get_id();
@@ -251,7 +349,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_EQ(1, ErrorRows());
   EXPECT_EQ(2u, console_.lines.size());
 
-  QueueFileRegistration(&RegisterAndFail, 1);
+  CScriptHost::AddBindings(&RegisterAndFail);
   bool preparedAfterFailure = false;
   CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
   try {

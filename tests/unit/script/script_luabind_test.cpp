@@ -4,7 +4,6 @@
 
 #include "platform/core/LiveObject.h"
 #include "script/ScriptLuabind.h"
-#include "script/ScriptRegistry.h"
 #include "support/ScriptValues.h"
 
 namespace {
@@ -14,12 +13,11 @@ struct CProbeObject {
   void Set(int v) { value = v; }
 };
 
-void RegisterProbe() {
-  luabind::module(CScriptHost::Instance().GetState())[luabind::class_<CProbeObject>("CProbeObject")
-                                                           .def("Set", &CProbeObject::Set)
-                                                           .def_readonly("value", &CProbeObject::value)];
+void RegisterProbe(lua_State* L) {
+  luabind::module(L)[luabind::class_<CProbeObject>("CProbeObject")
+                         .def("Set", &CProbeObject::Set)
+                         .def_readonly("value", &CProbeObject::value)];
 }
-bool sQueued = QueueFileRegistration(&RegisterProbe, 3);
 
 // Live objects reach scripts as checked references, whose methods are looked up
 // in their class table directly unless the class has properties.
@@ -30,20 +28,26 @@ struct CLiveProbe : Orrery::CLiveObject {
 };
 struct CLiveProbeWithProperty : CLiveProbe {};
 
-void RegisterLiveProbes() {
+void RegisterLiveProbes(lua_State* L) {
   using namespace luabind;
-  module(CScriptHost::Instance().GetState())
+  module(L)
       [class_<CLiveProbe>("CLiveProbe").def(constructor<>()).def("Set", &CLiveProbe::Set).def("Get", &CLiveProbe::Get),
        class_<CLiveProbeWithProperty, CLiveProbe>("CLiveProbeWithProperty")
            .property("value", &CLiveProbe::Get, &CLiveProbe::Set)];
 }
-bool sLiveQueued = QueueFileRegistration(&RegisterLiveProbes, 3);
+
+// The host with the probe classes registered (after the engine's bindings).
+CScriptHost& ProbeHost() {
+  CScriptHost::AddBindings(&RegisterProbe);
+  CScriptHost::AddBindings(&RegisterLiveProbes);
+  return CScriptHost::Instance();
+}
 
 }  // namespace
 
 // Bound objects pass to script functions and methods; script objects come back.
 TEST(ScriptLuabind, BoundPointersObjectsAndMethods) {
-  CScriptHost& host = CScriptHost::Instance();
+  CScriptHost& host = ProbeHost();
   ASSERT_TRUE(host.DoString(
       "function Touch(o, v) o:Set(v) return o.value end\n"
       "function MakeTable() return { Twice = function(self, x) return x * 2 end } end"));
@@ -65,7 +69,7 @@ TEST(ScriptLuabind, BoundPointersObjectsAndMethods) {
 // fields of its own on it (which shadow its class's methods for that object
 // alone), read its properties, and derive Lua classes from its class.
 TEST(ScriptLuabind, LiveObjectsKeepFieldsPropertiesAndLuaClasses) {
-  CScriptHost& host = CScriptHost::Instance();
+  CScriptHost& host = ProbeHost();
   const unsigned long errorsBefore = host.ErrorCount();
   CLiveProbe a, b;
   CLiveProbeWithProperty withProperty;

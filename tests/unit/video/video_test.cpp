@@ -42,8 +42,11 @@ std::string MakeMovie(const testsupport::TempDir& dir, const std::string& name, 
 // A copy of the movie `from` whose Theora header declares another frame and
 // picture size (the packets stay those of the original size), as a hostile file
 // would: the header's fields are rewritten and the page's checksum set again.
+// The movie `from` written to `to` with its header declaring another frame and
+// picture (the picture's offset from the frame's left and bottom), the packets
+// left as they are.
 std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW,
-                             int picH) {
+                             int picH, int picX = 0, int picYFromBottom = 0, int major = 3) {
   std::ifstream in(from, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const unsigned char ident[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
@@ -60,8 +63,9 @@ std::string WithDeclaredSize(const std::string& from, const std::string& to, int
       put(12, (frameH + 15) / 16, 2);
       put(14, picW, 3);
       put(17, picH, 3);
-      put(20, 0, 1);
-      put(21, 0, 1);
+      put(7, major, 1);
+      put(20, picX, 1);
+      put(21, picYFromBottom, 1);
       ogg_page page{&bytes[at], static_cast<long>(headerLen), body, bodyLen};
       ogg_page_checksum_set(&page);
     }
@@ -82,6 +86,13 @@ uint32_t PixelOfLastFrame(COggTheoraReader& reader, int x, int y) {
   std::vector<uint32_t> out(static_cast<size_t>(f.width) * f.height);
   ConvertPicture(planes.planes, f.chroma, f.x, f.y, f.width, f.height, SColourKey(), false, 0, 0, out.data(), f.width);
   return out[static_cast<size_t>(y) * f.width + x];
+}
+
+// A kit frame's picture as ARGB pixels.
+std::vector<uint32_t> ArgbOf(const SVideoFrame& frame) {
+  std::vector<uint32_t> out(static_cast<size_t>(frame.width) * frame.height);
+  frame.ToArgb(out.data(), frame.width);
+  return out;
 }
 
 }  // namespace
@@ -121,6 +132,39 @@ TEST(ColourConvert, PicturesConvertPixelByPixelInEveryChromaLayout) {
                                           SColourKey());
         ASSERT_EQ(want, out[r * w + c]) << static_cast<int>(l.chroma) << " at " << c << "," << r;
       }
+  }
+}
+
+TEST(ColourConvert, EveryChromaPairWithManyLumaValuesGivesTheExactTerms) {
+  // 4:2:0: chroma sample (i, j) is Cb i, Cr j, so all 65,536 pairs appear, each
+  // under four luma values; two luma patterns put every luma value under each
+  // Cb and each Cr. Rows start at both chroma phases (the conversion runs
+  // eight pixels at a time from a chroma pair).
+  const int w = 512, h = 512;
+  std::vector<uint8_t> cb(256 * 256), cr(256 * 256), y(w * h);
+  for (int j = 0; j < 256; ++j)
+    for (int i = 0; i < 256; ++i) {
+      cb[j * 256 + i] = static_cast<uint8_t>(i);
+      cr[j * 256 + i] = static_cast<uint8_t>(j);
+    }
+  for (int pattern = 0; pattern < 2; ++pattern) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) y[r * w + c] = static_cast<uint8_t>(pattern ? c * 7 + r * 13 : c + (r >> 1) * 3);
+    const SPlane planes[3] = {{y.data(), w}, {cb.data(), 256}, {cr.data(), 256}};
+    for (int picX : {0, 1}) {
+      const int pw = w - picX;
+      std::vector<uint32_t> out(static_cast<size_t>(pw) * h);
+      ConvertPicture(planes, EChroma::k420, picX, 0, pw, h, SColourKey(), false, 0, 0, out.data(), pw);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < pw; ++c) {
+          const int lx = picX + c;
+          const uint32_t want =
+              YCbCrToArgb(PackYCbCr(y[r * w + lx], cb[(r >> 1) * 256 + (lx >> 1)], cr[(r >> 1) * 256 + (lx >> 1)]),
+                          SColourKey());
+          ASSERT_EQ(want, out[static_cast<size_t>(r) * pw + c]) << "pattern " << pattern << ", start " << picX
+                                                                 << ", pixel " << c << "," << r;
+        }
+    }
   }
 }
 
@@ -250,26 +294,36 @@ TEST(OggTheora, DecoderLibraryThatCannotBeLoadedRefusesMoviesWithItsReason) {
 // The frame a header declares is checked before the decoder is made: a frame
 // larger than a movie may have is refused with that reason, by the reader, the
 // movie entity and the video kit alike.
-TEST(OggTheora, DeclaredFramesLargerThanAMovieMayHaveAreRefusedWithTheReason) {
+TEST(OggTheora, DeclaredSizesThatCannotPlayAreRefusedWithTheReason) {
   testsupport::TempDir dir("video");
   testsupport::TempDir logDir("videolog");
   CGameLog::Instance().SetPath((logDir / "Log.html").string());
   CGameLog::Instance().WriteSystemInfo();
   const std::string small = MakeMovie(dir, "small.ogv", "--frames 4 --size 64x48");
   struct {
-    int frameW, frameH, picW, picH;
+    int frameW, frameH, picW, picH, picX, picYFromBottom;
     const char* refusal;  // empty: it plays
+    int major = 3;        // the Theora version's first number
   } cases[] = {
-      {4096, 4096, 4096, 4096, "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
-      {8192, 16, 8192, 16, "its frame of 8192 x 16 pixels is larger than a movie may have"},
-      {4096, 1040, 4000, 1040, "its frame of 4096 x 1040 pixels is larger than a movie may have"},
-      {2048, 2048, 2048, 2048, ""},
-      {3840, 1088, 3840, 1080, ""},  // a 1920 x 1080 video with its alpha half
+      {4096, 4096, 4096, 4096, 0, 0, "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
+      {8192, 16, 8192, 16, 0, 0, "its frame of 8192 x 16 pixels is larger than a movie may have"},
+      {4096, 1040, 4000, 1040, 0, 0, "its frame of 4096 x 1040 pixels is larger than a movie may have"},
+      // Headers the decoder itself refuses: the reason is read from the header.
+      {0, 0, 0, 0, 0, 0, "its frame of 0 x 0 pixels is empty"},
+      {64, 48, 100, 100, 0, 0, "its picture of 100 x 100 pixels is larger than its frame of 64 x 48 pixels"},
+      {64, 48, 64, 48, 10, 0, "its picture of 64 x 48 pixels at 10, 0 lies outside its frame of 64 x 48 pixels"},
+      {64, 48, 64, 48, 0, 10, "its picture of 64 x 48 pixels at 0, -10 lies outside its frame of 64 x 48 pixels"},
+      {64, 48, 64, 48, 0, 0, "its Theora version 4.", 4},
+      {2048, 2048, 2048, 2048, 0, 0, ""},
+      {3840, 1088, 3840, 1080, 0, 0, ""},  // a 1920 x 1080 video with its alpha half
   };
   for (const auto& c : cases) {
-    const std::string name = "declared" + std::to_string(c.frameW) + "x" + std::to_string(c.frameH) + ".ogv";
+    const std::string name = "declared" + std::to_string(c.frameW) + "x" + std::to_string(c.frameH) + "+" +
+                             std::to_string(c.picX) + "+" + std::to_string(c.picYFromBottom) + "-" +
+                             std::to_string(c.picW) + "-v" + std::to_string(c.major) + ".ogv";
     SCOPED_TRACE(name);
-    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH);
+    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH,
+                                              c.picX, c.picYFromBottom, c.major);
     COggTheoraReader reader;
     const bool opened = reader.Open(CDataSource::OpenFile(file));
     CVideoManager* manager = CVideoManager::Create(0);
@@ -424,7 +478,7 @@ TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {
         frame = clip->NextFrame();
       }
       if (!frame) break;
-      seen.push_back(frame->number * 1000 + Channel(frame->pixels[0], 8));
+      seen.push_back(frame->number * 1000 + Channel(ArgbOf(*frame)[0], 8));
       clip->PopFrame();
       clip->Update(1.0f / 25.0f);
     }
@@ -496,10 +550,11 @@ TEST(VideoKit, AlphaVideoHalfWidthTakesItsAlphaFromTheRightHalf) {
   EXPECT_EQ(720, clip->Height());
   const SVideoFrame* frame = clip->NextFrame();
   ASSERT_NE(nullptr, frame);
+  const std::vector<uint32_t> pixels = ArgbOf(*frame);
   std::vector<uint32_t> texture(640 * 720, 0);
-  CopyFrameRows(frame->pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
-  EXPECT_EQ(Channel(frame->pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
-  EXPECT_EQ(Rgb(frame->pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
+  CopyFrameRows(pixels.data(), frame->width, frame->height, 640, 720, true, texture.data(), 640);
+  EXPECT_EQ(Channel(pixels[20 * 1280 + 650], 16), Channel(texture[20 * 640 + 10], 24));
+  EXPECT_EQ(Rgb(pixels[20 * 1280 + 10]), Rgb(texture[20 * 640 + 10]));
   manager->DestroyClip(clip);
   CVideoManager::Destroy();
 }

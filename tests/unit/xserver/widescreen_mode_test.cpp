@@ -31,10 +31,7 @@ TEST(WidescreenMode, WideAndOfferedByTheDisplay) {
   if (!testsupport::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb missing";
   // The X server lists one display mode: its screen's size.
   testsupport::Xserver x;
-  ASSERT_TRUE(x.Start("1366x768x24"));
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ASSERT_TRUE(x.StartForSdl("1366x768x24"));
   struct Case {
     const char* what;
     int w, h;

@@ -61,10 +61,7 @@ int Wait(pid_t pid) { return testsupport::WaitFor(pid); }
 TEST(XInput, XdotoolEventsMatchInjectedOnes) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
   Xserver x;
-  ASSERT_TRUE(x.Start());
-  setenv("DISPLAY", x.display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ASSERT_TRUE(x.StartForSdl());
 
   LUX_Impl* lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));
   lux->System_SetFlag(Windowed, true);

@@ -1,0 +1,6 @@
+#include "media/bindings/MediaBindings.h"
+
+void RegisterMediaBindings(lua_State* L) {
+  RegisterAudioEntityBindings(L);
+  RegisterVideoBindings(L);
+}

@@ -1,0 +1,7 @@
+-- A screen class with no "OnDefaultUpdate".
+Broken = {}
+Broken.__index = Broken
+
+function CBroken(className, screen)
+  return setmetatable({ screen = screen }, Broken)
+end

@@ -1,0 +1,9 @@
+#pragma once
+// The script functions only the runner offers (tools/runner/RunnerScript.cpp).
+
+struct lua_State;
+
+// Registers "RunnerAttachPack", "RunnerPreloadedTextures", "RunnerPictureDecodes"
+// and "RunnerSameTexture"; the runner adds it to the script host after the
+// engine's bindings.
+void RegisterRunnerBindings(lua_State* L);

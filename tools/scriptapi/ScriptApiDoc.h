@@ -1,0 +1,28 @@
+#pragma once
+// The generated parts of docs/script-api.md, written from a read interface
+// (tools/scriptapi/ScriptApiReader.h) in the terms a script author uses: Lua
+// types (number, string, boolean, a class name), a method's object left out,
+// values a binding hands back through reference arguments shown as results.
+
+#include <string>
+
+#include "tools/scriptapi/ScriptApiReader.h"
+
+namespace scriptapi {
+
+// What `all` has beyond `base`: the functions, classes and values that are new
+// or whose overloads differ.
+SInterface Difference(const SInterface& all, const SInterface& base);
+
+// A C++ type as luabind names it ("float", "Vector const&", "CEntity*",
+// "std::string const&") in a script's terms ("number", "Vector", "CEntity?",
+// "string"). `registered` says whether the name is a bound class.
+std::string ScriptType(const std::string& cppType, const SInterface& api);
+
+// The text with every generated part ("classes", "functions", "values",
+// "runner") written anew from the interfaces; the rest as it was. On a missing
+// or unclosed marker the text comes back unchanged with `error` set.
+std::string FillGeneratedParts(const std::string& text, const SInterface& engine, const SInterface& runner,
+                               std::string& error);
+
+}  // namespace scriptapi
