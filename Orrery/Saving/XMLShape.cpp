@@ -131,10 +131,14 @@ const char* Declaration(const char* p) {
   return nullptr;
 }
 
-// Up to and past the end marker; null when it never comes.
+// Up to and past the end marker; null when it never comes. A loop of our own:
+// a checked C library's strstr measures the whole rest of the text on every
+// call, which made a file of many comments quadratic under the sanitizers.
 const char* PastMarker(const char* p, const char* marker) {
-  const char* at = std::strstr(p, marker);
-  return at ? at + std::strlen(marker) : nullptr;
+  const size_t length = std::strlen(marker);
+  for (; *p; ++p)
+    if (*p == marker[0] && std::strncmp(p, marker, length) == 0) return p + length;
+  return nullptr;
 }
 
 }  // namespace
