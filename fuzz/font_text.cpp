@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     BitmapFontData font;
     acGraphics::CFontLoaderTextFormat loader(f, &font, "data/Font/fuzz.fnt");
-    if (loader.Load() != 0) __builtin_trap();  // the text form always loads
+    // A damaged or cut-short file is refused (-1, with what was read kept);
+    // either way the loader ends, in bounded time and memory.
+    const int result = loader.Load();
+    if (result != 0 && result != -1) __builtin_trap();
     return 0;
 }
