@@ -32,16 +32,7 @@ char sDirectLookupTag = 0;
 char sReplacedTag = 0;
 
 // Pushes that table, made on first use.
-void PushReplacedTable(lua_State* L) {
-  lua_pushlightuserdata(L, &sReplacedTag);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_newtable(L);
-  lua_pushlightuserdata(L, &sReplacedTag);
-  lua_pushvalue(L, -2);
-  lua_rawset(L, LUA_REGISTRYINDEX);
-}
+void PushReplacedTable(lua_State* L) { PushRegistryTable(L, &sReplacedTag); }
 
 // True when the class table holds a property (a value luabind computes by
 // calling a function on the object): a plain table look-up would hand out the
@@ -109,15 +100,7 @@ void PushNewDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
 // Pushes the direct look-up metatable of cls (made on first use, then kept in
 // the registry), or false for a class that keeps luabind's.
 void PushDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
-  lua_pushlightuserdata(L, &sDirectLookupTag);
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, &sDirectLookupTag);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
+  PushRegistryTable(L, &sDirectLookupTag);
   lua_pushlightuserdata(L, cls);
   lua_rawget(L, -2);
   if (lua_isnil(L, -1)) {

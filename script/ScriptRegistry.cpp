@@ -25,17 +25,19 @@ namespace {
 // The key of the registry table that maps C functions to their descriptions.
 char sDescriptionsTag = 0;
 
-void PushDescriptions(lua_State* L) {
-  lua_pushlightuserdata(L, &sDescriptionsTag);
+void PushDescriptions(lua_State* L) { PushRegistryTable(L, &sDescriptionsTag); }
+}  // namespace
+
+void PushRegistryTable(lua_State* L, const void* key) {
+  lua_pushlightuserdata(L, const_cast<void*>(key));
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   lua_newtable(L);
-  lua_pushlightuserdata(L, &sDescriptionsTag);
+  lua_pushlightuserdata(L, const_cast<void*>(key));
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
-}  // namespace
 
 void RegisterCFunctions(lua_State* L, std::initializer_list<SScriptCFunction> functions) {
   PushDescriptions(L);

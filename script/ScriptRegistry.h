@@ -52,6 +52,10 @@ void RegisterCFunctions(lua_State* L, std::initializer_list<SScriptCFunction> fu
 // The description of the function at `index` when it was registered so.
 bool FindCFunctionDescription(lua_State* L, int index, std::string& arguments, std::string& results);
 
+// Pushes the table kept in the Lua registry under the light userdata `key` (the
+// address of a static of the caller), made empty on first use.
+void PushRegistryTable(lua_State* L, const void* key);
+
 class CScriptRegistry {
  public:
   static CScriptRegistry& Instance();

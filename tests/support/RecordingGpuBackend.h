@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,5 +132,14 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
  private:
   lux::gpu::GpuTexture mNext = 1;
 };
+
+// A device factory for a recording platform (MakeRecordingPlatform): each call
+// makes a new recording device, which gRecordingDevice then points at.
+inline RecordingGpuBackend* gRecordingDevice = nullptr;
+inline std::unique_ptr<lux::gpu::IGpuBackend> MakeRecordingBackend() {
+  auto d = std::make_unique<RecordingGpuBackend>();
+  gRecordingDevice = d.get();
+  return d;
+}
 
 }  // namespace lux::test

@@ -30,3 +30,13 @@ wait_for_exit() {
   done
   return 1
 }
+
+# end_of_game SECONDS: waits for the game started as $pid to end (false when it
+# still runs after that long), then sets rc to its exit status and clears pid
+# so that the test's clean-up no longer stops it.
+end_of_game() {
+  wait_for_exit "$pid" "$1" || return 1
+  wait "$pid"
+  rc=$?
+  pid=""
+}

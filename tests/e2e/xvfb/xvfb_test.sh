@@ -31,10 +31,7 @@ size=$("$xclient" shot "$win" "$work/first-frame.bmp") || fail "no screenshot"
 [ "$size" = "1280x1024" ] || fail "the window is $size, expected 1280x1024"
 "$xclient" close "$win" || fail "the close request was not sent"
 
-wait_for_exit "$pid" 60 || fail "the game did not end after the close request"
-wait "$pid"
-rc=$?
-pid=""
+end_of_game 60 || fail "the game did not end after the close request"
 [ "$rc" = 0 ] || fail "the game ended with exit code $rc"
 
 save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"

@@ -26,10 +26,7 @@ missing='"data/Scripts/Constants.lua", "data/Scripts/GameInit.lua" and "data/Res
 # The box waits for the player; the program goes on only when it is closed.
 kill -0 "$pid" 2>/dev/null || fail "the game ended while its message box was shown"
 "$xclient" close "$box" || fail "the close request was not sent"
-wait_for_exit "$pid" 30 || fail "the game did not end after its message box was closed"
-wait "$pid"
-rc=$?
-pid=""
+end_of_game 30 || fail "the game did not end after its message box was closed"
 [ "$rc" != 0 ] || fail "the game ended with exit status 0"
 grep -qF "No game data in $work/empty: $missing" "$work/stderr.txt" || fail "standard error does not say what is missing: $(cat "$work/stderr.txt")"
 save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"

@@ -53,10 +53,7 @@ wait_geometry "$child" 800x600+0+0 "after the parent shrank"
 "$xclient" probe "$child" 790 590 $colour 8 30 || fail "the picture is not shown after the parent shrank"
 
 "$xclient" close "$child" || fail "the close request was not sent"
-wait_for_exit "$pid" 30 || fail "the game did not end after the close request"
-wait "$pid"
-rc=$?
-pid=""
+end_of_game 30 || fail "the game did not end after the close request"
 [ "$rc" = 0 ] || fail "the game ended with exit code $rc"
 grep -qxF -- "----HINT: LUX is destroyed." "$save/app.log" || fail "app.log lacks the shut-down"
 grep -qF "Error:</FONT>" "$save/Log.html" && fail "Log.html has Error rows"
@@ -66,10 +63,7 @@ grep -qF "Error:</FONT>" "$save/Log.html" && fail "Log.html has Error rows"
 "$game" --parent-window 0x7ffffff & pid=$!
 box=$("$xclient" find "Error" 60) || fail "no message box about the missing parent"
 "$xclient" close "$box" || fail "the close request was not sent to the message box"
-wait_for_exit "$pid" 30 || fail "the game did not end after its message box was closed"
-wait "$pid"
-rc=$?
-pid=""
+end_of_game 30 || fail "the game did not end after its message box was closed"
 [ "$rc" = 1 ] || fail "a start without its parent window ended with exit code $rc"
 grep -qF "the parent window 0x7ffffff does not exist" "$save/app.log" || fail "app.log does not say that the parent is missing"
 

@@ -50,10 +50,7 @@ case $request in
   close) "$xclient" close "$win" || fail "the close request was not sent" ;;
   sigterm) kill -TERM "$pid" || fail "the signal was not sent" ;;
 esac
-wait_for_exit "$pid" 30 || fail "the game did not end after the $request request while another window had the focus"
-wait "$pid"
-rc=$?
-pid=""
+end_of_game 30 || fail "the game did not end after the $request request while another window had the focus"
 exec 4>&-  # the other window's program ends with its input
 [ "$rc" = 0 ] || fail "the game ended with exit code $rc"
 grep -q '^Windowed=1' "$save/app.ini" || fail "app.ini does not keep the window mode"

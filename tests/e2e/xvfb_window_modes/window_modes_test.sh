@@ -133,10 +133,7 @@ else
 fi
 
 "$xclient" close "$win" || fail "the close request was not sent"
-wait_for_exit "$pid" 30 || fail "the game did not end after the close request"
-wait "$pid"
-rc=$?
-pid=""
+end_of_game 30 || fail "the game did not end after the close request"
 [ "$rc" = 0 ] || fail "the game ended with exit code $rc"
 grep -q "^Windowed=$final" "$save/app.ini" || fail "app.ini does not keep the window mode"
 grep -q '^Widescreen='"$widescreen" "$save/app.ini" || fail "app.ini lost the scaled-mode setting"

@@ -16,13 +16,7 @@
 
 namespace {
 
-lux::test::RecordingGpuBackend* gDevice = nullptr;
-
-std::unique_ptr<lux::gpu::IGpuBackend> MakeRecording() {
-  auto d = std::make_unique<lux::test::RecordingGpuBackend>();
-  gDevice = d.get();
-  return d;
-}
+lux::test::RecordingGpuBackend*& gDevice = lux::test::gRecordingDevice;
 
 // An engine over the platform that the test started, with a resource script of
 // two sprites.
@@ -39,7 +33,7 @@ class CursorEngine : public SOLVFramework::CEngine {
 }  // namespace
 
 TEST(EngineCursor, TheCursorSpriteIsDrawnAtTheMouseWhileTheSystemCursorIsHidden) {
-  LUX_Impl* lux = lux::test::MakeRecordingPlatform(&MakeRecording, 160, 120);
+  LUX_Impl* lux = lux::test::MakeRecordingPlatform(&lux::test::MakeRecordingBackend, 160, 120);
   ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
   struct Case {
     const char* what;

@@ -26,13 +26,7 @@ namespace {
 using Orrery::CSpriteExEntity;
 using SOLVFramework::CEntity;
 
-lux::test::RecordingGpuBackend* gDevice = nullptr;
-
-std::unique_ptr<lux::gpu::IGpuBackend> MakeRecording() {
-  auto d = std::make_unique<lux::test::RecordingGpuBackend>();
-  gDevice = d.get();
-  return d;
-}
+lux::test::RecordingGpuBackend*& gDevice = lux::test::gRecordingDevice;
 
 // What a frame drew: per draw call its texture and vertices.
 struct Drawn {
@@ -74,7 +68,7 @@ void GiveSprite(CSpriteExEntity* e, luxSprite* sprite, bool owned) {
 class EntityQuads : public ::testing::Test {
  protected:
   void SetUp() override {
-    lux = lux::test::MakeRecordingPlatform(&MakeRecording, 160, 120);
+    lux = lux::test::MakeRecordingPlatform(&lux::test::MakeRecordingBackend, 160, 120);
     ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
   }
   void TearDown() override {

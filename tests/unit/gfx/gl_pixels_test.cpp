@@ -16,6 +16,7 @@
 
 #include "platform/gpu/GlBackend.h"
 #include "platform/gpu/Renderer.h"
+#include "support/OffscreenGl.h"
 #include "support/QuadRecord.h"
 
 using lux::gpu::GlBackend;
@@ -32,42 +33,21 @@ struct Rgb {
 
 class GlPixelsTest : public ::testing::TestWithParam<bool> {
  public:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      sSkip = std::string("no video: ") + SDL_GetError();
-      return;
-    }
-    GlBackend::PrepareContextAttributes();
-    sWindow = SDL_CreateWindow("gl pixels", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!sWindow) {
-      sSkip = std::string("no window: ") + SDL_GetError();
-      return;
-    }
-    std::string err;
-    sBackend = GlBackend::Create(sWindow, err).release();
-    if (!sBackend) sSkip = err;
-  }
-  static void TearDownTestSuite() {
-    delete sBackend;
-    sBackend = nullptr;
-    if (sWindow) SDL_DestroyWindow(sWindow);
-    sWindow = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  static void SetUpTestSuite() { sGl.Open("gl pixels", kW, kH); }
+  static void TearDownTestSuite() { sGl.Close(); }
   void SetUp() override {
-    if (!sBackend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sSkip;
-    sBackend->AllowWindowFramebuffer(GetParam());
+    if (!sGl.backend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sGl.skip;
+    sGl.backend->AllowWindowFramebuffer(GetParam());
     RendererConfig cfg;
     cfg.screenW = kW;
     cfg.screenH = kH;
-    r = std::make_unique<Renderer>(*sBackend, cfg, [this](const std::string& e) { errors.push_back(e); });
+    r = std::make_unique<Renderer>(*sGl.backend, cfg, [this](const std::string& e) { errors.push_back(e); });
     // The window (as the game's) has what drawing into it needs.
-    ASSERT_EQ(sBackend->DrawsIntoWindow(), GetParam());
+    ASSERT_EQ(sGl.backend->DrawsIntoWindow(), GetParam());
   }
   void TearDown() override {
     r.reset();
-    if (sBackend) sBackend->AllowWindowFramebuffer(true);
+    if (sGl.backend) sGl.backend->AllowWindowFramebuffer(true);
   }
 
   static luxQuadRecord Quad(float x, float y, float w, float h, uint32_t color, luxTexture* tex = nullptr,
@@ -133,17 +113,13 @@ class GlPixelsTest : public ::testing::TestWithParam<bool> {
     }
   }
 
-  static SDL_Window* sWindow;
-  static GlBackend* sBackend;
-  static std::string sSkip;
+  static lux::test::OffscreenGl sGl;
   std::unique_ptr<Renderer> r;
   std::vector<std::string> errors;
   std::vector<uint8_t> pixels;
 };
 
-SDL_Window* GlPixelsTest::sWindow = nullptr;
-GlBackend* GlPixelsTest::sBackend = nullptr;
-std::string GlPixelsTest::sSkip;
+lux::test::OffscreenGl GlPixelsTest::sGl;
 
 TEST_P(GlPixelsTest, ClearsToOpaqueBlackAndToAColour) {
   ASSERT_TRUE(r->BeginScene(nullptr));
@@ -361,7 +337,7 @@ TEST_P(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchang
     translucent();
   }
   r->PresentPending();
-  EXPECT_TRUE(sBackend->ProgramsWarm());
+  EXPECT_TRUE(sGl.backend->ProgramsWarm());
   DrawAndCheckEveryStageCombination();
   translucent();
 }
@@ -425,7 +401,7 @@ TEST_P(GlPixelsTest, DesktopScaledPictureIsCentred) {
   cfg.desktopW = kW;
   cfg.desktopH = kH + 20;
   cfg.desktopScaled = true;
-  r = std::make_unique<Renderer>(*sBackend, cfg, [](const std::string&) {});
+  r = std::make_unique<Renderer>(*sGl.backend, cfg, [](const std::string&) {});
   ASSERT_TRUE(r->BeginScene(nullptr));
   r->ClearScreen(0xFF0000FFu);
   r->DrawQuad(Quad(0, 0, 64, 48, 0xFFFFFFFFu));
@@ -463,7 +439,7 @@ TEST_P(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
   Read();
   const std::vector<uint8_t> back = pixels;
 
-  sBackend->DrawBackBufferToWindow(kW, kH);
+  sGl.backend->DrawBackBufferToWindow(kW, kH);
   std::vector<uint8_t> window(back.size());
   GLint drawn = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawn);
@@ -547,9 +523,9 @@ TEST_P(GlPixelsTest, SameFrameInTheWindowAndOffScreen) {
   const std::vector<uint8_t> first = pixels;
   // The other path, with a renderer of its own.
   r.reset();
-  sBackend->AllowWindowFramebuffer(!GetParam());
-  r = std::make_unique<Renderer>(*sBackend, RendererConfig{kW, kH, kW, kH}, [](const std::string&) {});
-  ASSERT_NE(sBackend->DrawsIntoWindow(), GetParam());
+  sGl.backend->AllowWindowFramebuffer(!GetParam());
+  r = std::make_unique<Renderer>(*sGl.backend, RendererConfig{kW, kH, kW, kH}, [](const std::string&) {});
+  ASSERT_NE(sGl.backend->DrawsIntoWindow(), GetParam());
   DrawMixedFrame(*r, made);
   Read();
   size_t differ = 0;
@@ -619,8 +595,8 @@ TEST_P(GlPixelsTest, StreamedVerticesReachTheirDrawsWhileTheStreamIsReused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sBackend->ConfigureStream(c.persistent, c.first, c.max);
-    EXPECT_EQ(sBackend->StreamIsPersistent(), c.persistent && ringAvailable);
+    sGl.backend->ConfigureStream(c.persistent, c.first, c.max);
+    EXPECT_EQ(sGl.backend->StreamIsPersistent(), c.persistent && ringAvailable);
     for (int frame = 0; frame < 2; ++frame) {
       ASSERT_TRUE(r->BeginScene(nullptr));
       r->ClearScreen(0);
@@ -647,10 +623,10 @@ TEST_P(GlPixelsTest, StreamedVerticesReachTheirDrawsWhileTheStreamIsReused) {
       EXPECT_EQ(wrong, 0) << "frame " << frame << ", first wrong pixel " << first;
     }
     if (c.persistent && ringAvailable) {
-      EXPECT_EQ(sBackend->StreamCapacity(), c.max);
+      EXPECT_EQ(sGl.backend->StreamCapacity(), c.max);
     }
   }
-  sBackend->ConfigureStream(true);
+  sGl.backend->ConfigureStream(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenPaths, GlPixelsTest, ::testing::Values(true, false),

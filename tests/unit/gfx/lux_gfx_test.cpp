@@ -18,13 +18,7 @@
 
 namespace {
 
-lux::test::RecordingGpuBackend* gDevice = nullptr;
-
-std::unique_ptr<lux::gpu::IGpuBackend> MakeRecording() {
-  auto d = std::make_unique<lux::test::RecordingGpuBackend>();
-  gDevice = d.get();
-  return d;
-}
+lux::test::RecordingGpuBackend*& gDevice = lux::test::gRecordingDevice;
 
 int gRestores = 0;
 bool CountRestore() {
@@ -35,7 +29,7 @@ bool CountRestore() {
 struct LuxGfx : ::testing::Test {
   LUX_Impl* lux = nullptr;
   void SetUp() override {
-    lux = lux::test::MakeRecordingPlatform(&MakeRecording, 160, 120);
+    lux = lux::test::MakeRecordingPlatform(&lux::test::MakeRecordingBackend, 160, 120);
   }
   void TearDown() override {
     if (lux) lux->ReleaseRef();

@@ -18,6 +18,7 @@
 #include "media/video/VideoPicture.h"
 #include "platform/gpu/GlBackend.h"
 #include "platform/gpu/Renderer.h"
+#include "support/OffscreenGl.h"
 #include "support/QuadRecord.h"
 
 using lux::gpu::GlBackend;
@@ -77,42 +78,21 @@ struct SFrame {
 
 class VideoGpuTest : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      sSkip = std::string("no video: ") + SDL_GetError();
-      return;
-    }
-    GlBackend::PrepareContextAttributes();
-    sWindow = SDL_CreateWindow("video pixels", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!sWindow) {
-      sSkip = std::string("no window: ") + SDL_GetError();
-      return;
-    }
-    std::string err;
-    sBackend = GlBackend::Create(sWindow, err).release();
-    if (!sBackend) sSkip = err;
-  }
-  static void TearDownTestSuite() {
-    delete sBackend;
-    sBackend = nullptr;
-    if (sWindow) SDL_DestroyWindow(sWindow);
-    sWindow = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  static void SetUpTestSuite() { sGl.Open("video pixels", kW, kH); }
+  static void TearDownTestSuite() { sGl.Close(); }
   void SetUp() override {
-    if (!sBackend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sSkip;
+    if (!sGl.backend) GTEST_SKIP() << "OpenGL 3.3 not available: " << sGl.skip;
     // The device's program, which a software rasterizer leaves to the CPU.
-    sBackend->SetConvertsVideo(true);
+    sGl.backend->SetConvertsVideo(true);
     lux::gpu::RendererConfig cfg;
     cfg.screenW = kW;
     cfg.screenH = kH;
-    r = std::make_unique<Renderer>(*sBackend, cfg, [this](const std::string& e) { errors.push_back(e); });
+    r = std::make_unique<Renderer>(*sGl.backend, cfg, [this](const std::string& e) { errors.push_back(e); });
   }
   void TearDown() override {
     r.reset();
-    if (sBackend) sBackend->ConfigureStream(true);
-    if (sBackend) sBackend->SetConvertsVideo(!GlBackend::IsSoftwareRasterizer(sBackend->RendererName()));
+    if (sGl.backend) sGl.backend->ConfigureStream(true);
+    if (sGl.backend) sGl.backend->SetConvertsVideo(!GlBackend::IsSoftwareRasterizer(sGl.backend->RendererName()));
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 
@@ -151,16 +131,12 @@ class VideoGpuTest : public ::testing::Test {
     if (!into) r->FreeTexture(t);
   }
 
-  static SDL_Window* sWindow;
-  static GlBackend* sBackend;
-  static std::string sSkip;
+  static lux::test::OffscreenGl sGl;
   std::unique_ptr<Renderer> r;
   std::vector<std::string> errors;
 };
 
-SDL_Window* VideoGpuTest::sWindow = nullptr;
-GlBackend* VideoGpuTest::sBackend = nullptr;
-std::string VideoGpuTest::sSkip;
+lux::test::OffscreenGl VideoGpuTest::sGl;
 
 TEST_F(VideoGpuTest, EveryLayoutAndOptionGivesTheCpuPixels) {
   SVideoPictureOptions plain;
@@ -207,7 +183,7 @@ TEST_F(VideoGpuTest, EveryLayoutAndOptionGivesTheCpuPixels) {
   };
   // Through the buffer mapped for good, and where the driver lacks it.
   for (bool persistent : {true, false}) {
-    sBackend->ConfigureStream(persistent);
+    sGl.backend->ConfigureStream(persistent);
     for (const SCase& c : cases) {
       const SFrame* frame = nullptr;
       for (const SFrame& f : frames)
@@ -266,7 +242,7 @@ TEST_F(VideoGpuTest, ConversionInTheMiddleOfAFrameLeavesTheScreenAsItWas) {
 TEST_F(VideoGpuTest, FramesWrittenForTheDeviceToCopyReachTheTexture) {
   for (bool persistent : {true, false}) {
     SCOPED_TRACE(persistent ? "buffer mapped for good" : "without buffer storage");
-    sBackend->ConfigureStream(persistent);
+    sGl.backend->ConfigureStream(persistent);
     luxTexture* t = r->CreateTexture(20, 10);
     ASSERT_NE(t, nullptr);
     // Frames smaller than the texture: the pixels outside stay as they were.
