@@ -14,6 +14,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
 #include "support/FileText.h"
+#include "support/RepeatedRowCount.h"
 
 namespace fs = std::filesystem;
 
@@ -134,16 +135,10 @@ TEST_F(System, RepeatedLinesFromManyThreadsAreAllCounted) {
   std::istringstream in(ReadFile(dir.path / "app.log"));
   std::string line;
   long total = 0;
-  const std::string counted = "Last row repeated ";
   while (std::getline(in, line)) {
     if (line == "end") break;
-    if (line.rfind(counted, 0) == 0) {
-      std::string number;
-      for (char c : line.substr(counted.size())) {
-        if (c == ' ') break;
-        if (c != ',') number += c;
-      }
-      total += std::stol(number);
+    if (const long n = lux::test::RowsCounted(line); n >= 0) {
+      total += n;
     } else {
       EXPECT_EQ(0u, line.find("thread ")) << line;
       EXPECT_EQ(22u, line.size()) << line;

@@ -10,6 +10,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "support/FileText.h"
+#include "support/RepeatedRowCount.h"
 
 namespace fs = std::filesystem;
 
@@ -152,17 +153,6 @@ std::vector<std::string> RowTexts(const std::string& html) {
   }
   return rows;
 }
-// "Last row repeated 1,234 more times[ so far]" -> 1234; -1 for any other row.
-long RepeatCount(const std::string& row) {
-  const std::string counted = "Last row repeated ";
-  if (row.rfind(counted, 0) != 0) return -1;
-  std::string number;
-  for (char c : row.substr(counted.size())) {
-    if (c == ' ') break;
-    if (c != ',') number += c;
-  }
-  return std::stol(number);
-}
 }  // namespace
 
 TEST_F(GameLogTest, RepeatedRowsAreWrittenOnceWithTheirCount) {
@@ -210,7 +200,7 @@ TEST_F(GameLogTest, RepeatedRowsFromManyThreadsAreAllCounted) {
   std::string text = ReadFile(path_);
   long total = 0;
   for (const std::string& row : RowTexts(text)) {
-    long n = RepeatCount(row);
+    long n = lux::test::RowsCounted(row);
     if (n < 0) {
       EXPECT_EQ(0u, row.find("thread ")) << row;
       n = 1;
