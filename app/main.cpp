@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   {
     GameApp app;
     if (parent > 0)
-      app.GetLux()->System_SetWindowHandle(ParentWindow, reinterpret_cast<luxWindowHandle>(static_cast<uintptr_t>(parent)));
+      app.GetLux()->System_SetWindowHandle(ParentWindow,
+                                           reinterpret_cast<luxWindowHandle>(static_cast<uintptr_t>(parent)));
     started = app.Init();
     if (started) app.Run();
   }

@@ -63,7 +63,8 @@ struct Files {
   Files() {
     for (int i = 0; i < kEffects; ++i) {
       std::string p = Folder() + "/fx" + std::to_string(i) + ".wav";
-      WriteFile(p, i % 2 ? 22050 : 44100, i % 3 ? 1 : 2, 0.5 + 0.05 * i, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 200.0 + 40 * i);
+      WriteFile(p, i % 2 ? 22050 : 44100, i % 3 ? 1 : 2, 0.5 + 0.05 * i, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                200.0 + 40 * i);
       effects.push_back(p);
     }
     for (int i = 0; i < kStreams; ++i) {
@@ -81,9 +82,8 @@ const Files& TestFiles() {
 }
 
 void SetShare(benchmark::State& state) {
-  state.counters["core_%"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kBufferSeconds / 100.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_%"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBufferSeconds / 100.0,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The engine: manager, tracks and the mixer with resampling and stream decoding.

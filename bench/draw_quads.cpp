@@ -37,7 +37,9 @@ class CountingBackend final : public lux::gpu::IGpuBackend {
   void UpdateTexture(lux::gpu::GpuTexture t, int x, int y, int w, int h, const uint32_t* p, int pitch) override {
     mInner->UpdateTexture(t, x, y, w, h, p, pitch);
   }
-  bool ReadTexture(lux::gpu::GpuTexture t, int w, int h, uint32_t* p) override { return mInner->ReadTexture(t, w, h, p); }
+  bool ReadTexture(lux::gpu::GpuTexture t, int w, int h, uint32_t* p) override {
+    return mInner->ReadTexture(t, w, h, p);
+  }
   void DeleteTexture(lux::gpu::GpuTexture t) override { mInner->DeleteTexture(t); }
   int MaxTextureSize() override { return mInner->MaxTextureSize(); }
   lux::gpu::GpuFramebuffer CreateFramebuffer(lux::gpu::GpuTexture t, int w, int h, bool d) override {
@@ -146,10 +148,14 @@ void DrawQuads(benchmark::State& state, int mode) {
     p.lux->Gfx_ClearScreen(0);
     for (int i = 0; i < n; ++i) {
       const float x = static_cast<float>((i * 37) % 1000), y = static_cast<float>((i * 53) % 740);
-      q.v[0].x = x;      q.v[0].y = y;
-      q.v[1].x = x + 24; q.v[1].y = y;
-      q.v[2].x = x + 24; q.v[2].y = y + 24;
-      q.v[3].x = x;      q.v[3].y = y + 24;
+      q.v[0].x = x;
+      q.v[0].y = y;
+      q.v[1].x = x + 24;
+      q.v[1].y = y;
+      q.v[2].x = x + 24;
+      q.v[2].y = y + 24;
+      q.v[3].x = x;
+      q.v[3].y = y + 24;
       q.tex = mode == 0 ? p.textures[0] : mode == 1 ? p.textures[(i / run) % 8] : p.textures[i % 8];
       p.lux->Gfx_DrawQuad(q);
     }

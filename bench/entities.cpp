@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/BenchPlatform.h"
-#include "framework/SpriteEntity.h"
 #include "framework/EntityManager.h"
+#include "framework/SpriteEntity.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/drawing/luxSprite.h"
 #include "script/ScriptHost.h"
@@ -68,9 +68,7 @@ Scene& TheScene() {
   return scene;
 }
 
-void Present(LUX* lux) {
-  lux->Gfx_PresentScene();
-}
+void Present(LUX* lux) { lux->Gfx_PresentScene(); }
 
 void BM_EntityUpdate(benchmark::State& state) {
   Scene& s = TheScene();

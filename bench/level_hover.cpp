@@ -15,9 +15,9 @@
 #include "framework/EntityManager.h"
 #include "gui/GuiInput.h"
 #include "platform/pictures/TextureLoad.h"
+#include "src/Base/ScriptBindings.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/PlayField.h"
-#include "src/Base/ScriptBindings.h"
 #include "src/Game/ScriptObjectHolder.h"
 
 namespace {
@@ -27,8 +27,14 @@ constexpr int kSide = 64;
 
 struct MovingMouse : Orrery::IGuiInput {
   float x = 0, y = 0;
-  void GetFrameMouse(float& ox, float& oy) override { ox = x; oy = y; }
-  void GetPlatformMouse(float& ox, float& oy) override { ox = x; oy = y; }
+  void GetFrameMouse(float& ox, float& oy) override {
+    ox = x;
+    oy = y;
+  }
+  void GetPlatformMouse(float& ox, float& oy) override {
+    ox = x;
+    oy = y;
+  }
   bool KeyDown(int) override { return false; }
   bool KeyReleased(int) override { return false; }
   bool KeyHeld(int) override { return false; }
@@ -86,8 +92,7 @@ struct Scene {
     for (int i = 0; i < kObjects; ++i) {
       Orrery::CAnimation* p = Orrery::CAnimation::CreateEmpty(kSide, kSide);
       SetTextureAlpha(p->GetTexture(), kSide, kSide, alpha);
-      field->CreateObject("o" + std::to_string(i), p, PlaceX(i), PlaceY(i), static_cast<float>(i % 7) * 0.1f, 0,
-                          1, 1);
+      field->CreateObject("o" + std::to_string(i), p, PlaceX(i), PlaceY(i), static_cast<float>(i % 7) * 0.1f, 0, 1, 1);
     }
     list.Update(0);
   }

@@ -50,7 +50,10 @@ void BM_EnginePhysics(benchmark::State& state) {
       pw = w;
       ph = h;
     }));
-    if (ground) objects.back()->SetAsGround(); else objects.back()->SetAsBox();
+    if (ground)
+      objects.back()->SetAsGround();
+    else
+      objects.back()->SetAsBox();
     objects.back()->SetActive(true);
   };
   add(512.0f, 740.0f, 1024.0f, 20.0f, true);

@@ -106,9 +106,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_platform_sprites: the platform did not start\n");
     return 1;
   }
-  int rc = sprites ? Sprites(lux, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6])
-           : png   ? Png(lux, argv[2], std::atoi(argv[3]))
-                   : Pictures(lux, std::atoi(argv[2]), argv + 3, argc - 3);
+  int rc = sprites
+               ? Sprites(lux, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6])
+           : png ? Png(lux, argv[2], std::atoi(argv[3]))
+                 : Pictures(lux, std::atoi(argv[2]), argv + 3, argc - 3);
   lux->ReleaseRef();
   return rc;
 }

@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   HTEXTURE backTex = lux->Gfx_CreateTexture(1024, 768);
   if (uint32_t* px = lux->Gfx_LockTexture(backTex, false, 0, 0, 0, 0)) {
     for (int y = 0; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x) px[y * 1024 + x] = 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3) << 8 | 0x40u;
+      for (int x = 0; x < 1024; ++x)
+        px[y * 1024 + x] = 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3) << 8 | 0x40u;
     lux->Gfx_UnlockTexture(backTex);
   }
   luxSprite backSprite(backTex, 0, 0, 1024, 768);
@@ -173,11 +174,11 @@ int main(int argc, char** argv) {
   CResourcePreloadManager::Options options;
   options.framesPerSecond = [&fps] { return float(fps); };
   struct Paced {
-    Stats all, work;    // every frame; the frames in which the preloader wrote pixels
-    Stats update;       // the preloader's Update in those frames
-    Stats other;        // the frames of the same run in which it wrote nothing
-    Stats made;         // the frames in which it made a texture (and wrote no rows)
-    Stats madeUpdate;   // the preloader's Update in those frames
+    Stats all, work;                     // every frame; the frames in which the preloader wrote pixels
+    Stats update;                        // the preloader's Update in those frames
+    Stats other;                         // the frames of the same run in which it wrote nothing
+    Stats made;                          // the frames in which it made a texture (and wrote no rows)
+    Stats madeUpdate;                    // the preloader's Update in those frames
     double workOver = 0, otherOver = 0;  // shares of those frames over 1.5x the run's median
     size_t frames = 0, workFrames = 0;
     // Frames over 1.5x the run's median, of all: the frames that made a
@@ -292,39 +293,42 @@ int main(int argc, char** argv) {
   std::printf("frames without preloader (%zu): median %.3f ms, p99 %.3f ms, max %.3f ms\n", plain.size(), a.median,
               a.p99, a.max);
   auto printPaced = [&](const char* what, const Paced& r) {
-    std::printf("%s: %zu frames, %.1f s for %d pictures: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what,
-                r.frames, r.seconds, files, r.all.median, r.all.p99, r.all.max);
-    std::printf("  frames that wrote pixels (%zu): median %.3f ms (%.2fx the median without), max %.3f ms; "
-                "longest Update %.3f ms\n",
-                r.workFrames, r.work.median, r.work.median / a.median, r.work.max, r.longestUpdate);
-    std::printf("  the preloader's Update in those frames: median %.3f ms, p99 %.3f ms (p99 = %.2fx the median "
-                "frame without)\n",
-                r.update.median, r.update.p99, r.update.p99 / a.median);
-    std::printf("  largest frame while preloading / largest without: %.2f; / median without: %.2f\n",
-                r.all.max / a.max, r.all.max / a.median);
+    std::printf("%s: %zu frames, %.1f s for %d pictures: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, r.frames,
+                r.seconds, files, r.all.median, r.all.p99, r.all.max);
+    std::printf(
+        "  frames that wrote pixels (%zu): median %.3f ms (%.2fx the median without), max %.3f ms; "
+        "longest Update %.3f ms\n",
+        r.workFrames, r.work.median, r.work.median / a.median, r.work.max, r.longestUpdate);
+    std::printf(
+        "  the preloader's Update in those frames: median %.3f ms, p99 %.3f ms (p99 = %.2fx the median "
+        "frame without)\n",
+        r.update.median, r.update.p99, r.update.p99 / a.median);
+    std::printf("  largest frame while preloading / largest without: %.2f; / median without: %.2f\n", r.all.max / a.max,
+                r.all.max / a.median);
   };
   auto printShares = [&](const Paced& r) {
-    std::printf("  against the frames of the same run that wrote nothing: median %.3f ms, p99 %.3f ms; "
-                "work / other: median %.2f, p99 %.2f; frames over 1.5x the run's median: %.1f %% of the work "
-                "frames, %.1f %% of the others\n",
-                r.other.median, r.other.p99, r.work.median / r.other.median, r.work.p99 / r.other.p99, r.workOver,
-                r.otherOver);
+    std::printf(
+        "  against the frames of the same run that wrote nothing: median %.3f ms, p99 %.3f ms; "
+        "work / other: median %.2f, p99 %.2f; frames over 1.5x the run's median: %.1f %% of the work "
+        "frames, %.1f %% of the others\n",
+        r.other.median, r.other.p99, r.work.median / r.other.median, r.work.p99 / r.other.p99, r.workOver, r.otherOver);
   };
   printPaced("preloading, a band per frame", banded);
   printShares(banded);
   printPaced("preloading, whole pictures  ", whole);
   printShares(whole);
   auto printOver = [&](const char* scene, const Stats& without, const Paced& r) {
-    std::printf("%s scene, bands: median without %.3f ms, while loading %.3f ms; frames over 1.5x the loading "
-                "median: made a texture %zu of %zu (their median %.3f ms = %.2fx, max %.3f ms; Update median %.3f "
-                "ms, max %.3f ms), wrote a band %zu of %zu, wrote nothing %zu of %zu\n",
-                scene, without.median, r.all.median, r.madeOver, r.madeFrames, r.made.median,
-                r.made.median / r.all.median, r.made.max, r.madeUpdate.median, r.madeUpdate.max, r.bandOver,
-                r.bandFrames, r.restOver, r.restFrames);
+    std::printf(
+        "%s scene, bands: median without %.3f ms, while loading %.3f ms; frames over 1.5x the loading "
+        "median: made a texture %zu of %zu (their median %.3f ms = %.2fx, max %.3f ms; Update median %.3f "
+        "ms, max %.3f ms), wrote a band %zu of %zu, wrote nothing %zu of %zu\n",
+        scene, without.median, r.all.median, r.madeOver, r.madeFrames, r.made.median, r.made.median / r.all.median,
+        r.made.max, r.madeUpdate.median, r.madeUpdate.max, r.bandOver, r.bandFrames, r.restOver, r.restFrames);
   };
-  std::printf("level-like scene (full-screen background under the sprites): frames without preloader (%zu): "
-              "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              levelPlain.size(), la.median, la.p99, la.max);
+  std::printf(
+      "level-like scene (full-screen background under the sprites): frames without preloader (%zu): "
+      "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+      levelPlain.size(), la.median, la.p99, la.max);
   printShares(levelBanded);
   printOver("light", a, banded);
   printOver("level", la, levelBanded);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "Orrery/Engine/ScriptUtilities.h"
+#include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/pictures/TextureLoad.h"
 #include "script/ScriptHost.h"
 #include "src/Base/ScriptBindings.h"
-#include "framework/EntityManager.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ void BM_TestSpritePoint(benchmark::State& state) {
   luxSprite sprite(AlphaPicture(), 0, 0, 64, 64);
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Orrery::TestSpritePoint(sprite, static_cast<float>(i & 63), static_cast<float>((i >> 6) & 63)));
+    benchmark::DoNotOptimize(
+        Orrery::TestSpritePoint(sprite, static_cast<float>(i & 63), static_cast<float>((i >> 6) & 63)));
     ++i;
   }
 }

@@ -15,10 +15,10 @@
 #include "bench/BenchPlatform.h"
 #include "platform/core/LUX_GfxState.h"
 #include "platform/core/LUX_Impl.h"
-#include "platform/pictures/TextureLoad.h"
-#include "platform/gpu/GlBackend.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/gpu/GlBackend.h"
 #include "platform/os/Window.h"
+#include "platform/pictures/TextureLoad.h"
 
 namespace {
 
@@ -67,7 +67,10 @@ class CountingGl final : public IGpuBackend {
     mGl->Present();
   }
   bool ResizeBackBuffer(int w, int h) override { return mGl->ResizeBackBuffer(w, h); }
-  void SetVSync(bool on) override { mGl->SetVSync(false); (void)on; }
+  void SetVSync(bool on) override {
+    mGl->SetVSync(false);
+    (void)on;
+  }
 
   long draws = 0;
 
@@ -116,7 +119,10 @@ void DrawSprites(benchmark::State& state, int textureCount, bool grouped) {
   std::vector<std::unique_ptr<luxSprite>> sprites;
   std::vector<float> pos;
   uint32_t seed = 1;
-  auto rnd = [&seed](int m) { seed = seed * 214013u + 2531011u; return static_cast<float>((seed >> 16) % m); };
+  auto rnd = [&seed](int m) {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<float>((seed >> 16) % m);
+  };
   for (int i = 0; i < n; ++i) {
     int t = grouped ? i * textureCount / n : i % textureCount;
     sprites.push_back(std::make_unique<luxSprite>(textures[t], 0, 0, 32, 32));

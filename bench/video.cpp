@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,8 @@ const std::string& Movie() {
     path = "/tmp/lumaris-bench-720p-" + std::to_string(getpid()) + ".ogv";
     const std::string tool =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lumaris-make-movie").string();
-    const std::string command = tool + " " + path + " --pattern detail --size 1280x720 --fps " +
-                                std::to_string(kFps) + " --frames " + std::to_string(kFrames);
+    const std::string command = tool + " " + path + " --pattern detail --size 1280x720 --fps " + std::to_string(kFps) +
+                                " --frames " + std::to_string(kFrames);
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not write the movie: %s\n", command.c_str());
   }
   return path;

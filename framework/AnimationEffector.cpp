@@ -73,21 +73,13 @@ void CAnimationEffector::Write(int trackIndex, float value) {
         target->SetY(value);
       }
       break;
-    case kTrackAngle:
-      target->SetAngle(value);
-      break;
+    case kTrackAngle: target->SetAngle(value); break;
     case kTrackOpacity:
       target->SetOpacity(value);  // clamps to 0..1
       break;
-    case kTrackScale:
-      target->SetScale(value);
-      break;
-    case kTrackScaleX:
-      target->SetScaleX(value);
-      break;
-    case kTrackScaleY:
-      target->SetScaleY(value);
-      break;
+    case kTrackScale: target->SetScale(value); break;
+    case kTrackScaleX: target->SetScaleX(value); break;
+    case kTrackScaleY: target->SetScaleY(value); break;
   }
 }
 

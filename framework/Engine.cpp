@@ -8,18 +8,18 @@
 #include <system_error>
 
 #include "Orrery/Core/Log/GameLog.h"
-#include "framework/EntityManager.h"
 #include "framework/Entity.h"
+#include "framework/EntityManager.h"
 #include "media/core/AudioManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
-#include "platform/resources/luxScriptResources.h"
-#include "platform/audio/AudioDevice.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
+#include "platform/resources/luxScriptResources.h"
 
 namespace SOLVFramework {
 namespace {

@@ -74,7 +74,10 @@ class CEngine {
   float GetDeviceHeight() const { return mDeviceHeight; }
   float GetMouseX() const { return mMouseX; }
   float GetMouseY() const { return mMouseY; }
-  void SetMousePos(float x, float y) { mMouseX = x; mMouseY = y; }
+  void SetMousePos(float x, float y) {
+    mMouseX = x;
+    mMouseY = y;
+  }
   bool GetExitFlag() const { return mExitFlag; }
   void SetExitFlag(bool exit) { mExitFlag = exit; }
   float GetTimeScale() const { return mTimeScale; }

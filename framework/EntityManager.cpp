@@ -7,8 +7,8 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "framework/Entity.h"
 #include "Orrery/Core/Log/GameLog.h"
+#include "framework/Entity.h"
 #include "platform/drawing/luxSprite.h"
 
 using SOLVFramework::CEntity;
@@ -284,9 +284,7 @@ void CEntityManager::Render() {
         mQuadState[i] = kRenders;
         e->Render();
         break;
-      case QuadDraw::kNothing:
-        mQuadState[i] = keep ? kNothingKept : kQuadSteady;
-        break;
+      case QuadDraw::kNothing: mQuadState[i] = keep ? kNothingKept : kQuadSteady; break;
       case QuadDraw::kQuad:
         mQuadState[i] = keep ? kQuadKept : kQuadSteady;
         luxSprite::SubmitQuad(quad);
@@ -312,7 +310,7 @@ void CEntityManager::PushFocus(CEntity* e) {
   if (!e || mShuttingDown) return;
   if (e->mInFocusStack) {
     if (mFocus.back() == e) return;  // already on top
-    RemoveFromFocusStack(e);        // moved to the top below
+    RemoveFromFocusStack(e);         // moved to the top below
   }
   if (!mFocus.empty()) mFocus.back()->OnFocusLost();
   mFocus.push_back(e);
@@ -351,8 +349,7 @@ CEntity* CEntityManager::FindEntityByName(const std::string& name) const {
     if (!e) continue;
     // Cheap rejection before building the full name: it must end with the name.
     const std::string& own = e->GetName();
-    if (name.size() < own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0)
-      continue;
+    if (name.size() < own.size() || name.compare(name.size() - own.size(), own.size(), own) != 0) continue;
     if (e->GetFullName() == name) return e;
   }
   return nullptr;
@@ -400,11 +397,10 @@ void CEntityManager::DumpEntity(const CEntity* e, int depth, std::vector<std::st
   // Names come from scripts: they are escaped before they go into the log's markup.
   std::string line = e->GetName().empty() ? std::string("[anonimous]") : CGameLog::Escape(e->GetName());
   line += "<FONT color=\"RoyalBlue\"> [" + CGameLog::Escape(ClassName(e)) + "]</FONT>";
-  line += "<FONT color=\"DarkCyan\"> Layer: " + FloatText(e->GetLayer()) +
-          ", scrZ: " + FloatText(e->GetScrZ()) + ", scrX: " + FloatText(e->GetScrX()) +
-          ", scrY: " + FloatText(e->GetScrY()) +
-          (e->IsVisible() ? " IsVisible: true" : " IsVisible: false") +
-          ", opacity: " + FloatText(e->GetOpacity()) + "</FONT>";
+  line += "<FONT color=\"DarkCyan\"> Layer: " + FloatText(e->GetLayer()) + ", scrZ: " + FloatText(e->GetScrZ()) +
+          ", scrX: " + FloatText(e->GetScrX()) + ", scrY: " + FloatText(e->GetScrY()) +
+          (e->IsVisible() ? " IsVisible: true" : " IsVisible: false") + ", opacity: " + FloatText(e->GetOpacity()) +
+          "</FONT>";
   static const char* const kKeys[3] = {"area", "layer", "zoom"};
   static const char* const kColours[3] = {"#ffff88", "#aaffff", "#ffaaff"};
   for (int k = 0; k < 3; ++k) {

@@ -136,17 +136,17 @@ class CEntityManager {
   struct MovedTo {
     float x, y;
   };
-  std::vector<MovedTo> mMovedTo;  // beside mQuads (slots kQuadMovedTo)
-  SOLVFramework::QuadPlace mBuiltPlace;              // beside mBuiltQuad
-  luxQuadRecord mBuiltQuad;  // the quad of a changed entity
+  std::vector<MovedTo> mMovedTo;         // beside mQuads (slots kQuadMovedTo)
+  SOLVFramework::QuadPlace mBuiltPlace;  // beside mBuiltQuad
+  luxQuadRecord mBuiltQuad;              // the quad of a changed entity
   std::vector<CEntity*> mPending;
-  std::vector<CEntity*> mTakingIn;    // scratch for the taking-in phase
+  std::vector<CEntity*> mTakingIn;  // scratch for the taking-in phase
   struct SortKey {
     float layer;
     float z;
     CEntity* e;
   };
-  std::vector<SortKey> mSortKeys;     // scratch for sorting
+  std::vector<SortKey> mSortKeys;  // scratch for sorting
   std::list<CEntity*> mFocus;
   // CEntity::DestroyStamp() at the start of the last walk for dead entities, and
   // whether an entity taken in since was already dead: the next update walks

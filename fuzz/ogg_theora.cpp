@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!reader.Open(CDataSource::FromBytes(std::vector<uint8_t>(data, data + size), "fuzz.ogv"))) return 0;
   const SPictureFormat& f = reader.Format();
   if (f.width <= 0 || f.height <= 0 || f.frameWidth > COggTheoraReader::kMaxSide ||
-      f.frameHeight > COggTheoraReader::kMaxSide || int64_t(f.frameWidth) * f.frameHeight > COggTheoraReader::kMaxPixels)
+      f.frameHeight > COggTheoraReader::kMaxSide ||
+      int64_t(f.frameWidth) * f.frameHeight > COggTheoraReader::kMaxPixels)
     __builtin_trap();
   std::vector<uint32_t> pixels(static_cast<size_t>(f.width) * f.height);
   SColourKey key;

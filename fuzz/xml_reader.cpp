@@ -10,24 +10,24 @@
 namespace {
 
 size_t Depth(const Orrery::XMLDocument::XMLElement& e) {
-    size_t deepest = 0;
-    for (const auto& c : e.children) deepest = std::max(deepest, Depth(*c));
-    return deepest + 1;
+  size_t deepest = 0;
+  for (const auto& c : e.children) deepest = std::max(deepest, Depth(*c));
+  return deepest + 1;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const char* text = reinterpret_cast<const char*>(data);
-    Orrery::XMLDocument doc("");
-    if (doc.LoadFromMemory(text, size)) {
-        auto root = doc.GetRootPtr();
-        if (Orrery::XMLDocument::MeasureNesting(text, size) < Depth(*root)) __builtin_trap();
-        const std::string s = root->GetString("");
-        Orrery::XMLDocument again("");
-        if (!again.LoadFromMemory(s.data(), s.size())) __builtin_trap();
-        if (again.GetRootPtr()->GetString("") != s) __builtin_trap();
-        (void)root->GetAttributeInt("id");
-    }
-    return 0;
+  const char* text = reinterpret_cast<const char*>(data);
+  Orrery::XMLDocument doc("");
+  if (doc.LoadFromMemory(text, size)) {
+    auto root = doc.GetRootPtr();
+    if (Orrery::XMLDocument::MeasureNesting(text, size) < Depth(*root)) __builtin_trap();
+    const std::string s = root->GetString("");
+    Orrery::XMLDocument again("");
+    if (!again.LoadFromMemory(s.data(), s.size())) __builtin_trap();
+    if (again.GetRootPtr()->GetString("") != s) __builtin_trap();
+    (void)root->GetAttributeInt("id");
+  }
+  return 0;
 }

@@ -21,8 +21,8 @@ CButtonEntity::CButtonEntity(const std::string& up, const std::string& over, con
   if (QueueIntoEntityList(this)) OnAddedToEngine();
 }
 
-CButtonEntity::CButtonEntity(const luxSprite* up, const luxSprite* over, const luxSprite* down,
-                             const std::string& name, SOLVFramework::CButtonListener* listener) {
+CButtonEntity::CButtonEntity(const luxSprite* up, const luxSprite* over, const luxSprite* down, const std::string& name,
+                             SOLVFramework::CButtonListener* listener) {
   Init(name, listener);
   SetSpriteUp(up);
   SetSpriteOver(over);

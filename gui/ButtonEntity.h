@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/LiveObject.h"
 #include "gui/GUIControl.h"
 #include "gui/Listeners.h"
+#include "platform/core/LiveObject.h"
 
 class luxSprite;
 

@@ -46,9 +46,7 @@ void CGUIControl::SetRect(float x, float y, float width, float height) {
   mRectH = height;
 }
 
-bool CGUIControl::KeyEquivalentPressed() const {
-  return mKeyEquivalent > 0 && GuiInput().KeyDown(mKeyEquivalent);
-}
+bool CGUIControl::KeyEquivalentPressed() const { return mKeyEquivalent > 0 && GuiInput().KeyDown(mKeyEquivalent); }
 
 void CGUIControl::Update(float /*dt*/) {
   if (KeyEquivalentPressed()) PerformAction();

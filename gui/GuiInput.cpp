@@ -12,7 +12,6 @@ LUX* GuiPlatform() {
 
 namespace {
 
-
 class CEngineGuiInput : public IGuiInput {
  public:
   void GetFrameMouse(float& x, float& y) override {

@@ -23,9 +23,7 @@ CGUIEntity::~CGUIEntity() {
   if (it != gGUIEntityList.end()) gGUIEntityList.erase(it);
 }
 
-bool CGUIEntity::TestPoint(float x, float y) {
-  return mRect.x1 <= x && x < mRect.x2 && mRect.y1 <= y && y < mRect.y2;
-}
+bool CGUIEntity::TestPoint(float x, float y) { return mRect.x1 <= x && x < mRect.x2 && mRect.y1 <= y && y < mRect.y2; }
 
 void CGUIEntity::SetRectSize(float width, float height) {
   mRect.x1 = GetScrX() - width * 0.5f;

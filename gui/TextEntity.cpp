@@ -19,13 +19,18 @@ namespace Orrery {
 
 namespace {
 
-
 // The font's drawing state, put back when the guard goes.
 class FontState {
  public:
   explicit FontState(luxFont* f)
-      : font(f), scale(f->scale), tracking(f->tracking), spacing(f->lineSpacing), justify(f->justifyWidth),
-        rotation(f->rotation), colour(f->GetColor()), blend(f->GetGlyphBlend()) {}
+      : font(f),
+        scale(f->scale),
+        tracking(f->tracking),
+        spacing(f->lineSpacing),
+        justify(f->justifyWidth),
+        rotation(f->rotation),
+        colour(f->GetColor()),
+        blend(f->GetGlyphBlend()) {}
   ~FontState() {
     font->scale = scale;
     font->tracking = tracking;
@@ -197,7 +202,7 @@ void CTextEntity::ReportNoFont() {
   if (mFontNamed) return;  // the font asked for was reported missing by name
   const auto* button = dynamic_cast<const CButtonEntity*>(GetParent());
   const std::string what = button ? "The caption of button '" + LogSafeText(button->GetName()) + "'"
-                                   : "Text entity '" + LogSafeText(GetName()) + "'";
+                                  : "Text entity '" + LogSafeText(GetName()) + "'";
   CGameLog::Instance().Warning(what + " has no font, so its text '" + LogSafeText(mText, 80) +
                                "' is not drawn (give it one with SetFont).");
 }

@@ -44,7 +44,10 @@ class CTextEntity : public CGUIControl, public CRenderClipper {
   float GetTextHeight();
   float GetWidth();
   float GetWidth(const std::string& text);
-  void SetTracking(float t) { mTracking = t; mTrackingOverride = true; }
+  void SetTracking(float t) {
+    mTracking = t;
+    mTrackingOverride = true;
+  }
   float GetTracking() const;
   void SetBorderSize(float width, float height);
   float GetBoxWidth() const { return mBoxWidth; }
@@ -55,7 +58,10 @@ class CTextEntity : public CGUIControl, public CRenderClipper {
   uint32_t GetNormalColor() const { return mNormalColor; }
   void SetScale(float s) { mTextScale = s; }
   float GetScale() const { return mTextScale; }
-  void SetSpacing(float s) { mSpacing = s; mSpacingOverride = true; }
+  void SetSpacing(float s) {
+    mSpacing = s;
+    mSpacingOverride = true;
+  }
   float GetSpacing() const;
   void SetAutoScale(bool on);
   // Shrinks the text scale so that the text fits its box (never grows it).
@@ -86,7 +92,7 @@ class CTextEntity : public CGUIControl, public CRenderClipper {
   float mTextScale = 1.0f;
   int mBlend = 2;
   bool mAutoScale = false;
-  bool mFontNamed = false;        // a font was asked for by name (a missing one was reported then)
+  bool mFontNamed = false;  // a font was asked for by name (a missing one was reported then)
   bool mNoFontReported = false;
 };
 

@@ -53,10 +53,15 @@ bool CTextField::Accepts(uint32_t cp) const {
   if (mCyrillic && cp >= 0x410 && cp <= 0x44F) return true;
   if (mSeparators) {
     switch (cp) {
-      case '(': case ')': case '-': case '[': case ']': case '_': case ' ': case '.':
-        return true;
-      default:
-        break;
+      case '(':
+      case ')':
+      case '-':
+      case '[':
+      case ']':
+      case '_':
+      case ' ':
+      case '.': return true;
+      default: break;
     }
   }
   return false;
@@ -104,11 +109,8 @@ void CTextField::Update(float dt) {
         SetText(mText.substr(0, cut));
       }
       break;
-    case 13:
-      PerformAction();
-      break;
-    default:
-      break;
+    case 13: PerformAction(); break;
+    default: break;
   }
   if (mText != before)
     mCaretTime = 0.01f;
@@ -122,7 +124,8 @@ std::string CTextField::FontName() {
   if (const std::string* s = std::get_if<std::string>(v)) return *s;
   if (!mFontNameReported) {
     mFontNameReported = true;
-    CGameLog::Instance().Error("Text field \"" + GetName() + "\": the attribute \"Font name\" is a number, not a font name");
+    CGameLog::Instance().Error("Text field \"" + GetName() +
+                               "\": the attribute \"Font name\" is a number, not a font name");
   }
   return std::string();
 }

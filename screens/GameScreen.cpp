@@ -25,8 +25,8 @@ CGameObjectBase* CGameScreen::MakeObject(const std::string& name, CAnimation* pi
   return factory->Create(name, picture, x, y, z, angle, hscale, vscale);
 }
 
-CGameObjectBase* CGameScreen::CreateObject(const std::string& name, CAnimation* picture, float x, float y,
-                                           float z, float angle, float hscale, float vscale) {
+CGameObjectBase* CGameScreen::CreateObject(const std::string& name, CAnimation* picture, float x, float y, float z,
+                                           float angle, float hscale, float vscale) {
   const float radians = angle * 3.1415927f / 180.0f;
   CGameObjectBase* object = MakeObject(name, picture, x, y, z, radians, hscale, vscale);
   if (object) RegisterGameObject(object);

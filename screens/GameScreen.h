@@ -18,8 +18,8 @@ class CGameScreen : public CScreenEx, public CGameObjectOwner {
 
   // A new object made by the engine's factory (angle in degrees), registered and
   // attached to the screen; it owns the picture. None when no factory is installed.
-  CGameObjectBase* CreateObject(const std::string& name, CAnimation* picture, float x, float y, float z,
-                                float angle, float hscale, float vscale);
+  CGameObjectBase* CreateObject(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
+                                float hscale, float vscale);
   virtual void RegisterGameObject(CGameObjectBase* object);
   // Removes the first entry that is this object; an object not registered is untouched.
   void UnregisterGameObject(CGameObjectBase* object) override;

@@ -23,9 +23,7 @@ class CScreenExDelegate {
   virtual void ScreenWillBeDestroyed(CScreenEx* screen) {}
 };
 
-class CScreenEx : public CScreenEntity,
-                  public SOLVFramework::CButtonListener,
-                  public SOLVFramework::CListboxListener {
+class CScreenEx : public CScreenEntity, public SOLVFramework::CButtonListener, public SOLVFramework::CListboxListener {
  public:
   // The screen enters the engine's entity list (pending until the list's next update).
   explicit CScreenEx(const std::string& name);

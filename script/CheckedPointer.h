@@ -122,7 +122,9 @@ class checked_holder_base : public instance_holder {
   checked_holder_base(uint32_t dynamicId, int16_t dynamicOffset, bool classIsDynamic)
       : instance_holder(false), mClassIsDynamic(classIsDynamic), mDynamicOffset(dynamicOffset), mDynamicId(dynamicId) {}
 
-  const Orrery::ScriptRefBase& Ref() const { return *std::launder(reinterpret_cast<const Orrery::ScriptRefBase*>(mRef)); }
+  const Orrery::ScriptRefBase& Ref() const {
+    return *std::launder(reinterpret_cast<const Orrery::ScriptRefBase*>(mRef));
+  }
 
   bool mClassIsDynamic;    // the script class is the most derived object's (else the pointer's)
   int16_t mDynamicOffset;  // from the pointer to the most derived object
@@ -186,8 +188,8 @@ void make_checked_instance(lua_State* L, T* p) {
   const bool classIsDynamic = cls->type() == type_id(typeid(*p));
   object_rep* instance = push_new_instance(L, cls);
   void* storage = instance->allocate(sizeof(holder));
-  holder* made = new (storage) holder(ref, static_cast<uint32_t>(dynamic.first), static_cast<int16_t>(offset),
-                                      classIsDynamic);
+  holder* made =
+      new (storage) holder(ref, static_cast<uint32_t>(dynamic.first), static_cast<int16_t>(offset), classIsDynamic);
   instance->set_instance(made);
   // The fast methods find the holder at the start of the script object (where
   // luabind keeps the space for it), as a checked_holder_base.

@@ -38,13 +38,13 @@
 #include <exception>
 #include <initializer_list>
 #include <tuple>
-#include <utility>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
-#include <luabind/luabind.hpp>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
+#include <luabind/luabind.hpp>
 
 #include "script/CheckedPointer.h"
 
@@ -129,8 +129,8 @@ C* GeneralSelf(lua_State* L, bool constMethod, Error& error) {
     std::pair<void*, int> p = obj->get_instance(luabind::detail::registered_class<C>::id);
     if (p.second >= 0 && p.first) {
       const luabind::detail::class_id id = IsClassOrDerived(crep, luabind::type_id(typeid(C)))
-                                                ? crep->classes().get(crep->type())
-                                                : luabind::detail::unknown_class;
+                                               ? crep->classes().get(crep->type())
+                                               : luabind::detail::unknown_class;
       if (id != luabind::detail::unknown_class) {
         std::pair<void*, int> own = obj->get_instance(id);
         if (own.first) {
@@ -332,7 +332,8 @@ struct FastMethod {
 };
 
 // The fast form of C::Method (the class may be a base of C whose method C inherits).
-#define FAST_METHOD(C, Method) ::script::FastMethod{#Method, &::script::fast::Traits<&C::Method>::Call}
+#define FAST_METHOD(C, Method) \
+  ::script::FastMethod { #Method, &::script::fast::Traits < &C::Method> ::Call }
 
 // Lists the fast forms of methods that class C binds (under those names). Call
 // it from the registration function that binds C (script/ScriptRegistry.h),

@@ -8,9 +8,9 @@
 
 #include <luabind/luabind.hpp>
 
+#include "platform/drawing/luxParticleSystem.h"
 #include "platform/resources/ResourcePreloadManager.h"
 #include "platform/text/TextTable.h"
-#include "platform/drawing/luxParticleSystem.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptLuabind.h"
 

@@ -29,16 +29,14 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 // Replaces every occurrence of `search` (compared without regard to letter case)
 // with `replacement`; replaced text is not searched again.
-std::string ReplaceAllNoCase(const std::string& text, const std::string& search,
-                             const std::string& replacement) {
+std::string ReplaceAllNoCase(const std::string& text, const std::string& search, const std::string& replacement) {
   if (search.empty()) return text;
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     bool match = i + search.size() <= text.size();
-    for (std::size_t k = 0; match && k < search.size(); ++k)
-      match = UpperAscii(text[i + k]) == UpperAscii(search[k]);
+    for (std::size_t k = 0; match && k < search.size(); ++k) match = UpperAscii(text[i + k]) == UpperAscii(search[k]);
     if (match) {
       out += replacement;
       i += search.size();

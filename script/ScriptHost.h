@@ -52,7 +52,10 @@ struct ScriptArg<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <>
 struct ScriptArg<const char*> {
   static void Push(lua_State* L, const char* v) {
-    if (v) lua_pushstring(L, v); else lua_pushnil(L);
+    if (v)
+      lua_pushstring(L, v);
+    else
+      lua_pushnil(L);
   }
 };
 template <>
@@ -103,9 +106,12 @@ struct ScriptResultNumber {
   }
   static T Empty() { return T(); }
 };
-template <> struct ScriptResult<double> : ScriptResultNumber<double> {};
-template <> struct ScriptResult<float> : ScriptResultNumber<float> {};
-template <> struct ScriptResult<int> : ScriptResultNumber<int> {};
+template <>
+struct ScriptResult<double> : ScriptResultNumber<double> {};
+template <>
+struct ScriptResult<float> : ScriptResultNumber<float> {};
+template <>
+struct ScriptResult<int> : ScriptResultNumber<int> {};
 template <>
 struct ScriptResult<luabind::adl::object> {
   static luabind::adl::object Read(lua_State* L, int idx);  // ScriptHost.cpp
@@ -277,8 +283,7 @@ R CScriptHost::CallFunction(const std::string& name, const A&... args) {
 }
 
 template <class R, class... A>
-R CScriptHost::CallMethod(const luabind::adl::object& self, const std::string& method,
-                          const A&... args) {
+R CScriptHost::CallMethod(const luabind::adl::object& self, const std::string& method, const A&... args) {
   return CompleteCall<R>(BeginMethodCall(self, method, std::string()), 1, method, args...);
 }
 

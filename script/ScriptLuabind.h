@@ -12,8 +12,7 @@
 #include "script/ScriptHost.h"
 
 template <class T>
-void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>::Push(lua_State* L,
-                                                                                        T* v) {
+void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>::Push(lua_State* L, T* v) {
   if (v == nullptr) {
     lua_pushnil(L);
     return;

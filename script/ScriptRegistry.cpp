@@ -4,7 +4,6 @@
 
 #include <lua.hpp>
 
-
 namespace script {
 // Puts the fast methods listed so far in place (script/FastMethods.cpp).
 void ApplyFastMethods(lua_State* L);

@@ -8,12 +8,12 @@
 #include <luabind/out_value_policy.hpp>
 
 #include "Orrery/Core/Log/GameLog.h"
-#include "platform/files/TextConvert.h"
 #include "platform/core/LUX_Gfx.h"
 #include "platform/drawing/luxAnimation.h"
-#include "script/ScriptLuabind.h"
+#include "platform/files/TextConvert.h"
 #include "script/FastMethods.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
 namespace {
@@ -98,4 +98,3 @@ void RegisterSpriteBindings(lua_State* L) {
   // Frame changes are per-frame script work (see script/FastMethods.h).
   script::UseFastMethods<luxAnimation>({FAST_METHOD(luxAnimation, SetFrame), FAST_METHOD(luxAnimation, GetFrame)});
 }
-

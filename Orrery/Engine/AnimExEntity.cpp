@@ -50,9 +50,7 @@ void CAnimExEntity::SetColor(const std::string& text) {
   SetRestoreColor(color);
 }
 
-void CAnimExEntity::SetPosXY(float x, float y) {
-  SetXY(x, y);
-}
+void CAnimExEntity::SetPosXY(float x, float y) { SetXY(x, y); }
 
 void CAnimExEntity::SetScaleXY(float sx, float sy) {
   SetScaleX(sx);

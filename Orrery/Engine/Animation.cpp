@@ -40,8 +40,7 @@ CAnimation* CAnimation::CreateEmpty(int width, int height) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   TextureHandle texture = CResourceManager::Instance()->CreateTexture(width, height);
-  auto* picture = new CAnimation(texture, 1, 0.0f, 0.0f, 0.0f, static_cast<float>(width),
-                                 static_cast<float>(height));
+  auto* picture = new CAnimation(texture, 1, 0.0f, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
   picture->SetHotSpot(width * 0.5f, height * 0.5f);
   return picture;
 }

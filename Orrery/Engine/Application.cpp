@@ -10,16 +10,16 @@
 #include "framework/EntityManager.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
-#include "platform/resources/ResourcePreloadManager.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
+#include "platform/resources/ResourcePreloadManager.h"
 
 namespace Orrery {
 namespace {
 
 // Virtual-key codes of the window-mode key.
 constexpr int kVkReturn = 13;
-constexpr int kVkMenu = 18;  // Alt
+constexpr int kVkMenu = 18;    // Alt
 constexpr int kVkGrave = 192;  // the developer console's key
 
 bool OnAfterToggleForward() {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/LiveObject.h"
 #include "framework/Engine.h"
+#include "platform/core/LiveObject.h"
 
 namespace SOLVFramework {
 class CEntity;
@@ -92,8 +92,8 @@ class CApplication : public SOLVFramework::CEngine {
   bool IsForcedFullScreen() const { return mForcedFullScreen; }
 
   // Further questions about the system (kept for games that ask them).
-  bool IsPortraitDesktop() const;   // the desktop is higher than wide
-  bool IsWideDesktop() const;       // the monitor is wider than 1.34
+  bool IsPortraitDesktop() const;  // the desktop is higher than wide
+  bool IsWideDesktop() const;      // the monitor is wider than 1.34
   // The display offers the size at true colour (every mode listed here is).
   bool HasDisplayMode32(int width, int height) const;
   // False, with an error message box, on a portrait desktop or when the display

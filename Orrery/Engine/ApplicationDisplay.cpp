@@ -181,9 +181,7 @@ void CApplication::SetCursorMode(int mode) {
         mLux->System_SetFlag(HideCursor, true);
         mLux->Input_SetCursorHandle(nullptr);
         break;
-      case CURSOR_CUSTOM:
-        mLux->System_SetFlag(HideCursor, true);
-        break;
+      case CURSOR_CUSTOM: mLux->System_SetFlag(HideCursor, true); break;
       case CURSOR_SYSTEM:
         mLux->System_SetFlag(HideCursor, false);
         mLux->Input_SetCursorHandle(mCursor && mCursor->GetSystemCursor() ? mCursor->GetSystemCursor() : Arrow());
@@ -193,8 +191,7 @@ void CApplication::SetCursorMode(int mode) {
         mLux->System_SetFlag(HideCursor, false);
         mLux->Input_SetCursorHandle(Arrow());
         break;
-      default:
-        break;  // other values are only kept
+      default: break;  // other values are only kept
     }
   }
   RefreshCursor();

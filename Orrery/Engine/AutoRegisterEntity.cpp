@@ -18,8 +18,8 @@ bool QueueIntoEntityList(SOLVFramework::CEntity* e) {
   return true;
 }
 
-void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle,
-                 float sx, float sy) {
+void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle, float sx,
+                 float sy) {
   e->SetName(name);
   e->SetXY(x, y);
   e->SetZ(z);

@@ -27,7 +27,7 @@ bool QueueIntoEntityList(SOLVFramework::CEntity* e);
 // Names and places a new entity as the script factories do: position, depth
 // (the render order is re-sorted), angle (radians) and scales, each with the
 // entity's usual change notices.
-void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle,
-                 float sx, float sy);
+void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle, float sx,
+                 float sy);
 
 }  // namespace Orrery

@@ -21,11 +21,9 @@ void ElementVisibility(SOLVFramework::CEntity* target, bool inside) {
   }
 }
 
-
 }  // namespace
 
-CCompositionElement::SCompositionUpdate::SCompositionUpdate()
-    : previous(CAnimationEffectorEx::sCompositionVisibility) {
+CCompositionElement::SCompositionUpdate::SCompositionUpdate() : previous(CAnimationEffectorEx::sCompositionVisibility) {
   CAnimationEffectorEx::sCompositionVisibility = &ElementVisibility;
 }
 

@@ -259,9 +259,7 @@ float CConsole::LineHeight() const {
 
 bool CConsole::HandleKey(int key, bool ctrl) {
   switch (key) {
-    case kVkTab:
-      Complete();
-      return true;
+    case kVkTab: Complete(); return true;
     case kVkUp:
       if (ctrl) {
         const unsigned step = static_cast<unsigned>(LineHeight());
@@ -291,10 +289,8 @@ bool CConsole::HandleKey(int key, bool ctrl) {
         if (lux::os::GetClipboardText(text)) mInput += text;
       }
       return true;
-    case kVkGrave:
-      return true;
-    default:
-      return false;
+    case kVkGrave: return true;
+    default: return false;
   }
 }
 

@@ -19,12 +19,12 @@ lux::os::SystemCursor SystemCursorFor(const std::string& name) {
     const char* name;
     SystemCursor cursor;
   } kNamed[] = {
-      {"CursorEmpty", SystemCursor::Blank},         {"CursorActive", SystemCursor::Hand},
-      {"CursorGlass", SystemCursor::Crosshair},     {"CursorDefault", SystemCursor::Arrow},
-      {"CursorDoorLeft", SystemCursor::SizeWE},     {"CursorDoorRight", SystemCursor::SizeWE},
-      {"CursorDoorUp", SystemCursor::SizeNS},       {"CursorDoorDown", SystemCursor::SizeNS},
+      {"CursorEmpty", SystemCursor::Blank},          {"CursorActive", SystemCursor::Hand},
+      {"CursorGlass", SystemCursor::Crosshair},      {"CursorDefault", SystemCursor::Arrow},
+      {"CursorDoorLeft", SystemCursor::SizeWE},      {"CursorDoorRight", SystemCursor::SizeWE},
+      {"CursorDoorUp", SystemCursor::SizeNS},        {"CursorDoorDown", SystemCursor::SizeNS},
       {"CursorDoorRightUp", SystemCursor::SizeNESW}, {"CursorDoorRightDown", SystemCursor::SizeNWSE},
-      {"CursorDoorLeftUp", SystemCursor::SizeNWSE}, {"CursorDoorLeftDown", SystemCursor::SizeNESW},
+      {"CursorDoorLeftUp", SystemCursor::SizeNWSE},  {"CursorDoorLeftDown", SystemCursor::SizeNESW},
   };
   for (const auto& n : kNamed)
     if (name == n.name) return n.cursor;

@@ -35,9 +35,7 @@ struct SCandidate {
   float logicalAspect = 0.0f, monitorAspect = 0.0f;
   float logicalWidth = 0.0f, logicalHeight = 0.0f;
 
-  float AspectError() const {
-    return height > 0.0f ? std::fabs(monitorAspect - width / height) : monitorAspect;
-  }
+  float AspectError() const { return height > 0.0f ? std::fabs(monitorAspect - width / height) : monitorAspect; }
   // Signed when the logical screen is at least as wide as the monitor, so the
   // widest mode of the best shape wins there.
   float SizeError() const {

@@ -30,7 +30,8 @@ luxAnimation* CFramesEffector::Picture() const { return FindHeldPicture(GetParen
 bool CFramesEffector::AttachToGameObject(SOLVFramework::CEntity* object) {
   luxAnimation* picture = FindHeldPicture(object);
   if (!picture) {
-    CGameLog::Instance().Warning("(AttachToGameObject) The object shows no picture; the frames effector is not attached.");
+    CGameLog::Instance().Warning(
+        "(AttachToGameObject) The object shows no picture; the frames effector is not attached.");
     return false;
   }
   if (!AttachTo(object)) return false;

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "platform/core/LiveObject.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/ParticleSystemEntity.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
+#include "platform/core/LiveObject.h"
 #include "platform/core/RandomGenerator.h"
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/resources/luxScriptResources.h"
@@ -46,8 +46,8 @@ void Release(const CAnimation* picture) {
 
 }  // namespace
 
-CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, float x, float y, float z,
-                                 float angle, float hscale, float vscale)
+CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
+                                 float hscale, float vscale)
     : mPicture(Adopt(picture, name)) {
   picture = mPicture.get();
   SetName(name);
@@ -108,8 +108,7 @@ CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fil
   return AddParticleSystem(fileName, resources ? resources->FindSprite(spriteName) : nullptr, follow);
 }
 
-CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite,
-                                                          bool follow) {
+CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite, bool follow) {
   auto* entity = new CParticleSystemEntity();
   entity->LoadParticleSystem(fileName, sprite);
   // Fired now: the entity's first update does not fire it again.

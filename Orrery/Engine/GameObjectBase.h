@@ -36,8 +36,8 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
   // Enters the engine's entity list by itself; takes ownership of the picture.
   // A null picture, or one that another object owns, is refused with a warning:
   // such an object draws and hits nothing until it is given one. Angle in radians.
-  CGameObjectBase(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
-                  float hscale, float vscale);
+  CGameObjectBase(const std::string& name, CAnimation* picture, float x, float y, float z, float angle, float hscale,
+                  float vscale);
   ~CGameObjectBase() override;
 
   CAnimation* GetAnimation() const { return mPicture.get(); }
@@ -51,8 +51,7 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
   // A particle system from the particle file drawn with the resource script's
   // sprite of that name, fired at once and attached to the object just above it.
   // A following system is moved to a random point of the picture every frame.
-  CParticleSystemEntity* AddParticleSystem(const std::string& fileName, const std::string& spriteName,
-                                           bool follow);
+  CParticleSystemEntity* AddParticleSystem(const std::string& fileName, const std::string& spriteName, bool follow);
   CParticleSystemEntity* AddParticleSystem(const std::string& fileName, luxSprite* sprite, bool follow);
   bool HasParticleSystem() const;
   // The system at that index (in the order added), or none with a warning.
@@ -97,8 +96,8 @@ class CFactoryBase {
  public:
   virtual ~CFactoryBase() = default;
   // A new object (in the entity list) with exactly these values; it owns the picture.
-  virtual CGameObjectBase* Create(const std::string& name, CAnimation* picture, float x, float y, float z,
-                                  float angle, float hscale, float vscale) = 0;
+  virtual CGameObjectBase* Create(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
+                                  float hscale, float vscale) = 0;
 };
 
 }  // namespace Orrery

@@ -11,16 +11,19 @@ struct Transform2D {
 
   void SetIdentity() { *this = Transform2D(); }
   void Set(float na, float nb, float nc, float nd, float ntx, float nty) {
-    a = na; b = nb; c = nc; d = nd; tx = ntx; ty = nty;
+    a = na;
+    b = nb;
+    c = nc;
+    d = nd;
+    tx = ntx;
+    ty = nty;
   }
   // this := this x other (this transformation, then other's).
   void Multiply(const Transform2D& o);
   void Translate(float x, float y);
   void Scale(float sx, float sy);
   void Rotate(float angle);
-  luxVector ApplyToPoint(float x, float y) const {
-    return luxVector(a * x + c * y + tx, b * x + d * y + ty);
-  }
+  luxVector ApplyToPoint(float x, float y) const { return luxVector(a * x + c * y + tx, b * x + d * y + ty); }
   // Maps the x and y of the four vertices of a quad in place.
   void Apply(luxQuadRecord& quad) const;
 };
@@ -33,9 +36,7 @@ struct SRect2D {
   SRect2D(float ax, float ay, float w, float h) : x(ax), y(ay), width(w), height(h) {}
   float Right() const { return x + width; }
   float Bottom() const { return y + height; }
-  bool operator==(const SRect2D& r) const {
-    return x == r.x && y == r.y && width == r.width && height == r.height;
-  }
+  bool operator==(const SRect2D& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
   bool operator!=(const SRect2D& r) const { return !(*this == r); }
 };
 

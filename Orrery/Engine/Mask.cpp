@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // The custom blend that leaves the colour buffer as it is: source zero, destination one.
 constexpr int kNoColourBlend = LUX_BLEND_CUSTOM | LUX_BLEND_SRC_ZERO | LUX_BLEND_DST_ONE;
 
@@ -82,9 +81,7 @@ void CAnimationMask::SetType(int type) {
   if (mMask) mMask->SetStencilMode(type);
 }
 
-void CAnimationMask::Update(float) {
-  ClipToVisibleRect(GetScrX(), GetScrY(), GetScrScaleX(), GetScrScaleY());
-}
+void CAnimationMask::Update(float) { ClipToVisibleRect(GetScrX(), GetScrY(), GetScrScaleX(), GetScrScaleY()); }
 
 void CAnimationMask::Render() {
   if (!mMask) return;
@@ -100,8 +97,8 @@ void CAnimationMask::Render() {
 
 CMask* CreateMask(float w, float h) { return new CMask(w, h); }
 
-CAnimationMask* CreateAnimationMask(const std::string& name, const CMask* mask, float x, float y, float z,
-                                    float angle, float sx, float sy) {
+CAnimationMask* CreateAnimationMask(const std::string& name, const CMask* mask, float x, float y, float z, float angle,
+                                    float sx, float sy) {
   auto* e = new CAnimationMask();
   e->SetMask(mask);
   PlaceEntity(e, name, x, y, z, angle, sx, sy);

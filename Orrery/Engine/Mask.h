@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "platform/core/LiveObject.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
+#include "platform/core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 
 struct luxMask {
@@ -67,7 +67,7 @@ class CAnimationMask : public CAutoRegisterEntity, public CRenderClipper {
 
 CMask* CreateMask(float w, float h);
 // A new mask entity in the entity list showing a copy of the mask.
-CAnimationMask* CreateAnimationMask(const std::string& name, const CMask* mask, float x, float y, float z,
-                                    float angle, float sx, float sy);
+CAnimationMask* CreateAnimationMask(const std::string& name, const CMask* mask, float x, float y, float z, float angle,
+                                    float sx, float sy);
 
 }  // namespace Orrery

@@ -70,7 +70,6 @@ namespace Orrery {
 
 namespace {
 
-
 void Refuse(const std::string& what) { CGameLog::Instance().Warning("(CreateMesh) " + what); }
 
 }  // namespace
@@ -100,8 +99,8 @@ CMesh* CreateMesh() { return new CMesh(); }
 CMesh* CreateGridMesh(float x, float y, float w, float h, int columns, int rows) {
   auto mesh = std::make_unique<CMesh>();
   if (!mesh->BuildGrid(x, y, w, h, columns, rows)) {
-    Refuse("A grid needs at least 2 columns and 2 rows and at most 65536 vertices; " +
-           std::to_string(columns) + " x " + std::to_string(rows) + " refused.");
+    Refuse("A grid needs at least 2 columns and 2 rows and at most 65536 vertices; " + std::to_string(columns) + " x " +
+           std::to_string(rows) + " refused.");
     return nullptr;
   }
   return mesh.release();
@@ -232,8 +231,7 @@ CVertexEntity* CAnimationMesh::GetVertex(int index) const {
 void CAnimationMesh::Resize(int count) {
   if (!mMesh) mMesh = std::make_unique<CMesh>();
   if (!mMesh->ResizeVertices(count)) {
-    CGameLog::Instance().Warning("(Resize) A mesh has at most 65536 vertices; " + std::to_string(count) +
-                                 " refused.");
+    CGameLog::Instance().Warning("(Resize) A mesh has at most 65536 vertices; " + std::to_string(count) + " refused.");
     return;
   }
   RebuildVertexEntities();
@@ -272,8 +270,8 @@ void CAnimationMesh::Render() {
   EndClipping();
 }
 
-CAnimationMesh* CreateAnimationMesh(const std::string& name, const CMesh* mesh, float x, float y, float z,
-                                    float angle, float sx, float sy) {
+CAnimationMesh* CreateAnimationMesh(const std::string& name, const CMesh* mesh, float x, float y, float z, float angle,
+                                    float sx, float sy) {
   auto* e = new CAnimationMesh();
   e->SetMesh(mesh);
   PlaceEntity(e, name, x, y, z, angle, sx, sy);

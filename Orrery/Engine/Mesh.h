@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/LiveObject.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
+#include "platform/core/LiveObject.h"
 #include "platform/gpu/GfxTypes.h"
 #include "platform/resources/ResourceManager.h"
 
@@ -124,7 +124,7 @@ CMesh* CreateMesh();
 CMesh* CreateGridMesh(float x, float y, float w, float h, int columns, int rows);
 CMesh* CreateMeshByTextureName(const std::string& texture, int columns, int rows);
 // A new animation mesh in the entity list showing a copy of the mesh.
-CAnimationMesh* CreateAnimationMesh(const std::string& name, const CMesh* mesh, float x, float y, float z,
-                                    float angle, float sx, float sy);
+CAnimationMesh* CreateAnimationMesh(const std::string& name, const CMesh* mesh, float x, float y, float z, float angle,
+                                    float sx, float sy);
 
 }  // namespace Orrery

@@ -79,8 +79,8 @@ std::string DescribeSaveFolderChoice(const SSaveFolderChoice& choice) {
     used = "the working folder " + (ec ? used : cwd + "/");
   }
   return std::string(choice.unusable.size() == 1 ? "The save folder " : "The save folders ") + folders +
-         " cannot be written; the game saves in " + used +
-         " instead (profiles and settings saved in " + choice.unusable.front() + " are not seen)";
+         " cannot be written; the game saves in " + used + " instead (profiles and settings saved in " +
+         choice.unusable.front() + " are not seen)";
 }
 
 }  // namespace Orrery

@@ -45,8 +45,7 @@ bool TestSpritePoint(const luxSprite& sprite, float x, float y);
 
 // A screen point in the sprite's pixels (from the top-left corner of its source
 // rectangle), through the entity's screen position, angle and scale.
-luxVector ScreenToSpriteLocal(const SOLVFramework::CEntity& entity, const luxSprite& sprite,
-                              const luxVector& point);
+luxVector ScreenToSpriteLocal(const SOLVFramework::CEntity& entity, const luxSprite& sprite, const luxVector& point);
 // Whether a screen point hits the opaque part of the sprite as the entity draws
 // it (position, angle, scale and flips). False at a scale of 0.
 bool TestSpritePointImpl(const SOLVFramework::CEntity& entity, const luxSprite& sprite, const luxVector& point);

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,58 +27,60 @@ constexpr XMLShape::SShape kLimits{XMLDocument::kMaxDepth, XMLDocument::kMaxNode
                                    XMLDocument::kMaxAttributesPerElement};
 
 void AppendReference(std::string& out, unsigned char c) {
-    out += "&#";
-    out += std::to_string(c);
-    out += ';';
+  out += "&#";
+  out += std::to_string(c);
+  out += ';';
 }
 
 void AppendEscaped(std::string& out, const std::string& value, bool attribute, XMLDocument::Escaping escaping) {
-    const bool full = escaping == XMLDocument::Escaping::Full;
-    const size_t n = value.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = value[i];
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"':
-            if (attribute) out += "&quot;";
-            else out += c;
-            continue;
-        default: break;
-        }
-        if (full && (u < 32 || u == 127)) {
-            AppendReference(out, u);
-        } else if (full && c == ' ' && !attribute && (i == 0 || i + 1 == n || value[i - 1] == ' ')) {
-            // The reader drops blanks at a text's ends and merges a run into one.
-            AppendReference(out, u);
-        } else {
-            out += c;
-        }
+  const bool full = escaping == XMLDocument::Escaping::Full;
+  const size_t n = value.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = value[i];
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&': out += "&amp;"; continue;
+      case '<': out += "&lt;"; continue;
+      case '>': out += "&gt;"; continue;
+      case '"':
+        if (attribute)
+          out += "&quot;";
+        else
+          out += c;
+        continue;
+      default: break;
     }
+    if (full && (u < 32 || u == 127)) {
+      AppendReference(out, u);
+    } else if (full && c == ' ' && !attribute && (i == 0 || i + 1 == n || value[i - 1] == ' ')) {
+      // The reader drops blanks at a text's ends and merges a run into one.
+      AppendReference(out, u);
+    } else {
+      out += c;
+    }
+  }
 }
 
 // Builds our element tree from a TinyXML element: the first child node's text
 // (when it is text), the attributes and the child elements, in document order.
 // The depth is bounded before parsing (kMaxDepth), so the recursion is too.
 void Fill(const TiXmlElement* from, XMLDocument::XMLElement& to) {
-    const TiXmlNode* first = from->FirstChild();
-    if (first && first->ToText()) to.text = first->ToText()->ValueStr();
-    for (const TiXmlAttribute* a = from->FirstAttribute(); a; a = a->Next())
-        to.AddAttribute(a->NameTStr(), a->ValueStr());
-    for (const TiXmlElement* c = from->FirstChildElement(); c; c = c->NextSiblingElement()) {
-        auto child = std::make_shared<XMLDocument::XMLElement>(c->ValueStr());
-        Fill(c, *child);
-        to.AddElement(child);
-    }
+  const TiXmlNode* first = from->FirstChild();
+  if (first && first->ToText()) to.text = first->ToText()->ValueStr();
+  for (const TiXmlAttribute* a = from->FirstAttribute(); a; a = a->Next())
+    to.AddAttribute(a->NameTStr(), a->ValueStr());
+  for (const TiXmlElement* c = from->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    auto child = std::make_shared<XMLDocument::XMLElement>(c->ValueStr());
+    Fill(c, *child);
+    to.AddElement(child);
+  }
 }
 
 // Blank as TinyXML sees it.
 bool IsBlankOnly(const std::string& text) {
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)) && c != '\n' && c != '\r') return false;
-    return true;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c)) && c != '\n' && c != '\r') return false;
+  return true;
 }
 
 bool StartsWithByteOrderMark(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0; }
@@ -90,19 +92,19 @@ bool StartsWithByteOrderMark(const std::string& text) { return text.compare(0, 3
 // (nor U+FFFE, U+FFFF), which its UTF-8 reading skips as blank space, stands
 // anywhere but at the start.
 bool ReadsAlikeByteByByte(const std::string& text) {
-    const size_t n = text.size();
-    for (size_t i = StartsWithByteOrderMark(text) ? 3 : 0; i < n;) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        const size_t length = u >= 0xC2 && u <= 0xDF ? 2 : u >= 0xE0 && u <= 0xEF ? 3 : u >= 0xF0 && u <= 0xF4 ? 4 : 1;
-        if (length > n - i) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        if (u == 0xEF && ((text[i + 1] == '\xBB' && text[i + 2] == '\xBF') ||
-                          (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF'))))
-            return false;
-        i += length;
-    }
-    return true;
+  const size_t n = text.size();
+  for (size_t i = StartsWithByteOrderMark(text) ? 3 : 0; i < n;) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    const size_t length = u >= 0xC2 && u <= 0xDF ? 2 : u >= 0xE0 && u <= 0xEF ? 3 : u >= 0xF0 && u <= 0xF4 ? 4 : 1;
+    if (length > n - i) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    if (u == 0xEF && ((text[i + 1] == '\xBB' && text[i + 2] == '\xBF') ||
+                      (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF'))))
+      return false;
+    i += length;
+  }
+  return true;
 }
 
 // The text TinyXML gets, made in place from the bytes read: a carriage return,
@@ -111,236 +113,235 @@ bool ReadsAlikeByteByByte(const std::string& text) {
 // differently as UTF-8 and byte by byte is given to TinyXML to read byte by
 // byte (without a leading byte-order mark); the result is TinyXML's encoding.
 TiXmlEncoding PrepareText(std::string& text) {
-    size_t out = 0;
-    for (size_t in = 0; in < text.size() && text[in] != '\0'; ++in) {
-        if (text[in] == '\r') {
-            text[out++] = '\n';
-            if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
-        } else {
-            text[out++] = text[in];
-        }
+  size_t out = 0;
+  for (size_t in = 0; in < text.size() && text[in] != '\0'; ++in) {
+    if (text[in] == '\r') {
+      text[out++] = '\n';
+      if (in + 1 < text.size() && text[in + 1] == '\n') ++in;
+    } else {
+      text[out++] = text[in];
     }
-    text.resize(out);
-    if (ReadsAlikeByteByByte(text)) return TIXML_ENCODING_UNKNOWN;
-    if (StartsWithByteOrderMark(text)) text.erase(0, 3);
-    return TIXML_ENCODING_LEGACY;
+  }
+  text.resize(out);
+  if (ReadsAlikeByteByByte(text)) return TIXML_ENCODING_UNKNOWN;
+  if (StartsWithByteOrderMark(text)) text.erase(0, 3);
+  return TIXML_ENCODING_LEGACY;
 }
 
 }  // namespace
 
 std::string XMLDocument::EscapeAttribute(const std::string& value, Escaping escaping) {
-    std::string out;
-    out.reserve(value.size());
-    AppendEscaped(out, value, true, escaping);
-    return out;
+  std::string out;
+  out.reserve(value.size());
+  AppendEscaped(out, value, true, escaping);
+  return out;
 }
 
 std::string XMLDocument::EscapeText(const std::string& value, Escaping escaping) {
-    std::string out;
-    out.reserve(value.size());
-    AppendEscaped(out, value, false, escaping);
-    return out;
+  std::string out;
+  out.reserve(value.size());
+  AppendEscaped(out, value, false, escaping);
+  return out;
 }
 
 std::string XMLDocument::XMLAttribute::GetString(Escaping escaping) const {
-    std::string out = name;
-    out += "=\"";
-    AppendEscaped(out, value, true, escaping);
-    out += '"';
-    return out;
+  std::string out = name;
+  out += "=\"";
+  AppendEscaped(out, value, true, escaping);
+  out += '"';
+  return out;
 }
 
 void XMLDocument::XMLElement::AddElement(const std::shared_ptr<XMLElement>& child) {
-    if (child) children.push_back(child);
+  if (child) children.push_back(child);
 }
 
 void XMLDocument::XMLElement::AddAttribute(const std::string& attrName, const std::string& attrValue) {
-    attributes.push_back(std::make_shared<XMLAttribute>(attrName, attrValue));
+  attributes.push_back(std::make_shared<XMLAttribute>(attrName, attrValue));
 }
 
 void XMLDocument::XMLElement::AddAttribute(const std::string& attrName, const char* attrValue) {
-    AddAttribute(attrName, std::string(attrValue ? attrValue : ""));
+  AddAttribute(attrName, std::string(attrValue ? attrValue : ""));
 }
 
 void XMLDocument::XMLElement::AddAttribute(const std::string& attrName, int attrValue) {
-    AddAttribute(attrName, std::to_string(attrValue));
+  AddAttribute(attrName, std::to_string(attrValue));
 }
 
-std::shared_ptr<XMLDocument::XMLAttribute> XMLDocument::XMLElement::FindAttribute(
-    const std::string& attrName) const {
-    for (const auto& a : attributes)
-        if (a && a->name == attrName) return a;
-    return nullptr;
+std::shared_ptr<XMLDocument::XMLAttribute> XMLDocument::XMLElement::FindAttribute(const std::string& attrName) const {
+  for (const auto& a : attributes)
+    if (a && a->name == attrName) return a;
+  return nullptr;
 }
 
 bool XMLDocument::XMLElement::HasAttribute(const std::string& attrName) const {
-    return FindAttribute(attrName) != nullptr;
+  return FindAttribute(attrName) != nullptr;
 }
 
 std::string XMLDocument::XMLElement::GetAttributeString(const std::string& attrName) const {
-    auto a = FindAttribute(attrName);
-    return a ? a->value : std::string();
+  auto a = FindAttribute(attrName);
+  return a ? a->value : std::string();
 }
 
 int XMLDocument::XMLElement::GetAttributeInt(const std::string& attrName) const {
-    auto a = FindAttribute(attrName);
-    if (!a) return 0;
-    std::istringstream in(a->value);
-    int v = 0;
-    in >> v;
-    return v;
+  auto a = FindAttribute(attrName);
+  if (!a) return 0;
+  std::istringstream in(a->value);
+  int v = 0;
+  in >> v;
+  return v;
 }
 
 void XMLDocument::XMLElement::AppendTo(std::string& out, const std::string& indent, Escaping escaping) const {
-    out += indent;
-    out += '<';
-    out += name;
-    for (const auto& a : attributes) {
-        out += ' ';
-        out += a->name;
-        out += "=\"";
-        AppendEscaped(out, a->value, true, escaping);
-        out += '"';
-    }
-    if (text.empty() && children.empty()) {
-        out += "/>";
-        return;
-    }
-    out += '>';
-    if (text.empty()) {
-        out += '\n';
-    } else if (escaping == Escaping::Full && IsBlankOnly(text) && text.find('\r') == std::string::npos) {
-        // The reader drops a text node of blanks only, but keeps CDATA as it is.
-        out += "<![CDATA[";
-        out += text;
-        out += "]]>";
-    } else {
-        AppendEscaped(out, text, false, escaping);
-    }
-    const std::string childIndent = indent + "    ";
-    for (const auto& c : children) {
-        c->AppendTo(out, childIndent, escaping);
-        out += '\n';
-    }
-    if (text.empty()) out += indent;
-    out += "</";
-    out += name;
-    out += '>';
+  out += indent;
+  out += '<';
+  out += name;
+  for (const auto& a : attributes) {
+    out += ' ';
+    out += a->name;
+    out += "=\"";
+    AppendEscaped(out, a->value, true, escaping);
+    out += '"';
+  }
+  if (text.empty() && children.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  if (text.empty()) {
+    out += '\n';
+  } else if (escaping == Escaping::Full && IsBlankOnly(text) && text.find('\r') == std::string::npos) {
+    // The reader drops a text node of blanks only, but keeps CDATA as it is.
+    out += "<![CDATA[";
+    out += text;
+    out += "]]>";
+  } else {
+    AppendEscaped(out, text, false, escaping);
+  }
+  const std::string childIndent = indent + "    ";
+  for (const auto& c : children) {
+    c->AppendTo(out, childIndent, escaping);
+    out += '\n';
+  }
+  if (text.empty()) out += indent;
+  out += "</";
+  out += name;
+  out += '>';
 }
 
 std::string XMLDocument::XMLElement::GetString(const std::string& indent, Escaping escaping) const {
-    std::string out;
-    AppendTo(out, indent, escaping);
-    return out;
+  std::string out;
+  AppendTo(out, indent, escaping);
+  return out;
 }
 
-XMLDocument::XMLDocument(const std::string& rootName)
-    : root(std::make_shared<XMLElement>(rootName)) {}
+XMLDocument::XMLDocument(const std::string& rootName) : root(std::make_shared<XMLElement>(rootName)) {}
 
 XMLDocument::~XMLDocument() = default;
 
 std::string XMLDocument::ResolvePath(const std::string& path) {
-    std::string p = lux::os::ToForwardSlashes(path);
-    // A leading backslash names the game's folder on Windows, never the file system's root.
-    if (!path.empty() && path[0] == '\\') {
-        const size_t start = p.find_first_not_of('/');
-        p.erase(0, start == std::string::npos ? p.size() : start);
-    }
-    return lux::os::ResolvePath(p);
+  std::string p = lux::os::ToForwardSlashes(path);
+  // A leading backslash names the game's folder on Windows, never the file system's root.
+  if (!path.empty() && path[0] == '\\') {
+    const size_t start = p.find_first_not_of('/');
+    p.erase(0, start == std::string::npos ? p.size() : start);
+  }
+  return lux::os::ResolvePath(p);
 }
 
 bool XMLDocument::Load(const std::string& path) { return LoadFile(ResolvePath(path)); }
 
 bool XMLDocument::Fail(int id, std::string why) {
-    errorId = id;
-    errorText = std::move(why);
-    return false;
+  errorId = id;
+  errorText = std::move(why);
+  return false;
 }
 
 bool XMLDocument::LoadFile(const std::string& diskPath) {
-    errorText.clear();
-    // Not blocking: a pipe in a file's place must not hang the game.
-    const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Fail(TiXmlBase::TIXML_ERROR_OPENING_FILE, std::string("cannot be opened: ") + std::strerror(errno));
-    struct stat info {};
-    std::string text;
-    int id = 0;
-    std::string why;
-    if (::fstat(fd, &info) != 0) {
+  errorText.clear();
+  // Not blocking: a pipe in a file's place must not hang the game.
+  const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return Fail(TiXmlBase::TIXML_ERROR_OPENING_FILE, std::string("cannot be opened: ") + std::strerror(errno));
+  struct stat info {};
+  std::string text;
+  int id = 0;
+  std::string why;
+  if (::fstat(fd, &info) != 0) {
+    id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
+    why = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    id = kErrorNotAFile;
+    why = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+  } else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
+    id = kErrorTooLarge;
+  } else {
+    // The file may still grow while it is read: never more than the cap.
+    text.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+      if (have == text.size()) text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
+      if (have > kMaxFileBytes) break;
+      const ssize_t n = ::read(fd, &text[have], text.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
         id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
         why = std::string("cannot be read: ") + std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        id = kErrorNotAFile;
-        why = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
-    } else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
-        id = kErrorTooLarge;
-    } else {
-        // The file may still grow while it is read: never more than the cap.
-        text.resize(static_cast<size_t>(info.st_size) + 1);
-        size_t have = 0;
-        for (;;) {
-            if (have == text.size()) text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
-            if (have > kMaxFileBytes) break;
-            const ssize_t n = ::read(fd, &text[have], text.size() - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
-                why = std::string("cannot be read: ") + std::strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            have += static_cast<size_t>(n);
-        }
-        if (have > kMaxFileBytes) id = kErrorTooLarge;
-        text.resize(have);
+        break;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
     }
-    ::close(fd);
-    if (id == kErrorTooLarge) why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-    if (id != 0) return Fail(id, why);
-    return Parse(text);
+    if (have > kMaxFileBytes) id = kErrorTooLarge;
+    text.resize(have);
+  }
+  ::close(fd);
+  if (id == kErrorTooLarge) why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+  if (id != 0) return Fail(id, why);
+  return Parse(text);
 }
 
 bool XMLDocument::LoadFromMemory(const char* data, size_t size) {
-    errorText.clear();
-    if (size > kMaxFileBytes) return Fail(kErrorTooLarge, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
-    std::string text(data, size);
-    return Parse(text);
+  errorText.clear();
+  if (size > kMaxFileBytes) return Fail(kErrorTooLarge, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+  std::string text(data, size);
+  return Parse(text);
 }
 
 size_t XMLDocument::MeasureNesting(const char* data, size_t size) {
-    std::string text(data, size);
-    PrepareText(text);
-    return XMLShape::Measure(text.c_str(), kLimits).depth;
+  std::string text(data, size);
+  PrepareText(text);
+  return XMLShape::Measure(text.c_str(), kLimits).depth;
 }
 
 bool XMLDocument::Parse(std::string& text) {
-    const TiXmlEncoding encoding = PrepareText(text);
-    if (text.empty()) return Fail(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, "empty");
-    // TinyXML's parser recurses once per level and spends a few hundred bytes
-    // on each node: a document beyond the bounds is refused before parsing.
-    const XMLShape::SShape shape = XMLShape::Measure(text.c_str(), kLimits);
-    if (shape.depth > kMaxDepth)
-        return Fail(kErrorTooDeep, "elements nested more than " + std::to_string(kMaxDepth) + " levels deep");
-    if (shape.nodes > kMaxNodes) return Fail(kErrorTooLarge, "more than " + std::to_string(kMaxNodes) + " nodes");
-    if (shape.attributes > kMaxAttributes)
-        return Fail(kErrorTooLarge, "more than " + std::to_string(kMaxAttributes) + " attributes");
-    if (shape.widest > kMaxAttributesPerElement)
-        return Fail(kErrorTooLarge,
-                    "an element with more than " + std::to_string(kMaxAttributesPerElement) + " attributes");
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, encoding);
-    if (doc.Error()) {
-        return Fail(doc.ErrorId(), std::string("not well-formed: ") + doc.ErrorDesc() + " (line " +
-                                       std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")");
-    }
-    // A document of only a declaration or comments has no root to take.
-    const TiXmlElement* first = doc.FirstChildElement();
-    if (!first) return Fail(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, "no element");
-    auto fresh = std::make_shared<XMLElement>(first->ValueStr());
-    Fill(first, *fresh);
-    root = fresh;
-    errorId = 0;
-    return true;
+  const TiXmlEncoding encoding = PrepareText(text);
+  if (text.empty()) return Fail(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, "empty");
+  // TinyXML's parser recurses once per level and spends a few hundred bytes
+  // on each node: a document beyond the bounds is refused before parsing.
+  const XMLShape::SShape shape = XMLShape::Measure(text.c_str(), kLimits);
+  if (shape.depth > kMaxDepth)
+    return Fail(kErrorTooDeep, "elements nested more than " + std::to_string(kMaxDepth) + " levels deep");
+  if (shape.nodes > kMaxNodes) return Fail(kErrorTooLarge, "more than " + std::to_string(kMaxNodes) + " nodes");
+  if (shape.attributes > kMaxAttributes)
+    return Fail(kErrorTooLarge, "more than " + std::to_string(kMaxAttributes) + " attributes");
+  if (shape.widest > kMaxAttributesPerElement)
+    return Fail(kErrorTooLarge,
+                "an element with more than " + std::to_string(kMaxAttributesPerElement) + " attributes");
+  TiXmlDocument doc;
+  doc.Parse(text.c_str(), nullptr, encoding);
+  if (doc.Error()) {
+    return Fail(doc.ErrorId(), std::string("not well-formed: ") + doc.ErrorDesc() + " (line " +
+                                   std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")");
+  }
+  // A document of only a declaration or comments has no root to take.
+  const TiXmlElement* first = doc.FirstChildElement();
+  if (!first) return Fail(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, "no element");
+  auto fresh = std::make_shared<XMLElement>(first->ValueStr());
+  Fill(first, *fresh);
+  root = fresh;
+  errorId = 0;
+  return true;
 }
 
 bool XMLDocument::Save(const std::string& path) const { return SaveFile(ResolvePath(path)); }
@@ -348,99 +349,99 @@ bool XMLDocument::Save(const std::string& path) const { return SaveFile(ResolveP
 namespace {
 
 std::string Reason(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+  return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
 bool WriteAll(int fd, const std::string& data) {
-    const char* at = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, at, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        at += n;
-        left -= size_t(n);
+  const char* at = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, at, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    return true;
+    at += n;
+    left -= size_t(n);
+  }
+  return true;
 }
 
 }  // namespace
 
 std::string XMLDocument::GetFileBytes() const {
-    // On disk every line feed is a carriage return and line feed pair.
-    const std::string text = root->GetString("");
-    std::string data;
-    data.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') data += '\r';
-        data += c;
-    }
-    return data;
+  // On disk every line feed is a carriage return and line feed pair.
+  const std::string text = root->GetString("");
+  std::string data;
+  data.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') data += '\r';
+    data += c;
+  }
+  return data;
 }
 
 bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool syncFolder) const {
-    const std::string bytes = GetFileBytes();
-    std::string beyond;
-    if (bytes.size() > kMaxFileBytes) {
-        beyond = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-    } else {
-        const XMLShape::SShape shape = XMLShape::Measure(bytes.c_str(), kLimits);
-        if (XMLShape::Exceeds(shape, kLimits))
-            beyond = shape.depth > kMaxDepth ? "nested too deep" : "too many nodes or attributes";
-    }
-    if (!beyond.empty()) {
-        if (error) *error = "not written: " + diskPath + " would be " + beyond + " to read back";
-        return false;
-    }
-    return WriteFileAtomically(diskPath, bytes, error, syncFolder);
+  const std::string bytes = GetFileBytes();
+  std::string beyond;
+  if (bytes.size() > kMaxFileBytes) {
+    beyond = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+  } else {
+    const XMLShape::SShape shape = XMLShape::Measure(bytes.c_str(), kLimits);
+    if (XMLShape::Exceeds(shape, kLimits))
+      beyond = shape.depth > kMaxDepth ? "nested too deep" : "too many nodes or attributes";
+  }
+  if (!beyond.empty()) {
+    if (error) *error = "not written: " + diskPath + " would be " + beyond + " to read back";
+    return false;
+  }
+  return WriteFileAtomically(diskPath, bytes, error, syncFolder);
 }
 
 void XMLDocument::SyncFolder(const std::string& folder) {
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
-bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::string& bytes,
-                                      std::string* error, bool syncFolder) {
-    auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
-        return false;
-    };
-    if (diskPath.empty()) return fail("empty file name");
-    std::error_code ec;
-    std::filesystem::path target(diskPath);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::filesystem::create_directories(folder, ec);
+bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error,
+                                      bool syncFolder) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (diskPath.empty()) return fail("empty file name");
+  std::error_code ec;
+  std::filesystem::path target(diskPath);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::filesystem::create_directories(folder, ec);
 
-    const std::string temp = diskPath + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(Reason("cannot create", temp));
-    bool ok = WriteAll(fd, bytes);
-    std::string why = ok ? std::string() : Reason("cannot write", temp);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = Reason("cannot sync", temp);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = Reason("cannot close", temp);
-    }
-    if (ok && std::rename(temp.c_str(), diskPath.c_str()) != 0) {
-        ok = false;
-        why = Reason("cannot rename over", diskPath);
-    }
-    if (!ok) {
-        std::remove(temp.c_str());
-        return fail(why);
-    }
-    // The rename itself reaches the disk only with the folder's entry.
-    if (syncFolder) SyncFolder(folder.string());
-    return true;
+  const std::string temp = diskPath + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(Reason("cannot create", temp));
+  bool ok = WriteAll(fd, bytes);
+  std::string why = ok ? std::string() : Reason("cannot write", temp);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    why = Reason("cannot sync", temp);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = Reason("cannot close", temp);
+  }
+  if (ok && std::rename(temp.c_str(), diskPath.c_str()) != 0) {
+    ok = false;
+    why = Reason("cannot rename over", diskPath);
+  }
+  if (!ok) {
+    std::remove(temp.c_str());
+    return fail(why);
+  }
+  // The rename itself reaches the disk only with the folder's entry.
+  if (syncFolder) SyncFolder(folder.string());
+  return true;
 }
 
 }  // namespace Orrery

@@ -11,153 +11,153 @@
 namespace Orrery {
 
 class XMLDocument {
-public:
-    // How the serialiser escapes values and texts.
-    // - Full (what is written): in attributes & < > " as entities; in texts
-    //   & < >; in both every control character (bytes 0-31 and 127) as a
-    //   numeric character reference, since the reader turns a carriage return
-    //   into a line feed and XML readers normalise tabs and line feeds; in texts
-    //   also the blanks the reader would drop or merge (leading, trailing, all
-    //   but the first of a run) as &#32;, and a text made of blank characters
-    //   only (which the reader drops) as CDATA. Bytes from 128 up are written
-    //   as they are. Every value and text reads back as it was, but for a
-    //   blank-only text holding a carriage return (it comes back with a line
-    //   feed).
-    // - MarkupOnly: only & < > (and " in attributes), the form of files saved
-    //   before control characters were escaped; their checksums were computed
-    //   over it.
-    enum class Escaping { Full, MarkupOnly };
+ public:
+  // How the serialiser escapes values and texts.
+  // - Full (what is written): in attributes & < > " as entities; in texts
+  //   & < >; in both every control character (bytes 0-31 and 127) as a
+  //   numeric character reference, since the reader turns a carriage return
+  //   into a line feed and XML readers normalise tabs and line feeds; in texts
+  //   also the blanks the reader would drop or merge (leading, trailing, all
+  //   but the first of a run) as &#32;, and a text made of blank characters
+  //   only (which the reader drops) as CDATA. Bytes from 128 up are written
+  //   as they are. Every value and text reads back as it was, but for a
+  //   blank-only text holding a carriage return (it comes back with a line
+  //   feed).
+  // - MarkupOnly: only & < > (and " in attributes), the form of files saved
+  //   before control characters were escaped; their checksums were computed
+  //   over it.
+  enum class Escaping { Full, MarkupOnly };
 
-    class XMLAttribute {
-    public:
-        XMLAttribute(std::string attrName, std::string attrValue)
-            : name(std::move(attrName)), value(std::move(attrValue)) {}
-        // name="value", the value escaped so that the file reads back.
-        std::string GetString(Escaping escaping = Escaping::Full) const;
+  class XMLAttribute {
+   public:
+    XMLAttribute(std::string attrName, std::string attrValue)
+        : name(std::move(attrName)), value(std::move(attrValue)) {}
+    // name="value", the value escaped so that the file reads back.
+    std::string GetString(Escaping escaping = Escaping::Full) const;
 
-        std::string name;
-        std::string value;
-    };
+    std::string name;
+    std::string value;
+  };
 
-    class XMLElement {
-    public:
-        explicit XMLElement(std::string elementName) : name(std::move(elementName)) {}
+  class XMLElement {
+   public:
+    explicit XMLElement(std::string elementName) : name(std::move(elementName)) {}
 
-        const std::string& GetName() const { return name; }
-        void SetName(const std::string& n) { name = n; }
-        const std::string& GetText() const { return text; }
-        void SetText(const std::string& t) { text = t; }
+    const std::string& GetName() const { return name; }
+    void SetName(const std::string& n) { name = n; }
+    const std::string& GetText() const { return text; }
+    void SetText(const std::string& t) { text = t; }
 
-        // Appends a child; the parent shares its ownership.
-        void AddElement(const std::shared_ptr<XMLElement>& child);
-        // Appends an attribute, even when one of that name exists.
-        void AddAttribute(const std::string& attrName, const std::string& attrValue);
-        void AddAttribute(const std::string& attrName, const char* attrValue);
-        void AddAttribute(const std::string& attrName, int attrValue);
+    // Appends a child; the parent shares its ownership.
+    void AddElement(const std::shared_ptr<XMLElement>& child);
+    // Appends an attribute, even when one of that name exists.
+    void AddAttribute(const std::string& attrName, const std::string& attrValue);
+    void AddAttribute(const std::string& attrName, const char* attrValue);
+    void AddAttribute(const std::string& attrName, int attrValue);
 
-        // The first attribute of that name (exact, byte for byte), or empty.
-        std::shared_ptr<XMLAttribute> FindAttribute(const std::string& attrName) const;
-        bool HasAttribute(const std::string& attrName) const;
-        // The first matching attribute's value; "" when there is none.
-        std::string GetAttributeString(const std::string& attrName) const;
-        // The first matching attribute's value read as a stream reads an int
-        // (leading blanks skipped, stops at the first non-digit); 0 when missing
-        // or not a number.
-        int GetAttributeInt(const std::string& attrName) const;
+    // The first attribute of that name (exact, byte for byte), or empty.
+    std::shared_ptr<XMLAttribute> FindAttribute(const std::string& attrName) const;
+    bool HasAttribute(const std::string& attrName) const;
+    // The first matching attribute's value; "" when there is none.
+    std::string GetAttributeString(const std::string& attrName) const;
+    // The first matching attribute's value read as a stream reads an int
+    // (leading blanks skipped, stops at the first non-digit); 0 when missing
+    // or not a number.
+    int GetAttributeInt(const std::string& attrName) const;
 
-        // The serialisation of this element and its subtree; children are
-        // indented by four more blanks than their parent.
-        std::string GetString(const std::string& indent, Escaping escaping = Escaping::Full) const;
+    // The serialisation of this element and its subtree; children are
+    // indented by four more blanks than their parent.
+    std::string GetString(const std::string& indent, Escaping escaping = Escaping::Full) const;
 
-        std::string name;
-        std::string text;
-        std::vector<std::shared_ptr<XMLAttribute>> attributes;
-        std::vector<std::shared_ptr<XMLElement>> children;
+    std::string name;
+    std::string text;
+    std::vector<std::shared_ptr<XMLAttribute>> attributes;
+    std::vector<std::shared_ptr<XMLElement>> children;
 
-    private:
-        void AppendTo(std::string& out, const std::string& indent, Escaping escaping) const;
-    };
+   private:
+    void AppendTo(std::string& out, const std::string& indent, Escaping escaping) const;
+  };
 
-    // What a file read from outside may hold: files are hostile until read,
-    // each node TinyXML builds costs a few hundred bytes, and the depth also
-    // bounds the indentation of a serialisation (a checksum serialises its
-    // element). The game's own files are far within (a state file is five
-    // levels deep, a font three; a state file of 100,000 states fits), so a
-    // file beyond these bounds is damaged or hostile. Within them a load's peak
-    // memory stays near 200 MB and its time within a few seconds.
-    static constexpr size_t kMaxFileBytes = 8u << 20;
-    static constexpr size_t kMaxDepth = 32;
-    static constexpr size_t kMaxNodes = 250000;       // elements, texts, comments, ...
-    static constexpr size_t kMaxAttributes = 500000;  // in the whole file
-    static constexpr size_t kMaxAttributesPerElement = 256;  // TinyXML checks each against the others
-    // Error ids of the reader's own refusals (TinyXML's ids stay below 20).
-    static constexpr int kErrorNotAFile = 100;   // a folder, a device, a pipe
-    static constexpr int kErrorTooLarge = 101;   // beyond the byte, node or attribute bounds
-    static constexpr int kErrorTooDeep = 102;    // elements nested deeper than kMaxDepth
+  // What a file read from outside may hold: files are hostile until read,
+  // each node TinyXML builds costs a few hundred bytes, and the depth also
+  // bounds the indentation of a serialisation (a checksum serialises its
+  // element). The game's own files are far within (a state file is five
+  // levels deep, a font three; a state file of 100,000 states fits), so a
+  // file beyond these bounds is damaged or hostile. Within them a load's peak
+  // memory stays near 200 MB and its time within a few seconds.
+  static constexpr size_t kMaxFileBytes = 8u << 20;
+  static constexpr size_t kMaxDepth = 32;
+  static constexpr size_t kMaxNodes = 250000;              // elements, texts, comments, ...
+  static constexpr size_t kMaxAttributes = 500000;         // in the whole file
+  static constexpr size_t kMaxAttributesPerElement = 256;  // TinyXML checks each against the others
+  // Error ids of the reader's own refusals (TinyXML's ids stay below 20).
+  static constexpr int kErrorNotAFile = 100;  // a folder, a device, a pipe
+  static constexpr int kErrorTooLarge = 101;  // beyond the byte, node or attribute bounds
+  static constexpr int kErrorTooDeep = 102;   // elements nested deeper than kMaxDepth
 
-    explicit XMLDocument(const std::string& rootName);
-    virtual ~XMLDocument();
+  explicit XMLDocument(const std::string& rootName);
+  virtual ~XMLDocument();
 
-    // The file a script's path names: separators become '/', a path that
-    // begins with a backslash is taken from the game's folder (the working
-    // folder), as is every relative path; letter case is matched. Load and Save
-    // both use it, so what one saves the other finds.
-    static std::string ResolvePath(const std::string& path);
+  // The file a script's path names: separators become '/', a path that
+  // begins with a backslash is taken from the game's folder (the working
+  // folder), as is every relative path; letter case is matched. Load and Save
+  // both use it, so what one saves the other finds.
+  static std::string ResolvePath(const std::string& path);
 
-    // Parses the file; on success the root is replaced by the document's first
-    // element. On failure the root is left as it was and false is returned;
-    // GetErrorId() gives TinyXML's error id (2: the file could not be opened)
-    // or one of the refusals above, GetErrorText() says what went wrong.
-    bool Load(const std::string& path);
-    // The same for a path that names the file exactly as it is on disk (no
-    // separator change, no letter-case matching): the save folder's own files.
-    // Only a regular file within the bounds above is read.
-    bool LoadFile(const std::string& diskPath);
-    // Parses a document held in memory, with the same rules as LoadFile: line
-    // ends normalised, the text ends at a zero byte, the same bounds.
-    bool LoadFromMemory(const char* data, size_t size);
-    // The element nesting depth LoadFromMemory finds in these bytes, learnt
-    // before parsing (up to kMaxDepth + 1; for tests).
-    static size_t MeasureNesting(const char* data, size_t size);
+  // Parses the file; on success the root is replaced by the document's first
+  // element. On failure the root is left as it was and false is returned;
+  // GetErrorId() gives TinyXML's error id (2: the file could not be opened)
+  // or one of the refusals above, GetErrorText() says what went wrong.
+  bool Load(const std::string& path);
+  // The same for a path that names the file exactly as it is on disk (no
+  // separator change, no letter-case matching): the save folder's own files.
+  // Only a regular file within the bounds above is read.
+  bool LoadFile(const std::string& diskPath);
+  // Parses a document held in memory, with the same rules as LoadFile: line
+  // ends normalised, the text ends at a zero byte, the same bounds.
+  bool LoadFromMemory(const char* data, size_t size);
+  // The element nesting depth LoadFromMemory finds in these bytes, learnt
+  // before parsing (up to kMaxDepth + 1; for tests).
+  static size_t MeasureNesting(const char* data, size_t size);
 
-    // Writes the root's serialisation with CR LF line ends (loading accepts both
-    // forms). The file is written under a temporary name, synced and renamed
-    // over the old one, and the folder is synced, so a failed or interrupted
-    // save never destroys the previous file. Missing folders are created. The
-    // path is resolved as ResolvePath says. Returns false when it failed.
-    bool Save(const std::string& path) const;
-    // The same for a path exactly as it is on disk; on failure `error` (when
-    // given) receives the reason. With syncFolder false the caller syncs the
-    // folder itself (SyncFolder), once for several files. A document beyond the
-    // bounds the reader accepts is not written (it could not be read back): the
-    // old file stays.
-    bool SaveFile(const std::string& diskPath, std::string* error = nullptr, bool syncFolder = true) const;
-    // The bytes SaveFile writes: the root's serialisation, CR LF line ends.
-    std::string GetFileBytes() const;
+  // Writes the root's serialisation with CR LF line ends (loading accepts both
+  // forms). The file is written under a temporary name, synced and renamed
+  // over the old one, and the folder is synced, so a failed or interrupted
+  // save never destroys the previous file. Missing folders are created. The
+  // path is resolved as ResolvePath says. Returns false when it failed.
+  bool Save(const std::string& path) const;
+  // The same for a path exactly as it is on disk; on failure `error` (when
+  // given) receives the reason. With syncFolder false the caller syncs the
+  // folder itself (SyncFolder), once for several files. A document beyond the
+  // bounds the reader accepts is not written (it could not be read back): the
+  // old file stays.
+  bool SaveFile(const std::string& diskPath, std::string* error = nullptr, bool syncFolder = true) const;
+  // The bytes SaveFile writes: the root's serialisation, CR LF line ends.
+  std::string GetFileBytes() const;
 
-    // Writes bytes to a file the way Save does: temporary file, sync, rename,
-    // sync of the folder (unless syncFolder is false); missing folders are created.
-    static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes,
-                                    std::string* error = nullptr, bool syncFolder = true);
-    // Makes the renames in a folder durable.
-    static void SyncFolder(const std::string& folder);
+  // Writes bytes to a file the way Save does: temporary file, sync, rename,
+  // sync of the folder (unless syncFolder is false); missing folders are created.
+  static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
+                                  bool syncFolder = true);
+  // Makes the renames in a folder durable.
+  static void SyncFolder(const std::string& folder);
 
-    std::shared_ptr<XMLElement> GetRootPtr() const { return root; }
-    int GetErrorId() const { return errorId; }
-    // What went wrong in the last Load (empty after a successful one).
-    const std::string& GetErrorText() const { return errorText; }
+  std::shared_ptr<XMLElement> GetRootPtr() const { return root; }
+  int GetErrorId() const { return errorId; }
+  // What went wrong in the last Load (empty after a successful one).
+  const std::string& GetErrorText() const { return errorText; }
 
-    // Escaping used by the serialiser (exposed for tests and other writers).
-    static std::string EscapeAttribute(const std::string& value, Escaping escaping = Escaping::Full);
-    static std::string EscapeText(const std::string& value, Escaping escaping = Escaping::Full);
+  // Escaping used by the serialiser (exposed for tests and other writers).
+  static std::string EscapeAttribute(const std::string& value, Escaping escaping = Escaping::Full);
+  static std::string EscapeText(const std::string& value, Escaping escaping = Escaping::Full);
 
-private:
-    bool Parse(std::string& text);
-    bool Fail(int id, std::string why);
+ private:
+  bool Parse(std::string& text);
+  bool Fail(int id, std::string why);
 
-    std::shared_ptr<XMLElement> root;
-    int errorId = 0;
-    std::string errorText;
+  std::shared_ptr<XMLElement> root;
+  int errorId = 0;
+  std::string errorText;
 };
 
 }  // namespace Orrery

@@ -49,8 +49,7 @@ const char* Entity(const char* p) {
     const char* semicolon = std::strchr(p + (hex ? 3 : 2), ';');
     if (!semicolon) return nullptr;
     for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
-      const bool digit = (*q >= '0' && *q <= '9') ||
-                         (hex && ((*q >= 'a' && *q <= 'f') || (*q >= 'A' && *q <= 'F')));
+      const bool digit = (*q >= '0' && *q <= '9') || (hex && ((*q >= 'a' && *q <= 'f') || (*q >= 'A' && *q <= 'F')));
       if (!digit) return nullptr;
     }
     return semicolon + 1;

@@ -36,10 +36,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.parts = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--buffer" && i + 1 < argc) {
       const std::string b = argv[++i];
-      if (b == "orphan") o.buffer = Options::kOrphan;
-      else if (b == "subdata") o.buffer = Options::kSubData;
-      else if (b == "ring") o.buffer = Options::kRing;
-      else return false;
+      if (b == "orphan")
+        o.buffer = Options::kOrphan;
+      else if (b == "subdata")
+        o.buffer = Options::kSubData;
+      else if (b == "ring")
+        o.buffer = Options::kRing;
+      else
+        return false;
     } else {
       return false;
     }
@@ -105,7 +109,8 @@ layout(location = 2) in vec2 aTex;
 out vec4 vColor;
 out vec2 vTex;
 void main() {
-  gl_Position = vec4(aPos.x / )" + std::to_string(screenW / 2) + R"(.0 - 1.0, 1.0 - aPos.y / )" +
+  gl_Position = vec4(aPos.x / )" +
+                             std::to_string(screenW / 2) + R"(.0 - 1.0, 1.0 - aPos.y / )" +
                              std::to_string(screenH / 2) + R"(.0, 0.0, 1.0);
   vColor = aColor;
   vTex = aTex;
@@ -161,7 +166,12 @@ QuadStream::QuadStream(Options::Buffer kind, int maxQuads) : mKind(kind), mMaxQu
   for (int n = 0; n < maxQuads; ++n) {
     const uint32_t b = 4u * n;
     uint32_t* p = &indices[6 * static_cast<size_t>(n)];
-    p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b + 2; p[4] = b + 3; p[5] = b;
+    p[0] = b;
+    p[1] = b + 1;
+    p[2] = b + 2;
+    p[3] = b + 2;
+    p[4] = b + 3;
+    p[5] = b;
   }
   glGenBuffers(1, &mIbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
@@ -187,17 +197,13 @@ Vertex* QuadStream::Write(int n) {
   mPending = n;
   const size_t first = static_cast<size_t>(mUsed) * 4;
   switch (mKind) {
-    case Options::kRing:
-      return mRing + static_cast<size_t>(mRegion) * mMaxQuads * 4 + first;
-    case Options::kSubData:
-      return mStaging.data() + first;
-    case Options::kOrphan:
-      break;
+    case Options::kRing: return mRing + static_cast<size_t>(mRegion) * mMaxQuads * 4 + first;
+    case Options::kSubData: return mStaging.data() + first;
+    case Options::kOrphan: break;
   }
-  return static_cast<Vertex*>(glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)),
-                                               static_cast<GLsizeiptr>(n) * 4 * sizeof(Vertex),
-                                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
-                                                   GL_MAP_UNSYNCHRONIZED_BIT));
+  return static_cast<Vertex*>(glMapBufferRange(
+      GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)), static_cast<GLsizeiptr>(n) * 4 * sizeof(Vertex),
+      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
 }
 
 void QuadStream::Draw() {
@@ -234,8 +240,8 @@ void Shot(SDL_Window* window, const std::string& file) {
   SDL_FreeSurface(s);
 }
 
-int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void (*update)(void*),
-              bool (*draw)(void*), void* data) {
+int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void (*update)(void*), bool (*draw)(void*),
+              void* data) {
   std::vector<double> times;
   times.reserve(static_cast<size_t>(frames));
   double last = NowMs(), cpu = bench::ProcessCpuMs();

@@ -92,8 +92,8 @@ class QuadStream {
 // timed from one swap to the next; prints the frame times (bench::PrintFrameTimes).
 // With lateSwap the frame drawn last is flushed and swapped after the next
 // update, so that the update runs while the driver draws.
-int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void (*update)(void*),
-              bool (*draw)(void*), void* data);
+int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void (*update)(void*), bool (*draw)(void*),
+              void* data);
 
 template <typename Update, typename Draw>
 int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, Update update, Draw draw) {

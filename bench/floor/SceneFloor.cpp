@@ -327,8 +327,8 @@ layout(location = 2) in vec2 aTex;
 out vec4 vColor;
 out vec2 vTex;
 void main() {
-  gl_Position = vec4(aPos.x / )" + std::to_string(screenW / 2) + R"(.0 - 1.0, 1.0 - aPos.y / )" +
-                                  std::to_string(screenH / 2) + R"(.0, 0.0, 1.0);
+  gl_Position = vec4(aPos.x / )" + std::to_string(screenW / 2) +
+                                  R"(.0 - 1.0, 1.0 - aPos.y / )" + std::to_string(screenH / 2) + R"(.0, 0.0, 1.0);
   vColor = aColor;
   vTex = aTex;
 })";
@@ -477,8 +477,8 @@ void main() {
               if (!use(textured, quad.picture, quad.blend)) return false;
               const GlyphUv& uv = itemUvs[i][std::min(q, itemUvs[i].size() - 1)];
               scratch.resize(scratch.size() + 4);
-              WriteQuad(&scratch[scratch.size() - 4], quad.cx, quad.cy, quad.w, quad.h, quad.angle, quad.colour,
-                        uv.u0, uv.v0, uv.u1, uv.v1);
+              WriteQuad(&scratch[scratch.size() - 4], quad.cx, quad.cy, quad.w, quad.h, quad.angle, quad.colour, uv.u0,
+                        uv.v0, uv.u1, uv.v1);
               ++runCount;
             }
           } else if (item.kind == Item::kParticles) {

@@ -223,8 +223,10 @@ int Theora(const Options& o, const char* file, int frames, int warmup, bool show
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // One quad over the whole width, centred, the picture's aspect kept.
   const float h = 1024.0f * ph / pw, top = (768.0f - h) / 2;
-  const Vertex quad[4] = {{0, top, 0xFFFFFFFFu, 0, 0}, {1024, top, 0xFFFFFFFFu, 1, 0},
-                          {1024, top + h, 0xFFFFFFFFu, 1, 1}, {0, top + h, 0xFFFFFFFFu, 0, 1}};
+  const Vertex quad[4] = {{0, top, 0xFFFFFFFFu, 0, 0},
+                          {1024, top, 0xFFFFFFFFu, 1, 0},
+                          {1024, top + h, 0xFFFFFFFFu, 1, 1},
+                          {0, top + h, 0xFFFFFFFFu, 0, 1}};
   QuadStream stream(o.buffer, 1);
   if (!stream.Ok()) return Fail("no buffer storage");
   glViewport(0, 0, bench::kScreenW, bench::kScreenH);
@@ -266,8 +268,8 @@ int Theora(const Options& o, const char* file, int frames, int warmup, bool show
 }
 
 int WritePng(const std::vector<uint32_t>& px, int w, int h, const std::string& file) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return Fail("no surface");
   const int rc = IMG_SavePNG(s, file.c_str());
   SDL_FreeSurface(s);

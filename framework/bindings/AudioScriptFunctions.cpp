@@ -99,14 +99,18 @@ void PlayAmbientSound(const std::string& name, bool fade) {
 void StopMusic(const std::string& name, bool fade) {
   CAudioManager* a = Audio();
   if (a == nullptr) return;
-  if (fade) manager::StopMusic(*a, name, true);
-  else manager::StopMusicNow(*a, name);
+  if (fade)
+    manager::StopMusic(*a, name, true);
+  else
+    manager::StopMusicNow(*a, name);
 }
 void StopAmbientSound(const std::string& name, bool fade) {
   CAudioManager* a = Audio();
   if (a == nullptr) return;
-  if (fade) manager::StopAmbientSound(*a, name, true);
-  else manager::StopAmbientSoundNow(*a, name);
+  if (fade)
+    manager::StopAmbientSound(*a, name, true);
+  else
+    manager::StopAmbientSoundNow(*a, name);
 }
 
 // A name that is loaded already is not loaded again (even from another file).

@@ -8,24 +8,24 @@
 #include <stdexcept>
 #include <string>
 
-#include "script/CheckedPointer.h"
-#include "script/ScriptLuabind.h"
 #include <luabind/operator.hpp>
-#include "script/FastMethods.h"
 #include "framework/bindings/FrameworkBindings.h"
+#include "script/CheckedPointer.h"
+#include "script/FastMethods.h"
+#include "script/ScriptLuabind.h"
 
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/Console.h"
-#include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/Geometry2D.h"
+#include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/RenderClipper.h"
 #include "Orrery/Engine/ScriptUtilities.h"
 #include "Orrery/Engine/SystemExtras.h"
 #include "framework/AnimationEffector.h"
-#include "framework/Entity.h"
 #include "framework/Engine.h"
+#include "framework/Entity.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
 #include "platform/drawing/luxAnimation.h"
@@ -43,9 +43,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Timer
 
-void RegisterTimer(lua_State* L) {
-  module(L)[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)];
-}
+void RegisterTimer(lua_State* L) { module(L)[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)]; }
 
 // ---------------------------------------------------------------------------
 // Render clipper
@@ -160,15 +158,15 @@ void RegisterEntities(lua_State* L) {
       def("ReleaseFocus", &ReleaseFocus),
       def("PrintEntityHierarchy", &PrintEntityHierarchy)];
   // The methods scripts call on many entities every frame (see script/FastMethods.h).
-  script::UseFastMethods<CEntity>({
-      FAST_METHOD(CEntity, SetX), FAST_METHOD(CEntity, SetY), FAST_METHOD(CEntity, SetXY),
-      FAST_METHOD(CEntity, GetX), FAST_METHOD(CEntity, GetY), FAST_METHOD(CEntity, GetScrX),
-      FAST_METHOD(CEntity, GetScrY), FAST_METHOD(CEntity, SetZ), FAST_METHOD(CEntity, GetZ),
-      FAST_METHOD(CEntity, SetAngle), FAST_METHOD(CEntity, GetAngle), FAST_METHOD(CEntity, GetScrAngle),
-      FAST_METHOD(CEntity, SetOpacity), FAST_METHOD(CEntity, GetOpacity), FAST_METHOD(CEntity, GetScrOpacity),
-      FAST_METHOD(CEntity, SetScale), FAST_METHOD(CEntity, SetScaleX), FAST_METHOD(CEntity, SetScaleY),
-      FAST_METHOD(CEntity, GetScale), FAST_METHOD(CEntity, GetScaleX), FAST_METHOD(CEntity, GetScaleY),
-      FAST_METHOD(CEntity, IsVisible)});
+  script::UseFastMethods<CEntity>(
+      {FAST_METHOD(CEntity, SetX),       FAST_METHOD(CEntity, SetY),       FAST_METHOD(CEntity, SetXY),
+       FAST_METHOD(CEntity, GetX),       FAST_METHOD(CEntity, GetY),       FAST_METHOD(CEntity, GetScrX),
+       FAST_METHOD(CEntity, GetScrY),    FAST_METHOD(CEntity, SetZ),       FAST_METHOD(CEntity, GetZ),
+       FAST_METHOD(CEntity, SetAngle),   FAST_METHOD(CEntity, GetAngle),   FAST_METHOD(CEntity, GetScrAngle),
+       FAST_METHOD(CEntity, SetOpacity), FAST_METHOD(CEntity, GetOpacity), FAST_METHOD(CEntity, GetScrOpacity),
+       FAST_METHOD(CEntity, SetScale),   FAST_METHOD(CEntity, SetScaleX),  FAST_METHOD(CEntity, SetScaleY),
+       FAST_METHOD(CEntity, GetScale),   FAST_METHOD(CEntity, GetScaleX),  FAST_METHOD(CEntity, GetScaleY),
+       FAST_METHOD(CEntity, IsVisible)});
 }
 
 // ---------------------------------------------------------------------------
@@ -333,11 +331,10 @@ void RegisterInputFunctions(lua_State* L) {
 // Script utilities: splines, the sprite point test, tool lists
 
 void Script_MakePositionKeysBySpline(CAnimationEffector& effector, const luxVector& start,
-                                     const luxVector& startControl, const luxVector& end,
-                                     const luxVector& endControl, int steps, float duration, float startTime) {
+                                     const luxVector& startControl, const luxVector& end, const luxVector& endControl,
+                                     int steps, float duration, float startTime) {
   if (!Orrery::MakePositionKeysBySpline(effector, start, startControl, end, endControl, steps, duration, startTime))
-    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) +
-                                " is negative");
+    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) + " is negative");
 }
 
 Orrery::ToolInfoList* Script_ParseTools(const std::string& folder) { return &Orrery::ParseToolsDirectory(folder); }

@@ -16,8 +16,8 @@
 #include "gui/GUIControl.h"
 #include "gui/ListboxEntity.h"
 #include "gui/Slider.h"
-#include "gui/TextField.h"
 #include "gui/TextEntity.h"
+#include "gui/TextField.h"
 #include "gui/bindings/GuiBindings.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
@@ -112,8 +112,8 @@ CButtonEntity* CreateButtonByName(const std::string& up, const std::string& over
                                   const std::string& name, CButtonListener* listener) {
   return new CButtonEntity(up, over, down, name, listener);
 }
-CButtonEntity* CreateButtonBySprite(luxSprite* up, luxSprite* over, luxSprite* down,
-                                    const std::string& name, CButtonListener* listener) {
+CButtonEntity* CreateButtonBySprite(luxSprite* up, luxSprite* over, luxSprite* down, const std::string& name,
+                                    CButtonListener* listener) {
   return new CButtonEntity(up, over, down, name, listener);
 }
 std::string Button_GetName(const CButtonEntity& b) { return b.GetName(); }

@@ -210,9 +210,9 @@ bool CMusicEntity::IsFading() const { return Ask(Track(), &SOLVFramework::CTrack
 bool CMusicEntity::IsPlaying() const { return Ask(Track(), &SOLVFramework::CTrack::IsPlaying, false); }
 
 CAmbientSoundEntity::CAmbientSoundEntity(const std::string& trackName, CAudioManager* audio)
-    : CMusicEntity(trackName, std::static_pointer_cast<CMusicTrack>(
-                                  Lookup<SOLVFramework::CAmbientSoundTrack>(trackName, Or(audio),
-                                                                            &CAudioManager::FindAmbientSound)
-                                      .lock())) {}
+    : CMusicEntity(trackName,
+                   std::static_pointer_cast<CMusicTrack>(
+                       Lookup<SOLVFramework::CAmbientSoundTrack>(trackName, Or(audio), &CAudioManager::FindAmbientSound)
+                           .lock())) {}
 
 }  // namespace Orrery

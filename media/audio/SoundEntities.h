@@ -14,8 +14,8 @@
 #include <string>
 
 #include "framework/Entity.h"
-#include "screens/ScreenMediaChild.h"
 #include "media/core/Track.h"
+#include "screens/ScreenMediaChild.h"
 
 class CAudioManager;
 

@@ -74,10 +74,12 @@ void Music_PlayMethod(CMusicEntity& e, bool fade, const std::string& method, con
 }
 
 void PlayMusicFunction(const std::string& name, bool fade, const std::string& function) {
-  if (CAudioManager* a = Orrery::EngineAudioManager()) a->PlayMusic(name, fade, Orrery::MakeFunctionEndCallback(function));
+  if (CAudioManager* a = Orrery::EngineAudioManager())
+    a->PlayMusic(name, fade, Orrery::MakeFunctionEndCallback(function));
 }
 void PlayMusicMethod(const std::string& name, bool fade, const std::string& method, const object& self) {
-  if (CAudioManager* a = Orrery::EngineAudioManager()) a->PlayMusic(name, fade, Orrery::MakeMethodEndCallback(method, self));
+  if (CAudioManager* a = Orrery::EngineAudioManager())
+    a->PlayMusic(name, fade, Orrery::MakeMethodEndCallback(method, self));
 }
 
 // Sound and voice entities share their script methods.

@@ -103,4 +103,3 @@ void RegisterVideoBindings(lua_State* L) {
           .def("SetEndAction", &Video_SetEndActionMethod)
   ];
 }
-

@@ -138,5 +138,5 @@ class CAudioManager {
   std::weak_ptr<CMusicTrack> mCurrentMusic;
   std::weak_ptr<CAmbientSoundTrack> mCurrentAmbient;
   std::vector<std::shared_ptr<CTrack>> mSnapshot;  // reused by Update
-  std::set<std::string> mDamagedFiles;              // reported once each
+  std::set<std::string> mDamagedFiles;             // reported once each
 };

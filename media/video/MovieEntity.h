@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "framework/Entity.h"
-#include "screens/ScreenMediaChild.h"
 #include "platform/core/LUX.h"
 #include "platform/video/ColourConvert.h"
+#include "screens/ScreenMediaChild.h"
 
 class CAudioManager;
 class luxSprite;

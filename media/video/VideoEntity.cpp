@@ -68,7 +68,8 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
     manager = lux::video::CVideoManager::Create(mWorkers);
     ReportWorkerStart(*manager);
   }
-  auto source = fromMemory ? lux::video::CDataSource::LoadFile(videoFile) : lux::video::CDataSource::OpenFile(videoFile);
+  auto source =
+      fromMemory ? lux::video::CDataSource::LoadFile(videoFile) : lux::video::CDataSource::OpenFile(videoFile);
   if (!source) {
     CGameLog::Instance().Warning("Can't open video file: " + videoFile);
     return false;
@@ -305,10 +306,14 @@ void CVideoEntity::ApplySoftEdges() {
           const int dy = top ? y : H - y;
           alpha = static_cast<uint32_t>(std::min(255, dx * dy * 255 / (sx * sy)));
         } else {
-          if (x <= sx) alpha = static_cast<uint32_t>(x * fx);
-          else if (x > W - sx) alpha = static_cast<uint32_t>((W - x) * fx);
-          if (y <= sy) alpha = static_cast<uint32_t>(y * fy);
-          else if (y > H - sy) alpha = static_cast<uint32_t>((H - y) * fy);
+          if (x <= sx)
+            alpha = static_cast<uint32_t>(x * fx);
+          else if (x > W - sx)
+            alpha = static_cast<uint32_t>((W - x) * fx);
+          if (y <= sy)
+            alpha = static_cast<uint32_t>(y * fy);
+          else if (y > H - sy)
+            alpha = static_cast<uint32_t>((H - y) * fy);
           alpha = std::min<uint32_t>(alpha, 255);
         }
       }

@@ -30,8 +30,8 @@ class CVideoEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
  public:
   // Null (with a Warning row) when the file cannot be opened or holds no video.
   // The sound plays through `audio` (the engine's audio manager when null).
-  static CVideoEntity* Create(const std::string& videoFile, const std::string& soundFile, bool alpha,
-                              bool fromMemory, CAudioManager* audio = nullptr);
+  static CVideoEntity* Create(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory,
+                              CAudioManager* audio = nullptr);
   ~CVideoEntity() override;
 
   void Update(float dt) override;
@@ -89,7 +89,7 @@ class CVideoEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
   void StopSound();
 
   lux::video::CVideoClip* mClip = nullptr;
-  CSoundEntity* mSound = nullptr;  // a child; owned here
+  CSoundEntity* mSound = nullptr;   // a child; owned here
   CAudioManager* mAudio = nullptr;  // null: the engine's
   bool mSoundSuspended = false;     // Stop halted the playing sound; Go resumes it
   std::unique_ptr<CAnimation> mPicture;

@@ -28,10 +28,9 @@ void ConvertVideoPicture(const lux::video::SPlane planes[3], lux::video::EChroma
     for (int c = 0; c < width; ++c) {
       uint32_t colour = lux::video::ApplyColourKey(row[c], options.key);
       if (options.softEdges)
-        colour = (colour & 0x00FFFFFFu) |
-                 (static_cast<uint32_t>(
-                      lux::video::SoftEdgeAlpha(c, r, width, height, options.softX, options.softY, colour >> 24))
-                  << 24);
+        colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(lux::video::SoftEdgeAlpha(
+                                               c, r, width, height, options.softX, options.softY, colour >> 24))
+                                           << 24);
       row[c] = colour;
     }
   }
@@ -65,8 +64,7 @@ luxVideoPicture DescribeVideoPicture(const lux::video::SPlane planes[3], lux::vi
 bool ShowVideoPicture(HTEXTURE texture, const lux::video::SPlane planes[3], lux::video::EChroma chroma, int x, int y,
                       int width, int height, const SVideoPictureOptions& options) {
   if (!texture || width <= 0 || height <= 0) return true;
-  if (luxGfxWriteVideoPicture(texture, DescribeVideoPicture(planes, chroma, x, y, width, height, options)))
-    return true;
+  if (luxGfxWriteVideoPicture(texture, DescribeVideoPicture(planes, chroma, x, y, width, height, options))) return true;
   // On the CPU, into the place the device copies the frame from.
   int rowPitch = 0;
   uint32_t* pixels = luxGfxBeginFrameWrite(texture, width, height, &rowPitch);

@@ -7,7 +7,7 @@
 namespace lux::audio {
 namespace {
 
-constexpr uint64_t kRingFrames = 16384;   // about 0.37 s at 44.1 kHz
+constexpr uint64_t kRingFrames = 16384;  // about 0.37 s at 44.1 kHz
 constexpr int64_t kDecodeChunk = 4096;
 // A sound decoded whole holds at most this many frames (134 MB of stereo floats,
 // six minutes at 44.1 kHz); what a file holds beyond is left out. Long sounds
@@ -206,7 +206,8 @@ void CStream::MixInto(float* out, int frames, double step) {
     }
     const float* d = mData.data();
     double pos = mPos;
-    if (pos >= static_cast<double>(len)) pos = mRepeat ? std::fmod(pos, static_cast<double>(len)) : static_cast<double>(len);
+    if (pos >= static_cast<double>(len))
+      pos = mRepeat ? std::fmod(pos, static_cast<double>(len)) : static_cast<double>(len);
     for (int i = 0; i < frames; ++i) {
       if (pos >= static_cast<double>(len)) {
         // Ran out: a repeating sound starts over, any other stops at 0.

@@ -83,20 +83,20 @@ class CStream {
 
   std::shared_ptr<CMixer> mMixer;
   std::string mPath;
-  std::string mDamage;                 // written once, before mDamageFound
+  std::string mDamage;  // written once, before mDamageFound
   std::atomic<bool> mDamageFound{false};
-  bool mDamageTaken = false;           // main thread
+  bool mDamageTaken = false;  // main thread
   // Whole sounds: the decoded frames (stereo).
   std::vector<float> mData;
   // Streamed sounds: the file and the ring of decoded frames.
   std::unique_ptr<CSoundFile> mFile;
-  std::mutex mDecodeMutex;      // the file (feeder and main thread)
-  std::vector<float> mRing;     // stereo frames, power-of-two count
+  std::mutex mDecodeMutex;   // the file (feeder and main thread)
+  std::vector<float> mRing;  // stereo frames, power-of-two count
   uint64_t mRingMask = 0;
   uint64_t mRingRead = 0, mRingWrite = 0;  // frame counters (mixer lock)
-  int64_t mDecodeFrame = 0;     // next file frame the decoder reads
-  bool mDecodeEnded = false;    // the decoder reached the end without repeat
-  bool mNeedRewind = false;     // ended by itself: the file goes back to 0
+  int64_t mDecodeFrame = 0;                // next file frame the decoder reads
+  bool mDecodeEnded = false;               // the decoder reached the end without repeat
+  bool mNeedRewind = false;                // ended by itself: the file goes back to 0
   std::vector<float> mDecodeBuf;
 
   int mRate = 0;
@@ -105,13 +105,13 @@ class CStream {
 
   // Play state (mixer lock; mPlaying also read without it).
   std::atomic<bool> mPlaying{false};
-  bool mListed = false;         // in the mixer's playing list
+  bool mListed = false;  // in the mixer's playing list
   bool mRepeat = false;
-  double mPos = 0.0;            // whole: fractional frame; streamed: fraction of the frame at mRingRead
-  int64_t mStreamPos = 0;       // streamed: file frame at mRingRead
+  double mPos = 0.0;       // whole: fractional frame; streamed: fraction of the frame at mRingRead
+  int64_t mStreamPos = 0;  // streamed: file frame at mRingRead
   float mVolume = 1.0f;
-  float mVolumeSet = 1.0f;      // the main thread's copy of mVolume
-  float mGain = 1.0f;           // gain reached by the last buffer (ramp start)
+  float mVolumeSet = 1.0f;  // the main thread's copy of mVolume
+  float mGain = 1.0f;       // gain reached by the last buffer (ramp start)
 };
 
 class CMixer : public std::enable_shared_from_this<CMixer> {
@@ -132,7 +132,10 @@ class CMixer : public std::enable_shared_from_this<CMixer> {
   void Feed();
   void SetInlineFeeding(bool on) { mInlineFeed = on; }
   // Wakes the device's feeder thread, if any (called by the device after each buffer).
-  void SetFeedRequest(void (*request)(void*), void* user) { mFeedRequest = request; mFeedUser = user; }
+  void SetFeedRequest(void (*request)(void*), void* user) {
+    mFeedRequest = request;
+    mFeedUser = user;
+  }
 
   int SampleRate() const { return mRate; }
   // Sounds playing now (diagnostics and tests).
@@ -147,9 +150,9 @@ class CMixer : public std::enable_shared_from_this<CMixer> {
   bool mInlineFeed = false;
   void (*mFeedRequest)(void*) = nullptr;
   void* mFeedUser = nullptr;
-  std::mutex mMutex;                 // play state, ring positions, playing list
+  std::mutex mMutex;  // play state, ring positions, playing list
   std::vector<CStream*> mPlaying;
-  std::mutex mListMutex;             // mStreamed (feeder and stream creation/destruction)
+  std::mutex mListMutex;  // mStreamed (feeder and stream creation/destruction)
   std::vector<CStream*> mStreamed;
 };
 

@@ -12,8 +12,8 @@ namespace lux::audio {
 
 struct SoundInfo {
   int channels = 0;
-  int sampleRate = 0;   // frames per second; 0 when the file does not say
-  int64_t frames = 0;   // length in frames; 0 when unknown
+  int sampleRate = 0;  // frames per second; 0 when the file does not say
+  int64_t frames = 0;  // length in frames; 0 when unknown
   bool lengthKnown = false;
   bool seekable = false;
 };

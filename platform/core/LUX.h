@@ -204,8 +204,7 @@ class LUX {
                                      bool loop = false) = 0;
   virtual HMUSIC LoadMusicModule(const char* nameOrData, uint32_t size = 0) = 0;
   virtual void FreeMusicModule(HMUSIC music) = 0;
-  virtual HCHANNEL PlayMusicModule(HMUSIC music, bool loop = true, int volume = 100, int order = -1,
-                                   int row = -1) = 0;
+  virtual HCHANNEL PlayMusicModule(HMUSIC music, bool loop = true, int volume = 100, int order = -1, int row = -1) = 0;
   virtual void SetMusicAmplify(HMUSIC music, int amplify) = 0;
   virtual int GetMusicAmplify(HMUSIC music) = 0;
   virtual int GetMusicLength(HMUSIC music) = 0;
@@ -254,13 +253,11 @@ class LUX {
   virtual void Gfx_PresentScene() = 0;
   virtual void Gfx_ClearBuffers(uint32_t color, float depth, int stencil, int flags) = 0;
   virtual void Gfx_ClearScreen(uint32_t color = 0) = 0;
-  virtual void Gfx_DrawLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF,
-                            float z = 0.5f) = 0;
+  virtual void Gfx_DrawLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF, float z = 0.5f) = 0;
   virtual void Gfx_DrawTriangle(const luxTripleRecord& triple) = 0;
   virtual void Gfx_DrawQuad(const luxQuadRecord& quad) = 0;
   virtual void Gfx_DrawIndexedMesh(const luxIndexedMesh& mesh) = 0;
-  virtual luxQuadVertex* Gfx_OpenBatch(int primType, HTEXTURE texture, HTEXTURE texture2, int blend,
-                                       int* maxPrim) = 0;
+  virtual luxQuadVertex* Gfx_OpenBatch(int primType, HTEXTURE texture, HTEXTURE texture2, int blend, int* maxPrim) = 0;
   virtual void Gfx_CloseBatch(int primCount) = 0;
   virtual void Gfx_SetClipRect(int x = 0, int y = 0, int w = 0, int h = 0) = 0;
   virtual void Gfx_SetViewTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rot = 0,
@@ -275,8 +272,8 @@ class LUX {
   virtual int Gfx_GetTextureHeight(HTEXTURE texture, bool recorded = false) = 0;
   virtual int Gfx_GetTextureSize(HTEXTURE texture, bool recorded = false) = 0;
   // 32-bit pixels (A8R8G8B8 in memory order B, G, R, A) or null.
-  virtual uint32_t* Gfx_LockTexture(HTEXTURE texture, bool readOnly = true, int left = 0, int top = 0,
-                                    int width = 0, int height = 0) = 0;
+  virtual uint32_t* Gfx_LockTexture(HTEXTURE texture, bool readOnly = true, int left = 0, int top = 0, int width = 0,
+                                    int height = 0) = 0;
   virtual void Gfx_UnlockTexture(HTEXTURE texture) = 0;
 
   // --- window modes and coordinates (108-113) ---

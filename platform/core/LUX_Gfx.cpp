@@ -87,8 +87,8 @@ bool LUX_Impl::_GfxRestore() {
   mStencilMode = LUX_STENCIL_UNSET;
   if (!mGfx->renderer->Restore(ConfigOf(*this))) {
     const lux::gpu::DisplayGeometry& g = mGfx->renderer->Geometry();
-    _ReportError("----WARNING: failure _GfxRestore - _init_lost - Width " + std::to_string(g.modeWidth) +
-                 ", Height " + std::to_string(g.modeHeight) + ", Windowed " + (mWindowed ? "1" : "0"));
+    _ReportError("----WARNING: failure _GfxRestore - _init_lost - Width " + std::to_string(g.modeWidth) + ", Height " +
+                 std::to_string(g.modeHeight) + ", Windowed " + (mWindowed ? "1" : "0"));
     return false;
   }
   return mOnGfxRestore ? mOnGfxRestore() : true;
@@ -188,8 +188,7 @@ void LUX_Impl::Gfx_DrawIndexedMesh(const luxIndexedMesh& mesh) {
   mClampTextures = r.ClampTextures();
 }
 
-luxQuadVertex* LUX_Impl::Gfx_OpenBatch(int primType, HTEXTURE texture, HTEXTURE texture2, int blend,
-                                       int* maxPrim) {
+luxQuadVertex* LUX_Impl::Gfx_OpenBatch(int primType, HTEXTURE texture, HTEXTURE texture2, int blend, int* maxPrim) {
   if (!_GfxHasDevice()) {
     if (maxPrim) *maxPrim = 0;
     return nullptr;
@@ -205,8 +204,7 @@ void LUX_Impl::Gfx_SetClipRect(int x, int y, int w, int h) {
   if (_GfxHasDevice()) mGfx->renderer->SetClipRect(x, y, w, h);
 }
 
-void LUX_Impl::Gfx_SetViewTransform(float x, float y, float dx, float dy, float rot, float hscale,
-                                    float vscale) {
+void LUX_Impl::Gfx_SetViewTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) {
   if (_GfxHasDevice()) mGfx->renderer->SetViewTransform(x, y, dx, dy, rot, hscale, vscale);
 }
 
@@ -253,8 +251,7 @@ int LUX_Impl::Gfx_GetTextureSize(HTEXTURE texture, bool recorded) {
   return _GfxHasDevice() ? mGfx->renderer->GetTextureSize(texture, recorded) : 0;
 }
 
-uint32_t* LUX_Impl::Gfx_LockTexture(HTEXTURE texture, bool readOnly, int left, int top, int width,
-                                    int height) {
+uint32_t* LUX_Impl::Gfx_LockTexture(HTEXTURE texture, bool readOnly, int left, int top, int width, int height) {
   if (!_GfxHasDevice()) return nullptr;
   return mGfx->renderer->LockTexture(texture, readOnly, left, top, width, height);
 }
@@ -263,15 +260,14 @@ void LUX_Impl::Gfx_UnlockTexture(HTEXTURE texture) {
   if (_GfxHasDevice()) mGfx->renderer->UnlockTexture(texture);
 }
 
-HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps,
-                                       bool keepCopy, int recordedW, int recordedH) {
+HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps, bool keepCopy,
+                                       int recordedW, int recordedH) {
   LUX_Impl* lux = LUX_Impl::Instance();
   if (!lux || !lux->_GfxHasDevice()) {
     if (lux) lux->_ReportError("Can't create texture");
     return nullptr;
   }
-  return lux->mGfx->renderer->CreateTextureFromPixels(width, height, argb, mipmaps, keepCopy, recordedW,
-                                                      recordedH);
+  return lux->mGfx->renderer->CreateTextureFromPixels(width, height, argb, mipmaps, keepCopy, recordedW, recordedH);
 }
 
 bool luxGfxWriteTexturePixels(HTEXTURE texture, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) {
@@ -287,8 +283,9 @@ bool luxGfxWriteVideoPicture(HTEXTURE texture, const luxVideoPicture& picture) {
 
 uint32_t* luxGfxBeginFrameWrite(HTEXTURE texture, int w, int h, int* rowPitch) {
   LUX_Impl* lux = LUX_Impl::Instance();
-  return texture && rowPitch && lux && lux->_GfxHasDevice() ? lux->mGfx->renderer->BeginFrameWrite(texture, w, h, rowPitch)
-                                                           : nullptr;
+  return texture && rowPitch && lux && lux->_GfxHasDevice()
+             ? lux->mGfx->renderer->BeginFrameWrite(texture, w, h, rowPitch)
+             : nullptr;
 }
 
 void luxGfxEndFrameWrite(HTEXTURE texture) {

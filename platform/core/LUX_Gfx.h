@@ -10,8 +10,8 @@
 // (0: width, height). keepCopy keeps the pixels on the CPU side so that locks for
 // reading (hit tests) cost nothing. Main thread only. Null, with "Can't create
 // texture" reported, without a device or for a bad size.
-HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps,
-                                       bool keepCopy = false, int recordedW = 0, int recordedH = 0);
+HTEXTURE luxGfxCreateTextureFromPixels(int width, int height, const uint32_t* argb, bool mipmaps, bool keepCopy = false,
+                                       int recordedW = 0, int recordedH = 0);
 
 // Writes w x h pixels (rows rowPitch pixels apart) at (x, y) of a texture made
 // from pixels (a texture made with null pixels is filled this way, a band of

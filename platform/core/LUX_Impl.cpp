@@ -8,8 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/files/LUX_FilesState.h"
 #include "platform/core/LUX_GfxState.h"
+#include "platform/files/LUX_FilesState.h"
 #include "platform/gpu/DisplayGeometry.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/Window.h"
@@ -116,8 +116,8 @@ luxScreenGeometry ComputeScreenGeometry(bool windowed, bool desktopScaled, int W
 }
 
 luxScreenGeometry LUX_Impl::_Geometry() const {
-  return ComputeScreenGeometry(mWindowed, mDesktopScaled, mScreenWidth, mScreenHeight, mDesktopWidth,
-                               mDesktopHeight, mContentWidth, mContentHeight);
+  return ComputeScreenGeometry(mWindowed, mDesktopScaled, mScreenWidth, mScreenHeight, mDesktopWidth, mDesktopHeight,
+                               mContentWidth, mContentHeight);
 }
 
 uint32_t FrameTimeAverager::Update(uint32_t workMs, uint32_t fixedDelay) {
@@ -139,7 +139,7 @@ uint32_t FrameTimeAverager::Update(uint32_t workMs, uint32_t fixedDelay) {
 // Mode switches
 
 lux::os::WindowMode LUX_Impl::_FlagsMode() const {
-  return mWindowed ? lux::os::WindowMode::Windowed
+  return mWindowed        ? lux::os::WindowMode::Windowed
          : mDesktopScaled ? lux::os::WindowMode::DesktopScaled
                           : lux::os::WindowMode::FullScreen;
 }
@@ -188,8 +188,8 @@ void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
           System_Log("----WARNING: no full screen video mode of %d x %d: the desktop-scaled mode at %d x %d is used",
                      mScreenWidth, mScreenHeight, mDesktopWidth, mDesktopHeight);
         else
-          System_Log("----WARNING: no full screen video mode of %d x %d: full screen at %d x %d is used",
-                     mDesktopWidth, mDesktopHeight, mScreenWidth, mScreenHeight);
+          System_Log("----WARNING: no full screen video mode of %d x %d: full screen at %d x %d is used", mDesktopWidth,
+                     mDesktopHeight, mScreenWidth, mScreenHeight);
       }
       mWindowed = value;
       _SwitchMode(!value, oldScaled);
@@ -208,9 +208,7 @@ void LUX_Impl::System_SetFlag(luxBoolState state, bool value) {
       // itself); the flag is only kept.
       mUseSound = value;
       return;
-    case KeepRunning:
-      mKeepRunning = value;
-      return;
+    case KeepRunning: mKeepRunning = value; return;
     case HideCursor:
       mHideCursor = value;
       if (mWindow) mWindow->ShowCursor(!(mHideCursor && mActive));
@@ -304,9 +302,15 @@ void LUX_Impl::System_SetValue(luxValueState state, int value) {
   // The sizes shape the window and the device: fixed once the window exists.
   const bool sizesFixed = device || mWindow;
   switch (state) {
-    case ScreenWidth: if (!sizesFixed) mScreenWidth = value; return;
-    case ScreenHeight: if (!sizesFixed) mScreenHeight = value; return;
-    case ScreenBpp: if (!sizesFixed) mScreenBpp = value; return;
+    case ScreenWidth:
+      if (!sizesFixed) mScreenWidth = value;
+      return;
+    case ScreenHeight:
+      if (!sizesFixed) mScreenHeight = value;
+      return;
+    case ScreenBpp:
+      if (!sizesFixed) mScreenBpp = value;
+      return;
     case SampleRate: mSampleRate = value; return;  // no sound library is ever loaded
     case EffectsVolume: mEffectsVolume = value; return;
     case MusicVolume: mMusicVolume = value; return;
@@ -318,10 +322,18 @@ void LUX_Impl::System_SetValue(luxValueState state, int value) {
       mFixedDelay = value > 0 ? static_cast<uint32_t>(1000 / value) : 0u;
       return;
     case PowerStatus: return;  // read only
-    case DesktopWidth: if (!sizesFixed) mDesktopWidth = value; return;
-    case DesktopHeight: if (!sizesFixed) mDesktopHeight = value; return;
-    case ContentWidth: if (!sizesFixed) mContentWidth = value; return;
-    case ContentHeight: if (!sizesFixed) mContentHeight = value; return;
+    case DesktopWidth:
+      if (!sizesFixed) mDesktopWidth = value;
+      return;
+    case DesktopHeight:
+      if (!sizesFixed) mDesktopHeight = value;
+      return;
+    case ContentWidth:
+      if (!sizesFixed) mContentWidth = value;
+      return;
+    case ContentHeight:
+      if (!sizesFixed) mContentHeight = value;
+      return;
     case StencilMode:
       if (device && value != mStencilMode) {
         _GfxApplyStencilMode(value);
@@ -353,16 +365,16 @@ int LUX_Impl::System_GetValue(luxValueState state) {
 
 void LUX_Impl::System_SetText(luxTextState state, const char* text) {
   switch (state) {
-    case IconName:
-      mIconName = text;
-      return;
+    case IconName: mIconName = text; return;
     case WindowTitle:
       mTitle = text ? text : "";
       if (mWindow) mWindow->SetTitle(mTitle);
       return;
     case IniFile:
-      if (!text) mIniFile.clear();
-      else mIniFile = MakeFullPath(text);
+      if (!text)
+        mIniFile.clear();
+      else
+        mIniFile = MakeFullPath(text);
       return;
     case LogFile: {
       std::lock_guard<std::mutex> lock(mLogMutex);

@@ -25,8 +25,8 @@ struct OsEvent;
 enum class WindowMode;
 }  // namespace lux::os
 
-struct luxGfxState;    // platform/core/LUX_GfxState.h
-struct luxFilesState;  // platform/files/LUX_FilesState.h
+struct luxGfxState;     // platform/core/LUX_GfxState.h
+struct luxFilesState;   // platform/files/LUX_FilesState.h
 struct luxRunnerHooks;  // platform/core/RunnerHooks.h
 
 // Millisecond clock and sleep used by the frame loop; tests substitute their own.
@@ -55,8 +55,8 @@ struct luxScreenGeometry {
   int marginX = 0, marginY = 0;
   int modeWidth = 0, modeHeight = 0;
 };
-luxScreenGeometry ComputeScreenGeometry(bool windowed, bool desktopScaled, int screenW, int screenH,
-                                        int desktopW, int desktopH, int contentW, int contentH);
+luxScreenGeometry ComputeScreenGeometry(bool windowed, bool desktopScaled, int screenW, int screenH, int desktopW,
+                                        int desktopH, int contentW, int contentH);
 
 constexpr int LUX_STENCIL_UNSET = -0x7FFFFFFF;
 
@@ -117,8 +117,7 @@ class LUX_Impl : public LUX {
                              bool loop = false) override;
   HMUSIC LoadMusicModule(const char* nameOrData, uint32_t size = 0) override;
   void FreeMusicModule(HMUSIC music) override;
-  HCHANNEL PlayMusicModule(HMUSIC music, bool loop = true, int volume = 100, int order = -1,
-                           int row = -1) override;
+  HCHANNEL PlayMusicModule(HMUSIC music, bool loop = true, int volume = 100, int order = -1, int row = -1) override;
   void SetMusicAmplify(HMUSIC music, int amplify) override;
   int GetMusicAmplify(HMUSIC music) override;
   int GetMusicLength(HMUSIC music) override;
@@ -164,17 +163,15 @@ class LUX_Impl : public LUX {
   void Gfx_PresentScene() override;
   void Gfx_ClearBuffers(uint32_t color, float depth, int stencil, int flags) override;
   void Gfx_ClearScreen(uint32_t color = 0) override;
-  void Gfx_DrawLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF,
-                    float z = 0.5f) override;
+  void Gfx_DrawLine(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF, float z = 0.5f) override;
   void Gfx_DrawTriangle(const luxTripleRecord& triple) override;
   void Gfx_DrawQuad(const luxQuadRecord& quad) override;
   void Gfx_DrawIndexedMesh(const luxIndexedMesh& mesh) override;
-  luxQuadVertex* Gfx_OpenBatch(int primType, HTEXTURE texture, HTEXTURE texture2, int blend,
-                               int* maxPrim) override;
+  luxQuadVertex* Gfx_OpenBatch(int primType, HTEXTURE texture, HTEXTURE texture2, int blend, int* maxPrim) override;
   void Gfx_CloseBatch(int primCount) override;
   void Gfx_SetClipRect(int x = 0, int y = 0, int w = 0, int h = 0) override;
-  void Gfx_SetViewTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rot = 0,
-                            float hscale = 0, float vscale = 0) override;
+  void Gfx_SetViewTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rot = 0, float hscale = 0,
+                            float vscale = 0) override;
   HTARGET Gfx_CreateRenderTarget(int width, int height, bool depthBuffer = false) override;
   void Gfx_FreeRenderTarget(HTARGET target) override;
   HTEXTURE Gfx_GetTargetTexture(HTARGET target) override;
@@ -184,8 +181,8 @@ class LUX_Impl : public LUX {
   int Gfx_GetTextureWidth(HTEXTURE texture, bool recorded = false) override;
   int Gfx_GetTextureHeight(HTEXTURE texture, bool recorded = false) override;
   int Gfx_GetTextureSize(HTEXTURE texture, bool recorded = false) override;
-  uint32_t* Gfx_LockTexture(HTEXTURE texture, bool readOnly = true, int left = 0, int top = 0,
-                            int width = 0, int height = 0) override;
+  uint32_t* Gfx_LockTexture(HTEXTURE texture, bool readOnly = true, int left = 0, int top = 0, int width = 0,
+                            int height = 0) override;
   void Gfx_UnlockTexture(HTEXTURE texture) override;
 
   bool System_ToggleWindowed() override;
@@ -297,8 +294,8 @@ class LUX_Impl : public LUX {
   int mScreenBpp = 32;
   int mStencilMode = LUX_STENCIL_UNSET;  // last applied (the graphics side forgets it on rebuilds)
 
-  bool mWindowed = false, mDesktopScaled = false, mZBuffer = false, mScreenHasDepth = false,
-       mStencilTest = false, mTextureFilter = true;
+  bool mWindowed = false, mDesktopScaled = false, mZBuffer = false, mScreenHasDepth = false, mStencilTest = false,
+       mTextureFilter = true;
 
   std::string mIniFile, mLogFile;
 
@@ -340,7 +337,7 @@ class LUX_Impl : public LUX {
   double mSimulatedMs = 0, mSimulatedFpsStart = 0;  // fixed-step runs
   bool mQuitRequested = false;
   bool mExitPending = false;  // an exit request the next frame must see
-  bool mInFrame = false;  // inside OnFrame / OnRender of the loop
+  bool mInFrame = false;      // inside OnFrame / OnRender of the loop
 
   luxClock* mClock;
   luxRunnerHooks* mHooks = nullptr;

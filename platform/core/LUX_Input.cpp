@@ -89,9 +89,7 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
   using lux::os::OsEventType;
   switch (ev.type) {
     case OsEventType::Quit:
-    case OsEventType::CloseRequest:
-      _RequestExit();
-      return;
+    case OsEventType::CloseRequest: _RequestExit(); return;
     case OsEventType::FocusGained:
     case OsEventType::Restored:
     case OsEventType::FocusLost:
@@ -136,8 +134,8 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       }
       // The Windows keys alone give no key-down event (their release does).
       if ((ev.vk == kVkLWin || ev.vk == kVkRWin) && !(ev.mods & lux::os::MOD_ALT)) return;
-      _QueueInputEvent(INPUT_KEYDOWN, ev.vk, static_cast<int>(ev.mods) | (ev.repeat ? INPUT_REPEAT : 0),
-                       ev.character, 0, -1, -1);
+      _QueueInputEvent(INPUT_KEYDOWN, ev.vk, static_cast<int>(ev.mods) | (ev.repeat ? INPUT_REPEAT : 0), ev.character,
+                       0, -1, -1);
       return;
     case OsEventType::KeyUp:
       _QueueInputEvent(INPUT_KEYUP, ev.vk, static_cast<int>(ev.mods), ev.character, 0, -1, -1);
@@ -150,8 +148,8 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       // for a window of its own; a child window inside another program's
       // window asks for it itself.
       if (mParentWindow && mWindow && !mWindow->HasInputFocus()) mWindow->TakeInputFocus();
-      _QueueInputEvent(INPUT_MBUTTONDOWN, ev.button, static_cast<int>(ev.mods) | (ev.repeat ? INPUT_REPEAT : 0), 0,
-                       0, ev.x, ev.y);
+      _QueueInputEvent(INPUT_MBUTTONDOWN, ev.button, static_cast<int>(ev.mods) | (ev.repeat ? INPUT_REPEAT : 0), 0, 0,
+                       ev.x, ev.y);
       return;
     case OsEventType::ButtonUp:
       _QueueInputEvent(INPUT_MBUTTONUP, ev.button, static_cast<int>(ev.mods), 0, 0, ev.x, ev.y);
@@ -163,8 +161,7 @@ void LUX_Impl::_HandleOsEvent(const lux::os::OsEvent& ev) {
       // A frame holds what one person can type; more is dropped.
       if (mTypedText.size() < kMaxTypedText) mTypedText += ev.text;
       return;
-    case OsEventType::None:
-      return;
+    case OsEventType::None: return;
   }
 }
 
@@ -184,8 +181,8 @@ void LUX_Impl::_QueueInputEvent(int type, int key, int flags, int character, int
   InputEvent e{};
   e.type = type;
   // Only the modifier, lock and repeat bits travel with an event.
-  e.flags = flags & (INPUT_SHIFT | INPUT_CTRL | INPUT_ALT | INPUT_CAPSLOCK | INPUT_SCROLLLOCK | INPUT_NUMLOCK |
-                     INPUT_REPEAT);
+  e.flags =
+      flags & (INPUT_SHIFT | INPUT_CTRL | INPUT_ALT | INPUT_CAPSLOCK | INPUT_SCROLLLOCK | INPUT_NUMLOCK | INPUT_REPEAT);
   const bool keyEvent = type == INPUT_KEYDOWN || type == INPUT_KEYUP;
   const bool validKey = key >= 0 && key < 256;
   if (keyEvent) {
@@ -361,7 +358,12 @@ void Text(const std::string& utf8) {
     while (i + n < utf8.size() && n < sizeof ev.text - 4) {
       size_t len = 1;
       unsigned char b = static_cast<unsigned char>(utf8[i + n]);
-      if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+      if (b >= 0xF0)
+        len = 4;
+      else if (b >= 0xE0)
+        len = 3;
+      else if (b >= 0xC0)
+        len = 2;
       n += len;
     }
     if (i + n > utf8.size()) n = utf8.size() - i;

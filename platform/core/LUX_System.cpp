@@ -96,8 +96,8 @@ bool LUX_Impl::System_Initiate() {
     std::time_t t = std::time(nullptr);
     std::tm tmv{};
     localtime_r(&t, &tmv);
-    System_Log("Date: %02d.%02d.%d, %02d:%02d:%02d\n", tmv.tm_mday, tmv.tm_mon + 1, tmv.tm_year + 1900,
-               tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    System_Log("Date: %02d.%02d.%d, %02d:%02d:%02d\n", tmv.tm_mday, tmv.tm_mon + 1, tmv.tm_year + 1900, tmv.tm_hour,
+               tmv.tm_min, tmv.tm_sec);
   }
   System_Log("Application: %s", mTitle.c_str());
   System_Log("OS: %s", lux::os::OsVersion().c_str());
@@ -203,9 +203,7 @@ bool LUX_Impl::_PumpEvents() {
   return !mQuitRequested;
 }
 
-void LUX_Impl::_TrackMouseOver() {
-  mMouseOver = mCaptured || (mWindow && mWindow->IsMouseInside());
-}
+void LUX_Impl::_TrackMouseOver() { mMouseOver = mCaptured || (mWindow && mWindow->IsMouseInside()); }
 
 bool LUX_Impl::System_Start() {
   if (!mWindow) {
@@ -331,7 +329,10 @@ bool LUX_Impl::_WriteBmp(const std::string& path, const uint8_t* bgra, int width
   const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3u + 3u) & ~3u;
   const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
   uint8_t header[54] = {};
-  auto put16 = [&](int at, uint16_t v) { header[at] = v & 0xFF; header[at + 1] = v >> 8; };
+  auto put16 = [&](int at, uint16_t v) {
+    header[at] = v & 0xFF;
+    header[at + 1] = v >> 8;
+  };
   auto put32 = [&](int at, uint32_t v) {
     for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };

@@ -4,8 +4,8 @@
 
 void RandomGenerator::Seed(uint32_t seed) {
   if (seed == 0) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
     seed = static_cast<uint32_t>(ms);
   }
   mSeed = seed;

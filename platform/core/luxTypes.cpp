@@ -20,9 +20,7 @@ luxVector& luxVector::MakeUnit() {
   return *this;
 }
 
-float luxVector::Angle(const luxVector& v) const {
-  return std::atan2(x * v.y - y * v.x, x * v.x + y * v.y);
-}
+float luxVector::Angle(const luxVector& v) const { return std::atan2(x * v.y - y * v.x, x * v.x + y * v.y); }
 
 luxVector& luxVector::Rotate(float a) {
   const float c = std::cos(a), s = std::sin(a);

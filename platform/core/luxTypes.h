@@ -25,9 +25,21 @@ struct luxVector {
   luxVector operator-(const luxVector& v) const { return luxVector(x - v.x, y - v.y); }
   luxVector operator*(float s) const { return luxVector(x * s, y * s); }
   luxVector operator/(float s) const { return luxVector(x / s, y / s); }
-  luxVector& operator+=(const luxVector& v) { x += v.x; y += v.y; return *this; }
-  luxVector& operator-=(const luxVector& v) { x -= v.x; y -= v.y; return *this; }
-  luxVector& operator*=(float s) { x *= s; y *= s; return *this; }
+  luxVector& operator+=(const luxVector& v) {
+    x += v.x;
+    y += v.y;
+    return *this;
+  }
+  luxVector& operator-=(const luxVector& v) {
+    x -= v.x;
+    y -= v.y;
+    return *this;
+  }
+  luxVector& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
   bool operator==(const luxVector& v) const { return x == v.x && y == v.y; }
   bool operator!=(const luxVector& v) const { return !(*this == v); }
 
@@ -51,17 +63,14 @@ struct luxRect {
   bool clean = true;           // holds no point yet
 
   luxRect() = default;
-  luxRect(float ax1, float ay1, float ax2, float ay2)
-      : x1(ax1), y1(ay1), x2(ax2), y2(ay2), clean(false) {}
+  luxRect(float ax1, float ay1, float ax2, float ay2) : x1(ax1), y1(ay1), x2(ax2), y2(ay2), clean(false) {}
 
   void Reset() { clean = true; }
   // Grows the rectangle to hold the point; the first point after Reset is the
   // whole rectangle.
   void AddPoint(float x, float y);
   // Right and bottom edges are outside.
-  bool ContainsPoint(float x, float y) const {
-    return x >= x1 && x < x2 && y >= y1 && y < y2;
-  }
+  bool ContainsPoint(float x, float y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
   // Touching edges do not overlap.
   bool Overlaps(const luxRect& r) const;
 };
@@ -73,7 +82,10 @@ struct luxFloatColor {
   luxFloatColor(float ar, float ag, float ab, float aa) : r(ar), g(ag), b(ab), a(aa) {}
 
   luxFloatColor& operator+=(const luxFloatColor& c) {
-    r += c.r; g += c.g; b += c.b; a += c.a;
+    r += c.r;
+    g += c.g;
+    b += c.b;
+    a += c.a;
     return *this;
   }
   luxFloatColor operator*(float s) const { return luxFloatColor(r * s, g * s, b * s, a * s); }

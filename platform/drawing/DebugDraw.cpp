@@ -44,8 +44,8 @@ void DrawDebugRect(float x, float y, float width, float height) {
   lux->Gfx_DrawQuad(quad);
 }
 
-void DrawTransformedRectOutline(float a, float b, float c, float d, float tx, float ty, float x1, float y1,
-                                float x2, float y2, uint32_t colour) {
+void DrawTransformedRectOutline(float a, float b, float c, float d, float tx, float ty, float x1, float y1, float x2,
+                                float y2, uint32_t colour) {
   const float minX = std::min(x1, x2), maxX = std::max(x1, x2);
   const float minY = std::min(y1, y2), maxY = std::max(y1, y2);
   auto map = [&](float x, float y) { return luxVector(a * x + c * y + tx, b * x + d * y + ty); };

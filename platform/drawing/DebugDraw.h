@@ -17,8 +17,8 @@ void DrawRectOutline(float x, float y, float width, float height, uint32_t colou
 void DrawDebugRect(float x, float y, float width, float height);
 // The rectangle given by two corners, mapped by (a, b, c, d, tx, ty):
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty; four lines joining the corners.
-void DrawTransformedRectOutline(float a, float b, float c, float d, float tx, float ty, float x1, float y1,
-                                float x2, float y2, uint32_t colour);
+void DrawTransformedRectOutline(float a, float b, float c, float d, float tx, float ty, float x1, float y1, float x2,
+                                float y2, uint32_t colour);
 // Two 20-pixel diagonals crossing at (x, y).
 void DrawCross(float x, float y, uint32_t colour);
 

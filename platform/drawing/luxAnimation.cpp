@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-luxAnimation::luxAnimation(HTEXTURE texture, int frames, float fps, float x, float y, float width,
-                           float height)
+luxAnimation::luxAnimation(HTEXTURE texture, int frames, float fps, float x, float y, float width, float height)
     : luxSprite(texture, x, y, width, height) {
   mOrigWidth = PictureWidth(texture);
   mFrames = frames < 1 ? 1 : frames;
@@ -89,10 +88,14 @@ void luxAnimation::Advance(float dt) {
     }
     int next = mFrame + mStep;
     EndAction action = EndAction::GoOn;
-    if (next == mFrames) action = ActionFor(mMode, true);
-    else if (next < 0) action = ActionFor(mMode, false);
-    if (action == EndAction::Stop) mPlaying = false;
-    else if (action == EndAction::Turn) mStep = -mStep;
+    if (next == mFrames)
+      action = ActionFor(mMode, true);
+    else if (next < 0)
+      action = ActionFor(mMode, false);
+    if (action == EndAction::Stop)
+      mPlaying = false;
+    else if (action == EndAction::Turn)
+      mStep = -mStep;
     if (mPlaying) SetFrame(mFrame + mStep);
   }
 }

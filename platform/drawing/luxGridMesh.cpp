@@ -65,9 +65,7 @@ void luxGridMesh::SetNodeColor(int col, int row, uint32_t color) {
 
 float luxGridMesh::GetNodeZ(int col, int row) const { return Inside(col, row) ? Node(col, row).z : 0.0f; }
 
-uint32_t luxGridMesh::GetNodeColor(int col, int row) const {
-  return Inside(col, row) ? Node(col, row).col : 0u;
-}
+uint32_t luxGridMesh::GetNodeColor(int col, int row) const { return Inside(col, row) ? Node(col, row).col : 0u; }
 
 void luxGridMesh::SetNodeDisplacement(int col, int row, float dx, float dy, int reference) {
   if (!Inside(col, row)) return;
@@ -100,9 +98,6 @@ void luxGridMesh::GetNodeDisplacement(int col, int row, float* dx, float* dy, in
       *dx = n.x - (mColumns - 1) * mCellW * 0.5f;
       *dy = n.y - (mRows - 1) * mCellH * 0.5f;
       break;
-    default:
-      break;
+    default: break;
   }
 }
-
-

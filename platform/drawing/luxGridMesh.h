@@ -51,9 +51,7 @@ class luxGridMesh {
   const luxQuadVertex& Node(int col, int row) const { return mNodes[static_cast<size_t>(row) * mColumns + col]; }
 
  private:
-  bool Inside(int col, int row) const {
-    return col >= 0 && row >= 0 && col < mColumns && row < mRows;
-  }
+  bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < mColumns && row < mRows; }
   luxQuadVertex& At(int col, int row) { return mNodes[static_cast<size_t>(row) * mColumns + col]; }
 
   std::vector<luxQuadVertex> mNodes;

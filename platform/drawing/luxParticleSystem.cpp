@@ -9,8 +9,8 @@
 namespace {
 
 uint32_t ReadU32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 float ReadF32(const unsigned char* p) {
@@ -198,7 +198,8 @@ void luxParticleSystem::Step(float dt) {
       p.location.x += R(-2.0f, 2.0f);
       p.location.y += R(-2.0f, 2.0f);
       float angle = R(0.0f, info.fSpread) + info.fDirection - kPi / 2 - info.fSpread * 0.5f;
-      if (info.bRelative) angle += std::atan2(vecPrevLocation.y - vecLocation.y, vecPrevLocation.x - vecLocation.x) + kPi / 2;
+      if (info.bRelative)
+        angle += std::atan2(vecPrevLocation.y - vecLocation.y, vecPrevLocation.x - vecLocation.x) + kPi / 2;
       float speed = R(info.fSpeedMin, info.fSpeedMax);
       p.velocity = luxVector(std::cos(angle), std::sin(angle)) * speed;
       p.gravity = R(info.fGravityMin, info.fGravityMax);
@@ -229,4 +230,3 @@ void luxParticleSystem::Step(float dt) {
 
   vecPrevLocation = vecLocation;
 }
-

@@ -18,13 +18,13 @@ struct luxParticleSystemInfo {
   static constexpr size_t kFileSize = 128;
 
   luxSprite* sprite = nullptr;
-  int nEmission = 0;          // particles per second
-  float fLifetime = 0;        // system lifetime in seconds, -1 endless
+  int nEmission = 0;    // particles per second
+  float fLifetime = 0;  // system lifetime in seconds, -1 endless
   float fParticleLifeMin = 0;
   float fParticleLifeMax = 0;
-  float fDirection = 0;       // radians, 0 is up, clockwise
-  float fSpread = 0;          // full width of the emission cone
-  bool bRelative = false;     // direction relative to the emitter's movement
+  float fDirection = 0;    // radians, 0 is up, clockwise
+  float fSpread = 0;       // full width of the emission cone
+  bool bRelative = false;  // direction relative to the emitter's movement
   float fSpeedMin = 0, fSpeedMax = 0;
   float fGravityMin = 0, fGravityMax = 0;
   float fRadialAccelMin = 0, fRadialAccelMax = 0;

@@ -53,11 +53,23 @@ luxSprite::luxSprite(HTEXTURE texture, float x, float y, float width, float heig
 }
 
 luxSprite::luxSprite(const luxSprite& other)
-    : Orrery::CLiveObject(other), mQuad(other.mQuad), mSrcX(other.mSrcX), mSrcY(other.mSrcY), mWidth(other.mWidth),
-      mHeight(other.mHeight), mTexWidth(other.mTexWidth), mTexHeight(other.mTexHeight),
-      mHotX(other.mHotX), mHotY(other.mHotY), mFlipX(other.mFlipX), mFlipY(other.mFlipY),
-      mFlipHotSpot(other.mFlipHotSpot), mMaskHotX(other.mMaskHotX), mMaskHotY(other.mMaskHotY),
-      mMaskOffsetX(other.mMaskOffsetX), mMaskOffsetY(other.mMaskOffsetY) {
+    : Orrery::CLiveObject(other),
+      mQuad(other.mQuad),
+      mSrcX(other.mSrcX),
+      mSrcY(other.mSrcY),
+      mWidth(other.mWidth),
+      mHeight(other.mHeight),
+      mTexWidth(other.mTexWidth),
+      mTexHeight(other.mTexHeight),
+      mHotX(other.mHotX),
+      mHotY(other.mHotY),
+      mFlipX(other.mFlipX),
+      mFlipY(other.mFlipY),
+      mFlipHotSpot(other.mFlipHotSpot),
+      mMaskHotX(other.mMaskHotX),
+      mMaskHotY(other.mMaskHotY),
+      mMaskOffsetX(other.mMaskOffsetX),
+      mMaskOffsetY(other.mMaskOffsetY) {
   sLux = LUX_Impl::AcquireInstance();
 }
 
@@ -123,10 +135,14 @@ void luxSprite::SetPlainMaskOffset() {
 
 void luxSprite::DrawAt(float x, float y) {
   float l = x - mHotX, t = y - mHotY, r = x + mWidth - mHotX, b = y + mHeight - mHotY;
-  mQuad.v[0].x = l; mQuad.v[0].y = t;
-  mQuad.v[1].x = r; mQuad.v[1].y = t;
-  mQuad.v[2].x = r; mQuad.v[2].y = b;
-  mQuad.v[3].x = l; mQuad.v[3].y = b;
+  mQuad.v[0].x = l;
+  mQuad.v[0].y = t;
+  mQuad.v[1].x = r;
+  mQuad.v[1].y = t;
+  mQuad.v[2].x = r;
+  mQuad.v[2].y = b;
+  mQuad.v[3].x = l;
+  mQuad.v[3].y = b;
   SetPlainMaskOffset();
   Submit();
 }
@@ -180,10 +196,14 @@ void luxSprite::PlaceTransformed(float x, float y, float rotation, float hscale,
 }
 
 void luxSprite::DrawStretched(float x1, float y1, float x2, float y2) {
-  mQuad.v[0].x = x1; mQuad.v[0].y = y1;
-  mQuad.v[1].x = x2; mQuad.v[1].y = y1;
-  mQuad.v[2].x = x2; mQuad.v[2].y = y2;
-  mQuad.v[3].x = x1; mQuad.v[3].y = y2;
+  mQuad.v[0].x = x1;
+  mQuad.v[0].y = y1;
+  mQuad.v[1].x = x2;
+  mQuad.v[1].y = y1;
+  mQuad.v[2].x = x2;
+  mQuad.v[2].y = y2;
+  mQuad.v[3].x = x1;
+  mQuad.v[3].y = y2;
   if (mQuad.tex2 && x2 != x1 && y2 != y1) {
     float tw = mQuad.tex ? static_cast<float>(sLux->Gfx_GetTextureWidth(mQuad.tex, false)) : 1.0f;
     float th = mQuad.tex ? static_cast<float>(sLux->Gfx_GetTextureHeight(mQuad.tex, false)) : 1.0f;
@@ -205,10 +225,14 @@ void luxSprite::DrawStretched(float x1, float y1, float x2, float y2) {
 }
 
 void luxSprite::DrawCorners(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-  mQuad.v[0].x = x0; mQuad.v[0].y = y0;
-  mQuad.v[1].x = x1; mQuad.v[1].y = y1;
-  mQuad.v[2].x = x2; mQuad.v[2].y = y2;
-  mQuad.v[3].x = x3; mQuad.v[3].y = y3;
+  mQuad.v[0].x = x0;
+  mQuad.v[0].y = y0;
+  mQuad.v[1].x = x1;
+  mQuad.v[1].y = y1;
+  mQuad.v[2].x = x2;
+  mQuad.v[2].y = y2;
+  mQuad.v[3].x = x3;
+  mQuad.v[3].y = y3;
   if (mQuad.tex2) {
     float mw = static_cast<float>(sLux->Gfx_GetTextureWidth(mQuad.tex2, false));
     float mh = static_cast<float>(sLux->Gfx_GetTextureHeight(mQuad.tex2, false));
@@ -301,9 +325,7 @@ void luxSprite::SetVertexColor(uint32_t color, int index) {
   Touched();
 }
 
-uint32_t luxSprite::GetColor(int index) const {
-  return (index >= 0 && index <= 3) ? mQuad.v[index].col : 0u;
-}
+uint32_t luxSprite::GetColor(int index) const { return (index >= 0 && index <= 3) ? mQuad.v[index].col : 0u; }
 
 void luxSprite::SetVertexZ(float z) {
   for (luxQuadVertex& v : mQuad.v) v.z = z;

@@ -89,8 +89,7 @@ class luxSprite : public Orrery::CLiveObject {
   float GetVertexZ() const { return mQuad.v[0].z; }
   // The axis-aligned bounds of the sprite as DrawTransformed would place it
   // (vscale 0 is used as it is here).
-  luxRect* GetTransformedBounds(float x, float y, float rotation, float hscale, float vscale,
-                                luxRect* rect) const;
+  luxRect* GetTransformedBounds(float x, float y, float rotation, float hscale, float vscale, luxRect* rect) const;
 
   // Mask (second texture stage). A null texture with a zero rectangle removes it.
   void SetMaskTexture(HTEXTURE texture, float x, float y, float width, float height);

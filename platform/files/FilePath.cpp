@@ -15,10 +15,10 @@ namespace {
 // A path read with '/' as its only separator, split into root, last element
 // and the text before the last element.
 struct PathParts {
-  std::string text;     // the path with '\' turned into '/'
+  std::string text;  // the path with '\' turned into '/'
   size_t rootLength = 0;
-  std::string last;     // the last element ("." for a trailing slash)
-  std::string before;   // everything before the last element
+  std::string last;    // the last element ("." for a trailing slash)
+  std::string before;  // everything before the last element
 };
 
 PathParts SplitPath(const std::string& path) {
@@ -129,14 +129,15 @@ std::vector<std::string> ExplodeString(const std::string& separators, const std:
 std::string NormalizeFilePath(const std::string& path) {
   std::string out = path;
   for (char& c : out) {
-    if (c == '/') c = '\\';
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/')
+      c = '\\';
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
 
-std::vector<std::string> SplitTextAfterSeparators(const std::string& text,
-                                                  const std::vector<std::string>& separators) {
+std::vector<std::string> SplitTextAfterSeparators(const std::string& text, const std::vector<std::string>& separators) {
   std::vector<std::string> pieces;
   size_t b = 0, e = text.size();
   while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
@@ -163,6 +164,4 @@ std::vector<std::string> SplitTextAfterSeparators(const std::string& text,
   return pieces;
 }
 
-int CountTextLines(const std::string& text) {
-  return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
+int CountTextLines(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

@@ -25,7 +25,6 @@ std::vector<std::string> ExplodeString(const std::string& separators, const std:
 // The path with backslashes, lower-cased (ASCII): the key under which files are cached.
 std::string NormalizeFilePath(const std::string& path);
 // Splits the trimmed text after each separator; every piece keeps its separator.
-std::vector<std::string> SplitTextAfterSeparators(const std::string& text,
-                                                  const std::vector<std::string>& separators);
+std::vector<std::string> SplitTextAfterSeparators(const std::string& text, const std::vector<std::string>& separators);
 // 1 plus the number of line feeds.
 int CountTextLines(const std::string& text);

@@ -3,17 +3,17 @@
 #include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -99,8 +99,8 @@ bool ReadLines(const std::string& path, Lines& out, ReadResult* result = nullptr
   const ReadResult r = ReadText(path, text);
   if (result) *result = r;
   if (r != ReadResult::Read) return false;
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+      static_cast<unsigned char>(text[2]) == 0xBF)
     text.erase(0, 3);
   size_t firstLf = text.find('\n');
   if (firstLf != std::string::npos && firstLf > 0 && text[firstLf - 1] == '\r') out.eol = "\r\n";
@@ -182,8 +182,7 @@ bool luxIniFile::Find(const std::string& section, const std::string& key, std::s
   return false;
 }
 
-std::string luxIniFile::ReadString(const std::string& section, const std::string& key,
-                                const std::string& def) const {
+std::string luxIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
   std::string value;
   if (Find(section, key, value)) return value;
   return def.substr(0, kMaxValue);
@@ -201,8 +200,7 @@ float luxIniFile::ReadFloat(const std::string& section, const std::string& key, 
   return static_cast<float>(std::atof(value.c_str()));
 }
 
-bool luxIniFile::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
+bool luxIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   mError.clear();
   if (mPath.empty()) return false;
   // A line break would end the line early and write the rest as lines of
@@ -229,7 +227,8 @@ bool luxIniFile::WriteString(const std::string& section, const std::string& key,
   for (size_t i = 0; i < file.lines.size() && !done; ++i) {
     std::string name, k, v;
     if (SectionName(file.lines[i], name)) {
-      if (inSection) done = true;  // the next section ends ours
+      if (inSection)
+        done = true;  // the next section ends ours
       else if (SameName(name, wantSection)) {
         inSection = found = true;
         insertAt = i + 1;
@@ -268,8 +267,8 @@ std::string luxIniFile::Check() const {
   for (size_t i = 0; i < file.lines.size(); ++i) {
     const std::string t = Trim(file.lines[i]);
     std::string name, k, v;
-    const bool fine = t.empty() || t[0] == ';' || t[0] == '#' || SectionName(t, name) ||
-                      (KeyLine(t, k, v) && !k.empty());
+    const bool fine =
+        t.empty() || t[0] == ';' || t[0] == '#' || SectionName(t, name) || (KeyLine(t, k, v) && !k.empty());
     if (fine && t.find('\0') == std::string::npos) continue;
     if (bad++ == 0) {
       first = i + 1;

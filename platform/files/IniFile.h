@@ -17,8 +17,7 @@ class luxIniFile {
 
   // The value of the key, or the default when the file, section or key is missing.
   // Like the profile functions, the text is cut to 255 characters.
-  std::string ReadString(const std::string& section, const std::string& key,
-                         const std::string& def) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   // The leading decimal number of the value (0 when none); the default when the
   // key is missing or its value is empty.
   int ReadInt(const std::string& section, const std::string& key, int def) const;

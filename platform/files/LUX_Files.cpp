@@ -1,9 +1,9 @@
 // The files side of the platform object: whole resources from packs or the
 // disk, absolute paths, wildcard searches, the ini file and the process-wide
 // random generator.
-#include "platform/files/LUX_FilesState.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RandomGenerator.h"
+#include "platform/files/LUX_FilesState.h"
 #include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 
@@ -100,9 +100,8 @@ std::vector<luxFilesState::Entry> ListMatches(const std::string& path) {
   }
   closedir(dir);
   // Directory order is the file system's; sort so that searches are repeatable.
-  std::sort(out.begin(), out.end(), [](const luxFilesState::Entry& a, const luxFilesState::Entry& b) {
-    return a.name < b.name;
-  });
+  std::sort(out.begin(), out.end(),
+            [](const luxFilesState::Entry& a, const luxFilesState::Entry& b) { return a.name < b.name; });
   return out;
 }
 
@@ -165,8 +164,7 @@ std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 void LUX_Impl::IniWriteInt(const char* section, const char* key, int value) {
   if (mIniFile.empty() || !section || !key) return;
-  if (!Ini(*this, *mFiles, mIniFile).WriteInt(section, key, value))
-    ReportFailedWrite(*this, mFiles->ini, key);
+  if (!Ini(*this, *mFiles, mIniFile).WriteInt(section, key, value)) ReportFailedWrite(*this, mFiles->ini, key);
 }
 
 int LUX_Impl::IniReadInt(const char* section, const char* key, int def) {
@@ -176,8 +174,7 @@ int LUX_Impl::IniReadInt(const char* section, const char* key, int def) {
 
 void LUX_Impl::IniWriteFloat(const char* section, const char* key, float value) {
   if (mIniFile.empty() || !section || !key) return;
-  if (!Ini(*this, *mFiles, mIniFile).WriteFloat(section, key, value))
-    ReportFailedWrite(*this, mFiles->ini, key);
+  if (!Ini(*this, *mFiles, mIniFile).WriteFloat(section, key, value)) ReportFailedWrite(*this, mFiles->ini, key);
 }
 
 float LUX_Impl::IniReadFloat(const char* section, const char* key, float def) {
@@ -187,8 +184,7 @@ float LUX_Impl::IniReadFloat(const char* section, const char* key, float def) {
 
 void LUX_Impl::IniWriteString(const char* section, const char* key, const char* value) {
   if (mIniFile.empty() || !section || !key) return;
-  if (!Ini(*this, *mFiles, mIniFile).WriteString(section, key, Text(value)))
-    ReportFailedWrite(*this, mFiles->ini, key);
+  if (!Ini(*this, *mFiles, mIniFile).WriteString(section, key, Text(value))) ReportFailedWrite(*this, mFiles->ini, key);
 }
 
 const char* LUX_Impl::IniReadString(const char* section, const char* key, const char* def) {

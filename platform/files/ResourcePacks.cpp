@@ -20,19 +20,21 @@ const zip_uint64_t kMaxResourceSize = 512ull << 20;
 std::string PackEntryKey(const std::string& name) {
   std::string key = name;
   for (char& c : key) {
-    if (c == '\\') c = '/';
-    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\')
+      c = '/';
+    else if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   }
   return key;
 }
 
 struct ResourcePackList::Pack {
-  std::string path;      // the pack's own file name, as opened
-  std::string key;       // the path compared when attaching and detaching
-  std::string password;  // empty for none
+  std::string path;           // the pack's own file name, as opened
+  std::string key;            // the path compared when attaching and detaching
+  std::string password;       // empty for none
   zip_uint64_t fileSize = 0;  // the pack's size on the disk when attached
   zip_t* archive = nullptr;
-  const CZipLibrary* zip = nullptr;  // the library that opened it
+  const CZipLibrary* zip = nullptr;                       // the library that opened it
   std::unordered_map<std::string, zip_uint64_t> entries;  // first entry of each key
 
   ~Pack() {
@@ -163,8 +165,10 @@ static std::string ImplausibleEntrySize(const zip_stat_t& st, zip_uint64_t packS
            std::to_string(kMaxResourceSize);
   if (!(st.valid & ZIP_STAT_COMP_SIZE)) return std::string();
   zip_uint64_t most = st.size;
-  if (st.comp_method == ZIP_CM_STORE) most = st.comp_size;
-  else if (st.comp_method == ZIP_CM_DEFLATE) most = st.comp_size * 1032 + 1024;
+  if (st.comp_method == ZIP_CM_STORE)
+    most = st.comp_size;
+  else if (st.comp_method == ZIP_CM_DEFLATE)
+    most = st.comp_size * 1032 + 1024;
   if (st.size > most)
     return "it declares " + std::to_string(st.size) + " bytes, more than its " + std::to_string(st.comp_size) +
            " compressed bytes can hold";
@@ -174,8 +178,7 @@ static std::string ImplausibleEntrySize(const zip_stat_t& st, zip_uint64_t packS
 void* ResourcePackList::Load(const std::string& name, size_t* size, std::string& error) {
   std::lock_guard<std::mutex> lock(mMutex);
   error.clear();
-  bool relative = !(name.empty() || name[0] == '/' || name[0] == '\\' ||
-                    (name.size() >= 2 && name[1] == ':'));
+  bool relative = !(name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
   if (relative && !mPacks.empty()) {
     long long index = 0;
     if (Pack* pack = FindEntry(PackEntryKey(name), index)) {
@@ -197,10 +200,9 @@ void* ResourcePackList::Load(const std::string& name, size_t* size, std::string&
       }
       zip_file_t* file = nullptr;
       if (ok) {
-        file = pack->password.empty()
-                   ? zip.fopen_index(pack->archive, static_cast<zip_uint64_t>(index), 0)
-                   : zip.fopen_index_encrypted(pack->archive, static_cast<zip_uint64_t>(index), 0,
-                                               pack->password.c_str());
+        file = pack->password.empty() ? zip.fopen_index(pack->archive, static_cast<zip_uint64_t>(index), 0)
+                                      : zip.fopen_index_encrypted(pack->archive, static_cast<zip_uint64_t>(index), 0,
+                                                                  pack->password.c_str());
         ok = file != nullptr;
       }
       if (ok) {

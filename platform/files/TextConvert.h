@@ -1,8 +1,8 @@
 // Small text conversions used across the platform and the scripts.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Reads every character as a hexadecimal digit and shifts it in from the

@@ -5,8 +5,7 @@
 
 namespace lux::gpu {
 
-DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int W, int H, int DW, int DH, int CW,
-                                       int CH) {
+DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int W, int H, int DW, int DH, int CW, int CH) {
   DisplayGeometry g;
   if (CW < 0 || CH < 0) {
     CW = W;
@@ -17,8 +16,8 @@ DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int W, int H, int DW,
     g.modeHeight = H;
     return g;
   }
-  const float s = std::min(static_cast<float>(DW) / static_cast<float>(W),
-                           static_cast<float>(DH) / static_cast<float>(H));
+  const float s =
+      std::min(static_cast<float>(DW) / static_cast<float>(W), static_cast<float>(DH) / static_cast<float>(H));
   g.scale = s;
   g.offX = static_cast<int>((static_cast<float>(DW) - s * static_cast<float>(W)) * 0.5f);
   g.offY = static_cast<int>((static_cast<float>(DH) - s * static_cast<float>(H)) * 0.5f);
@@ -29,8 +28,8 @@ DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int W, int H, int DW,
   return g;
 }
 
-ClipResult ComputeClip(const DisplayGeometry& screen, int W, int H, int x, int y, int w, int h,
-                       int surfaceW, int surfaceH) {
+ClipResult ComputeClip(const DisplayGeometry& screen, int W, int H, int x, int y, int w, int h, int surfaceW,
+                       int surfaceH) {
   const bool target = surfaceW > 0 && surfaceH > 0;
   // A render target is drawn unscaled whatever the screen's mode.
   const DisplayGeometry g = target ? DisplayGeometry{} : screen;
@@ -61,17 +60,35 @@ ClipResult ComputeClip(const DisplayGeometry& screen, int W, int H, int x, int y
     cw = static_cast<int>(s * W - 2 * ex);
     ch = static_cast<int>(s * H - 2 * ey);
   }
-  if (r.vx < Lx) { r.vw -= Lx - r.vx; r.vx = Lx; }
-  if (r.vy < Ly) { r.vh -= Ly - r.vy; r.vy = Ly; }
-  if (r.vx > Lx + cw) { r.vx = Lx + cw; r.vw = 0; }
-  if (r.vy > Ly + ch) { r.vy = Ly + ch; r.vh = 0; }
+  if (r.vx < Lx) {
+    r.vw -= Lx - r.vx;
+    r.vx = Lx;
+  }
+  if (r.vy < Ly) {
+    r.vh -= Ly - r.vy;
+    r.vy = Ly;
+  }
+  if (r.vx > Lx + cw) {
+    r.vx = Lx + cw;
+    r.vw = 0;
+  }
+  if (r.vy > Ly + ch) {
+    r.vy = Ly + ch;
+    r.vh = 0;
+  }
   if (r.vx + r.vw > Lx + cw) r.vw = Lx + cw - r.vx;
   if (r.vy + r.vh > Ly + ch) r.vh = Ly + ch - r.vy;
   if (r.vw < 0) r.vw = 0;
   if (r.vh < 0) r.vh = 0;
 
-  if (r.px < 0) { r.pw += r.px; r.px = 0; }
-  if (r.py < 0) { r.ph += r.py; r.py = 0; }
+  if (r.px < 0) {
+    r.pw += r.px;
+    r.px = 0;
+  }
+  if (r.py < 0) {
+    r.ph += r.py;
+    r.py = 0;
+  }
   if (r.px + r.pw > cw) r.pw = cw - r.px;
   if (r.py + r.ph > ch) r.ph = ch - r.py;
   r.ox = static_cast<float>(-ex);

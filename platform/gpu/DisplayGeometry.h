@@ -7,17 +7,17 @@
 namespace lux::gpu {
 
 struct DisplayGeometry {
-  float scale = 1.0f;        // window pixels per game pixel
-  int offX = 0, offY = 0;    // picture offset in the mode
-  int marginX = 0, marginY = 0;  // window-pixel strips beside the content area
+  float scale = 1.0f;                 // window pixels per game pixel
+  int offX = 0, offY = 0;             // picture offset in the mode
+  int marginX = 0, marginY = 0;       // window-pixel strips beside the content area
   int modeWidth = 0, modeHeight = 0;  // the back buffer's size
 };
 
 // desktopScaled: the desktop-scaled mode is active (the flag set and not windowed).
 // Outside it everything is neutral and the mode is the screen size. A negative
 // content size counts as the screen size.
-DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int screenW, int screenH, int desktopW,
-                                       int desktopH, int contentW, int contentH);
+DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int screenW, int screenH, int desktopW, int desktopH,
+                                       int contentW, int contentH);
 
 struct ClipResult {
   int vx = 0, vy = 0, vw = 0, vh = 0;  // viewport, pixels of the bound surface
@@ -28,8 +28,8 @@ struct ClipResult {
 // The viewport and projection of a clipping rectangle in game coordinates (a width
 // of 0 selects the whole content area). surfaceW/H > 0: a render target of that
 // surface size is bound (its drawing is never scaled); otherwise the screen.
-ClipResult ComputeClip(const DisplayGeometry& g, int screenW, int screenH, int x, int y, int w, int h,
-                       int surfaceW = 0, int surfaceH = 0);
+ClipResult ComputeClip(const DisplayGeometry& g, int screenW, int screenH, int x, int y, int w, int h, int surfaceW = 0,
+                       int surfaceH = 0);
 
 // 4x4 matrices, row-major, applied to row vectors (v' = v * M).
 struct Matrix4 {

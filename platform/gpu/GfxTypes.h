@@ -12,8 +12,8 @@ struct luxRenderTarget;
 
 struct luxQuadVertex {
   float x = 0.0f, y = 0.0f;
-  float z = 0.0f;        // depth, 0 (near) to 1 (far)
-  uint32_t col = 0;      // ARGB
+  float z = 0.0f;                // depth, 0 (near) to 1 (far)
+  uint32_t col = 0;              // ARGB
   float tx = 0.0f, ty = 0.0f;    // first texture, 0..1 over the texture's surface
   float tx2 = 0.0f, ty2 = 0.0f;  // second (mask) texture
 };
@@ -56,10 +56,10 @@ struct luxIndexedMesh {
 // the same pixels as the video layer's CPU conversion (platform/video/ColourConvert.h).
 struct luxVideoPicture {
   const uint8_t* planes[3] = {nullptr, nullptr, nullptr};  // Y', Cb, Cr; rows from the top
-  int strides[3] = {0, 0, 0};                                // bytes from a row to the next (may be negative)
-  int chromaShiftX = 1, chromaShiftY = 1;  // 4:2:0 is 1, 1; 4:2:2 is 1, 0; 4:4:4 is 0, 0
-  int x = 0, y = 0;                        // the picture's origin in the luma plane
-  int width = 0, height = 0;               // the pixels written, from the texture's upper left
+  int strides[3] = {0, 0, 0};                              // bytes from a row to the next (may be negative)
+  int chromaShiftX = 1, chromaShiftY = 1;                  // 4:2:0 is 1, 1; 4:2:2 is 1, 0; 4:4:4 is 0, 0
+  int x = 0, y = 0;                                        // the picture's origin in the luma plane
+  int width = 0, height = 0;                               // the pixels written, from the texture's upper left
   // A frame whose right part is a grey picture of the left one's alpha: pixel
   // (x, y) takes as its alpha the red of pixel (x + alphaOffset, y). 0: opaque.
   int alphaOffset = 0;

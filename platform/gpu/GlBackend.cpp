@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <fstream>
@@ -206,8 +206,7 @@ void WholeViewportQuad(luxQuadVertex (&quad)[4], uint32_t color) {
 // screen when it has what the off-screen one has.
 void GlBackend::PrepareContextAttributes() { lux::os::SetGlWindowAttributes(); }
 
-std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error,
-                                             const std::string& programCache) {
+std::unique_ptr<GlBackend> GlBackend::Create(SDL_Window* window, std::string& error, const std::string& programCache) {
   if (!window) {
     error = "Can't create GL context: no window";
     return nullptr;
@@ -270,7 +269,12 @@ bool GlBackend::Init(std::string& error) {
   for (int n = 0; n < 1000; ++n) {
     const uint16_t b = static_cast<uint16_t>(4 * n);
     uint16_t* p = &indices[6 * n];
-    p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b + 2; p[4] = b + 3; p[5] = b;
+    p[0] = b;
+    p[1] = b + 1;
+    p[2] = b + 2;
+    p[3] = b + 2;
+    p[4] = b + 3;
+    p[5] = b;
   }
   lux::os::MarkStartup("vertex ring made");
   glGenBuffers(1, &mIbo);
@@ -569,8 +573,7 @@ GpuTexture GlBackend::CreateTexture(int w, int h, const uint32_t* argb, bool mip
   // The unsized RGBA form lets the driver keep the pixels in the order they come
   // in (B, G, R, A): Mesa then copies them instead of reordering every pixel (a
   // 1024 x 512 picture: 0.19 ms instead of 0.45 on llvmpipe), still 8 bits a channel.
-  glTexImage2D(GL_TEXTURE_2D, 0, rgbOnly ? GL_RGB8 : GL_RGBA, w, h, 0, GL_BGRA,
-               GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+  glTexImage2D(GL_TEXTURE_2D, 0, rgbOnly ? GL_RGB8 : GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &t);
     glActiveTexture(GL_TEXTURE0);
@@ -587,8 +590,7 @@ GpuTexture GlBackend::CreateTexture(int w, int h, const uint32_t* argb, bool mip
   return t;
 }
 
-void GlBackend::UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
-                              int rowPitch) {
+void GlBackend::UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) {
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPitch);
@@ -780,8 +782,7 @@ void GlBackend::SetStencilMode(int mode) {
       glStencilFunc(GL_ALWAYS, ref, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -886,8 +887,7 @@ void GlBackend::MakeStreamBuffer(int vertices) {
     }
   }
   mStreamCapacity = mStreamData ? vertices : kStreamVertices;
-  if (!mStreamData)
-    glBufferData(GL_ARRAY_BUFFER, mStreamCapacity * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
+  if (!mStreamData) glBufferData(GL_ARRAY_BUFFER, mStreamCapacity * sizeof(luxQuadVertex), nullptr, GL_STREAM_DRAW);
   mStreamUsed = 0;
   mStreamHead = 0;
   mStreamLimit = static_cast<uint64_t>(mStreamCapacity);
@@ -1012,9 +1012,7 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
   switch (kind) {
     case PrimKind::Lines: glDrawArrays(GL_LINES, first, count * 2); break;
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
-    case PrimKind::Quads:
-      glDrawElementsBaseVertex(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr, first);
-      break;
+    case PrimKind::Quads: glDrawElementsBaseVertex(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr, first); break;
   }
 }
 
@@ -1025,8 +1023,7 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
     // most frames never do, and then cost no clear of either. (Until then nothing
     // reads or writes them, so the values are the same as if cleared now.) A
     // depth clear of part of the screen is done at once.
-    const bool wholeScreen = mViewport[0] == 0 && mViewport[1] == 0 && mViewport[2] == mBackW &&
-                             mViewport[3] == mBackH;
+    const bool wholeScreen = mViewport[0] == 0 && mViewport[1] == 0 && mViewport[2] == mBackW && mViewport[3] == mBackH;
     if ((flags & LUX_CLEAR_DEPTH) && !wholeScreen) ClearPendingDepthStencil();
     if ((flags & LUX_CLEAR_DEPTH) && wholeScreen) {
       mPendingDepth = true;
@@ -1355,8 +1352,8 @@ bool GlBackend::ConvertVideoPicture(GpuTexture target, const luxVideoPicture& p)
     glBindTexture(GL_TEXTURE_2D, set.planes[i]);
     // From the buffer (an offset into it), which a threaded driver takes without
     // catching up; else from memory.
-    const uint8_t* from = v.mapped ? reinterpret_cast<const uint8_t*>(s * v.setBytes + v.offset[i])
-                                   : v.staging.data() + v.offset[i];
+    const uint8_t* from =
+        v.mapped ? reinterpret_cast<const uint8_t*>(s * v.setBytes + v.offset[i]) : v.staging.data() + v.offset[i];
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w[i], h[i], GL_RED_INTEGER, GL_UNSIGNED_BYTE, from);
   }
   if (v.mapped) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);

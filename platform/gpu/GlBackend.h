@@ -53,8 +53,7 @@ class GlBackend final : public IGpuBackend {
   bool DrawsIntoWindow() const { return mDirect; }
 
   GpuTexture CreateTexture(int w, int h, const uint32_t* argb, bool mipmaps, bool rgbOnly) override;
-  void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
-                     int rowPitch) override;
+  void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) override;
   bool ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) override;
   void DeleteTexture(GpuTexture tex) override;
   int MaxTextureSize() override { return mMaxTextureSize; }
@@ -109,8 +108,7 @@ class GlBackend final : public IGpuBackend {
   // it holds a few frames of a usual scene and grows when a frame needs more.
   static constexpr int kDrawMaxVertices = 64 * 1024;  // a draw's largest
   static constexpr int kRingFirstVertices = 16 * 1024, kRingMaxVertices = 16 * kDrawMaxVertices;
-  void ConfigureStream(bool persistent, int firstVertices = kRingFirstVertices,
-                       int maxVertices = kRingMaxVertices);
+  void ConfigureStream(bool persistent, int firstVertices = kRingFirstVertices, int maxVertices = kRingMaxVertices);
   bool StreamIsPersistent() const { return mStreamData != nullptr; }
   static bool HasBufferStorage();  // of the current context
   int StreamCapacity() const { return mStreamCapacity; }
@@ -191,7 +189,7 @@ class GlBackend final : public IGpuBackend {
   int mProgramsFromCache = 0;
   bool mCacheStale = false;
   bool mColorAdd = false;
-  unsigned mTex0 = 0, mTex1 = 0;  // the textures of the stages
+  unsigned mTex0 = 0, mTex1 = 0;          // the textures of the stages
   unsigned mBlendSrc = 0, mBlendDst = 0;  // the blend factors (GL enums)
   // The warm-up after the first present: a draw per present (see WarmNextProgram).
   struct WarmDraw {
@@ -228,24 +226,24 @@ class GlBackend final : public IGpuBackend {
     bool frame;
   };
   std::deque<StreamFence> mStreamFences;
-  int mFramesInFlight = 0;  // frame fences in mStreamFences
+  int mFramesInFlight = 0;         // frame fences in mStreamFences
   unsigned mSamplers0[2][2] = {};  // [linear][clamp]
   unsigned mSampler1 = 0;
   bool mLinear = true, mClamp = false;
 
   unsigned mBackFbo = 0, mBackColor = 0, mBackDepth = 0;
-  int mBackW = 0, mBackH = 0;          // the screen's back buffer (the mode's size)
-  int mBackFboW = 0, mBackFboH = 0;    // the off-screen buffer's storage
+  int mBackW = 0, mBackH = 0;        // the screen's back buffer (the mode's size)
+  int mBackFboW = 0, mBackFboH = 0;  // the off-screen buffer's storage
   bool mBackFboOk = false;
   unsigned mBoundFbo = 0;
-  bool mScreenBound = true;   // the screen (not a render target) is bound
-  bool mDirect = false;       // the screen is the window's framebuffer
+  bool mScreenBound = true;  // the screen (not a render target) is bound
+  bool mDirect = false;      // the screen is the window's framebuffer
   bool mAllowDirect = true;
   bool mWindowUsable = false;  // the window has stencil and depth, and no alpha
   bool mDoubleBuffered = true;
   unsigned mWindowDrawBuffer = 0x0405;  // GL_BACK
-  bool mShownFromBack = false;  // direct: the back buffer was swapped, nothing drawn since
-  bool mUpperLeft = false;      // the clip origin (and rectangles) set for the window
+  bool mShownFromBack = false;          // direct: the back buffer was swapped, nothing drawn since
+  bool mUpperLeft = false;              // the clip origin (and rectangles) set for the window
   // The screen's depth and stencil clears not done yet (see Clear).
   bool mPendingDepth = false, mPendingStencil = false;
   float mPendingDepthValue = 1.0f;
@@ -278,7 +276,7 @@ class GlBackend final : public IGpuBackend {
     std::vector<uint8_t> staging;  // a set, where the buffer cannot be mapped for good
     StreamSet sets[2];
     int next = 0;
-    int writeW = 0, writeH = 0;    // the pixels of the write begun by MapTextureWrite
+    int writeW = 0, writeH = 0;  // the pixels of the write begun by MapTextureWrite
   };
   bool PrepareStreamBuffer(StreamedTexture& t, size_t setBytes, bool mappedOnly);
   bool PreparePlanes(StreamedTexture& t, GpuTexture target, const int (&w)[3], const int (&h)[3]);

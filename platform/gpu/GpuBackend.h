@@ -17,8 +17,16 @@
 namespace lux::gpu {
 
 enum class BlendFactor {
-  Zero, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha,
-  DestAlpha, InvDestAlpha, DestColor, InvDestColor,
+  Zero,
+  One,
+  SrcColor,
+  InvSrcColor,
+  SrcAlpha,
+  InvSrcAlpha,
+  DestAlpha,
+  InvDestAlpha,
+  DestColor,
+  InvDestColor,
 };
 
 enum class PrimKind { Lines, Triangles, Quads };
@@ -34,8 +42,7 @@ class IGpuBackend {
   // alpha channel (it samples as opaque), as render targets in the screen's format.
   virtual GpuTexture CreateTexture(int w, int h, const uint32_t* argb, bool mipmaps, bool rgbOnly) = 0;
   // Replaces a rectangle; rowPitch in pixels.
-  virtual void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb,
-                             int rowPitch) = 0;
+  virtual void UpdateTexture(GpuTexture tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) = 0;
   // Reads the whole top level (w x h pixels, rows from the top).
   virtual bool ReadTexture(GpuTexture tex, int w, int h, uint32_t* argb) = 0;
   virtual void DeleteTexture(GpuTexture tex) = 0;
@@ -65,9 +72,9 @@ class IGpuBackend {
   virtual void SetDepthWrite(bool on) = 0;
   virtual void SetDepthTest(bool on) = 0;
   virtual void SetStencilTest(bool on) = 0;
-  virtual void SetStencilMode(int mode) = 0;  // 0..4
-  virtual void SetTextureFilter(bool linear) = 0;  // stage 0
-  virtual void SetTextureClamp(bool clamp) = 0;    // stage 0 (else wrap)
+  virtual void SetStencilMode(int mode) = 0;                // 0..4
+  virtual void SetTextureFilter(bool linear) = 0;           // stage 0
+  virtual void SetTextureClamp(bool clamp) = 0;             // stage 0 (else wrap)
   virtual void BindTexture(int stage, GpuTexture tex) = 0;  // 0 unbinds
   // Viewport and clipping rectangle of the bound framebuffer, from its top-left.
   virtual void SetViewport(int x, int y, int w, int h) = 0;

@@ -8,17 +8,15 @@ namespace lux::gpu {
 namespace {
 
 BlendFactor SourceFactor(int mode) {
-  static const struct { int bit; BlendFactor f; } table[] = {
-      {LUX_BLEND_SRC_ZERO, BlendFactor::Zero},
-      {LUX_BLEND_SRC_ONE, BlendFactor::One},
-      {LUX_BLEND_SRC_SRCCOLOR, BlendFactor::SrcColor},
-      {LUX_BLEND_SRC_INVSRCCOLOR, BlendFactor::InvSrcColor},
-      {LUX_BLEND_SRC_SRCALPHA, BlendFactor::SrcAlpha},
-      {LUX_BLEND_SRC_INVSRCALPHA, BlendFactor::InvSrcAlpha},
-      {LUX_BLEND_SRC_DESTALPHA, BlendFactor::DestAlpha},
-      {LUX_BLEND_SRC_INVDESTALPHA, BlendFactor::InvDestAlpha},
-      {LUX_BLEND_SRC_DESTCOLOR, BlendFactor::DestColor},
-      {LUX_BLEND_SRC_INVDESTCOLOR, BlendFactor::InvDestColor},
+  static const struct {
+    int bit;
+    BlendFactor f;
+  } table[] = {
+      {LUX_BLEND_SRC_ZERO, BlendFactor::Zero},           {LUX_BLEND_SRC_ONE, BlendFactor::One},
+      {LUX_BLEND_SRC_SRCCOLOR, BlendFactor::SrcColor},   {LUX_BLEND_SRC_INVSRCCOLOR, BlendFactor::InvSrcColor},
+      {LUX_BLEND_SRC_SRCALPHA, BlendFactor::SrcAlpha},   {LUX_BLEND_SRC_INVSRCALPHA, BlendFactor::InvSrcAlpha},
+      {LUX_BLEND_SRC_DESTALPHA, BlendFactor::DestAlpha}, {LUX_BLEND_SRC_INVDESTALPHA, BlendFactor::InvDestAlpha},
+      {LUX_BLEND_SRC_DESTCOLOR, BlendFactor::DestColor}, {LUX_BLEND_SRC_INVDESTCOLOR, BlendFactor::InvDestColor},
   };
   for (const auto& e : table)
     if (mode & e.bit) return e.f;
@@ -26,17 +24,15 @@ BlendFactor SourceFactor(int mode) {
 }
 
 BlendFactor DestFactor(int mode) {
-  static const struct { int bit; BlendFactor f; } table[] = {
-      {LUX_BLEND_DST_ZERO, BlendFactor::Zero},
-      {LUX_BLEND_DST_ONE, BlendFactor::One},
-      {LUX_BLEND_DST_SRCCOLOR, BlendFactor::SrcColor},
-      {LUX_BLEND_DST_INVSRCCOLOR, BlendFactor::InvSrcColor},
-      {LUX_BLEND_DST_SRCALPHA, BlendFactor::SrcAlpha},
-      {LUX_BLEND_DST_INVSRCALPHA, BlendFactor::InvSrcAlpha},
-      {LUX_BLEND_DST_DESTALPHA, BlendFactor::DestAlpha},
-      {LUX_BLEND_DST_INVDESTALPHA, BlendFactor::InvDestAlpha},
-      {LUX_BLEND_DST_DESTCOLOR, BlendFactor::DestColor},
-      {LUX_BLEND_DST_INVDESTCOLOR, BlendFactor::InvDestColor},
+  static const struct {
+    int bit;
+    BlendFactor f;
+  } table[] = {
+      {LUX_BLEND_DST_ZERO, BlendFactor::Zero},           {LUX_BLEND_DST_ONE, BlendFactor::One},
+      {LUX_BLEND_DST_SRCCOLOR, BlendFactor::SrcColor},   {LUX_BLEND_DST_INVSRCCOLOR, BlendFactor::InvSrcColor},
+      {LUX_BLEND_DST_SRCALPHA, BlendFactor::SrcAlpha},   {LUX_BLEND_DST_INVSRCALPHA, BlendFactor::InvSrcAlpha},
+      {LUX_BLEND_DST_DESTALPHA, BlendFactor::DestAlpha}, {LUX_BLEND_DST_INVDESTALPHA, BlendFactor::InvDestAlpha},
+      {LUX_BLEND_DST_DESTCOLOR, BlendFactor::DestColor}, {LUX_BLEND_DST_INVDESTCOLOR, BlendFactor::InvDestColor},
   };
   for (const auto& e : table)
     if (mode & e.bit) return e.f;
@@ -44,9 +40,7 @@ BlendFactor DestFactor(int mode) {
 }
 
 PrimKind KindOf(int primType) {
-  return primType == kPrimLines ? PrimKind::Lines
-         : primType == kPrimTriangles            ? PrimKind::Triangles
-                                    : PrimKind::Quads;
+  return primType == kPrimLines ? PrimKind::Lines : primType == kPrimTriangles ? PrimKind::Triangles : PrimKind::Quads;
 }
 
 // Mask coordinates: scaled, then moved by the mask offset.
@@ -59,9 +53,8 @@ inline void MaskVertex(luxQuadVertex& v, float sx, float sy, float ox, float oy)
 
 Renderer::Renderer(IGpuBackend& backend, const RendererConfig& config, ErrorFn onError)
     : mBackend(backend), mConfig(config), mOnError(std::move(onError)) {
-  mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH,
-                                     mConfig.desktopW, mConfig.desktopH, mConfig.contentW,
-                                     mConfig.contentH);
+  mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
+                                     mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   mBackend.ResizeBackBuffer(mGeometry.modeWidth, mGeometry.modeHeight);
   mBackend.BindFramebuffer(0);
   ApplyFixedStates();
@@ -102,9 +95,8 @@ void Renderer::ApplyFixedStates() {
 bool Renderer::Restore(const RendererConfig& config) {
   FlushBatch(false);
   mConfig = config;
-  mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH,
-                                     mConfig.desktopW, mConfig.desktopH, mConfig.contentW,
-                                     mConfig.contentH);
+  mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
+                                     mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   PresentPending();  // the resize loses the back buffer's contents
   if (!mBackend.ResizeBackBuffer(mGeometry.modeWidth, mGeometry.modeHeight)) return false;
   mBackend.BindFramebuffer(mTarget ? mTarget->fb : 0);
@@ -161,15 +153,14 @@ void Renderer::BindStage(int stage, luxTexture* tex) {
 // Scenes, clearing, clipping
 
 void Renderer::LoadWholeClip() {
-  const ClipResult c = mTarget ? ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, 0, 0, 0, 0,
-                                             mTarget->width, mTarget->height)
-                               : ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, 0, 0, 0, 0);
+  const ClipResult c =
+      mTarget ? ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, 0, 0, 0, 0, mTarget->width, mTarget->height)
+              : ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, 0, 0, 0, 0);
   mBackend.SetViewport(c.vx, c.vy, c.vw, c.vh);
   if (mTarget)
     mBackend.SetProjection(MakeProjection(c.px, c.py, c.pw, c.ph, 0, 0, 1, -1));
   else
-    mBackend.SetProjection(MakeProjection(c.px, c.py, c.pw, c.ph, c.ox, c.oy, mGeometry.scale,
-                                          -mGeometry.scale));
+    mBackend.SetProjection(MakeProjection(c.px, c.py, c.pw, c.ph, c.ox, c.oy, mGeometry.scale, -mGeometry.scale));
 }
 
 bool Renderer::BeginScene(luxRenderTarget* target) {
@@ -256,16 +247,15 @@ void Renderer::ClearScreen(uint32_t color) {
 void Renderer::SetClipRect(int x, int y, int w, int h) {
   FlushBatch(false);
   if (mTarget) {
-    const ClipResult c = ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, x, y, w, h,
-                                     mTarget->width, mTarget->height);
+    const ClipResult c =
+        ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, x, y, w, h, mTarget->width, mTarget->height);
     mBackend.SetViewport(c.vx, c.vy, c.vw, c.vh);
     mBackend.SetProjection(MakeProjection(c.px, c.py, c.pw, c.ph, 0, 0, 1, -1));
     return;
   }
   const ClipResult c = ComputeClip(mGeometry, mConfig.screenW, mConfig.screenH, x, y, w, h);
   mBackend.SetViewport(c.vx, c.vy, c.vw, c.vh);
-  mBackend.SetProjection(
-      MakeProjection(c.px, c.py, c.pw, c.ph, c.ox, c.oy, mGeometry.scale, -mGeometry.scale));
+  mBackend.SetProjection(MakeProjection(c.px, c.py, c.pw, c.ph, c.ox, c.oy, mGeometry.scale, -mGeometry.scale));
 }
 
 void Renderer::SetViewTransform(float x, float y, float dx, float dy, float rot, float hs, float vs) {
@@ -294,8 +284,7 @@ void Renderer::FlushBatch(bool closing) {
 
 void Renderer::DrawLine(float x1, float y1, float x2, float y2, uint32_t color, float z) {
   if (!mOpen) return;
-  if (mPrimType != kPrimLines || mPrimCount >= kMaxLines || mTex || mTex2 ||
-      mBlend != LUX_BLEND_DEFAULT) {
+  if (mPrimType != kPrimLines || mPrimCount >= kMaxLines || mTex || mTex2 || mBlend != LUX_BLEND_DEFAULT) {
     FlushBatch(false);
     mPrimType = kPrimLines;
     if (mBlend != LUX_BLEND_DEFAULT) ApplyBlend(LUX_BLEND_DEFAULT);
@@ -303,8 +292,18 @@ void Renderer::DrawLine(float x1, float y1, float x2, float y2, uint32_t color, 
     if (mTex2) BindStage(1, nullptr);
   }
   luxQuadVertex* v = mVertices + mPrimCount * 2;
-  v[0].x = x1; v[0].y = y1; v[0].z = z; v[0].col = color; v[0].tx = 0; v[0].ty = 0;
-  v[1].x = x2; v[1].y = y2; v[1].z = z; v[1].col = color; v[1].tx = 0; v[1].ty = 0;
+  v[0].x = x1;
+  v[0].y = y1;
+  v[0].z = z;
+  v[0].col = color;
+  v[0].tx = 0;
+  v[0].ty = 0;
+  v[1].x = x2;
+  v[1].y = y2;
+  v[1].z = z;
+  v[1].col = color;
+  v[1].tx = 0;
+  v[1].ty = 0;
   ++mPrimCount;
 }
 
@@ -321,14 +320,13 @@ void Renderer::DrawTriangle(const luxTripleRecord& t) {
   ++mPrimCount;
 }
 
-bool Renderer::NeedsNewQuadLikeBatch(int primType, int cap, luxTexture* tex, luxTexture* tex2,
-                                     int blend, int stencil, bool clamp) const {
-  return mPrimType != primType || mPrimCount >= cap || tex != mTex || tex2 != mTex2 ||
-         blend != mBlend || stencil != mStencilMode || clamp != mConfig.clampTextures;
+bool Renderer::NeedsNewQuadLikeBatch(int primType, int cap, luxTexture* tex, luxTexture* tex2, int blend, int stencil,
+                                     bool clamp) const {
+  return mPrimType != primType || mPrimCount >= cap || tex != mTex || tex2 != mTex2 || blend != mBlend ||
+         stencil != mStencilMode || clamp != mConfig.clampTextures;
 }
 
-void Renderer::StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend,
-                                  int stencil, bool clamp) {
+void Renderer::StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int stencil, bool clamp) {
   FlushBatch(false);
   mPrimType = primType;
   if (blend != mBlend) ApplyBlend(blend);
@@ -340,8 +338,7 @@ void Renderer::StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex
 
 void Renderer::DrawQuad(const luxQuadRecord& q) {
   if (!mOpen) return;
-  if (NeedsNewQuadLikeBatch(kPrimQuads, kMaxQuads, q.tex, q.tex2, q.blend, q.stencilMode,
-                            q.clampTextures))
+  if (NeedsNewQuadLikeBatch(kPrimQuads, kMaxQuads, q.tex, q.tex2, q.blend, q.stencilMode, q.clampTextures))
     StartQuadLikeBatch(kPrimQuads, q.tex, q.tex2, q.blend, q.stencilMode, q.clampTextures);
   luxQuadVertex* v = mVertices + mPrimCount * 4;
   std::memcpy(v, q.v, sizeof(q.v));
@@ -385,8 +382,7 @@ void Renderer::DrawIndexedMesh(const luxIndexedMesh& mesh) {
   }
 }
 
-luxQuadVertex* Renderer::OpenBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend,
-                                   int* maxPrim) {
+luxQuadVertex* Renderer::OpenBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int* maxPrim) {
   if (maxPrim) *maxPrim = 0;
   if (!mOpen) return nullptr;
   if (primType != kPrimLines && primType != kPrimTriangles && primType != kPrimQuads) return nullptr;
@@ -457,8 +453,8 @@ luxTexture* Renderer::CreateTexture(int w, int h) {
   return t;
 }
 
-luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb, bool mipmaps,
-                                              bool keepCopy, int recordedW, int recordedH) {
+luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb, bool mipmaps, bool keepCopy,
+                                              int recordedW, int recordedH) {
   if (w <= 0 || h <= 0 || w > mBackend.MaxTextureSize() || h > mBackend.MaxTextureSize()) {
     Report("Can't create texture");
     return nullptr;
@@ -481,8 +477,7 @@ luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb
   return t;
 }
 
-bool Renderer::WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb,
-                                  int rowPitch) {
+bool Renderer::WriteTexturePixels(luxTexture* tex, int x, int y, int w, int h, const uint32_t* argb, int rowPitch) {
   if (!IsTexture(tex) || tex->target || tex->locked || tex->frameW || !argb || x < 0 || y < 0 || w <= 0 || h <= 0 ||
       x + w > tex->width || y + h > tex->height || rowPitch < w)
     return false;
@@ -582,8 +577,7 @@ int Renderer::GetTextureSize(luxTexture* tex, bool recorded) const {
   return tex->width * tex->height * 4;
 }
 
-uint32_t* Renderer::LockTexture(luxTexture* tex, bool readOnly, int left, int top, int width,
-                                int height) {
+uint32_t* Renderer::LockTexture(luxTexture* tex, bool readOnly, int left, int top, int width, int height) {
   if (!IsTexture(tex)) return nullptr;
   if (width == 0 || height == 0) {
     left = top = 0;
@@ -620,8 +614,7 @@ void Renderer::UnlockTexture(luxTexture* tex) {
   if (!tex->lockReadOnly) {
     if (tex == mTex || tex == mTex2) FlushBatch(false);
     mBackend.UpdateTexture(tex->id, tex->lockX, tex->lockY, tex->lockW, tex->lockH,
-                           tex->copy.data() + static_cast<size_t>(tex->lockY) * tex->width + tex->lockX,
-                           tex->width);
+                           tex->copy.data() + static_cast<size_t>(tex->lockY) * tex->width + tex->lockX, tex->width);
   }
   tex->locked = false;
   // A texture whose pixels are read keeps its copy for the next read; one that is

@@ -21,12 +21,12 @@
 // A texture made by the platform. Callers hold it as an opaque handle.
 struct luxTexture {
   lux::gpu::GpuTexture id = 0;
-  int width = 0, height = 0;        // the surface as the device holds it
-  int recordedW = 0, recordedH = 0;  // as requested or as the picture had it
-  bool listed = false;               // in the texture list (not a render target's)
+  int width = 0, height = 0;          // the surface as the device holds it
+  int recordedW = 0, recordedH = 0;   // as requested or as the picture had it
+  bool listed = false;                // in the texture list (not a render target's)
   luxRenderTarget* target = nullptr;  // the render target owning it, if any
-  std::vector<uint32_t> copy;        // CPU-side copy of the pixels, when kept
-  bool keepCopy = false;             // keep the copy after unlocking (pixels are read here)
+  std::vector<uint32_t> copy;         // CPU-side copy of the pixels, when kept
+  bool keepCopy = false;              // keep the copy after unlocking (pixels are read here)
   bool locked = false, lockReadOnly = true;
   int lockX = 0, lockY = 0, lockW = 0, lockH = 0;
   // A frame write begun (Renderer::BeginFrameWrite): its size, and whether it is
@@ -182,11 +182,12 @@ class Renderer {
   void ApplyBlend(int mode);
   void BindStage(int stage, luxTexture* tex);
   void LoadWholeClip();
-  void StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int stencil,
-                          bool clamp);
-  bool NeedsNewQuadLikeBatch(int primType, int cap, luxTexture* tex, luxTexture* tex2, int blend,
-                             int stencil, bool clamp) const;
-  void Report(const std::string& text) { if (mOnError) mOnError(text); }
+  void StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int stencil, bool clamp);
+  bool NeedsNewQuadLikeBatch(int primType, int cap, luxTexture* tex, luxTexture* tex2, int blend, int stencil,
+                             bool clamp) const;
+  void Report(const std::string& text) {
+    if (mOnError) mOnError(text);
+  }
 
   IGpuBackend& mBackend;
   RendererConfig mConfig;
@@ -195,7 +196,7 @@ class Renderer {
 
   // Batch.
   bool mOpen = false;
-  bool mPending = false;  // a frame drawn into the back buffer, not shown yet
+  bool mPending = false;   // a frame drawn into the back buffer, not shown yet
   int mPartVertices = 0;   // drawn on the screen since the device was last handed the frame
   int mFrameVertices = 0;  // drawn on the screen in this frame
   int mPartTarget = kMinPartVertices;
@@ -215,7 +216,7 @@ class Renderer {
   luxRenderTarget* mTarget = nullptr;
   Matrix4 mView = Matrix4::Identity();
 
-  std::unordered_set<luxTexture*> mTextures;       // every live texture (targets' too)
+  std::unordered_set<luxTexture*> mTextures;  // every live texture (targets' too)
   std::unordered_set<luxRenderTarget*> mTargets;
 };
 

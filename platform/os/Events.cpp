@@ -16,14 +16,52 @@ std::atomic<bool> gHeld[256];
 
 // Windows virtual-key numbers used below.
 enum : int {
-  VK_BACK = 8, VK_TAB = 9, VK_CLEAR = 12, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
-  VK_PAUSE = 19, VK_CAPITAL = 20, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35,
-  VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_SNAPSHOT = 44, VK_INSERT = 45,
-  VK_DELETE = 46, VK_LWIN = 91, VK_RWIN = 92, VK_APPS = 93, VK_NUMPAD0 = 96, VK_MULTIPLY = 106,
-  VK_ADD = 107, VK_SUBTRACT = 109, VK_DECIMAL = 110, VK_DIVIDE = 111, VK_F1 = 112, VK_NUMLOCK = 144,
-  VK_SCROLL = 145, VK_OEM_1 = 186, VK_OEM_PLUS = 187, VK_OEM_COMMA = 188, VK_OEM_MINUS = 189,
-  VK_OEM_PERIOD = 190, VK_OEM_2 = 191, VK_OEM_3 = 192, VK_OEM_4 = 219, VK_OEM_5 = 220, VK_OEM_6 = 221,
-  VK_OEM_7 = 222, VK_OEM_102 = 226,
+  VK_BACK = 8,
+  VK_TAB = 9,
+  VK_CLEAR = 12,
+  VK_RETURN = 13,
+  VK_SHIFT = 16,
+  VK_CONTROL = 17,
+  VK_MENU = 18,
+  VK_PAUSE = 19,
+  VK_CAPITAL = 20,
+  VK_ESCAPE = 27,
+  VK_SPACE = 32,
+  VK_PRIOR = 33,
+  VK_NEXT = 34,
+  VK_END = 35,
+  VK_HOME = 36,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_SNAPSHOT = 44,
+  VK_INSERT = 45,
+  VK_DELETE = 46,
+  VK_LWIN = 91,
+  VK_RWIN = 92,
+  VK_APPS = 93,
+  VK_NUMPAD0 = 96,
+  VK_MULTIPLY = 106,
+  VK_ADD = 107,
+  VK_SUBTRACT = 109,
+  VK_DECIMAL = 110,
+  VK_DIVIDE = 111,
+  VK_F1 = 112,
+  VK_NUMLOCK = 144,
+  VK_SCROLL = 145,
+  VK_OEM_1 = 186,
+  VK_OEM_PLUS = 187,
+  VK_OEM_COMMA = 188,
+  VK_OEM_MINUS = 189,
+  VK_OEM_PERIOD = 190,
+  VK_OEM_2 = 191,
+  VK_OEM_3 = 192,
+  VK_OEM_4 = 219,
+  VK_OEM_5 = 220,
+  VK_OEM_6 = 221,
+  VK_OEM_7 = 222,
+  VK_OEM_102 = 226,
 };
 
 int PunctuationVk(int c) {
@@ -75,10 +113,15 @@ int VirtualKeyFromSdl(int key, int sc, bool numLock) {
     case SDLK_BACKSPACE: return VK_BACK;
     case SDLK_TAB: return VK_TAB;
     case SDLK_CLEAR: return VK_CLEAR;
-    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return VK_PAUSE;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;
@@ -96,7 +139,8 @@ int VirtualKeyFromSdl(int key, int sc, bool numLock) {
     case SDLK_DELETE: return VK_DELETE;
     case SDLK_LGUI: return VK_LWIN;
     case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: case SDLK_MENU: return VK_APPS;
+    case SDLK_APPLICATION:
+    case SDLK_MENU: return VK_APPS;
     case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
     case SDLK_SCROLLLOCK: return VK_SCROLL;
     case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
@@ -107,8 +151,8 @@ int VirtualKeyFromSdl(int key, int sc, bool numLock) {
   }
   // Numpad digits and the decimal point: with Num Lock off they are the
   // navigation keys printed on them.
-  static const int kNavigation[10] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT,
-                                      VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+  static const int kNavigation[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                      VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
     int digit = key - SDLK_KP_1 + 1;
     return numLock ? VK_NUMPAD0 + digit : kNavigation[digit];
@@ -229,9 +273,7 @@ int ButtonFromSdl(int b) {
 bool Translate(const SDL_Event& e, OsEvent& ev) {
   ev = OsEvent{};
   switch (e.type) {
-    case SDL_QUIT:
-      ev.type = OsEventType::Quit;
-      return true;
+    case SDL_QUIT: ev.type = OsEventType::Quit; return true;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: ev.type = OsEventType::CloseRequest; return true;
@@ -294,8 +336,7 @@ bool Translate(const SDL_Event& e, OsEvent& ev) {
       std::memcpy(ev.text, e.text.text, sizeof ev.text - 1);
       ev.text[sizeof ev.text - 1] = '\0';
       return ev.text[0] != '\0';
-    default:
-      return false;
+    default: return false;
   }
 }
 

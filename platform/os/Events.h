@@ -23,28 +23,28 @@ enum class OsEventType {
   FocusLost,
   Minimized,
   Restored,
-  Exposed,       // the window needs repainting
-  Resized,       // the window's client area changed size (width, height)
+  Exposed,  // the window needs repainting
+  Resized,  // the window's client area changed size (width, height)
   KeyDown,
   KeyUp,
   MouseMove,
   ButtonDown,
   ButtonUp,
   Wheel,
-  TextInput,     // text typed (after the keyboard layout and input method)
+  TextInput,  // text typed (after the keyboard layout and input method)
 };
 
 struct OsEvent {
   OsEventType type = OsEventType::None;
-  int vk = 0;            // key events: Windows virtual-key number (0 when the key has none)
-  int character = 0;     // key events: character the key produces with the modifiers (0 when none)
-  unsigned mods = 0;     // MOD_* bits at the time of the event
-  bool repeat = false;   // key auto-repeat, or a mouse double click
-  float x = 0, y = 0;    // mouse events: window (client) coordinates
-  int button = 0;        // 1 left, 2 right, 4 middle
-  int wheel = 0;         // signed notches, positive away from the user
+  int vk = 0;                 // key events: Windows virtual-key number (0 when the key has none)
+  int character = 0;          // key events: character the key produces with the modifiers (0 when none)
+  unsigned mods = 0;          // MOD_* bits at the time of the event
+  bool repeat = false;        // key auto-repeat, or a mouse double click
+  float x = 0, y = 0;         // mouse events: window (client) coordinates
+  int button = 0;             // 1 left, 2 right, 4 middle
+  int wheel = 0;              // signed notches, positive away from the user
   int width = 0, height = 0;  // resize: the new client size
-  char text[32] = {};    // text input: UTF-8, zero-terminated
+  char text[32] = {};         // text input: UTF-8, zero-terminated
 };
 
 // Takes the next window-system event; false when none is waiting. Events

@@ -35,8 +35,7 @@ std::string ReadSmallFile(const std::string& path) {
 
 std::string Unquote(std::string v) {
   v = Trim(v);
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -96,9 +95,12 @@ std::string GetProcessorDescription() {
     }
     std::string key = Trim(line.substr(0, colon));
     std::string value = Trim(line.substr(colon + 1));
-    if (key == "vendor_id" && vendor.empty()) vendor = value;
-    else if ((key == "model name" || key == "Processor" || key == "cpu model") && model.empty()) model = value;
-    else if (key == "cpu MHz" && mhz.empty()) mhz = value;
+    if (key == "vendor_id" && vendor.empty())
+      vendor = value;
+    else if ((key == "model name" || key == "Processor" || key == "cpu model") && model.empty())
+      model = value;
+    else if (key == "cpu MHz" && mhz.empty())
+      mhz = value;
   }
   long mhzNumber = mhz.empty() ? 0 : std::lround(std::atof(mhz.c_str()));
   return vendor + ", " + model + ", ~" + std::to_string(mhzNumber) + " Mhz";
@@ -136,10 +138,8 @@ std::string GetMemoryDescription() {
   if (!s.valid) return std::string();
   const double mb = 1024.0 * 1024.0;
   char text[200];
-  std::snprintf(text, sizeof(text),
-                "physical %.1f mb (available %.1f mb), virtual %.1f mb (available %.1f mb)",
-                s.physicalTotal / mb, s.physicalAvailable / mb, s.virtualTotal / mb,
-                s.virtualAvailable / mb);
+  std::snprintf(text, sizeof(text), "physical %.1f mb (available %.1f mb), virtual %.1f mb (available %.1f mb)",
+                s.physicalTotal / mb, s.physicalAvailable / mb, s.virtualTotal / mb, s.virtualAvailable / mb);
   return text;
 }
 

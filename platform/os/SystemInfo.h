@@ -36,8 +36,8 @@ std::string GetMemoryDescription();
 
 // A display connector seen in /sys/class/drm with its monitor's identification.
 struct SDisplayInfo {
-  std::string connector;      // "card0-HDMI-A-1"
-  std::string monitorName;    // from the EDID, when it has one
+  std::string connector;                  // "card0-HDMI-A-1"
+  std::string monitorName;                // from the EDID, when it has one
   int widthMm = 0, heightMm = 0;          // physical size from the EDID
   int widthCm = 0, heightCm = 0;          // the EDID's maximum image size (bytes 21, 22)
   int nativeWidth = 0, nativeHeight = 0;  // preferred timing from the EDID

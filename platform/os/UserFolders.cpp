@@ -48,7 +48,9 @@ std::string GetUserFolder(UserFolder which) {
   const char* key = which == UserFolder::Documents ? "XDG_DOCUMENTS_DIR"
                     : which == UserFolder::Music   ? "XDG_MUSIC_DIR"
                                                    : "XDG_PICTURES_DIR";
-  const char* fallback = which == UserFolder::Documents ? "Documents" : which == UserFolder::Music ? "Music" : "Pictures";
+  const char* fallback = which == UserFolder::Documents ? "Documents"
+                         : which == UserFolder::Music   ? "Music"
+                                                        : "Pictures";
   std::string folder = home + fallback;
   // Lines of the form XDG_MUSIC_DIR="$HOME/Music" or XDG_MUSIC_DIR="/absolute".
   std::ifstream in(XdgFolder("XDG_CONFIG_HOME", ".config") + "user-dirs.dirs");

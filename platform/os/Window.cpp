@@ -28,7 +28,7 @@ constexpr int kThreadedGlMinProcessors = 2;
 // Which of the driver's variables RequestThreadedGlDriver put into the environment
 // (ChildEnvironment leaves them out).
 bool gSetGlThread = false, gSetMesaDebug = false;
-}
+}  // namespace
 
 bool InitVideo(std::string& error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -143,8 +143,8 @@ bool ShouldRequestThreadedGl(const char* current, int processors) {
 
 void RequestThreadedGlDriver() {
   cpu_set_t set;
-  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                                      : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  const int processors =
+      sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   if (!ShouldRequestThreadedGl(getenv("mesa_glthread"), processors)) return;
   setenv("mesa_glthread", "true", 0);
   gSetGlThread = true;
@@ -192,8 +192,7 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
   SetGlWindowAttributes();
   if (parent) mode = WindowMode::Windowed;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | FullScreenFlag(mode);
-  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   flags);
+  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w) {
     error = SDL_GetError();
     return nullptr;
@@ -236,7 +235,9 @@ void Window::FollowParent() {
   if (mParentLink) mParentLink->Follow();
 }
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(mWindow), title.c_str()); }
+void Window::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(static_cast<SDL_Window*>(mWindow), title.c_str());
+}
 
 void Window::Show() {
   SDL_ShowWindow(static_cast<SDL_Window*>(mWindow));
@@ -303,9 +304,7 @@ bool Window::IsMinimized() const {
   return (SDL_GetWindowFlags(static_cast<SDL_Window*>(mWindow)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-bool Window::IsMouseInside() const {
-  return SDL_GetMouseFocus() == static_cast<SDL_Window*>(mWindow);
-}
+bool Window::IsMouseInside() const { return SDL_GetMouseFocus() == static_cast<SDL_Window*>(mWindow); }
 
 void Window::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(static_cast<SDL_Window*>(mWindow), x, y); }
 
@@ -413,8 +412,10 @@ bool GetMemory(uint64_t& total, uint64_t& available) {
   std::string unit;
   bool haveTotal = false, haveAvail = false;
   while (f >> key >> value >> unit) {
-    if (key == "MemTotal:") total = value * 1024, haveTotal = true;
-    else if (key == "MemAvailable:") available = value * 1024, haveAvail = true;
+    if (key == "MemTotal:")
+      total = value * 1024, haveTotal = true;
+    else if (key == "MemAvailable:")
+      available = value * 1024, haveAvail = true;
   }
   return haveTotal && haveAvail;
 }

@@ -54,8 +54,7 @@ XlibFunctions& Xlib() {
 bool X11Handles(void* sdlWindow, Display*& display, ::Window& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!sdlWindow || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
+  if (!sdlWindow || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
     return false;
   display = info.info.x11.display;
   window = info.info.x11.window;

@@ -34,9 +34,9 @@ class CParentLink {
 
  private:
   CParentLink() = default;
-  void* mWatch = nullptr;     // a display connection of its own (Display*)
-  unsigned long mParent = 0;  // the parent's X window
-  unsigned long mChild = 0;   // the child's X window
+  void* mWatch = nullptr;       // a display connection of its own (Display*)
+  unsigned long mParent = 0;    // the parent's X window
+  unsigned long mChild = 0;     // the child's X window
   int mWidth = 0, mHeight = 0;  // the parent's last known size
 };
 

@@ -133,8 +133,8 @@ void ExtendBitmapEdges(TBitmap_t& bitmap) {
   if (height < bitmap.GetAllocatedHeight()) {
     ++height;
     if (height >= 2)
-      std::memcpy(bits + static_cast<std::size_t>(height - 1) * pitch, bits + static_cast<std::size_t>(height - 2) * pitch,
-                  static_cast<std::size_t>(width) * 4);
+      std::memcpy(bits + static_cast<std::size_t>(height - 1) * pitch,
+                  bits + static_cast<std::size_t>(height - 2) * pitch, static_cast<std::size_t>(width) * 4);
     bitmap.SetHeight(height, bitmap.GetAllocatedHeight());
   }
 }

@@ -15,8 +15,8 @@
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint32_t FourCC(const char* s) {
@@ -130,12 +130,15 @@ bool PlausibleTga(const uint8_t* b, size_t size) {
   if (w == 0 || h == 0 || bytesPerPixel == 0 || bytesPerPixel > 4 || size < 18 + idLength) return false;
   const size_t payload = size - 18 - idLength;
   switch (type) {
-    case 1: case 2: case 3:  // uncompressed: every pixel is there
+    case 1:
+    case 2:
+    case 3:  // uncompressed: every pixel is there
       return w * h * bytesPerPixel <= payload;
-    case 9: case 10: case 11:  // run-length: a packet of 1 + bytesPerPixel bytes gives at most 128 pixels
+    case 9:
+    case 10:
+    case 11:  // run-length: a packet of 1 + bytesPerPixel bytes gives at most 128 pixels
       return w * h <= (payload / (1 + bytesPerPixel) + 1) * 128;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -182,9 +185,9 @@ void SwapRedBlueReadAlpha(const uint32_t* src, uint32_t* dst, uint8_t* alpha, si
     __m128i a[4];
     for (int k = 0; k < 4; ++k) {
       const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4 * k));
-      const __m128i swapped = _mm_or_si128(_mm_and_si128(p, greenAlpha),
-                                           _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
-                                                        _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+      const __m128i swapped = _mm_or_si128(
+          _mm_and_si128(p, greenAlpha),
+          _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16), _mm_and_si128(_mm_srli_epi32(p, 16), low)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4 * k), swapped);
       a[k] = _mm_srli_epi32(p, 24);  // 0..255 in each 32-bit lane
     }
@@ -208,9 +211,12 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   // signature picks the reader; TGA has none, so anything else is read as TGA.
   const uint8_t* b = static_cast<const uint8_t*>(data);
   const char* type = "TGA";
-  if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) type = "PNG";
-  else if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) type = "JPG";
-  else if (size >= 2 && b[0] == 'B' && b[1] == 'M') type = "BMP";
+  if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
+    type = "PNG";
+  else if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+    type = "JPG";
+  else if (size >= 2 && b[0] == 'B' && b[1] == 'M')
+    type = "BMP";
   if ((std::strcmp(type, "TGA") == 0 && !PlausibleTga(b, size)) ||
       (std::strcmp(type, "BMP") == 0 && !PlausibleBmp(b, size))) {
     SDL_RWclose(rw);
@@ -241,8 +247,8 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
       }
       ok = true;
     } else if (!SDL_ISPIXELFORMAT_INDEXED(format) && !SDL_HasColorKey(surface) &&
-        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
-                          SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), surface->w * 4) == 0) {
+               SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                                 SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), surface->w * 4) == 0) {
       ok = true;
     } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
       SDL_LockSurface(argb);
@@ -372,7 +378,8 @@ bool ReadPictureSize(const void* data, size_t size, int& width, int& height) {
       h = static_cast<int32_t>(Read32(b + 22));
       if (h < 0) h = -h;
     }
-  } else if (size >= 18 && b[1] <= 1 && (b[2] == 1 || b[2] == 2 || b[2] == 3 || b[2] == 9 || b[2] == 10 || b[2] == 11) &&
+  } else if (size >= 18 && b[1] <= 1 &&
+             (b[2] == 1 || b[2] == 2 || b[2] == 3 || b[2] == 9 || b[2] == 10 || b[2] == 11) &&
              (b[16] == 8 || b[16] == 15 || b[16] == 16 || b[16] == 24 || b[16] == 32)) {
     // TGA has no signature: a header with a known picture type and depth.
     w = b[12] | (b[13] << 8);
@@ -419,8 +426,8 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firs
 }
 
 std::string PictureFailureText(const void* data, size_t size, int firstCode, int secondCode) {
-  std::string text = "Can't create texture, HRESULT1 = " + std::to_string(firstCode) +
-                     ", HRESULT2 = " + std::to_string(secondCode);
+  std::string text =
+      "Can't create texture, HRESULT1 = " + std::to_string(firstCode) + ", HRESULT2 = " + std::to_string(secondCode);
   int w = 0, h = 0;
   if (ReadPictureSize(data, size, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide))
     text += " (the picture declares " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +

@@ -24,10 +24,10 @@ namespace {
 enum class State { Unread, Queued, Decoding, Done, Failed };
 
 struct Entry {
-  std::string file;                       // read by the worker (empty: a block)
-  const void* block = nullptr;            // or a block that outlives the program's start
+  std::string file;             // read by the worker (empty: a block)
+  const void* block = nullptr;  // or a block that outlives the program's start
   size_t blockSize = 0;
-  std::string bytes;                      // what was decoded (a file's content)
+  std::string bytes;  // what was decoded (a file's content)
   DecodedPicture picture;
   State state = State::Unread;
 
@@ -126,8 +126,7 @@ void JoinWorker(std::unique_lock<std::mutex>& l) {
 
 }  // namespace
 
-void PrefetchPictures(const std::vector<std::string>& files,
-                      const std::vector<std::pair<const void*, size_t>>& blocks,
+void PrefetchPictures(const std::vector<std::string>& files, const std::vector<std::pair<const void*, size_t>>& blocks,
                       std::function<std::vector<std::string>()> more) {
   std::unique_lock<std::mutex> l(gLock);
   if (more) gListers.push_back(std::move(more));

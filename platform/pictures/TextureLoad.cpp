@@ -2,12 +2,12 @@
 
 #include "platform/pictures/Bitmap.h"
 
-#include "platform/files/FilePath.h"
-#include "platform/files/TextConvert.h"
 #include "platform/core/LUX_Gfx.h"
 #include "platform/core/LUX_Impl.h"
-#include "platform/resources/ResourceBackend.h"
+#include "platform/files/FilePath.h"
+#include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
+#include "platform/resources/ResourceBackend.h"
 
 #include <dirent.h>
 
@@ -47,8 +47,7 @@ bool Exists(const std::string& path) {
 }
 
 // The diagnosis of a name that names no picture, with a listing of its folder.
-void Diagnose(const std::string& name, const std::string& ext, const std::string& stem,
-              const std::string& folder) {
+void Diagnose(const std::string& name, const std::string& ext, const std::string& stem, const std::string& folder) {
   const char Q = '"';
   std::string text = "TextureLoad: Specified wrong texture file name ";
   text += Q + name + Q + " \n";
@@ -110,8 +109,8 @@ void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
   }
   if (w0 > w1 || h0 > h1) {
     Warn(loadPath);
-    Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " +
-         std::to_string(w1) + "x" + std::to_string(h1));
+    Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " + std::to_string(w1) +
+         "x" + std::to_string(h1));
   }
 }
 
@@ -172,14 +171,13 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
       } else {
         Warn(alphaPath);
         Warn("The alpha picture is " + std::to_string(alpha.width) + "x" + std::to_string(alpha.height) +
-             ", the colour picture " + std::to_string(out.picture.width) + "x" +
-             std::to_string(out.picture.height) + ": alpha not merged");
+             ", the colour picture " + std::to_string(out.picture.width) + "x" + std::to_string(out.picture.height) +
+             ": alpha not merged");
       }
     }
   }
   return true;
 }
-
 
 HTEXTURE CreateTextureFromPicture(const DecodedPicture& pic, bool mipmaps) {
   LUX_Impl* lux = LUX_Impl::Instance();

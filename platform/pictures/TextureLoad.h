@@ -44,8 +44,7 @@ struct PreparedTexture {
 // Finds folder/stem.<ext> for each picture extension; the last one found wins.
 // TextureFileSearchCount() counts the searches (tests).
 uint64_t TextureFileSearchCount();
-bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path,
-                     std::string& ext);
+bool FindTextureFile(const std::string& folder, const std::string& stem, std::string& path, std::string& ext);
 
 // The file a texture name loads: the name itself when that file exists, else
 // what the extension search finds. Empty when there is none, and for a split

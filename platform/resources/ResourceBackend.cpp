@@ -3,92 +3,92 @@
 #include <atomic>
 #include <filesystem>
 
-#include "platform/files/FilePath.h"
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
-#include "platform/pictures/TextureLoad.h"
+#include "platform/files/FilePath.h"
 #include "platform/files/luxResourceIO.h"
+#include "platform/pictures/TextureLoad.h"
 
 namespace {
 
 // The platform's own operations. Before the platform interface exists (or
 // after it is gone) nothing loads and nothing is drawn.
 class LuxBackend final : public luxResourceBackend {
-public:
-    static LUX* Lux() { return LUX_Impl::Instance(); }
+ public:
+  static LUX* Lux() { return LUX_Impl::Instance(); }
 
-    luxTexture* LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) override {
-        LUX* lux = Lux();
-        return lux ? lux->Gfx_LoadTexture(nameOrData, size, mipmaps) : nullptr;
+  luxTexture* LoadTexture(const char* nameOrData, uint32_t size, bool mipmaps) override {
+    LUX* lux = Lux();
+    return lux ? lux->Gfx_LoadTexture(nameOrData, size, mipmaps) : nullptr;
+  }
+  luxTexture* LoadTextureFile(const std::string& name) override {
+    // Extension search, split alpha pictures, size warnings, diagnosis.
+    return Lux() ? TextureLoad(name) : nullptr;
+  }
+  std::string TextureFileOf(const std::string& name) override { return ::TextureFileOf(name); }
+  luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file) override {
+    // The file found is what the name's own extension search would find.
+    return LoadTextureFile(file.empty() ? name : file);
+  }
+  bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
+    return PrepareTexturePicture(name, std::string(), out);
+  }
+  luxTexture* UploadPreparedTexture(const PreparedTexture& prepared) override {
+    return Lux() ? UploadTexturePicture(prepared) : nullptr;
+  }
+  luxTexture* BeginPreparedUpload(const PreparedTexture& prepared) override {
+    return Lux() ? BeginTextureUpload(prepared) : nullptr;
+  }
+  bool UploadPreparedRows(luxTexture* texture, PreparedTexture& prepared, int firstRow, int rows) override {
+    return Lux() && UploadTextureRows(texture, prepared, firstRow, rows);
+  }
+  void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared) override {
+    if (Lux()) FinishTextureUpload(texture, prepared);
+  }
+  luxTexture* CreateTexture(int width, int height) override {
+    LUX* lux = Lux();
+    return lux ? lux->Gfx_CreateTexture(width, height) : nullptr;
+  }
+  void FreeTexture(luxTexture* texture) override {
+    ForgetTextureAlpha(texture);
+    if (LUX* lux = Lux()) lux->Gfx_FreeTexture(texture);
+  }
+  int TextureWidth(luxTexture* texture) override {
+    LUX* lux = Lux();
+    return lux && texture ? lux->Gfx_GetTextureWidth(texture, false) : 1;
+  }
+  int TextureHeight(luxTexture* texture) override {
+    LUX* lux = Lux();
+    return lux && texture ? lux->Gfx_GetTextureHeight(texture, false) : 1;
+  }
+  int TextureByteSize(luxTexture* texture) override {
+    LUX* lux = Lux();
+    return lux && texture ? lux->Gfx_GetTextureSize(texture, false) : 0;
+  }
+  uint32_t* LockTexture(luxTexture* texture, bool readOnly) override {
+    LUX* lux = Lux();
+    return lux && texture ? lux->Gfx_LockTexture(texture, readOnly, 0, 0, 0, 0) : nullptr;
+  }
+  void UnlockTexture(luxTexture* texture) override {
+    if (LUX* lux = Lux()) lux->Gfx_UnlockTexture(texture);
+  }
+  bool ReadResource(const std::string& name, std::string& out) override {
+    LUX* lux = Lux();
+    return lux && lux::res::ReadPlatformFile(*lux, name, out);
+  }
+  bool FileExists(const std::string& name) override {
+    try {
+      return IsFileExists(name) && !IsDirectory(name);
+    } catch (const std::exception&) {
+      return false;
     }
-    luxTexture* LoadTextureFile(const std::string& name) override {
-        // Extension search, split alpha pictures, size warnings, diagnosis.
-        return Lux() ? TextureLoad(name) : nullptr;
-    }
-    std::string TextureFileOf(const std::string& name) override { return ::TextureFileOf(name); }
-    luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file) override {
-        // The file found is what the name's own extension search would find.
-        return LoadTextureFile(file.empty() ? name : file);
-    }
-    bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
-        return PrepareTexturePicture(name, std::string(), out);
-    }
-    luxTexture* UploadPreparedTexture(const PreparedTexture& prepared) override {
-        return Lux() ? UploadTexturePicture(prepared) : nullptr;
-    }
-    luxTexture* BeginPreparedUpload(const PreparedTexture& prepared) override {
-        return Lux() ? BeginTextureUpload(prepared) : nullptr;
-    }
-    bool UploadPreparedRows(luxTexture* texture, PreparedTexture& prepared, int firstRow, int rows) override {
-        return Lux() && UploadTextureRows(texture, prepared, firstRow, rows);
-    }
-    void FinishPreparedUpload(luxTexture* texture, PreparedTexture& prepared) override {
-        if (Lux()) FinishTextureUpload(texture, prepared);
-    }
-    luxTexture* CreateTexture(int width, int height) override {
-        LUX* lux = Lux();
-        return lux ? lux->Gfx_CreateTexture(width, height) : nullptr;
-    }
-    void FreeTexture(luxTexture* texture) override {
-        ForgetTextureAlpha(texture);
-        if (LUX* lux = Lux()) lux->Gfx_FreeTexture(texture);
-    }
-    int TextureWidth(luxTexture* texture) override {
-        LUX* lux = Lux();
-        return lux && texture ? lux->Gfx_GetTextureWidth(texture, false) : 1;
-    }
-    int TextureHeight(luxTexture* texture) override {
-        LUX* lux = Lux();
-        return lux && texture ? lux->Gfx_GetTextureHeight(texture, false) : 1;
-    }
-    int TextureByteSize(luxTexture* texture) override {
-        LUX* lux = Lux();
-        return lux && texture ? lux->Gfx_GetTextureSize(texture, false) : 0;
-    }
-    uint32_t* LockTexture(luxTexture* texture, bool readOnly) override {
-        LUX* lux = Lux();
-        return lux && texture ? lux->Gfx_LockTexture(texture, readOnly, 0, 0, 0, 0) : nullptr;
-    }
-    void UnlockTexture(luxTexture* texture) override {
-        if (LUX* lux = Lux()) lux->Gfx_UnlockTexture(texture);
-    }
-    bool ReadResource(const std::string& name, std::string& out) override {
-        LUX* lux = Lux();
-        return lux && lux::res::ReadPlatformFile(*lux, name, out);
-    }
-    bool FileExists(const std::string& name) override {
-        try {
-            return IsFileExists(name) && !IsDirectory(name);
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    void WriteLog(const std::string& line) override {
-        if (LUX* lux = Lux()) lux->System_WriteLog(line.c_str());
-    }
-    void DrawQuad(const luxQuadRecord& quad) override {
-        if (LUX* lux = Lux()) lux->Gfx_DrawQuad(quad);
-    }
+  }
+  void WriteLog(const std::string& line) override {
+    if (LUX* lux = Lux()) lux->System_WriteLog(line.c_str());
+  }
+  void DrawQuad(const luxQuadRecord& quad) override {
+    if (LUX* lux = Lux()) lux->Gfx_DrawQuad(quad);
+  }
 };
 
 LuxBackend gPlatform;
@@ -97,17 +97,17 @@ std::atomic<luxResourceBackend*> gCurrent{&gPlatform};
 }  // namespace
 
 bool luxResourceBackend::PrepareTextureFile(const std::string& name, PreparedTexture& out) {
-    out.loadPath = name;
-    return true;
+  out.loadPath = name;
+  return true;
 }
 
 luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& prepared) {
-    return LoadTextureFile(prepared.loadPath);
+  return LoadTextureFile(prepared.loadPath);
 }
 
 std::string luxResourceBackend::TextureFileOf(const std::string& name) { return name; }
 luxTexture* luxResourceBackend::LoadTextureFileOf(const std::string& name, const std::string&) {
-    return LoadTextureFile(name);
+  return LoadTextureFile(name);
 }
 
 luxTexture* luxResourceBackend::BeginPreparedUpload(const PreparedTexture&) { return nullptr; }
@@ -119,6 +119,6 @@ void luxResourceBackend::FinishPreparedUpload(luxTexture*, PreparedTexture&) {}
 luxResourceBackend& luxResourceBackend::Current() { return *gCurrent.load(std::memory_order_acquire); }
 
 luxResourceBackend* luxResourceBackend::Install(luxResourceBackend* backend) {
-    luxResourceBackend* previous = gCurrent.exchange(backend ? backend : &gPlatform);
-    return previous == &gPlatform ? nullptr : previous;
+  luxResourceBackend* previous = gCurrent.exchange(backend ? backend : &gPlatform);
+  return previous == &gPlatform ? nullptr : previous;
 }

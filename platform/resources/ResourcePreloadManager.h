@@ -42,159 +42,159 @@ namespace Orrery {
 class CResourceManager;
 
 struct SPreloadFile {
-    std::string fileName;  // as the script gave it
-    bool loaded = false;   // the worker has decoded it (or failed to)
-    bool kept = false;     // the resource manager holds it with a keep reference
+  std::string fileName;  // as the script gave it
+  bool loaded = false;   // the worker has decoded it (or failed to)
+  bool kept = false;     // the resource manager holds it with a keep reference
 };
 
 struct SPreloadGroup {
-    std::string name;  // normalised (backslashes, lower case)
-    std::vector<SPreloadFile> files;
-    int distance = 0;  // purges since the group was last requested
+  std::string name;  // normalised (backslashes, lower case)
+  std::vector<SPreloadFile> files;
+  int distance = 0;  // purges since the group was last requested
 };
 
 class CResourcePreloadManager {
-public:
-    // Where the preloader's figures come from; tests inject them.
-    struct Options {
-        unsigned processors = 0;                 // 0: the machine's count
-        std::function<float()> framesPerSecond;  // empty: the platform's measured rate
-        CResourceManager* resources = nullptr;   // null: the process's manager
-        bool idleWorker = true;                  // the worker at idle priority
-        // Bytes of pixels the main thread writes into a texture per Update
-        // (at least one row); 0: the whole picture in one Update.
-        uint32_t uploadBytesPerUpdate = kUploadBytesPerUpdate;
-    };
+ public:
+  // Where the preloader's figures come from; tests inject them.
+  struct Options {
+    unsigned processors = 0;                 // 0: the machine's count
+    std::function<float()> framesPerSecond;  // empty: the platform's measured rate
+    CResourceManager* resources = nullptr;   // null: the process's manager
+    bool idleWorker = true;                  // the worker at idle priority
+    // Bytes of pixels the main thread writes into a texture per Update
+    // (at least one row); 0: the whole picture in one Update.
+    uint32_t uploadBytesPerUpdate = kUploadBytesPerUpdate;
+  };
 
-    static constexpr uint32_t kUploadBytesPerUpdate = 256 * 1024;
+  static constexpr uint32_t kUploadBytesPerUpdate = 256 * 1024;
 
-    static constexpr float kStartDelay = 3.0f;  // after ResetLoadDelay
-    static constexpr float kLoadGap = 0.3f;     // after each load
+  static constexpr float kStartDelay = 3.0f;  // after ResetLoadDelay
+  static constexpr float kLoadGap = 0.3f;     // after each load
 
-    CResourcePreloadManager() : CResourcePreloadManager(Options()) {}
-    explicit CResourcePreloadManager(Options options);
-    // Stops the worker and waits for it.
-    ~CResourcePreloadManager();
-    CResourcePreloadManager(const CResourcePreloadManager&) = delete;
-    CResourcePreloadManager& operator=(const CResourcePreloadManager&) = delete;
+  CResourcePreloadManager() : CResourcePreloadManager(Options()) {}
+  explicit CResourcePreloadManager(Options options);
+  // Stops the worker and waits for it.
+  ~CResourcePreloadManager();
+  CResourcePreloadManager(const CResourcePreloadManager&) = delete;
+  CResourcePreloadManager& operator=(const CResourcePreloadManager&) = delete;
 
-    // The process's preloader, created on the first call; lives until the
-    // process ends.
-    static CResourcePreloadManager* GetPreloadManager();
-    // The process's preloader when it has been created, else null.
-    static CResourcePreloadManager* InstanceIfCreated();
-    // Called when the process's preloader is created (the script binding
-    // publishes it as the global "GResourcePreloadManager").
-    static void SetCreatedHook(void (*hook)(CResourcePreloadManager*));
+  // The process's preloader, created on the first call; lives until the
+  // process ends.
+  static CResourcePreloadManager* GetPreloadManager();
+  // The process's preloader when it has been created, else null.
+  static CResourcePreloadManager* InstanceIfCreated();
+  // Called when the process's preloader is created (the script binding
+  // publishes it as the global "GResourcePreloadManager").
+  static void SetCreatedHook(void (*hook)(CResourcePreloadManager*));
 
-    // --- scripts ---
-    // Records a group of files; a group of that name (letter case and slash
-    // kind do not matter) is renewed instead and the new list ignored. Does
-    // not start loading: that waits for the next ResetLoadDelay.
-    void PreloadTextures(const std::string& group, const std::vector<std::string>& files);
-    // Every picture under the folder (subfolders included) small enough to
-    // preload: "png", "jpg"/"jpeg" and "dds" files below their size limits,
-    // as normalised paths. Empty for an empty name or a missing folder.
-    std::vector<std::string> ParseFolder(const std::string& folder) const;
-    void SetMaxSizePNG(uint32_t bytes) { maxSizePNG = bytes; }
-    void SetMaxSizeJPG(uint32_t bytes) { maxSizeJPG = bytes; }
-    void SetMaxSizeDDS(uint32_t bytes) { maxSizeDDS = bytes; }
-    // The countdown now running (ResetLoadDelay sets 3 s again).
-    void SetThreadResourceLoadDelay(float seconds);
-    void SetFPSThrashold(uint32_t fps) { fpsThreshold = int32_t(fps); }
-    void SetDistanceToPurge(uint32_t count) { distanceToPurge = count == 0 ? 1 : count; }
-    void SetFPSBufferSize(uint32_t samples) { fpsBufferSize = samples; }
+  // --- scripts ---
+  // Records a group of files; a group of that name (letter case and slash
+  // kind do not matter) is renewed instead and the new list ignored. Does
+  // not start loading: that waits for the next ResetLoadDelay.
+  void PreloadTextures(const std::string& group, const std::vector<std::string>& files);
+  // Every picture under the folder (subfolders included) small enough to
+  // preload: "png", "jpg"/"jpeg" and "dds" files below their size limits,
+  // as normalised paths. Empty for an empty name or a missing folder.
+  std::vector<std::string> ParseFolder(const std::string& folder) const;
+  void SetMaxSizePNG(uint32_t bytes) { maxSizePNG = bytes; }
+  void SetMaxSizeJPG(uint32_t bytes) { maxSizeJPG = bytes; }
+  void SetMaxSizeDDS(uint32_t bytes) { maxSizeDDS = bytes; }
+  // The countdown now running (ResetLoadDelay sets 3 s again).
+  void SetThreadResourceLoadDelay(float seconds);
+  void SetFPSThrashold(uint32_t fps) { fpsThreshold = int32_t(fps); }
+  void SetDistanceToPurge(uint32_t count) { distanceToPurge = count == 0 ? 1 : count; }
+  void SetFPSBufferSize(uint32_t samples) { fpsBufferSize = samples; }
 
-    // --- the level screen ---
-    void OnLevelScreenBuilt(const std::string& resourceFolder);
-    // Once per frame on the main thread: counts the delay down, wakes the
-    // worker when it may load, and writes the next band of the texture being
-    // made from what the worker decoded.
-    void Update(float frameTime);
-    // The group of that name is renewed (distance 0); an unknown name does nothing.
-    void RequestGroup(const std::string& name);
-    // Every group grows one step older; groups older than the distance to
-    // purge give their textures back and are removed.
-    void Purge();
-    // Loading may start again after 3 s.
-    void ResetLoadDelay();
-    // Ends the worker: at once when it waits, after its load when it loads.
-    void Stop();
-    // Stop and wait for the worker to end; a texture still being made is freed.
-    // Main thread.
-    void Shutdown();
+  // --- the level screen ---
+  void OnLevelScreenBuilt(const std::string& resourceFolder);
+  // Once per frame on the main thread: counts the delay down, wakes the
+  // worker when it may load, and writes the next band of the texture being
+  // made from what the worker decoded.
+  void Update(float frameTime);
+  // The group of that name is renewed (distance 0); an unknown name does nothing.
+  void RequestGroup(const std::string& name);
+  // Every group grows one step older; groups older than the distance to
+  // purge give their textures back and are removed.
+  void Purge();
+  // Loading may start again after 3 s.
+  void ResetLoadDelay();
+  // Ends the worker: at once when it waits, after its load when it loads.
+  void Stop();
+  // Stop and wait for the worker to end; a texture still being made is freed.
+  // Main thread.
+  void Shutdown();
 
-    // --- inspection ---
-    bool HasWorker() const { return worker.joinable(); }
-    struct GroupInfo {
-        std::string name;
-        int distance = 0;
-        int files = 0, loaded = 0, kept = 0;
-    };
-    std::vector<GroupInfo> Groups() const;
-    float GetDelay() const;
-    bool IsPending() const;
-    uint32_t GetDistanceToPurge() const { return distanceToPurge; }
-    int32_t GetFPSThreshold() const { return fpsThreshold; }
-    uint32_t GetFPSBufferSize() const { return fpsBufferSize; }
-    // Times Update woke the worker, and pictures the worker has finished.
-    uint64_t WakeCount() const;
-    uint64_t LoadCount() const;
-    // A decoded picture waits for the main thread, or its texture is being made.
-    bool HasUploadWork() const;
-    // A large picture's texture has been made and its rows are being written.
-    bool IsWritingTexture() const { return uploadTexture != nullptr; }
-    // Waits until the worker has freed the pictures the main thread is done
-    // with (false after the time-out, in milliseconds).
-    bool WaitForFreed(int timeoutMs) const;
-    // Waits until the worker has finished that many pictures in all (false
-    // after the time-out, in milliseconds).
-    bool WaitForLoads(uint64_t count, int timeoutMs) const;
+  // --- inspection ---
+  bool HasWorker() const { return worker.joinable(); }
+  struct GroupInfo {
+    std::string name;
+    int distance = 0;
+    int files = 0, loaded = 0, kept = 0;
+  };
+  std::vector<GroupInfo> Groups() const;
+  float GetDelay() const;
+  bool IsPending() const;
+  uint32_t GetDistanceToPurge() const { return distanceToPurge; }
+  int32_t GetFPSThreshold() const { return fpsThreshold; }
+  uint32_t GetFPSBufferSize() const { return fpsBufferSize; }
+  // Times Update woke the worker, and pictures the worker has finished.
+  uint64_t WakeCount() const;
+  uint64_t LoadCount() const;
+  // A decoded picture waits for the main thread, or its texture is being made.
+  bool HasUploadWork() const;
+  // A large picture's texture has been made and its rows are being written.
+  bool IsWritingTexture() const { return uploadTexture != nullptr; }
+  // Waits until the worker has freed the pictures the main thread is done
+  // with (false after the time-out, in milliseconds).
+  bool WaitForFreed(int timeoutMs) const;
+  // Waits until the worker has finished that many pictures in all (false
+  // after the time-out, in milliseconds).
+  bool WaitForLoads(uint64_t count, int timeoutMs) const;
 
-private:
-    struct SReady;
+ private:
+  struct SReady;
 
-    void WorkerLoop(bool idle);
-    bool FrameRateGood();  // main thread, under lock
-    void StartUpload();    // main thread, under lock
-    void ContinueUpload();  // main thread
-    SPreloadFile* AwaitingKeep(const SReady& item);  // under lock
-    void CancelUpload();  // main thread
-    void Discard();       // main thread, under lock: the finished picture goes
-    SPreloadGroup* FindGroup(const std::string& key);
-    template <class T>
-    T Read(const T& field) const {  // a field shared with the worker
-        std::lock_guard<std::mutex> g(lock);
-        return field;
-    }
+  void WorkerLoop(bool idle);
+  bool FrameRateGood();                            // main thread, under lock
+  void StartUpload();                              // main thread, under lock
+  void ContinueUpload();                           // main thread
+  SPreloadFile* AwaitingKeep(const SReady& item);  // under lock
+  void CancelUpload();                             // main thread
+  void Discard();                                  // main thread, under lock: the finished picture goes
+  SPreloadGroup* FindGroup(const std::string& key);
+  template <class T>
+  T Read(const T& field) const {  // a field shared with the worker
+    std::lock_guard<std::mutex> g(lock);
+    return field;
+  }
 
-    CResourceManager& resources;
-    std::function<float()> framesPerSecond;
+  CResourceManager& resources;
+  std::function<float()> framesPerSecond;
 
-    std::vector<SPreloadGroup> groups;
-    int32_t fpsThreshold = 40;
-    bool pending = false;
-    std::thread worker;
-    mutable std::mutex lock;  // groups, pending, delay, stop, ready, counters
-    std::condition_variable wake;
-    mutable std::condition_variable progress;
-    bool stop = false;
-    bool woken = false;  // Update has woken the worker for a load
-    float delay = kStartDelay;
-    uint32_t maxSizePNG = 500000;
-    uint32_t maxSizeJPG = 300000;
-    uint32_t maxSizeDDS = 2000000;
-    uint32_t distanceToPurge = 4;
-    uint32_t fpsBufferSize = 10;
-    std::deque<uint32_t> fpsSamples;  // main thread only
-    std::vector<std::unique_ptr<SReady>> ready;  // decoded, waiting for the main thread
-    uint32_t uploadBytesPerUpdate;
-    // The picture being made into a texture (main thread; set under lock).
-    std::unique_ptr<SReady> upload;
-    luxTexture* uploadTexture = nullptr;  // not handed out before it is finished
-    int uploadRow = 0;                    // next row to write
-    std::vector<std::unique_ptr<SReady>> spent;  // finished pictures the worker frees
-    uint64_t wakes = 0, loads = 0;
+  std::vector<SPreloadGroup> groups;
+  int32_t fpsThreshold = 40;
+  bool pending = false;
+  std::thread worker;
+  mutable std::mutex lock;  // groups, pending, delay, stop, ready, counters
+  std::condition_variable wake;
+  mutable std::condition_variable progress;
+  bool stop = false;
+  bool woken = false;  // Update has woken the worker for a load
+  float delay = kStartDelay;
+  uint32_t maxSizePNG = 500000;
+  uint32_t maxSizeJPG = 300000;
+  uint32_t maxSizeDDS = 2000000;
+  uint32_t distanceToPurge = 4;
+  uint32_t fpsBufferSize = 10;
+  std::deque<uint32_t> fpsSamples;             // main thread only
+  std::vector<std::unique_ptr<SReady>> ready;  // decoded, waiting for the main thread
+  uint32_t uploadBytesPerUpdate;
+  // The picture being made into a texture (main thread; set under lock).
+  std::unique_ptr<SReady> upload;
+  luxTexture* uploadTexture = nullptr;         // not handed out before it is finished
+  int uploadRow = 0;                           // next row to write
+  std::vector<std::unique_ptr<SReady>> spent;  // finished pictures the worker frees
+  uint64_t wakes = 0, loads = 0;
 };
 
 }  // namespace Orrery

@@ -37,8 +37,7 @@ class Collector {
   // The group-1 textures of a script: "Texture name [: base] { filename = ... resgroup = 1 }".
   void Script(const std::string& name, int depth) {
     std::string text;
-    if (depth > kMaxIncludeDepth || !scripts.insert(NormalizeFilePath(name)).second || !ReadText(name, text))
-      return;
+    if (depth > kMaxIncludeDepth || !scripts.insert(NormalizeFilePath(name)).second || !ReadText(name, text)) return;
     luxScriptTokenizer tok(name, text);
     for (int t = tok.NextToken(); t != TTEND; t = tok.NextToken()) {
       if (t == TTINCLUDE) {
@@ -96,8 +95,7 @@ void FontPages(const std::string& font, Collector& out) {
 
 }  // namespace
 
-std::vector<std::string> StartupPictureFiles(const std::string& resourceScript,
-                                             const std::vector<std::string>& fonts) {
+std::vector<std::string> StartupPictureFiles(const std::string& resourceScript, const std::vector<std::string>& fonts) {
   Collector c;
   if (!resourceScript.empty()) c.Script(resourceScript, 0);
   for (const std::string& font : fonts) FontPages(font, c);

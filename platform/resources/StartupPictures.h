@@ -17,8 +17,7 @@ namespace lux::res {
 
 // The picture files of the resource script's group-1 textures (in the order
 // declared, includes where they stand) and of the fonts' pages, each once.
-std::vector<std::string> StartupPictureFiles(const std::string& resourceScript,
-                                             const std::vector<std::string>& fonts);
+std::vector<std::string> StartupPictureFiles(const std::string& resourceScript, const std::vector<std::string>& fonts);
 
 // Starts decoding those files and the built-in font's picture on a worker.
 void StartEarlyPictureDecoding(const std::string& resourceScript, const std::vector<std::string>& fonts);

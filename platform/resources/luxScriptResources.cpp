@@ -10,9 +10,7 @@
 
 namespace {
 
-luxResourceKind KindOfToken(int token) {
-  return static_cast<luxResourceKind>(token - TTRES_RESOURCE + RES_RESOURCE);
-}
+luxResourceKind KindOfToken(int token) { return static_cast<luxResourceKind>(token - TTRES_RESOURCE + RES_RESOURCE); }
 
 }  // namespace
 
@@ -440,8 +438,7 @@ void luxResourceParser::ParseParameters(ResDesc& entry) {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (!known) NextParameter(true);
   }
@@ -550,10 +547,12 @@ void luxScriptResources::ParseScript(luxScriptTokenizer* includer, const std::st
   if (mIncludeChain.size() >= kMaxIncludeDepth) {
     // Each level of nesting is a level of the parser's own stack: a chain of
     // includes thousands deep would exhaust it.
-    const std::string why = " not included: includes nest more than " + std::to_string(kMaxIncludeDepth) +
-                            " deep (" + IncludeChainText(scriptName) + ").";
-    if (includer) includer->PostError("Script ", why);
-    else lux::res::WriteLog("Script '" + LogSafeText(scriptName) + "'" + why);
+    const std::string why = " not included: includes nest more than " + std::to_string(kMaxIncludeDepth) + " deep (" +
+                            IncludeChainText(scriptName) + ").";
+    if (includer)
+      includer->PostError("Script ", why);
+    else
+      lux::res::WriteLog("Script '" + LogSafeText(scriptName) + "'" + why);
     return;
   }
   std::string loaded;

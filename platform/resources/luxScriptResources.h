@@ -274,9 +274,7 @@ class luxScriptResources {
   luxGridMesh* FindDistortionMesh(const std::string& name);
 
   // The entries of one kind, oldest first (declaration order).
-  const std::vector<std::unique_ptr<ResDesc>>& Entries(luxResourceKind kind) const {
-    return mLists[kind];
-  }
+  const std::vector<std::unique_ptr<ResDesc>>& Entries(luxResourceKind kind) const { return mLists[kind]; }
   // Adds an entry; false (the entry is dropped) when one of that kind and name
   // exists.
   bool AddEntry(std::unique_ptr<ResDesc> entry);
@@ -284,8 +282,7 @@ class luxScriptResources {
  private:
   friend class luxResourceParser;
   friend class RTexture;
-  void ParseScript(luxScriptTokenizer* includer, const std::string& scriptName,
-                   const std::string* text);
+  void ParseScript(luxScriptTokenizer* includer, const std::string& scriptName, const std::string* text);
   void DropScriptEntries();
   // The chain of scripts being parsed, outermost first: an include is refused
   // (with a log row naming the chain) when it would nest deeper than this.

@@ -1,11 +1,11 @@
 // Loading and unloading the objects of resource-script entries.
 #include "platform/drawing/luxAnimation.h"
-#include "platform/text/luxFont.h"
-#include "platform/drawing/luxSprite.h"
 #include "platform/drawing/luxGridMesh.h"
 #include "platform/drawing/luxParticleSystem.h"
+#include "platform/drawing/luxSprite.h"
 #include "platform/files/luxResourceIO.h"
 #include "platform/resources/luxScriptResources.h"
+#include "platform/text/luxFont.h"
 #include "platform/text/luxStringTable.h"
 
 // ---- Resource ----

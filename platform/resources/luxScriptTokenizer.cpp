@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files/luxResourceIO.h"
 #include "platform/files/TextConvert.h"
+#include "platform/files/luxResourceIO.h"
 
 namespace {
 
@@ -16,35 +16,63 @@ struct Keyword {
 // Tried in this order; the first keyword that the text at the read position
 // begins with is taken (so "ALPHABLEND" and "ALPHAADD" come before "ALPHA").
 const Keyword kKeywords[] = {
-    {"true", TTBOOL},           {"false", TTBOOL},
-    {"=", TTEQUALS},            {":", TTCOLON},
-    {",", TTCOMMA},             {"{", TTOPENBLOCK},
-    {"}", TTCLOSEBLOCK},        {"Include", TTINCLUDE},
-    {"Resource", TTRES_RESOURCE}, {"Texture", TTRES_TEXTURE},
-    {"Sound", TTRES_SOUND},     {"Music", TTRES_MUSIC},
-    {"Stream", TTRES_STREAM},   {"Target", TTRES_TARGET},
-    {"Sprite", TTRES_SPRITE},   {"Animation", TTRES_ANIMATION},
-    {"Font", TTRES_FONT},       {"Particle", TTRES_PARTICLE},
-    {"Distortion", TTRES_DISTORT}, {"StringTable", TTRES_STRTABLE},
-    {"filename", TTPAR_FILENAME}, {"resgroup", TTPAR_RESGROUP},
-    {"mipmap", TTPAR_MIPMAP},   {"amplify", TTPAR_AMPLIFY},
-    {"size", TTPAR_SIZE},       {"zbuffer", TTPAR_ZBUFFER},
-    {"texture", TTPAR_TEXTURE}, {"rect", TTPAR_RECT},
-    {"hotspot", TTPAR_HOTSPOT}, {"blendmode", TTPAR_BLENDMODE},
-    {"color", TTPAR_COLOR},     {"zorder", TTPAR_ZORDER},
-    {"flip", TTPAR_FLIP},       {"scale", TTPAR_SCALE},
-    {"proportion", TTPAR_PROPORTION}, {"rotation", TTPAR_ROTATION},
-    {"frames", TTPAR_FRAMES},   {"fps", TTPAR_FPS},
-    {"mode", TTPAR_MODE},       {"tracking", TTPAR_TRACKING},
-    {"spacing", TTPAR_SPACING}, {"sprite", TTPAR_SPRITE},
+    {"true", TTBOOL},
+    {"false", TTBOOL},
+    {"=", TTEQUALS},
+    {":", TTCOLON},
+    {",", TTCOMMA},
+    {"{", TTOPENBLOCK},
+    {"}", TTCLOSEBLOCK},
+    {"Include", TTINCLUDE},
+    {"Resource", TTRES_RESOURCE},
+    {"Texture", TTRES_TEXTURE},
+    {"Sound", TTRES_SOUND},
+    {"Music", TTRES_MUSIC},
+    {"Stream", TTRES_STREAM},
+    {"Target", TTRES_TARGET},
+    {"Sprite", TTRES_SPRITE},
+    {"Animation", TTRES_ANIMATION},
+    {"Font", TTRES_FONT},
+    {"Particle", TTRES_PARTICLE},
+    {"Distortion", TTRES_DISTORT},
+    {"StringTable", TTRES_STRTABLE},
+    {"filename", TTPAR_FILENAME},
+    {"resgroup", TTPAR_RESGROUP},
+    {"mipmap", TTPAR_MIPMAP},
+    {"amplify", TTPAR_AMPLIFY},
+    {"size", TTPAR_SIZE},
+    {"zbuffer", TTPAR_ZBUFFER},
+    {"texture", TTPAR_TEXTURE},
+    {"rect", TTPAR_RECT},
+    {"hotspot", TTPAR_HOTSPOT},
+    {"blendmode", TTPAR_BLENDMODE},
+    {"color", TTPAR_COLOR},
+    {"zorder", TTPAR_ZORDER},
+    {"flip", TTPAR_FLIP},
+    {"scale", TTPAR_SCALE},
+    {"proportion", TTPAR_PROPORTION},
+    {"rotation", TTPAR_ROTATION},
+    {"frames", TTPAR_FRAMES},
+    {"fps", TTPAR_FPS},
+    {"mode", TTPAR_MODE},
+    {"tracking", TTPAR_TRACKING},
+    {"spacing", TTPAR_SPACING},
+    {"sprite", TTPAR_SPRITE},
     {"mesh", TTPAR_MESH},
-    {"COLORMUL", TTCON_COLORMUL}, {"COLORADD", TTCON_COLORADD},
-    {"ALPHABLEND", TTCON_ALPHABLND}, {"ALPHAADD", TTCON_ALPHAADD},
-    {"ZWRITE", TTCON_ZWRITE},   {"NOZWRITE", TTCON_NOZWRITE},
-    {"FORWARD", TTCON_FORWARD}, {"REVERSE", TTCON_REVERSE},
-    {"PINGPONG", TTCON_PINGPONG}, {"NOPINGPONG", TTCON_NOPINGPONG},
-    {"LOOP", TTCON_LOOP},       {"NOLOOP", TTCON_NOLOOP},
-    {"CIRCLE", TTCON_CIRCLE},   {"RECT", TTCON_RECT},
+    {"COLORMUL", TTCON_COLORMUL},
+    {"COLORADD", TTCON_COLORADD},
+    {"ALPHABLEND", TTCON_ALPHABLND},
+    {"ALPHAADD", TTCON_ALPHAADD},
+    {"ZWRITE", TTCON_ZWRITE},
+    {"NOZWRITE", TTCON_NOZWRITE},
+    {"FORWARD", TTCON_FORWARD},
+    {"REVERSE", TTCON_REVERSE},
+    {"PINGPONG", TTCON_PINGPONG},
+    {"NOPINGPONG", TTCON_NOPINGPONG},
+    {"LOOP", TTCON_LOOP},
+    {"NOLOOP", TTCON_NOLOOP},
+    {"CIRCLE", TTCON_CIRCLE},
+    {"RECT", TTCON_RECT},
     {"ALPHA", TTCON_ALPHA},
 };
 
@@ -52,8 +80,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexLetter(char c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 bool EndsBareWord(char c) {
-  return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '=' ||
-         c == '{' || c == '}' || c == ':';
+  return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '=' || c == '{' || c == '}' ||
+         c == ':';
 }
 
 }  // namespace
@@ -140,13 +168,9 @@ void luxScriptTokenizer::PutBack() {
 
 int luxScriptTokenizer::TokenInt() const { return std::atoi(mToken.c_str()); }
 
-float luxScriptTokenizer::TokenFloat() const {
-  return static_cast<float>(std::strtod(mToken.c_str(), nullptr));
-}
+float luxScriptTokenizer::TokenFloat() const { return static_cast<float>(std::strtod(mToken.c_str(), nullptr)); }
 
-bool luxScriptTokenizer::TokenBool() const {
-  return !mToken.empty() && (mToken[0] == 't' || mToken[0] == 'T');
-}
+bool luxScriptTokenizer::TokenBool() const { return !mToken.empty() && (mToken[0] == 't' || mToken[0] == 'T'); }
 
 uint32_t luxScriptTokenizer::TokenHex() const {
   uint32_t value = 0;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/files/luxResourceIO.h"
 #include "platform/files/TextConvert.h"
+#include "platform/files/luxResourceIO.h"
 
 namespace {
 
@@ -11,9 +11,7 @@ const char kHeader[] = "[LUXSTRINGTABLE]";
 const size_t kHeaderLength = 16;
 
 // The C blank characters; bytes above 127 are never blanks.
-bool IsBlank(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void TrimTrailingBlanks(std::string& s) {
   while (!s.empty() && IsBlank(static_cast<unsigned char>(s.back()))) s.pop_back();
@@ -27,9 +25,7 @@ luxStringTable::luxStringTable(const std::string& fileName) {
   Parse(fileName, data);
 }
 
-luxStringTable::luxStringTable(const std::string& name, const std::string& data) {
-  Parse(name, data);
-}
+luxStringTable::luxStringTable(const std::string& name, const std::string& data) { Parse(name, data); }
 
 const char* luxStringTable::GetString(const std::string& name) const {
   auto it = mIndex.find(name);
@@ -43,15 +39,13 @@ void luxStringTable::AddString(const std::string& name, const std::string& text)
 
 void luxStringTable::Parse(const std::string& name, const std::string& raw) {
   size_t start = 0;
-  if (raw.size() >= 3 && static_cast<unsigned char>(raw[0]) == 0xEF &&
-      static_cast<unsigned char>(raw[1]) == 0xBB && static_cast<unsigned char>(raw[2]) == 0xBF) {
+  if (raw.size() >= 3 && static_cast<unsigned char>(raw[0]) == 0xEF && static_cast<unsigned char>(raw[1]) == 0xBB &&
+      static_cast<unsigned char>(raw[2]) == 0xBF) {
     start = 3;
   }
   const char* text = raw.data() + start;
   const size_t size = raw.size() - start;
-  auto incorrect = [&name]() {
-    lux::res::WriteLog("String table " + LogSafeText(name) + " has incorrect format.");
-  };
+  auto incorrect = [&name]() { lux::res::WriteLog("String table " + LogSafeText(name) + " has incorrect format."); };
   if (size < kHeaderLength || std::memcmp(text, kHeader, kHeaderLength) != 0) {
     incorrect();
     return;

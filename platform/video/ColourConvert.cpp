@@ -50,17 +50,21 @@ uint32_t ApplyColourKey(uint32_t argb, const SColourKey& key) {
 uint8_t SoftEdgeAlpha(int x, int y, int w, int h, int sx, int sy, uint8_t alpha) {
   if (sx < 1) sx = 1;
   if (sy < 1) sy = 1;
-  const bool left = x < sx, right = x > w - sx, top = y < sy, bottom = y > h - sy;
+  const bool left = x<sx, right = x> w - sx, top = y<sy, bottom = y> h - sy;
   if ((left || right) && (top || bottom)) {
     const int dx = left ? x : w - x;
     const int dy = top ? y : h - y;
     return static_cast<uint8_t>(Clamp255(dx * dy * 255 / (sx * sy)));
   }
   int a = alpha;
-  if (left) a = x * 255 / sx;
-  else if (right) a = (w - x) * 255 / sx;
-  else if (top) a = y * 255 / sy;
-  else if (bottom) a = (h - y) * 255 / sy;
+  if (left)
+    a = x * 255 / sx;
+  else if (right)
+    a = (w - x) * 255 / sx;
+  else if (top)
+    a = y * 255 / sy;
+  else if (bottom)
+    a = (h - y) * 255 / sy;
   a = Clamp255(a);
   return static_cast<uint8_t>(a > 240 ? 255 : a);
 }
@@ -119,14 +123,16 @@ inline void ConvertEight(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
   __m128i u = _mm_cvtsi32_si128(cbBytes), v = _mm_cvtsi32_si128(crBytes);
   u = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(u, u), zero), _mm_set1_epi16(128));
   v = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(v, v), zero), _mm_set1_epi16(128));
-  const __m128i l = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), zero),
-                                  _mm_set1_epi16(16));
+  const __m128i l =
+      _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), zero), _mm_set1_epi16(16));
   const __m128i one = _mm_set1_epi16(1);
   const __m128i lu[2] = {_mm_unpacklo_epi16(l, u), _mm_unpackhi_epi16(l, u)};
   const __m128i lv[2] = {_mm_unpacklo_epi16(l, v), _mm_unpackhi_epi16(l, v)};
   const __m128i v1[2] = {_mm_unpacklo_epi16(v, one), _mm_unpackhi_epi16(v, one)};
   // (a, b) pairs of 16-bit factors.
-  auto pair = [](int a, int b) { return _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(b) << 16) | (a & 0xFFFF))); };
+  auto pair = [](int a, int b) {
+    return _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(b) << 16) | (a & 0xFFFF)));
+  };
   const __m128i kR = pair(298, 409), kB = pair(298, 516), kG = pair(298, -100), kGv = pair(-208, 128);
   const __m128i half = _mm_set1_epi32(128);
   __m128i r[2], g[2], b[2];
@@ -185,8 +191,8 @@ void ConvertPlain(const SPlane planes[3], int cxShift, int cyShift, int picX, in
 
 }  // namespace
 
-void ConvertPicture(const SPlane planes[3], EChroma chroma, int picX, int picY, int w, int h,
-                    const SColourKey& key, bool softEdges, int sx, int sy, uint32_t* out, int outStride) {
+void ConvertPicture(const SPlane planes[3], EChroma chroma, int picX, int picY, int w, int h, const SColourKey& key,
+                    bool softEdges, int sx, int sy, uint32_t* out, int outStride) {
   const int cxShift = chroma == EChroma::k444 ? 0 : 1;
   const int cyShift = chroma == EChroma::k420 ? 1 : 0;
   ConvertPlain(planes, cxShift, cyShift, picX, picY, w, h, out, outStride);

@@ -17,10 +17,10 @@ inline uint32_t PackYCbCr(uint8_t y, uint8_t cb, uint8_t cr) {
 
 struct SColourKey {
   bool on = false;
-  int channel = 1;   // 0 red, 1 green, 2 blue
-  int low = 50;      // a key excess up to this stays opaque
-  int boost = 10;    // added to the excess above `low`
-  int high = 200;    // an excess above this is fully transparent
+  int channel = 1;  // 0 red, 1 green, 2 blue
+  int low = 50;     // a key excess up to this stays opaque
+  int boost = 10;   // added to the excess above `low`
+  int high = 200;   // an excess above this is fully transparent
 };
 
 // One packed Y'CbCr value to A << 24 | R << 16 | G << 8 | B, with the colour key.
@@ -48,7 +48,7 @@ struct SPlane {
   const uint8_t* data;
   int stride;
 };
-void ConvertPicture(const SPlane planes[3], EChroma chroma, int picX, int picY, int w, int h,
-                    const SColourKey& key, bool softEdges, int sx, int sy, uint32_t* out, int outStride);
+void ConvertPicture(const SPlane planes[3], EChroma chroma, int picX, int picY, int w, int h, const SColourKey& key,
+                    bool softEdges, int sx, int sy, uint32_t* out, int outStride);
 
 }  // namespace lux::video

@@ -160,8 +160,8 @@ std::string Refusal(const SDeclared& d) {
   if (d.frameW > COggTheoraReader::kMaxSide || d.frameH > COggTheoraReader::kMaxSide ||
       d.frameW * d.frameH > COggTheoraReader::kMaxPixels)
     return "its frame of " + Size(d.frameW, d.frameH) + " pixels is larger than a movie may have (" +
-           std::to_string(COggTheoraReader::kMaxSide) + " on a side, " +
-           std::to_string(COggTheoraReader::kMaxPixels) + " pixels)";
+           std::to_string(COggTheoraReader::kMaxSide) + " on a side, " + std::to_string(COggTheoraReader::kMaxPixels) +
+           " pixels)";
   if (d.picW == 0 || d.picH == 0) return "its picture of " + Size(d.picW, d.picH) + " pixels is empty";
   if (d.picW > d.frameW || d.picH > d.frameH)
     return "its picture of " + Size(d.picW, d.picH) + " pixels is larger than its frame of " +
@@ -277,7 +277,9 @@ bool COggTheoraReader::ChooseTheora() {
       mFormat.y = static_cast<int>(i.pic_y);
       mFormat.width = static_cast<int>(i.pic_width);
       mFormat.height = static_cast<int>(i.pic_height);
-      mFormat.chroma = i.pixel_fmt == TH_PF_444 ? EChroma::k444 : i.pixel_fmt == TH_PF_422 ? EChroma::k422 : EChroma::k420;
+      mFormat.chroma = i.pixel_fmt == TH_PF_444   ? EChroma::k444
+                       : i.pixel_fmt == TH_PF_422 ? EChroma::k422
+                                                  : EChroma::k420;
       mFormat.fpsNumerator = static_cast<int>(i.fps_numerator);
       mFormat.fpsDenominator = i.fps_denominator ? static_cast<int>(i.fps_denominator) : 1;
     } else {
@@ -306,7 +308,8 @@ bool COggTheoraReader::Open(std::unique_ptr<CDataSource> source) {
 
 std::string COggTheoraReader::FailureText(const std::string& name) const {
   const CTheoraLibrary& library = mLibrary ? *mLibrary : TheoraLibrary();
-  if (!library.Ready()) return "Can't play movie file " + name + ": the video decoder is missing (" + library.Error() + ")";
+  if (!library.Ready())
+    return "Can't play movie file " + name + ": the video decoder is missing (" + library.Error() + ")";
   if (!mRefusal.empty()) return "Can't play movie file " + name + ": " + mRefusal;
   return "Can't find theora stream in file: " + name;
 }

@@ -35,7 +35,7 @@ class CDataSource {
 
 // The picture of the chosen Theora stream.
 struct SPictureFormat {
-  int frameWidth = 0, frameHeight = 0;  // the coded frame
+  int frameWidth = 0, frameHeight = 0;      // the coded frame
   int x = 0, y = 0, width = 0, height = 0;  // the picture within it
   EChroma chroma = EChroma::k420;
   int fpsNumerator = 0, fpsDenominator = 1;
@@ -108,7 +108,7 @@ class COggTheoraReader {
   void ReleaseStreams();
 
   const CTheoraLibrary* mLibrary = nullptr;  // the decoder library, from the first Open
-  std::string mRefusal;  // why the last choice found no stream to play (empty: none seen)
+  std::string mRefusal;                      // why the last choice found no stream to play (empty: none seen)
   std::unique_ptr<CDataSource> mSource;
   bool mSourceEnded = false;
   struct SSync;

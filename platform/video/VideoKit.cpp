@@ -11,8 +11,8 @@ namespace {
 CVideoManager* gManager = nullptr;
 int gThreadStartLimit = -1;  // tests: threads that may still start (-1: any number)
 int gThreadsStarted = 0;
-constexpr double kLateDrop = 0.1;  // frames later than this are dropped
-constexpr double kDueSlack = 1e-4; // a frame this close to the clock is due (float time steps)
+constexpr double kLateDrop = 0.1;   // frames later than this are dropped
+constexpr double kDueSlack = 1e-4;  // a frame this close to the clock is due (float time steps)
 // The ready frames of one clip hold at most this many bytes (and at least two
 // frames), whatever number of frames it is asked to decode ahead.
 constexpr size_t kQueueBytes = size_t(64) << 20;

@@ -1,9 +1,9 @@
 #pragma once
 // The video kit: clips decoded ahead of time by worker threads into a bounded
 // queue of ready frames (the picture's Y'CbCr planes, which the entity converts
-// into its texture on the graphics device), advanced by the game's time step. One manager serves the whole process; with no
-// worker threads a clip decodes on the calling thread when it needs a frame,
-// which gives the same frames in the same order.
+// into its texture on the graphics device), advanced by the game's time step. One manager serves the whole process;
+// with no worker threads a clip decodes on the calling thread when it needs a frame, which gives the same frames in the
+// same order.
 
 #include <algorithm>
 #include <condition_variable>
@@ -22,8 +22,8 @@ namespace lux::video {
 
 struct SVideoFrame {
   int width = 0, height = 0;  // the picture
-  double time = 0.0;  // when it is due, seconds from the clip's start
-  int number = 0;     // 0 for the first frame
+  double time = 0.0;          // when it is due, seconds from the clip's start
+  int number = 0;             // 0 for the first frame
   // The picture's part of the decoded planes (Y', Cb, Cr, one after the other):
   // the picture starts at (x, y) of the luma plane, 0 or 1, where it starts
   // within its first chroma sample.
@@ -101,10 +101,10 @@ class CVideoClip {
 
   mutable std::mutex mQueueMutex;  // the queue and the decoding position
   std::deque<std::unique_ptr<SVideoFrame>> mQueue;
-  bool mEnded = false;       // no packet left
-  int mNextNumber = 0;       // number of the next decoded frame
-  int mGeneration = 0;       // bumped by Restart and Seek: frames of older runs are dropped
-  double mSeekTarget = -1;   // frames before this time are decoded but not queued
+  bool mEnded = false;      // no packet left
+  int mNextNumber = 0;      // number of the next decoded frame
+  int mGeneration = 0;      // bumped by Restart and Seek: frames of older runs are dropped
+  double mSeekTarget = -1;  // frames before this time are decoded but not queued
 
   double mTime = 0.0;
   float mSpeed = 1.0f;

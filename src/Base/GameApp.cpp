@@ -8,25 +8,25 @@
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
 #include "platform/core/LUX.h"
+#include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
 #include "platform/os/GlDriverPreload.h"
 #include "platform/os/MemoryReuse.h"
+#include "platform/os/PathResolver.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/PicturePrefetch.h"
+#include "platform/resources/ResourceManager.h"
 #include "platform/resources/StartupPictures.h"
-#include "platform/os/PathResolver.h"
+#include "platform/resources/luxScriptResources.h"
 #include "platform/text/TextTable.h"
+#include "platform/text/luxFont.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
 #include "src/Base/GameAppBindings.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/ScriptBindings.h"
 #include "src/Game/GameObject.h"
-#include "platform/resources/ResourceManager.h"
-#include "platform/text/luxFont.h"
-#include "platform/drawing/luxSprite.h"
-#include "platform/resources/luxScriptResources.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -239,8 +239,6 @@ bool GameApp::Render() {
   return CApplication::Render();
 }
 
-
-
 bool GameApp::FocusLost() {
   CApplication::FocusLost();
   if (mScriptsReady) {
@@ -248,8 +246,8 @@ bool GameApp::FocusLost() {
     mLux->System_SetFlag(KeepRunning, true);
     LUX* lux = mLux;
     CGameManager::Instance().GetGlobalTimer().Add([lux] { lux->System_SetFlag(KeepRunning, false); }, 1.0f,
-                                                  std::string(__FILE__) + ":" + std::to_string(__LINE__), false,
-                                                  0.0f, -1.0f, false);
+                                                  std::string(__FILE__) + ":" + std::to_string(__LINE__), false, 0.0f,
+                                                  -1.0f, false);
   }
   return false;
 }
@@ -296,9 +294,7 @@ std::string SPendingCursor::Step(float dt) {
   return ready;
 }
 
-void GameApp::SetPendingCustomCursor(const std::string& name, float delay) {
-  mPendingCursor.Set(name, delay);
-}
+void GameApp::SetPendingCustomCursor(const std::string& name, float delay) { mPendingCursor.Set(name, delay); }
 
 float GameApp::GetCurrentTime() const { return mLux ? mLux->GetTotalTime() : 0.0f; }
 
@@ -322,8 +318,10 @@ std::string GameApp::ReadWebAddress(const std::string& fileName) {
     return true;
   };
   std::size_t schemeLength = 0;
-  if (startsNoCase("http://")) schemeLength = 7;
-  else if (startsNoCase("https://")) schemeLength = 8;
+  if (startsNoCase("http://"))
+    schemeLength = 7;
+  else if (startsNoCase("https://"))
+    schemeLength = 8;
   if (schemeLength == 0 || line.size() == schemeLength) return std::string();
   // An address has no blanks or control characters.
   for (unsigned char c : line)

@@ -9,10 +9,10 @@
 #include "Orrery/Engine/Application.h"
 
 // The product title and the Collector's Edition suffix of the window title.
-extern const char* const kProductTitle;            // "Lumaris: Tidesong"
+extern const char* const kProductTitle;             // "Lumaris: Tidesong"
 extern const char* const kCollectorsEditionSuffix;  // " Collector's Edition "
 // The default font (loaded at start-up once fonts are managed by name).
-extern const char* gDefaultFontName;               // "data/Font/comics.fnt"
+extern const char* gDefaultFontName;  // "data/Font/comics.fnt"
 
 // A custom cursor to switch to once its delay has run out.
 struct SPendingCursor {

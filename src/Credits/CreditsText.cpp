@@ -48,7 +48,6 @@ CAnimation* Logo(const char* name) {
   return picture;
 }
 
-
 // "IsCollectorsEdition" of the scripts; a missing function counts as false
 // without an error report (the roll asks every frame).
 bool ScriptSaysCollectorsEdition() {
@@ -70,7 +69,9 @@ CCreditsText::CCreditsText()
 CCreditsText::~CCreditsText() = default;
 
 float CCreditsText::LogoHeight(ELogo logo) const {
-  const CAnimation* picture = logo == MakerLogo ? mMakerLogo.get() : logo == GameLogo ? mGameLogo.get() : mEditionLogo.get();
+  const CAnimation* picture = logo == MakerLogo  ? mMakerLogo.get()
+                              : logo == GameLogo ? mGameLogo.get()
+                                                 : mEditionLogo.get();
   float w = 0, h = 0;
   GetPictureSize(picture->GetTextureHandle().Get(), w, h);
   return h;

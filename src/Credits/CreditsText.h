@@ -29,8 +29,8 @@ class CCreditsText : public CAutoRegisterEntity, public CRenderClipper {
   struct SItem {
     enum Kind { Logo, Heading, Line } kind;
     float x, y;
-    std::string text;      // the text drawn (headings: their display text)
-    CAnimation* picture;   // logos
+    std::string text;     // the text drawn (headings: their display text)
+    CAnimation* picture;  // logos
   };
   // What a drawing draws now, top to bottom (the first call also measures the
   // roll's height); `edition` shows the edition logo.

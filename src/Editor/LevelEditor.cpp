@@ -1,10 +1,10 @@
 #include "src/Editor/LevelEditor.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
-#include <strings.h>
 
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/Application.h"
@@ -51,8 +51,7 @@ class CPlayFieldScene : public CEditedScene {
  public:
   explicit CPlayFieldScene(CPlayField* field) : mField(field) {}
   SOLVFramework::CEntity* Entity() const override { return Field(); }
-  CGameObjectBase* CreateObject(const std::string& name, CAnimation* picture, float x, float y,
-                                float z) override {
+  CGameObjectBase* CreateObject(const std::string& name, CAnimation* picture, float x, float y, float z) override {
     CPlayField* field = Field();
     if (!field) {
       delete picture;
@@ -89,8 +88,7 @@ class CGameScreenScene : public CEditedScene {
  public:
   explicit CGameScreenScene(Orrery::CGameScreen* screen) : mScreen(screen) {}
   SOLVFramework::CEntity* Entity() const override { return Screen(); }
-  CGameObjectBase* CreateObject(const std::string& name, CAnimation* picture, float x, float y,
-                                float z) override {
+  CGameObjectBase* CreateObject(const std::string& name, CAnimation* picture, float x, float y, float z) override {
     Orrery::CGameScreen* screen = Screen();
     if (!screen) {
       delete picture;
@@ -137,11 +135,11 @@ struct SButton {
 
 // The panel's buttons: name, picture, place on the panel and depth above it.
 const SButton kButtons[] = {
-    {"ed_bttn_left", "minus_x.png", -62, -48, 130},      {"ed_bttn_up", "minus_y.png", -50, -64, 135},
-    {"ed_bttn_right", "plus_x.png", 21, -47, 133},       {"ed_bttn_down", "plus_y.png", -50, 15, 132},
-    {"ed_bttn_push", "plus_z.png", -121, -50, 107},      {"ed_bttn_pop", "minus_z.png", -121, 5, 109},
-    {"ed_bttn_clock", "plus_a.png", 29, -50, 112},       {"ed_bttn_counterclock", "minus_a.png", 29, 5, 122},
-    {"ed_bttn_save", "save.png", -90, 32, 120},          {"ed_bttn_reset", "reset.png", -6, 32, 121},
+    {"ed_bttn_left", "minus_x.png", -62, -48, 130}, {"ed_bttn_up", "minus_y.png", -50, -64, 135},
+    {"ed_bttn_right", "plus_x.png", 21, -47, 133},  {"ed_bttn_down", "plus_y.png", -50, 15, 132},
+    {"ed_bttn_push", "plus_z.png", -121, -50, 107}, {"ed_bttn_pop", "minus_z.png", -121, 5, 109},
+    {"ed_bttn_clock", "plus_a.png", 29, -50, 112},  {"ed_bttn_counterclock", "minus_a.png", 29, 5, 122},
+    {"ed_bttn_save", "save.png", -90, 32, 120},     {"ed_bttn_reset", "reset.png", -6, 32, 121},
 };
 
 struct SLabel {
@@ -152,9 +150,7 @@ const SLabel kLabels[] = {{"object_x", -1, -11}, {"object_y", -1, 10}, {"object_
 
 }  // namespace
 
-std::unique_ptr<CEditedScene> MakeEditedScene(CPlayField* field) {
-  return std::make_unique<CPlayFieldScene>(field);
-}
+std::unique_ptr<CEditedScene> MakeEditedScene(CPlayField* field) { return std::make_unique<CPlayFieldScene>(field); }
 
 std::unique_ptr<CEditedScene> MakeEditedScene(Orrery::CGameScreen* screen) {
   return std::make_unique<CGameScreenScene>(screen);
@@ -173,8 +169,7 @@ T* CLevelEditor::Live(const Orrery::CLiveHandle<T>& ref) {
 
 CGameObjectBase* CLevelEditor::GetSelection() const { return Live(mSelection); }
 
-CGameObjectBase* CLevelEditor::MakeControl(const std::string& name, CAnimation* picture, float x, float y,
-                                           float z) {
+CGameObjectBase* CLevelEditor::MakeControl(const std::string& name, CAnimation* picture, float x, float y, float z) {
   CGameObjectBase* object = mScene->CreateObject(name, picture, x, y, z);
   if (!object) return nullptr;
   mCreatedControls.push_back({name, ObjectRef(object)});
@@ -193,8 +188,7 @@ void CLevelEditor::MakeButton(const std::string& name, const std::string& file, 
   picture->SetHotSpot(w * 0.5f, frame * 0.5f);
   CGameObjectBase* object = MakeControl(name, picture, x, y, z);
   if (!object) return;
-  auto* button =
-      new Orrery::CButtonEntity(static_cast<const luxSprite*>(nullptr), nullptr, nullptr, name, this);
+  auto* button = new Orrery::CButtonEntity(static_cast<const luxSprite*>(nullptr), nullptr, nullptr, name, this);
   luxSprite* sprites[3] = {};
   for (int i = 0; i < 3; ++i) {
     sprites[i] = new luxSprite(texture.Get(), 0.0f, frame * static_cast<float>(i), w, frame);
@@ -251,12 +245,12 @@ void CLevelEditor::SetEnabled(bool on) {
 
   const char* const sizers[4] = {"ed_sizer_0", "ed_sizer_1", "ed_sizer_2", "ed_sizer_3"};
   for (int i = 0; i < 4; ++i)
-    mSizers[i] = ObjectRef(MakeControl(sizers[i], CAnimation::CreateByTextureName(Picture("rect.png")),
-                                       kOffScreen, kOffScreen, top + 5.0f * static_cast<float>(i)));
+    mSizers[i] = ObjectRef(MakeControl(sizers[i], CAnimation::CreateByTextureName(Picture("rect.png")), kOffScreen,
+                                       kOffScreen, top + 5.0f * static_cast<float>(i)));
   mMover = ObjectRef(
       MakeControl("ed_mover", CAnimation::CreateByTextureName(Picture("move.png")), kOffScreen, kOffScreen, top + 80));
-  mRotator = ObjectRef(MakeControl("ed_rotator", CAnimation::CreateByTextureName(Picture("rotator.png")),
-                                    kOffScreen, kOffScreen, top + 60));
+  mRotator = ObjectRef(MakeControl("ed_rotator", CAnimation::CreateByTextureName(Picture("rotator.png")), kOffScreen,
+                                   kOffScreen, top + 60));
 
   for (const SButton& b : kButtons) MakeButton(b.name, b.picture, b.x, b.y, b.z);
 
@@ -319,8 +313,7 @@ void CLevelEditor::Record() {
   if (mUndo.size() > kMaxUndoSteps) mUndo.pop_front();
   mRecorded = true;
   const std::string& name = selection->GetName();
-  if (std::find(mEditedNames.begin(), mEditedNames.end(), name) == mEditedNames.end())
-    mEditedNames.push_back(name);
+  if (std::find(mEditedNames.begin(), mEditedNames.end(), name) == mEditedNames.end()) mEditedNames.push_back(name);
 }
 
 void CLevelEditor::Restore(const SSnapshot& step) {

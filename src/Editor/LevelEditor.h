@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/LiveObject.h"
 #include "gui/Listeners.h"
+#include "platform/core/LiveObject.h"
 
 class CPlayField;
 
@@ -43,8 +43,8 @@ class CEditedScene {
   // The scene's entity; null once it has gone.
   virtual SOLVFramework::CEntity* Entity() const = 0;
   // A new object of the scene at (x, y) with depth z, angle 0 and scale 1; it owns the picture.
-  virtual Orrery::CGameObjectBase* CreateObject(const std::string& name, Orrery::CAnimation* picture, float x,
-                                                float y, float z) = 0;
+  virtual Orrery::CGameObjectBase* CreateObject(const std::string& name, Orrery::CAnimation* picture, float x, float y,
+                                                float z) = 0;
   // Removes and destroys the named object; nothing when the scene holds none.
   virtual void DeleteObject(const std::string& name) = 0;
   // The greatest screen depth of the scene's objects, -1 without any.
@@ -112,8 +112,7 @@ class CLevelEditor : public SOLVFramework::CButtonListener {
   // A live object, or none (deleted, or destroyed and waiting for deletion).
   template <class T>
   static T* Live(const Orrery::CLiveHandle<T>& ref);
-  Orrery::CGameObjectBase* MakeControl(const std::string& name, Orrery::CAnimation* picture, float x, float y,
-                                       float z);
+  Orrery::CGameObjectBase* MakeControl(const std::string& name, Orrery::CAnimation* picture, float x, float y, float z);
   void MakeButton(const std::string& name, const std::string& picture, float x, float y, float z);
   void MakeValueLabel(int index, const std::string& name, float x, float y);
   void ShowValue(int index, const std::string& text);

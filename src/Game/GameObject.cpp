@@ -4,8 +4,8 @@
 #include "Orrery/Engine/Animation.h"
 #include "src/Physics/PhysicsObject.h"
 
-CGameObject::CGameObject(const std::string& name, Orrery::CAnimation* picture, float x, float y, float z,
-                         float angle, float hscale, float vscale)
+CGameObject::CGameObject(const std::string& name, Orrery::CAnimation* picture, float x, float y, float z, float angle,
+                         float hscale, float vscale)
     : CGameObjectBase(name, picture, x, y, z, angle, hscale, vscale) {}
 
 CGameObject::~CGameObject() { UnRegisterPhysicsObject(); }
@@ -54,8 +54,8 @@ void SetGravity(float x, float y) {
 
 namespace Orrery {
 
-CGameObjectBase* CFactory::Create(const std::string& name, CAnimation* picture, float x, float y, float z,
-                                  float angle, float hscale, float vscale) {
+CGameObjectBase* CFactory::Create(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
+                                  float hscale, float vscale) {
   return new (std::nothrow) CGameObject(name, picture, x, y, z, angle, hscale, vscale);
 }
 

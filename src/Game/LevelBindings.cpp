@@ -21,11 +21,11 @@
 #include "src/Editor/LevelEditorHost.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/LevelScreen.h"
-#include "src/Physics/PhysicsObject.h"
 #include "src/Game/PlayField.h"
 #include "src/Game/ScriptObjectHolder.h"
 #include "src/Game/ScriptedGameScreen.h"
 #include "src/Game/Task.h"
+#include "src/Physics/PhysicsObject.h"
 
 using namespace luabind;
 using Orrery::CAnimation;
@@ -66,8 +66,8 @@ void RegisterGameObjectBase(lua_State* L) {
 }
 
 CGameObjectBase* Screen_GetObject(const CGameScreen& s, const std::string& name) { return s.GetObject(name); }
-CGameObjectBase* Screen_CreateObject(CGameScreen& s, const std::string& name, CAnimation* picture, float x,
-                                     float y, float z, float angle, float hscale, float vscale) {
+CGameObjectBase* Screen_CreateObject(CGameScreen& s, const std::string& name, CAnimation* picture, float x, float y,
+                                     float z, float angle, float hscale, float vscale) {
   return s.CreateObject(name, picture, x, y, z, angle, hscale, vscale);
 }
 bool Screen_HasObject(const CGameScreen& s, const std::string& name) { return s.HasObject(name); }
@@ -148,9 +148,7 @@ void RegisterTask(lua_State* L) {
           .def("GetNumberOfObjectsWithFindAnimationPlaying", &CTask::GetNumberOfObjectsWithFindAnimationPlaying)];
 }
 
-Orrery::CGameObjectBase* Scripted_GetObjectUnderMouse(const CScriptedGameScreen& s) {
-  return s.GetObjectUnderMouse();
-}
+Orrery::CGameObjectBase* Scripted_GetObjectUnderMouse(const CScriptedGameScreen& s) { return s.GetObjectUnderMouse(); }
 std::string Scripted_GetScriptFileName(const CScriptedGameScreen& s) { return s.GetScriptFileName(); }
 std::string Scripted_GetScreenClassName(const CScriptedGameScreen& s) { return s.GetScreenClassName(); }
 object Scripted_GetAssociatedLuaObject(const CScriptedGameScreen& s) { return s.GetAssociatedLuaObject().value; }
@@ -169,8 +167,8 @@ void RegisterScriptedScreen(lua_State* L) {
       def("CreateScriptedScreen", &CreateScriptedScreen)];
 }
 
-CGameObject* Field_CreateObject(CPlayField& f, const std::string& name, CAnimation* picture, float x, float y,
-                               float z, float angle, float hscale, float vscale) {
+CGameObject* Field_CreateObject(CPlayField& f, const std::string& name, CAnimation* picture, float x, float y, float z,
+                                float angle, float hscale, float vscale) {
   return f.CreateObject(name, picture, x, y, z, angle, hscale, vscale);
 }
 std::string Field_GetName(const CPlayField& f) { return f.GetName(); }

@@ -169,8 +169,7 @@ CTask* CLevelScreen::GetTask(const std::string& objectName) {
 }
 
 bool CLevelScreen::HasTask(const std::string& textId) const {
-  return std::any_of(mTasks.begin(), mTasks.end(),
-                     [&](const CTask& task) { return task.GetTextSingular() == textId; });
+  return std::any_of(mTasks.begin(), mTasks.end(), [&](const CTask& task) { return task.GetTextSingular() == textId; });
 }
 
 // --- finds ------------------------------------------------------------------------
@@ -242,9 +241,9 @@ void CLevelScreen::Land(const Orrery::CLiveHandle<CGameObject>& handle, const st
   if (IsDestroyed()) return;
   auto task = mTaskOf.find(name);
   if (task != mTaskOf.end()) task->second->OnObjectReachPanel(name);
-  mFlights.erase(std::remove_if(mFlights.begin(), mFlights.end(),
-                                [&](const SFlight& f) { return f.object.Is(handle); }),
-                 mFlights.end());
+  mFlights.erase(
+      std::remove_if(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); }),
+      mFlights.end());
 
   CGameObject* object = handle.Get();
   if (object && object->IsDestroyed()) object = nullptr;

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "platform/core/LiveObject.h"
-#include "script/ScriptHost.h"
 #include "screens/GameScreen.h"
+#include "script/ScriptHost.h"
 #include "src/Game/PlayField.h"
 #include "src/Game/ScriptedGameScreen.h"
 #include "src/Game/Task.h"
@@ -132,8 +132,8 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   Orrery::CLiveHandle<CScriptedGameScreen> mPanel;
   Orrery::CLiveHandle<CScriptedGameScreen> mInventory;
   std::shared_ptr<Orrery::CPhysicsWorld> mWorld;
-  std::list<CTask> mTasks;                 // owned, in the order added
-  std::map<std::string, CTask*> mTaskOf;   // object name -> its task
+  std::list<CTask> mTasks;                // owned, in the order added
+  std::map<std::string, CTask*> mTaskOf;  // object name -> its task
   std::vector<SFlight> mFlights;
   std::unique_ptr<CScriptedGameScreen::SScriptObject> mScript;
   std::set<std::string> mReportedMissing;

@@ -74,8 +74,8 @@ void CPlayField::DropGone() {
     if (!mTokens[i]->alive || mObjects[i]->IsDestroyed()) Erase(i);
 }
 
-CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimation* picture, float x, float y,
-                                      float z, float angle, float hscale, float vscale) {
+CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimation* picture, float x, float y, float z,
+                                      float angle, float hscale, float vscale) {
   DropGone();
   auto existing = mIndex.find(name);
   if (existing != mIndex.end()) {
@@ -86,10 +86,9 @@ CGameObject* CPlayField::CreateObject(const std::string& name, Orrery::CAnimatio
     return existing->second;
   }
   std::shared_ptr<Orrery::CFactoryBase> factory = Orrery::CApplication::GetFactory();
-  CGameObject* object =
-      factory ? dynamic_cast<CGameObject*>(factory->Create(name, picture, x, y, z, angle * 3.1415927f / 180.0f,
-                                                            hscale, vscale))
-              : nullptr;
+  CGameObject* object = factory ? dynamic_cast<CGameObject*>(factory->Create(
+                                      name, picture, x, y, z, angle * 3.1415927f / 180.0f, hscale, vscale))
+                                : nullptr;
   if (!object) {
     CGameLog::Instance().Error("CreateObject: the object factory made no game object for \"" + name + "\"");
     if (!factory) Orrery::DiscardHandedPicture(picture);
@@ -189,8 +188,8 @@ void CPlayField::UpdateObjectUnderMouse() {
     if (found && mUnderMouse == found) {
       Call("OnDefaultObjectMouseEnter", found);
       if (sTrackObjectUnderMouse)
-        CScriptHost::Instance().ConsolePrint("Obj under mouse: " + found->GetName() + " z = " +
-                                             DepthText(found->GetScrZ()));
+        CScriptHost::Instance().ConsolePrint("Obj under mouse: " + found->GetName() +
+                                             " z = " + DepthText(found->GetScrZ()));
     }
   }
   mLastMouseX = x;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/LiveObject.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "framework/Entity.h"
+#include "platform/core/LiveObject.h"
 #include "platform/core/luxTypes.h"
 #include "src/Game/ScriptedGameScreen.h"
 

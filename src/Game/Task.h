@@ -28,9 +28,7 @@ class CTask : public Orrery::CLiveObject {
   void OnObjectFound(const std::string& name);
   // The flight of the name ended.
   void OnObjectReachPanel(const std::string& name) { mFlyingObjects.erase(name); }
-  unsigned GetNumberOfObjectsWithFindAnimationPlaying() const {
-    return static_cast<unsigned>(mFlyingObjects.size());
-  }
+  unsigned GetNumberOfObjectsWithFindAnimationPlaying() const { return static_cast<unsigned>(mFlyingObjects.size()); }
 
   const std::set<std::string>& GetObjectsToFind() const { return mObjectsToFind; }
   const std::set<std::string>& GetFlyingObjects() const { return mFlyingObjects; }

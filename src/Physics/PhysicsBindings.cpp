@@ -94,7 +94,8 @@ float GetWorldScale() { return CPhysicsWorld::Scale(); }
 // Positions are divided by the scale: it must be a positive number.
 void SetWorldScale(float s) {
   Orrery::RequireFinite("SetWorldScale", {s});
-  if (!(s > 0.0f)) throw std::invalid_argument("SetWorldScale: " + std::to_string(s) + " is no scale; it must be above 0");
+  if (!(s > 0.0f))
+    throw std::invalid_argument("SetWorldScale: " + std::to_string(s) + " is no scale; it must be above 0");
   CPhysicsWorld::SetScale(s);
 }
 

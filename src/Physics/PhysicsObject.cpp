@@ -49,7 +49,7 @@ CPhysicsObject::CPhysicsObject(SOLVFramework::CEntity* owner, PictureSize pictur
 
 CPhysicsObject::~CPhysicsObject() {
   Registry().erase(mOwner);
-  mBodyRef.reset();  // a body a script still holds is dead from here on
+  mBodyRef.reset();                                 // a body a script still holds is dead from here on
   if (mBody && mWorld) mWorld->DestroyBody(mBody);  // its joints go with it
 }
 

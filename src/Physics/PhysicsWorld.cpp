@@ -81,7 +81,9 @@ void RequireFinite(const char* operation, std::initializer_list<float> values) {
   for (float v : values) {
     if (!std::isfinite(v))
       throw std::invalid_argument(std::string(operation) + ": argument " + std::to_string(position) + " is " +
-                                  (std::isnan(v) ? "NaN" : v > 0 ? "infinite" : "minus infinite") +
+                                  (std::isnan(v) ? "NaN"
+                                   : v > 0       ? "infinite"
+                                                 : "minus infinite") +
                                   "; the physics takes finite numbers only");
     ++position;
   }

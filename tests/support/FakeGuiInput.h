@@ -12,8 +12,14 @@ class FakeGuiInput : public Orrery::IGuiInput {
   FakeGuiInput() { Orrery::SetGuiInput(this); }
   ~FakeGuiInput() override { Orrery::SetGuiInput(nullptr); }
 
-  void GetFrameMouse(float& x, float& y) override { x = mx; y = my; }
-  void GetPlatformMouse(float& x, float& y) override { x = mx; y = my; }
+  void GetFrameMouse(float& x, float& y) override {
+    x = mx;
+    y = my;
+  }
+  void GetPlatformMouse(float& x, float& y) override {
+    x = mx;
+    y = my;
+  }
   bool KeyDown(int key) override { return down.count(key) != 0; }
   bool KeyReleased(int key) override { return released.count(key) != 0; }
   bool KeyHeld(int key) override { return held.count(key) != 0; }
@@ -23,11 +29,26 @@ class FakeGuiInput : public Orrery::IGuiInput {
   int WheelDelta() override { return wheel; }
 
   // Frame helpers: what happened in the coming frame.
-  void Move(float x, float y) { mx = x; my = y; }
-  void Press(int key = 1) { down.insert(key); held.insert(key); }
-  void Release(int key = 1) { released.insert(key); held.erase(key); }
+  void Move(float x, float y) {
+    mx = x;
+    my = y;
+  }
+  void Press(int key = 1) {
+    down.insert(key);
+    held.insert(key);
+  }
+  void Release(int key = 1) {
+    released.insert(key);
+    held.erase(key);
+  }
   // Ends the frame: the per-frame flags are cleared, held keys stay.
-  void EndFrame() { down.clear(); released.clear(); control = 0; typed.clear(); wheel = 0; }
+  void EndFrame() {
+    down.clear();
+    released.clear();
+    control = 0;
+    typed.clear();
+    wheel = 0;
+  }
 
   float mx = -100, my = -100;
   std::set<int> down, released, held;

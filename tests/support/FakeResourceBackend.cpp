@@ -5,6 +5,6 @@
 #include "platform/os/PathResolver.h"
 
 bool FakeResourceBackend::FileExists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::exists(lux::os::ResolvePath(name), ec);
+  std::error_code ec;
+  return std::filesystem::exists(lux::os::ResolvePath(name), ec);
 }

@@ -10,7 +10,6 @@
 namespace testsupport {
 namespace {
 
-
 SDL_Surface* ToSurface(const TestPicture& p) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < p.height; ++y)
@@ -47,16 +46,16 @@ std::string EncodeBmp(const TestPicture& p) {
 
 std::string EncodeTga(const TestPicture& p) {
   std::string out;
-  out += '\0';         // id length
-  out += '\0';         // no colour map
-  out += '\2';         // true colour, uncompressed
+  out += '\0';  // id length
+  out += '\0';  // no colour map
+  out += '\2';  // true colour, uncompressed
   out += std::string(5, '\0');
   Put16(out, 0);
   Put16(out, 0);
   Put16(out, static_cast<uint32_t>(p.width));
   Put16(out, static_cast<uint32_t>(p.height));
   out += static_cast<char>(32);
-  out += static_cast<char>(0x28);  // top-left origin, 8 alpha bits
+  out += static_cast<char>(0x28);           // top-left origin, 8 alpha bits
   for (uint32_t v : p.argb) Put32(out, v);  // B, G, R, A
   return out;
 }

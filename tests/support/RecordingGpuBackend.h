@@ -30,8 +30,7 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
   // Number of calls of each state setter, by name ("SetBlendFactors", ...).
   std::map<std::string, int> calls;
   lux::gpu::BlendFactor src = lux::gpu::BlendFactor::SrcAlpha, dst = lux::gpu::BlendFactor::InvSrcAlpha;
-  bool colorAdd = false, depthWrite = false, depthTest = false, stencilTest = false, linear = true,
-       clamp = false;
+  bool colorAdd = false, depthWrite = false, depthTest = false, stencilTest = false, linear = true, clamp = false;
   int stencilMode = -1;
   lux::gpu::GpuTexture bound[2] = {0, 0};
   lux::gpu::GpuFramebuffer framebuffer = 0;
@@ -92,23 +91,53 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
     src = s;
     dst = d;
   }
-  void SetColorAdd(bool add) override { ++calls["SetColorAdd"]; colorAdd = add; }
-  void SetDepthWrite(bool on) override { ++calls["SetDepthWrite"]; depthWrite = on; }
-  void SetDepthTest(bool on) override { ++calls["SetDepthTest"]; depthTest = on; }
-  void SetStencilTest(bool on) override { ++calls["SetStencilTest"]; stencilTest = on; }
-  void SetStencilMode(int mode) override { ++calls["SetStencilMode"]; stencilMode = mode; }
-  void SetTextureFilter(bool lin) override { ++calls["SetTextureFilter"]; linear = lin; }
-  void SetTextureClamp(bool c) override { ++calls["SetTextureClamp"]; clamp = c; }
+  void SetColorAdd(bool add) override {
+    ++calls["SetColorAdd"];
+    colorAdd = add;
+  }
+  void SetDepthWrite(bool on) override {
+    ++calls["SetDepthWrite"];
+    depthWrite = on;
+  }
+  void SetDepthTest(bool on) override {
+    ++calls["SetDepthTest"];
+    depthTest = on;
+  }
+  void SetStencilTest(bool on) override {
+    ++calls["SetStencilTest"];
+    stencilTest = on;
+  }
+  void SetStencilMode(int mode) override {
+    ++calls["SetStencilMode"];
+    stencilMode = mode;
+  }
+  void SetTextureFilter(bool lin) override {
+    ++calls["SetTextureFilter"];
+    linear = lin;
+  }
+  void SetTextureClamp(bool c) override {
+    ++calls["SetTextureClamp"];
+    clamp = c;
+  }
   void BindTexture(int stage, lux::gpu::GpuTexture tex) override {
     ++calls["BindTexture"];
     bound[stage] = tex;
   }
   void SetViewport(int x, int y, int w, int h) override {
     ++calls["SetViewport"];
-    viewport[0] = x; viewport[1] = y; viewport[2] = w; viewport[3] = h;
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = w;
+    viewport[3] = h;
   }
-  void SetProjection(const lux::gpu::Matrix4& m) override { ++calls["SetProjection"]; projection = m; }
-  void SetView(const lux::gpu::Matrix4& m) override { ++calls["SetView"]; view = m; }
+  void SetProjection(const lux::gpu::Matrix4& m) override {
+    ++calls["SetProjection"];
+    projection = m;
+  }
+  void SetView(const lux::gpu::Matrix4& m) override {
+    ++calls["SetView"];
+    view = m;
+  }
   void Draw(lux::gpu::PrimKind kind, const luxQuadVertex* v, int count) override {
     const int per = kind == lux::gpu::PrimKind::Lines ? 2 : kind == lux::gpu::PrimKind::Triangles ? 3 : 4;
     draws.push_back({kind, count, bound[0], bound[1], std::vector<luxQuadVertex>(v, v + count * per)});

@@ -12,8 +12,7 @@
 
 namespace lux::test {
 
-inline LUX_Impl* MakeRecordingPlatform(std::unique_ptr<lux::gpu::IGpuBackend> (*factory)(), int width,
-                                       int height) {
+inline LUX_Impl* MakeRecordingPlatform(std::unique_ptr<lux::gpu::IGpuBackend> (*factory)(), int width, int height) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   luxGfxState::sBackendFactory = factory;
   auto* lux = static_cast<LUX_Impl*>(CreateLuxInterface(LUX_INTERFACE_VERSION));

@@ -40,7 +40,6 @@ struct Keys {
   }
 };
 
-
 }  // namespace
 
 std::string MakeZip(const std::vector<ZipEntry>& entries, const std::string& password) {
@@ -63,9 +62,9 @@ std::string MakeZip(const std::vector<ZipEntry>& entries, const std::string& pas
     Put32(out, 0x04034b50u);
     Put16(out, 20);
     Put16(out, flags);
-    Put16(out, 0);       // stored
-    Put16(out, 0);       // time
-    Put16(out, 0x21);    // date 1980-01-01
+    Put16(out, 0);     // stored
+    Put16(out, 0);     // time
+    Put16(out, 0x21);  // date 1980-01-01
     Put32(out, crc);
     Put32(out, static_cast<uint32_t>(body.size()));
     Put32(out, static_cast<uint32_t>(e.data.size()));

@@ -15,7 +15,6 @@ struct ZipEntry {
 
 // Returns the whole zip file. An empty password stores the entries unprotected.
 std::string MakeZip(const std::vector<ZipEntry>& entries, const std::string& password = "");
-bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries,
-              const std::string& password = "");
+bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries, const std::string& password = "");
 
 }  // namespace testsupport

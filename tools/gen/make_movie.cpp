@@ -116,8 +116,10 @@ void Fill(TheoraOut& t, int frame, int frames) {
         const double t01 = static_cast<double>(frame) / std::max(1, frames - 1);
         const double mx = pw * 0.7, my = ph * (0.55 - 0.35 * t01), r = ph * 0.09;
         const double d = std::hypot(xx - mx, yy - my);
-        if (d < r) Y = 230, Cb = 120, Cr = 135;
-        else if (d < r * 1.8) Y = std::min(235, Y + static_cast<int>(60 * (1.8 - d / r)));
+        if (d < r)
+          Y = 230, Cb = 120, Cr = 135;
+        else if (d < r * 1.8)
+          Y = std::min(235, Y + static_cast<int>(60 * (1.8 - d / r)));
       }
       t.y[static_cast<size_t>(yy) * w + xx] = static_cast<unsigned char>(Y);
       if (xx % sx == 0 && yy % sy == 0) setChroma(xx / sx, yy / sy, Cb, Cr);
@@ -195,21 +197,30 @@ void EncodeFrame(TheoraOut& t, int n, int frames, std::FILE* f) {
 int main(int argc, char** argv) {
   Options o;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
-                         "       [--pattern frames|green|alpha|intro] [--serial S] [--second S] [--vorbis S]\n");
+    std::fprintf(stderr,
+                 "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
+                 "       [--pattern frames|green|alpha|intro] [--serial S] [--second S] [--vorbis S]\n");
     return 2;
   }
   o.out = argv[1];
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];
-    if (k == "--size") std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
-    else if (k == "--frames") o.frames = std::atoi(v.c_str());
-    else if (k == "--fps") o.fps = std::atoi(v.c_str());
-    else if (k == "--format") o.format = v == "444" ? TH_PF_444 : v == "422" ? TH_PF_422 : TH_PF_420;
-    else if (k == "--pattern") o.pattern = v;
-    else if (k == "--serial") o.serial = std::atoi(v.c_str());
-    else if (k == "--second") o.second = std::atoi(v.c_str());
-    else if (k == "--vorbis") o.vorbis = std::atoi(v.c_str());
+    if (k == "--size")
+      std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
+    else if (k == "--frames")
+      o.frames = std::atoi(v.c_str());
+    else if (k == "--fps")
+      o.fps = std::atoi(v.c_str());
+    else if (k == "--format")
+      o.format = v == "444" ? TH_PF_444 : v == "422" ? TH_PF_422 : TH_PF_420;
+    else if (k == "--pattern")
+      o.pattern = v;
+    else if (k == "--serial")
+      o.serial = std::atoi(v.c_str());
+    else if (k == "--second")
+      o.second = std::atoi(v.c_str());
+    else if (k == "--vorbis")
+      o.vorbis = std::atoi(v.c_str());
   }
   if (o.width <= 0 || o.height <= 0 || o.frames <= 0 || o.fps <= 0) return 2;
   std::FILE* f = std::fopen(o.out.c_str(), "wb");

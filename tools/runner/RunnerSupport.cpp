@@ -61,11 +61,16 @@ bool ForEachLine(const std::string& path, const char* what, std::string& error, 
 }
 
 bool ParseLevel(const std::string& name, ELogLevel& level) {
-  if (name == "Info") level = ELogLevel::Info;
-  else if (name == "Debug") level = ELogLevel::Debug;
-  else if (name == "Warning") level = ELogLevel::Warning;
-  else if (name == "Error") level = ELogLevel::Error;
-  else return false;
+  if (name == "Info")
+    level = ELogLevel::Info;
+  else if (name == "Debug")
+    level = ELogLevel::Debug;
+  else if (name == "Warning")
+    level = ELogLevel::Warning;
+  else if (name == "Error")
+    level = ELogLevel::Error;
+  else
+    return false;
   return true;
 }
 
@@ -77,85 +82,91 @@ std::string RowText(ELogLevel level, const std::string& text) {
 }  // namespace
 
 bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInputEvent>>& out, std::string& error) {
-  return ForEachLine(path, "input", error, [&](const std::string& line, int number, const std::vector<std::string>& w,
-                                                const std::vector<std::size_t>& starts) {
-    auto bad = [&](const std::string& why) {
-      error = path + ":" + std::to_string(number) + ": " + why;
-      return false;
-    };
-    if (w.size() < 2) return bad("expected: FRAME EVENT ...");
-    SInputEvent e;
-    const uint64_t frame = std::strtoull(w[0].c_str(), nullptr, 10);
-    const std::string& k = w[1];
-    auto num = [&](std::size_t i, float def) { return i < w.size() ? std::strtof(w[i].c_str(), nullptr) : def; };
-    if (k == "move" || k == "click" || k == "down" || k == "up") {
-      if (w.size() < 4) return bad(k + " takes X Y [BUTTON]");
-      e.kind = k == "move" ? SInputEvent::Move : k == "click" ? SInputEvent::Click
-               : k == "down" ? SInputEvent::Down : SInputEvent::Up;
-      e.x = num(2, 0);
-      e.y = num(3, 0);
-      e.button = static_cast<int>(num(4, 1));
-    } else if (k == "key" || k == "keydown" || k == "keyup") {
-      if (w.size() < 3) return bad(k + " takes VK [MODS]");
-      e.kind = k == "key" ? SInputEvent::Key : k == "keydown" ? SInputEvent::KeyDown : SInputEvent::KeyUp;
-      e.key = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 0));
-      e.modifiers = w.size() > 3 ? static_cast<unsigned>(std::strtoul(w[3].c_str(), nullptr, 0)) : 0;
-    } else if (k == "wheel") {
-      if (w.size() < 3) return bad("wheel takes N");
-      e.kind = SInputEvent::Wheel;
-      e.wheel = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10));
-    } else if (k == "close") {
-      e.kind = SInputEvent::Close;
-    } else if (k == "focus-lost" || k == "focus-gained") {
-      e.kind = k == "focus-lost" ? SInputEvent::FocusLost : SInputEvent::FocusGained;
-    } else if (k == "lua") {
-      if (w.size() < 3) return bad("lua takes a chunk");
-      e.kind = SInputEvent::Lua;
-      e.text = line.substr(starts[2]);
-    } else if (k == "text") {
-      if (w.size() < 3) return bad("text takes the text typed");
-      e.kind = SInputEvent::Text;
-      e.text = line.substr(starts[2]);
-    } else {
-      return bad("unknown event " + k);
-    }
-    out[frame].push_back(e);
-    return true;
-  });
+  return ForEachLine(
+      path, "input", error,
+      [&](const std::string& line, int number, const std::vector<std::string>& w,
+          const std::vector<std::size_t>& starts) {
+        auto bad = [&](const std::string& why) {
+          error = path + ":" + std::to_string(number) + ": " + why;
+          return false;
+        };
+        if (w.size() < 2) return bad("expected: FRAME EVENT ...");
+        SInputEvent e;
+        const uint64_t frame = std::strtoull(w[0].c_str(), nullptr, 10);
+        const std::string& k = w[1];
+        auto num = [&](std::size_t i, float def) { return i < w.size() ? std::strtof(w[i].c_str(), nullptr) : def; };
+        if (k == "move" || k == "click" || k == "down" || k == "up") {
+          if (w.size() < 4) return bad(k + " takes X Y [BUTTON]");
+          e.kind = k == "move"    ? SInputEvent::Move
+                   : k == "click" ? SInputEvent::Click
+                   : k == "down"  ? SInputEvent::Down
+                                  : SInputEvent::Up;
+          e.x = num(2, 0);
+          e.y = num(3, 0);
+          e.button = static_cast<int>(num(4, 1));
+        } else if (k == "key" || k == "keydown" || k == "keyup") {
+          if (w.size() < 3) return bad(k + " takes VK [MODS]");
+          e.kind = k == "key" ? SInputEvent::Key : k == "keydown" ? SInputEvent::KeyDown : SInputEvent::KeyUp;
+          e.key = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 0));
+          e.modifiers = w.size() > 3 ? static_cast<unsigned>(std::strtoul(w[3].c_str(), nullptr, 0)) : 0;
+        } else if (k == "wheel") {
+          if (w.size() < 3) return bad("wheel takes N");
+          e.kind = SInputEvent::Wheel;
+          e.wheel = static_cast<int>(std::strtol(w[2].c_str(), nullptr, 10));
+        } else if (k == "close") {
+          e.kind = SInputEvent::Close;
+        } else if (k == "focus-lost" || k == "focus-gained") {
+          e.kind = k == "focus-lost" ? SInputEvent::FocusLost : SInputEvent::FocusGained;
+        } else if (k == "lua") {
+          if (w.size() < 3) return bad("lua takes a chunk");
+          e.kind = SInputEvent::Lua;
+          e.text = line.substr(starts[2]);
+        } else if (k == "text") {
+          if (w.size() < 3) return bad("text takes the text typed");
+          e.kind = SInputEvent::Text;
+          e.text = line.substr(starts[2]);
+        } else {
+          return bad("unknown event " + k);
+        }
+        out[frame].push_back(e);
+        return true;
+      });
 }
 
 bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, std::string& error) {
-  return ForEachLine(path, "expectation", error, [&](const std::string& line, int number,
-                                                     const std::vector<std::string>& w,
-                                                     const std::vector<std::size_t>& starts) {
-    SExpectation e;
-    e.kind = w[0];
-    e.line = number;
-    // Fixed words after the kind; the rest of the line is the text argument.
-    std::size_t fixed = 0;
-    bool needsText = true;
-    if (e.kind == "pixel") { fixed = w.size() - 1; needsText = false; }
-    else if (e.kind == "log-row" || e.kind == "no-log-row") fixed = 1;
-    else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp" ||
-             e.kind == "log-size-below" || e.kind == "applog-size-below") {
-      fixed = 1;
-      needsText = false;
-    }
-    else if (e.kind != "log-contains" && e.kind != "applog" && e.kind != "file" && e.kind != "save-folder" &&
-             e.kind != "applog-contains") {
-      error = path + ":" + std::to_string(number) + ": unknown expectation " + e.kind;
-      return false;
-    }
-    const std::size_t minWords = e.kind == "pixel" ? 5 : 1 + fixed + (needsText ? 1 : 0);
-    if (w.size() < minWords) {
-      error = path + ":" + std::to_string(number) + ": too few arguments for " + e.kind;
-      return false;
-    }
-    for (std::size_t i = 1; i <= fixed; ++i) e.args.push_back(w[i]);
-    if (needsText) e.rest = line.substr(starts[fixed + 1]);
-    out.push_back(e);
-    return true;
-  });
+  return ForEachLine(path, "expectation", error,
+                     [&](const std::string& line, int number, const std::vector<std::string>& w,
+                         const std::vector<std::size_t>& starts) {
+                       SExpectation e;
+                       e.kind = w[0];
+                       e.line = number;
+                       // Fixed words after the kind; the rest of the line is the text argument.
+                       std::size_t fixed = 0;
+                       bool needsText = true;
+                       if (e.kind == "pixel") {
+                         fixed = w.size() - 1;
+                         needsText = false;
+                       } else if (e.kind == "log-row" || e.kind == "no-log-row")
+                         fixed = 1;
+                       else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp" ||
+                                e.kind == "log-size-below" || e.kind == "applog-size-below") {
+                         fixed = 1;
+                         needsText = false;
+                       } else if (e.kind != "log-contains" && e.kind != "applog" && e.kind != "file" &&
+                                  e.kind != "save-folder" && e.kind != "applog-contains") {
+                         error = path + ":" + std::to_string(number) + ": unknown expectation " + e.kind;
+                         return false;
+                       }
+                       const std::size_t minWords = e.kind == "pixel" ? 5 : 1 + fixed + (needsText ? 1 : 0);
+                       if (w.size() < minWords) {
+                         error = path + ":" + std::to_string(number) + ": too few arguments for " + e.kind;
+                         return false;
+                       }
+                       for (std::size_t i = 1; i <= fixed; ++i) e.args.push_back(w[i]);
+                       if (needsText) e.rest = line.substr(starts[fixed + 1]);
+                       out.push_back(e);
+                       return true;
+                     });
 }
 
 bool ReadBmp(const std::string& path, SPicture& out) {
@@ -164,9 +175,12 @@ bool ReadBmp(const std::string& path, SPicture& out) {
   if (!ok || d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
   auto u32 = [&](std::size_t o) {
     return static_cast<uint32_t>(static_cast<uint8_t>(d[o]) | static_cast<uint8_t>(d[o + 1]) << 8 |
-                                 static_cast<uint8_t>(d[o + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d[o + 3])) << 24);
+                                 static_cast<uint8_t>(d[o + 2]) << 16 |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(d[o + 3])) << 24);
   };
-  auto u16 = [&](std::size_t o) { return static_cast<uint16_t>(static_cast<uint8_t>(d[o]) | static_cast<uint8_t>(d[o + 1]) << 8); };
+  auto u16 = [&](std::size_t o) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(d[o]) | static_cast<uint8_t>(d[o + 1]) << 8);
+  };
   const uint32_t offset = u32(10);
   const int32_t w = static_cast<int32_t>(u32(18));
   int32_t h = static_cast<int32_t>(u32(22));
@@ -184,7 +198,8 @@ bool ReadBmp(const std::string& path, SPicture& out) {
     const std::size_t row = offset + stride * static_cast<std::size_t>(bottomUp ? h - 1 - y : y);
     for (int x = 0; x < w; ++x) {
       const std::size_t p = row + static_cast<std::size_t>(x) * (bpp / 8);
-      const uint32_t b = static_cast<uint8_t>(d[p]), g = static_cast<uint8_t>(d[p + 1]), r = static_cast<uint8_t>(d[p + 2]);
+      const uint32_t b = static_cast<uint8_t>(d[p]), g = static_cast<uint8_t>(d[p + 1]),
+                     r = static_cast<uint8_t>(d[p + 2]);
       out.rgb[static_cast<std::size_t>(y) * w + x] = r << 16 | g << 8 | b;
     }
   }
@@ -220,7 +235,9 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
       }
       const uint32_t got = pic.rgb[static_cast<std::size_t>(y) * pic.width + x];
       bool close = true;
-      for (int shift : {16, 8, 0}) close = close && std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= tol;
+      for (int shift : {16, 8, 0})
+        close = close &&
+                std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= tol;
       if (!close) {
         char text[96];
         std::snprintf(text, sizeof(text), "pixel (%d, %d) is 0x%06X, expected 0x%06X +-%d", x, y, got, want, tol);

@@ -64,10 +64,10 @@
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
-#include "bench/floor/Timing.h"
-#include "platform/os/StartupMarks.h"
 #include "Orrery/Engine/RenderContext.h"
+#include "bench/floor/Timing.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/StartupMarks.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
 #include "src/Base/ScriptBindings.h"

@@ -60,7 +60,8 @@ std::string Check(const SOptions& o, std::vector<long>& seen) {
   for (int i = 0; i < o.players; ++i) {
     SPlayer& p = *profiles.GetPlayers()[static_cast<size_t>(i)];
     const long g = Generation(p);
-    if (g < seen[static_cast<size_t>(i)]) return p.name + " went back from " + std::to_string(seen[i]) + " to " + std::to_string(g);
+    if (g < seen[static_cast<size_t>(i)])
+      return p.name + " went back from " + std::to_string(seen[i]) + " to " + std::to_string(g);
     for (int s = 0; s < o.states; ++s) {
       auto* rec = p.gameState.FindState("S" + std::to_string(s), s % 2 ? "Odd" : "Even");
       if (!rec || std::atol(rec->Get(0).c_str()) != g) return p.name + " holds a torn state";
@@ -90,16 +91,23 @@ int main(int argc, char** argv) {
   SOptions o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--folder") o.folder = v;
-    else if (a == "--trials") o.trials = std::atoi(v.c_str());
-    else if (a == "--players") o.players = std::atoi(v.c_str());
-    else if (a == "--states") o.states = std::atoi(v.c_str());
-    else if (a == "--max-delay-us") o.maxDelayUs = std::atoi(v.c_str());
-    else if (a == "--seed") o.seed = static_cast<unsigned>(std::atoi(v.c_str()));
+    if (a == "--folder")
+      o.folder = v;
+    else if (a == "--trials")
+      o.trials = std::atoi(v.c_str());
+    else if (a == "--players")
+      o.players = std::atoi(v.c_str());
+    else if (a == "--states")
+      o.states = std::atoi(v.c_str());
+    else if (a == "--max-delay-us")
+      o.maxDelayUs = std::atoi(v.c_str());
+    else if (a == "--seed")
+      o.seed = static_cast<unsigned>(std::atoi(v.c_str()));
   }
   if (o.folder.empty() || o.trials < 1 || o.players < 1) {
-    std::fprintf(stderr, "usage: lumaris-savekill --folder DIR [--trials N] [--players P] [--states S] "
-                         "[--max-delay-us U] [--seed X]\n");
+    std::fprintf(stderr,
+                 "usage: lumaris-savekill --folder DIR [--trials N] [--players P] [--states S] "
+                 "[--max-delay-us U] [--seed X]\n");
     return 1;
   }
   fs::remove_all(o.folder);

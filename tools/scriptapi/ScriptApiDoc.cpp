@@ -18,16 +18,28 @@ void StripTail(std::string& s, const std::string& tail) {
 }
 
 struct SType {
-  std::string name;      // the script's name of the type; empty for no value
+  std::string name;       // the script's name of the type; empty for no value
   bool maybeNil = false;  // a pointer: nil is allowed / may come back
   bool output = false;    // a reference to a plain value: the binding writes it, the script gets it as a result
 };
 
 bool IsNumber(const std::string& t) {
-  static const std::set<std::string> numbers = {
-      "char", "unsigned char", "short", "unsigned short", "int", "unsigned int", "long", "unsigned long",
-      "long long", "unsigned long long", "custom [float]", "custom [double]", "custom [long double]",
-      "custom [signed char]", "custom [unsigned char]", "custom [char]"};
+  static const std::set<std::string> numbers = {"char",
+                                                "unsigned char",
+                                                "short",
+                                                "unsigned short",
+                                                "int",
+                                                "unsigned int",
+                                                "long",
+                                                "unsigned long",
+                                                "long long",
+                                                "unsigned long long",
+                                                "custom [float]",
+                                                "custom [double]",
+                                                "custom [long double]",
+                                                "custom [signed char]",
+                                                "custom [unsigned char]",
+                                                "custom [char]"};
   return numbers.count(t) != 0;
 }
 
@@ -81,12 +93,14 @@ SType ReadType(const std::string& cpp, const std::set<std::string>& classes) {
 std::string Show(const SType& t, bool link) {
   if (t.name.empty()) return "";
   std::string name = t.name;
-  if (link && name.front() != '(' && name != "number" && name != "string" && name != "boolean" &&
-      name != "any" && name != "table" && name != "iterator")
-    name = "[" + name + "](#" + [](std::string a) {
-      std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
-      return a;
-    }(name) + ")";
+  if (link && name.front() != '(' && name != "number" && name != "string" && name != "boolean" && name != "any" &&
+      name != "table" && name != "iterator")
+    name = "[" + name + "](#" +
+           [](std::string a) {
+             std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
+             return a;
+           }(name) +
+           ")";
   return name + (t.maybeNil ? "?" : "");
 }
 
@@ -128,11 +142,20 @@ std::string FunctionRows(const std::vector<SFunction>& functions, bool methods, 
 }
 
 const char* OperatorName(const std::string& op) {
-  static const std::map<std::string, const char*> names = {
-      {"__add", "a + b"}, {"__sub", "a - b"},  {"__mul", "a * b"},        {"__div", "a / b"},
-      {"__unm", "-a"},    {"__eq", "a == b"},  {"__lt", "a < b"},         {"__le", "a <= b"},
-      {"__call", "a(...)"}, {"__len", "#a"}, {"__tostring", "tostring(a)"}, {"__pow", "a ^ b"},
-      {"__concat", "a .. b"}, {"__mod", "a % b"}};
+  static const std::map<std::string, const char*> names = {{"__add", "a + b"},
+                                                           {"__sub", "a - b"},
+                                                           {"__mul", "a * b"},
+                                                           {"__div", "a / b"},
+                                                           {"__unm", "-a"},
+                                                           {"__eq", "a == b"},
+                                                           {"__lt", "a < b"},
+                                                           {"__le", "a <= b"},
+                                                           {"__call", "a(...)"},
+                                                           {"__len", "#a"},
+                                                           {"__tostring", "tostring(a)"},
+                                                           {"__pow", "a ^ b"},
+                                                           {"__concat", "a .. b"},
+                                                           {"__mod", "a % b"}};
   auto it = names.find(op);
   return it == names.end() ? nullptr : it->second;
 }
@@ -140,15 +163,13 @@ const char* OperatorName(const std::string& op) {
 std::string ClassesPart(const SInterface& api) {
   const std::set<std::string> classes = ClassNames(api);
   std::string out = "Classes: ";
-  for (std::size_t i = 0; i < api.classes.size(); ++i)
-    out += (i ? ", " : "") + Show(SType{api.classes[i].name}, true);
+  for (std::size_t i = 0; i < api.classes.size(); ++i) out += (i ? ", " : "") + Show(SType{api.classes[i].name}, true);
   out += ".\n";
   for (const SClass& c : api.classes) {
     out += "\n### " + c.name + "\n\n";
     if (!c.bases.empty()) {
       out += "Based on ";
-      for (std::size_t i = 0; i < c.bases.size(); ++i)
-        out += (i ? " and " : "") + Show(SType{c.bases[i]}, true);
+      for (std::size_t i = 0; i < c.bases.size(); ++i) out += (i ? " and " : "") + Show(SType{c.bases[i]}, true);
       out += c.inherited.empty() ? ".\n" : ": it has their methods too, except those listed here.\n";
     }
     if (c.constructors.empty()) {
@@ -248,8 +269,8 @@ std::string FillGeneratedParts(const std::string& text, const SInterface& engine
     const std::size_t b = out.find(begin);
     const std::size_t e = b == std::string::npos ? b : out.find(end, b);
     if (b == std::string::npos || e == std::string::npos) {
-      error = "no generated part \"" + part.first + "\" (the lines " + begin.substr(0, begin.size() - 1) +
-              " and " + end + ")";
+      error = "no generated part \"" + part.first + "\" (the lines " + begin.substr(0, begin.size() - 1) + " and " +
+              end + ")";
       return text;
     }
     out.replace(b + begin.size(), e - b - begin.size(), part.second);

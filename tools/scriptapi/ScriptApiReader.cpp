@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include <lua.hpp>
-#include <luabind/luabind.hpp>
 #include <luabind/detail/call.hpp>
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
+#include <luabind/luabind.hpp>
 #include <luabind/make_function.hpp>
 
 #include "script/FastMethods.h"

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <stdio.h>
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -67,9 +67,8 @@ void CGameLog::SetFolderProvider(FolderProvider provider) { gFolderProvider = pr
 
 CGameLog::CGameLog() {
   std::tm tm = LocalNow();
-  mTimeStamp = TwoDigits(tm.tm_mday) + "." + TwoDigits(tm.tm_mon + 1) + "." +
-               std::to_string(tm.tm_year + 1900) + ", " + TwoDigits(tm.tm_hour) + ":" +
-               TwoDigits(tm.tm_min);
+  mTimeStamp = TwoDigits(tm.tm_mday) + "." + TwoDigits(tm.tm_mon + 1) + "." + std::to_string(tm.tm_year + 1900) + ", " +
+               TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min);
 }
 
 void CGameLog::SetPath(const std::string& path) {
@@ -100,8 +99,7 @@ std::string CGameLog::Escape(const std::string& text) {
 }
 
 const std::string& CGameLog::Footer() {
-  static const std::string kFooter =
-      "</TBODY></TABLE></FONT><FONT color=\"#999999\"></P></FONT></body></html>";
+  static const std::string kFooter = "</TBODY></TABLE></FONT><FONT color=\"#999999\"></P></FONT></body></html>";
   return kFooter;
 }
 
@@ -114,8 +112,7 @@ const std::string& CGameLog::Head() {
 }
 
 std::string CGameLog::RunHeader(const std::string& timeStamp) {
-  return "\t\t\t\t\t<TR>\n\t\t\t\t\t\t<TD colSpan=\"2\" height=\"19\"><FONT color=\"#999999\" size=\"2\">" +
-         kRule +
+  return "\t\t\t\t\t<TR>\n\t\t\t\t\t\t<TD colSpan=\"2\" height=\"19\"><FONT color=\"#999999\" size=\"2\">" + kRule +
          "</FONT>\n\t\t\t</TD></TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
          "height=\"1\">\n\t\t\t\t\t<P><STRONG><FONT color=\"black\" size=\"2\">" +
          timeStamp +
@@ -131,12 +128,20 @@ std::string CGameLog::LevelLabel(ELogLevel level) {
   const char* name = "Info:";
   switch (level) {
     case ELogLevel::Info: break;
-    case ELogLevel::Debug: colour = "green"; name = "Debug:"; break;
-    case ELogLevel::Error: colour = "red"; name = "Error:"; break;
-    case ELogLevel::Warning: colour = "blue"; name = "Warning:"; break;
+    case ELogLevel::Debug:
+      colour = "green";
+      name = "Debug:";
+      break;
+    case ELogLevel::Error:
+      colour = "red";
+      name = "Error:";
+      break;
+    case ELogLevel::Warning:
+      colour = "blue";
+      name = "Warning:";
+      break;
   }
-  return std::string("\t\t<STRONG><FONT color=\"") + colour + "\">" + name +
-         "</FONT>\n\t\t</STRONG></FONT>";
+  return std::string("\t\t<STRONG><FONT color=\"") + colour + "\">" + name + "</FONT>\n\t\t</STRONG></FONT>";
 }
 
 void CGameLog::WriteSystemInfo() {
@@ -161,8 +166,7 @@ void CGameLog::WriteSystemInfoLocked() {
 
   std::string text = Head();
   std::vector<std::size_t> runs;
-  for (std::size_t p = old.find(kBodyMarker); p != std::string::npos;
-       p = old.find(kBodyMarker, p + 1))
+  for (std::size_t p = old.find(kBodyMarker); p != std::string::npos; p = old.find(kBodyMarker, p + 1))
     runs.push_back(p);
   if (!runs.empty()) {
     std::size_t first = runs.size() >= 4 ? runs[runs.size() - 4] : runs[0];
@@ -178,21 +182,26 @@ void CGameLog::WriteSystemInfoLocked() {
   text += RunHeader(mTimeStamp);
   text += "Computername: " + Escape(lux::os::GetComputerName());
   text += rowEnd + "OS: " + Escape(lux::os::GetOsName());
-  text += "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
-          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Language: " +
-          Escape(lux::os::GetLanguage());
-  text += "</FONT></P>\n\t\t\t\t</TD>\n</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
-          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Processor: " +
-          Escape(lux::os::GetProcessorDescription());
-  text += "</FONT></P>\n\t\t\t\t</TD>\n</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
-          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Video: " +
-          Escape(lux::os::GetVideoDescription());
-  text += "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD colSpan=\"2\" "
-          "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Memory status: " +
-          Escape(lux::os::GetMemoryDescription());
-  text += "\t\t\t\t\t</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD colSpan=\"2\" "
-          "height=\"17\"><FONT color=\"#999999\" size=\"2\">" +
-          kRule + "</FONT>\n\t\t\t\t</TD>\n\t\t\t</TR>\n";
+  text +=
+      "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+      "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Language: " +
+      Escape(lux::os::GetLanguage());
+  text +=
+      "</FONT></P>\n\t\t\t\t</TD>\n</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+      "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Processor: " +
+      Escape(lux::os::GetProcessorDescription());
+  text +=
+      "</FONT></P>\n\t\t\t\t</TD>\n</TR>\n\t\t\t<TR>\n\t\t\t\t<TD width=\"96\" colSpan=\"2\" "
+      "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Video: " +
+      Escape(lux::os::GetVideoDescription());
+  text +=
+      "</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD colSpan=\"2\" "
+      "height=\"1\">\n\t\t\t\t\t<P><FONT color=\"black\" size=\"2\">Memory status: " +
+      Escape(lux::os::GetMemoryDescription());
+  text +=
+      "\t\t\t\t\t</FONT></P>\n\t\t\t\t</TD>\n\t\t\t</TR>\n\t\t\t<TR>\n\t\t\t\t<TD colSpan=\"2\" "
+      "height=\"17\"><FONT color=\"#999999\" size=\"2\">" +
+      kRule + "</FONT>\n\t\t\t\t</TD>\n\t\t\t</TR>\n";
   text += Footer();
 
   // Written under a temporary name and then put in the old file's place, so a
@@ -227,9 +236,7 @@ bool CGameLog::EnsurePathLocked() {
   return true;
 }
 
-bool CGameLog::Write(ELogLevel level, const std::string& text) {
-  return AppendRowAs(level, LevelLabel(level) + text);
-}
+bool CGameLog::Write(ELogLevel level, const std::string& text) { return AppendRowAs(level, LevelLabel(level) + text); }
 
 bool CGameLog::AppendRow(const std::string& rowText) { return AppendRowAs(ELogLevel::Info, rowText); }
 

@@ -77,8 +77,8 @@ void Timer::Append(const ActionPtr& action) {
 
 void Timer::Erase(std::list<ActionPtr>::iterator entry) { mActions.erase(entry); }
 
-Timer::ActionPtr Timer::Add(Action::Callback callback, float delay, const std::string& label,
-                            bool repeat, float interval, float activeTime, bool) {
+Timer::ActionPtr Timer::Add(Action::Callback callback, float delay, const std::string& label, bool repeat,
+                            float interval, float activeTime, bool) {
   if (!callback) return nullptr;
   if (activeTime == -1.0f) activeTime = 0.0f;
   auto action = std::make_shared<Action>(std::move(callback), delay, repeat, interval, activeTime, label);
@@ -87,12 +87,11 @@ Timer::ActionPtr Timer::Add(Action::Callback callback, float delay, const std::s
 }
 
 Timer::ActionPtr Timer::Add(TimeDependentAction::Callback callback, float duration, float delay,
-                            const std::string& label, bool repeat, float interval,
-                            float activeTime, bool) {
+                            const std::string& label, bool repeat, float interval, float activeTime, bool) {
   if (!callback) return nullptr;
   if (activeTime == -1.0f) activeTime = duration;
-  auto action = std::make_shared<TimeDependentAction>(std::move(callback), duration, delay, repeat,
-                                                      interval, activeTime, label);
+  auto action =
+      std::make_shared<TimeDependentAction>(std::move(callback), duration, delay, repeat, interval, activeTime, label);
   Append(action);
   return action;
 }

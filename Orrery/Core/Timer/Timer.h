@@ -47,8 +47,12 @@ class IAction {
 
  protected:
   IAction(float delay, bool repeat, float interval, float activeTime, std::string label)
-      : mDelay(delay), mRepeat(repeat), mIntervalLeft(interval), mIntervalLength(interval),
-        mActiveTime(activeTime), mLabel(std::move(label)) {}
+      : mDelay(delay),
+        mRepeat(repeat),
+        mIntervalLeft(interval),
+        mIntervalLength(interval),
+        mActiveTime(activeTime),
+        mLabel(std::move(label)) {}
 
   float mDelay;
   bool mRepeat;
@@ -78,10 +82,12 @@ class Action : public IAction {
 class TimeDependentAction : public IAction {
  public:
   using Callback = std::function<void(float)>;
-  TimeDependentAction(Callback cb, float duration, float delay, bool repeat, float interval,
-                      float activeTime, std::string label)
-      : IAction(delay, repeat, interval, activeTime, std::move(label)), mCallback(std::move(cb)),
-        mDurationLeft(duration), mDurationLength(duration) {}
+  TimeDependentAction(Callback cb, float duration, float delay, bool repeat, float interval, float activeTime,
+                      std::string label)
+      : IAction(delay, repeat, interval, activeTime, std::move(label)),
+        mCallback(std::move(cb)),
+        mDurationLeft(duration),
+        mDurationLength(duration) {}
   bool Step(float dt) override;
   void Rearm() override;
 
@@ -102,12 +108,10 @@ class Timer : public CLiveObject {
 
   // A one-shot action by default (repeat false, interval 0, activeTime -1 meaning
   // one run per active phase). label and flag are diagnostics only.
-  ActionPtr Add(Action::Callback callback, float delay, const std::string& label = std::string(),
-                bool repeat = false, float interval = 0.0f, float activeTime = -1.0f,
-                bool flag = false);
-  ActionPtr Add(TimeDependentAction::Callback callback, float duration, float delay,
-                const std::string& label, bool repeat = false, float interval = 0.0f,
-                float activeTime = -1.0f, bool flag = false);
+  ActionPtr Add(Action::Callback callback, float delay, const std::string& label = std::string(), bool repeat = false,
+                float interval = 0.0f, float activeTime = -1.0f, bool flag = false);
+  ActionPtr Add(TimeDependentAction::Callback callback, float duration, float delay, const std::string& label,
+                bool repeat = false, float interval = 0.0f, float activeTime = -1.0f, bool flag = false);
 
   // Removes every action.
   void Clear();

@@ -12,8 +12,8 @@
 #include <luabind/out_value_policy.hpp>
 
 #include "script/CheckedPointer.h"
-#include "script/ScriptLuabind.h"
 #include "script/FastMethods.h"
+#include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
 #include "Orrery/Core/Log/GameLog.h"

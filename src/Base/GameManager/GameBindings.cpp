@@ -13,10 +13,10 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "framework/SpriteEntity.h"
 #include "src/Base/GameManager/GameManager.h"
-#include "src/Base/ScriptBindings.h"
 #include "src/Base/Saving/GameState.h"
 #include "src/Base/Saving/Players.h"
 #include "src/Base/Saving/SaveFiles.h"
+#include "src/Base/ScriptBindings.h"
 
 using namespace luabind;
 using Orrery::CGameState;

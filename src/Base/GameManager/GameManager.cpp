@@ -65,9 +65,9 @@ void CGameManager::ApplyVolume(EVolume group, float volume) {
   CAudioManager* audio = engine ? engine->GetAudioManager() : nullptr;
   if (!audio) return;
   switch (group) {
-  case EVolume::Music: audio->SetMusicVolume(volume); break;
-  case EVolume::Sound: audio->SetSoundVolume(volume); break;
-  case EVolume::Voice: audio->SetVoiceVolume(volume); break;
+    case EVolume::Music: audio->SetMusicVolume(volume); break;
+    case EVolume::Sound: audio->SetSoundVolume(volume); break;
+    case EVolume::Voice: audio->SetVoiceVolume(volume); break;
   }
 }
 

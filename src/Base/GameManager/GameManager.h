@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Orrery/Core/Singleton.h"
-#include "Orrery/Engine/Animation.h"
 #include "Orrery/Core/Timer/Timer.h"
+#include "Orrery/Engine/Animation.h"
 #include "screens/ScreenController.h"
 #include "src/Base/Saving/Players.h"
 
@@ -66,8 +66,7 @@ bool PreCacheTexture(const std::string& path);
 void PreCacheDirectory(const std::string& path);
 // A picture over LoadTexture(file) with the frame rectangle x, y, w, h; sizes
 // above 2048 are warned about and made all the same. The caller owns it.
-Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, float w, float h, int frames,
-                                    float fps);
+Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, float w, float h, int frames, float fps);
 void DeleteAnimation(Orrery::CAnimation* animation);
 
 // Sets the script global "GM" (defined with the game's script bindings).

@@ -11,8 +11,8 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Core/Timer/Timer.h"
-#include "script/ScriptLuabind.h"
 #include "screens/ScreenEx.h"
+#include "script/ScriptLuabind.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/ScriptBindings.h"
 
@@ -56,15 +56,18 @@ void CallDelayed(const std::string& name) {
 }
 
 void DelayScriptFunctionCall(const std::string& name, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer, "Timer"), [name] { CallDelayed(name); }, delay, "Timer");
+  Schedule(
+      ChooseTimer(timer, "Timer"), [name] { CallDelayed(name); }, delay, "Timer");
 }
 
 void DelayScriptDoString(const std::string& text, float delay, Orrery::Timer* timer) {
-  Schedule(ChooseTimer(timer, "TimerDoString"), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
+  Schedule(
+      ChooseTimer(timer, "TimerDoString"), [text] { CScriptHost::Instance().DoString(text); }, delay, "TimerDoString");
 }
 
 void DelayGlobalScriptDoString(const std::string& text, float delay) {
-  Schedule(GlobalTimer(), [text] { CScriptHost::Instance().DoString(text); }, delay, "GTimerDoString");
+  Schedule(
+      GlobalTimer(), [text] { CScriptHost::Instance().DoString(text); }, delay, "GTimerDoString");
 }
 
 void GTimerPause() {

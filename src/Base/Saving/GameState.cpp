@@ -37,11 +37,10 @@ void CGameState::SetState(const std::string& name, const std::string& value, con
   }
   // A caller error: the record stays as it is.
   CGameLog::Instance().WriteMarkup(
-      ELogLevel::Error,
-      "Assertion failed: (rec.GetSize() == 1)<br>" +
-          CGameLog::Escape("src/Base/Saving/GameState(" + std::to_string(__LINE__) + ") " +
-                           __PRETTY_FUNCTION__ + ": state \"" + name + "\" of tag \"" + tag + "\" holds " +
-                           std::to_string(rec->GetSize()) + " values"));
+      ELogLevel::Error, "Assertion failed: (rec.GetSize() == 1)<br>" +
+                            CGameLog::Escape("src/Base/Saving/GameState(" + std::to_string(__LINE__) + ") " +
+                                             __PRETTY_FUNCTION__ + ": state \"" + name + "\" of tag \"" + tag +
+                                             "\" holds " + std::to_string(rec->GetSize()) + " values"));
 }
 
 bool CGameState::HasState(const std::string& name, const std::string& tag) const {

@@ -58,8 +58,7 @@ class CGameState {
   void RemoveState(const std::string& name, const std::string& tag = kDefaultTag);
   // Removes every value equal to `value`; the state goes with its last value.
   // Returns false (and changes nothing) when the state does not exist.
-  bool RemoveStateValue(const std::string& name, const std::string& value,
-                        const std::string& tag = kDefaultTag);
+  bool RemoveStateValue(const std::string& name, const std::string& value, const std::string& tag = kDefaultTag);
   // Empty tag: everything; otherwise empties that tag (creating it).
   void Clear(const std::string& tag = std::string());
 

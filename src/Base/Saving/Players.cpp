@@ -15,19 +15,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPreferenceNames[] = {"MusicVolume", "SoundVolume", "VoiceVolume", "Fullscreen",
+const char* const kPreferenceNames[] = {"MusicVolume", "SoundVolume",      "VoiceVolume", "Fullscreen",
                                         "Widescreem",  "CustomWidescreem", "CustomCursor"};
 constexpr int kPreferenceCount = 7;
 
 std::string PreferenceText(const SPlayerPreferences& p, int i) {
   switch (i) {
-  case 0: return SaveFiles::FormatFloat(p.musicVolume);
-  case 1: return SaveFiles::FormatFloat(p.soundVolume);
-  case 2: return SaveFiles::FormatFloat(p.voiceVolume);
-  case 3: return p.fullScreen ? "1" : "0";
-  case 4: return p.widescreen ? "1" : "0";
-  case 5: return p.customWidescreen ? "1" : "0";
-  default: return p.customCursor ? "1" : "0";
+    case 0: return SaveFiles::FormatFloat(p.musicVolume);
+    case 1: return SaveFiles::FormatFloat(p.soundVolume);
+    case 2: return SaveFiles::FormatFloat(p.voiceVolume);
+    case 3: return p.fullScreen ? "1" : "0";
+    case 4: return p.widescreen ? "1" : "0";
+    case 5: return p.customWidescreen ? "1" : "0";
+    default: return p.customCursor ? "1" : "0";
   }
 }
 
@@ -261,7 +261,8 @@ bool CPlayerProfiles::LoadProfiles() {
             mLastLoadResult = "profile corrupted:" + name;
             if (!missing) corrupted.push_back(path);
             CGameLog::Instance().Error("The state file of player \"" + LogSafeText(name) + "\" " +
-                                       (missing ? "is missing or unreadable (" : "is damaged (") + SaveFiles::DamageReason(state) + "): " + path);
+                                       (missing ? "is missing or unreadable (" : "is damaged (") +
+                                       SaveFiles::DamageReason(state) + "): " + path);
             continue;
           }
           auto player = std::make_unique<SPlayer>(name, path, state.GetRootPtr().get());

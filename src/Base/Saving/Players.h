@@ -88,8 +88,7 @@ class CPlayerProfiles {
   // players file (root "Players": "Profiles" with the names and the current
   // player, when there is one, then its "Checksum").
   static void WriteStateDocument(const SPlayer& player, XMLDocument& doc);
-  static void WritePlayersDocument(const std::vector<std::string>& names, const std::string* current,
-                                   XMLDocument& doc);
+  static void WritePlayersDocument(const std::vector<std::string>& names, const std::string* current, XMLDocument& doc);
 
   const std::string& GetLastLoadResult() const { return mLastLoadResult; }
   void SetLastLoadResult(const std::string& text) { mLastLoadResult = text; }

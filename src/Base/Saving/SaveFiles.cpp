@@ -109,8 +109,8 @@ std::string PlayerFileStem(const std::string& name) {
   stem.reserve(name.size());
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
-    const bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' ||
-                      u == '_' || u == '-';
+    const bool keep =
+        (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' || u == '_' || u == '-';
     if (keep) {
       stem += c;
     } else {

@@ -85,8 +85,7 @@ bool Grab(Display* d, Window w, int& width, int& height, std::vector<unsigned>& 
 // One pixel of a shown window (reads that pixel only).
 bool PixelAt(Display* d, Window w, int x, int y, unsigned& rgb) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || x < 0 || y < 0 || x >= a.width ||
-      y >= a.height)
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || x < 0 || y < 0 || x >= a.width || y >= a.height)
     return false;
   XImage* img = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!img) return false;
@@ -99,7 +98,9 @@ bool WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
   const int stride = (w * 3 + 3) & ~3;
   const unsigned size = 54 + stride * h;
   std::vector<unsigned char> f(size, 0);
-  auto put32 = [&](int o, unsigned v) { for (int i = 0; i < 4; ++i) f[o + i] = (v >> (8 * i)) & 0xFF; };
+  auto put32 = [&](int o, unsigned v) {
+    for (int i = 0; i < 4; ++i) f[o + i] = (v >> (8 * i)) & 0xFF;
+  };
   f[0] = 'B';
   f[1] = 'M';
   put32(2, size);
@@ -135,9 +136,9 @@ int MakeWindow(Display* d, const char* title, int width, int height, unsigned lo
   XSetWindowAttributes a;
   a.background_pixel = rgb;  // a 24-bit TrueColor screen: the pixel is the colour
   a.event_mask = StructureNotifyMask;
-  const Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWBackPixel | CWEventMask, &a);
+  const Window w =
+      XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
   XStoreName(d, w, title);
   XMapWindow(d, w);
   for (;;) {

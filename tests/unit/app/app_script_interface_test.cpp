@@ -18,22 +18,37 @@ using testsupport::ScriptNumber;
 TEST(AppScript, NumbersBecomeSigned32BitIntegersModulo2To32) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct { double in; int32_t out; } cases[] = {
-      {0, 0}, {255, 255}, {-1, -1}, {2147483647.0, 2147483647}, {2147483648.0, INT32_MIN},
-      {4294967295.0, -1}, {4294967296.0, 0}, {4294967296.0 + 5, 5}, {-2147483649.0, 2147483647},
-      {1.9, 1}, {-1.9, -1}, {1e300, 0}, {nan, 0}, {inf, 0}, {-inf, 0},
+  struct {
+    double in;
+    int32_t out;
+  } cases[] = {
+      {0, 0},
+      {255, 255},
+      {-1, -1},
+      {2147483647.0, 2147483647},
+      {2147483648.0, INT32_MIN},
+      {4294967295.0, -1},
+      {4294967296.0, 0},
+      {4294967296.0 + 5, 5},
+      {-2147483649.0, 2147483647},
+      {1.9, 1},
+      {-1.9, -1},
+      {1e300, 0},
+      {nan, 0},
+      {inf, 0},
+      {-inf, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.out, ScriptNumberToInt32(c.in)) << c.in;
 }
 
 TEST(AppScript, BitwiseFunctionsWorkOnSigned32BitIntegers) {
-  ASSERT_TRUE(CScriptHost::Instance().DoString(
-      "bw1 = bitwise_not(0)\n"
-      "bw2 = bitwise_and(-1, 255)\n"
-      "bw3 = bitwise_or(0x80000000, 1)\n"          // 2^31 wraps to the sign bit
-      "bw4 = bitwise_xor(0xFFFFFFFF, 0x0F)\n"      // 2^32 - 1 is -1
-      "bw5 = bitwise_and(0x1FF, 4294967296 + 0xF0)\n"
-      "bw6 = bitwise_not(-2147483648)\n"));
+  ASSERT_TRUE(
+      CScriptHost::Instance().DoString("bw1 = bitwise_not(0)\n"
+                                       "bw2 = bitwise_and(-1, 255)\n"
+                                       "bw3 = bitwise_or(0x80000000, 1)\n"      // 2^31 wraps to the sign bit
+                                       "bw4 = bitwise_xor(0xFFFFFFFF, 0x0F)\n"  // 2^32 - 1 is -1
+                                       "bw5 = bitwise_and(0x1FF, 4294967296 + 0xF0)\n"
+                                       "bw6 = bitwise_not(-2147483648)\n"));
   EXPECT_EQ(-1, ScriptNumber("bw1"));
   EXPECT_EQ(255, ScriptNumber("bw2"));
   EXPECT_EQ(-2147483647, ScriptNumber("bw3"));
@@ -66,7 +81,10 @@ TEST(AppScript, RegisteredFontSettingsWithAndWithoutColour) {
 
 TEST(AppScript, OnlyHttpAndHttpsAddressesAreOpened) {
   testsupport::TempDir dir;
-  struct { const char* content; const char* address; } cases[] = {
+  struct {
+    const char* content;
+    const char* address;
+  } cases[] = {
       {"http://example.org/a?b=c\nsecond line\n", "http://example.org/a?b=c"},
       {"HTTPS://Example.org/\r\n", "HTTPS://Example.org/"},
       {"  https://example.org/x  \n", "https://example.org/x"},
@@ -92,7 +110,7 @@ TEST(AppScript, OnlyHttpAndHttpsAddressesAreOpened) {
 TEST(AppScript, PendingCursorIsAppliedByTheFrameWhoseStepEndsItsDelay) {
   SPendingCursor pending;
   EXPECT_EQ("", pending.Step(0.1f));  // none waiting
-  pending.Set("CursorHand", 0.0f);   // nothing happens during the call...
+  pending.Set("CursorHand", 0.0f);    // nothing happens during the call...
   EXPECT_EQ("CursorHand", pending.name);
   EXPECT_EQ("CursorHand", pending.Step(0.016f));  // ...the next frame applies it
   EXPECT_EQ("", pending.Step(0.016f));

@@ -22,8 +22,7 @@ struct DisplayFixture : ::testing::Test {
     Orrery::SetDisplayDescriptionSource([this] { return display; });
   }
   void TearDown() override { Orrery::SetDisplayDescriptionSource(nullptr); }
-  void Describe(int desktopW, int desktopH, std::vector<std::pair<int, int>> modes, int nativeW = 0,
-                int nativeH = 0) {
+  void Describe(int desktopW, int desktopH, std::vector<std::pair<int, int>> modes, int nativeW = 0, int nativeH = 0) {
     display.desktopWidth = desktopW;
     display.desktopHeight = desktopH;
     display.clientWidth = desktopW;
@@ -111,8 +110,10 @@ TEST_F(DisplayFixture, ModesAndWideShapes) {
   EXPECT_TRUE(Orrery::IsDisplayModeSupported(1024.7f, 768.2f));
   EXPECT_FALSE(Orrery::IsDisplayModeSupported(1280, 720));
   EXPECT_FALSE(Orrery::IsDisplayModeSupported(-1, 768));
-  struct { float w, h; bool wide; } shapes[] = {{1366, 768, true}, {1280, 1024, false}, {1024, 768, false},
-                                                 {1000, 0, false}};
+  struct {
+    float w, h;
+    bool wide;
+  } shapes[] = {{1366, 768, true}, {1280, 1024, false}, {1024, 768, false}, {1000, 0, false}};
   for (const auto& s : shapes) EXPECT_EQ(s.wide, Orrery::IsWideAspectRatio(s.w, s.h)) << s.w << "x" << s.h;
 }
 
@@ -246,7 +247,10 @@ TEST(Cursors, ModesNamedCursorsAndRefreshes) {
   const int start = app.GetCursorRefreshCount();
   app.SetCursorMode(2);  // already stored: nothing happens
   EXPECT_EQ(start, app.GetCursorRefreshCount());
-  struct { int mode; bool hidden; } modes[] = {{1, true}, {2, false}, {0, true}, {3, false}, {4, false}};
+  struct {
+    int mode;
+    bool hidden;
+  } modes[] = {{1, true}, {2, false}, {0, true}, {3, false}, {4, false}};
   for (const auto& m : modes) {
     app.SetCursorMode(m.mode);
     EXPECT_EQ(m.mode, app.GetCursorMode());

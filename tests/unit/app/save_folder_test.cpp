@@ -17,10 +17,22 @@ class EnvGuard {
  public:
   EnvGuard(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
-    if (old) { had_ = true; old_ = old; }
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (old) {
+      had_ = true;
+      old_ = old;
+    }
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
-  ~EnvGuard() { if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str()); }
+  ~EnvGuard() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
  private:
   std::string name_, old_;
   bool had_ = false;
@@ -96,15 +108,18 @@ TEST(SaveFolder, TheRowNamesTheFoldersThatFailedAndTheOneUsed) {
   ASSERT_EQ(choice.unusable.size(), 1u);
   EXPECT_EQ(Orrery::DescribeSaveFolderChoice(choice),
             "The save folder /dev/null/data/QVR Game Studios/Lumaris - Tidesong/SE/ cannot be written; the game "
-            "saves in " + used + " instead (profiles and settings saved in /dev/null/data/QVR Game Studios/"
-            "Lumaris - Tidesong/SE/ are not seen)");
+            "saves in " +
+                used +
+                " instead (profiles and settings saved in /dev/null/data/QVR Game Studios/"
+                "Lumaris - Tidesong/SE/ are not seen)");
 
   choice = Orrery::ChooseSaveFolder(tail, "./", {"/dev/null/a/", "/dev/null/b/"});
   EXPECT_TRUE(choice.fallback);
   const std::string row = Orrery::DescribeSaveFolderChoice(choice);
   EXPECT_EQ(row.rfind("The save folders /dev/null/a/", 0), 0u) << row;
   EXPECT_NE(row.find("the game saves in the working folder " + fs::current_path().string() + "/ instead"),
-            std::string::npos) << row;
+            std::string::npos)
+      << row;
 
   EXPECT_EQ(Orrery::DescribeSaveFolderChoice(Orrery::ChooseSaveFolder(tail, "./", {state.string()})), "");
   fs::remove_all(state);
@@ -120,7 +135,10 @@ TEST(SaveFolder, WriteProbeNeverTouchesAnExistingWritetestFile) {
   EXPECT_EQ("player data", ss.str());
   // Nothing else is left behind.
   int files = 0;
-  for (auto& e : fs::directory_iterator(dir)) { (void)e; ++files; }
+  for (auto& e : fs::directory_iterator(dir)) {
+    (void)e;
+    ++files;
+  }
   EXPECT_EQ(1, files);
   EXPECT_FALSE(Orrery::IsFolderWritable((dir / "missing").string() + "/"));
   fs::remove_all(dir);

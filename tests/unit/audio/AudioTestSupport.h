@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/SoundFiles.h"
-#include "support/TempDir.h"
 #include "media/core/AudioManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Mixer.h"
+#include "support/SoundFiles.h"
+#include "support/TempDir.h"
 
 namespace audiotest {
 
@@ -21,9 +21,7 @@ using testsupport::ToneSpec;
 // A manager with a manual device at 44.1 kHz and a folder for sound files.
 class ManualAudio : public ::testing::Test {
  protected:
-  void SetUp() override {
-    manager.SetDevice(lux::audio::CAudioDevice::CreateManual(44100));
-  }
+  void SetUp() override { manager.SetDevice(lux::audio::CAudioDevice::CreateManual(44100)); }
   lux::audio::CMixer& mixer() { return manager.GetDevice()->Mixer(); }
 
   // Writes a tone file and returns its path.

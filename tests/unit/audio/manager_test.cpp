@@ -17,7 +17,8 @@ class Manager : public ManualAudio {
     ASSERT_TRUE(manager.LoadMusic("a", Tone("a.ogg", {22050, 1, 22050 * 4, SoundFormat::Ogg, 220.0, 0.5f}), 1.0f));
     ASSERT_TRUE(manager.LoadMusic("b", Tone("b.ogg", {48000, 2, 48000 * 4, SoundFormat::Ogg, 330.0, 0.5f}), 1.0f));
     ASSERT_TRUE(manager.LoadSound("click", Tone("c.wav", {44100, 1, 4410, SoundFormat::Wav, 0.0, 0.5f}), 1.0f));
-    ASSERT_TRUE(manager.LoadAmbientSound("wind", Tone("w.flac", {44100, 1, 44100, SoundFormat::Flac, 0.0, 0.3f}), 1.0f));
+    ASSERT_TRUE(
+        manager.LoadAmbientSound("wind", Tone("w.flac", {44100, 1, 44100, SoundFormat::Flac, 0.0, 0.3f}), 1.0f));
     ASSERT_TRUE(manager.LoadVoice("hello", Tone("v.wav", {22050, 1, 22050, SoundFormat::Wav, 0.0, 0.4f}), 1.0f));
   }
 };
@@ -87,7 +88,10 @@ TEST_F(Manager, MissingFileGivesAWarningRow) {
   testsupport::TempDir logDir("audiolog");
   CGameLog::Instance().SetPath((logDir / "Log.html").string());
   CGameLog::Instance().WriteSystemInfo();
-  struct { bool (CAudioManager::*load)(const std::string&, const std::string&, float); const char* text; } cases[] = {
+  struct {
+    bool (CAudioManager::*load)(const std::string&, const std::string&, float);
+    const char* text;
+  } cases[] = {
       {&CAudioManager::LoadSound, "Can't load sound. file = data\\Sounds\\none.wav"},
       {&CAudioManager::LoadMusic, "Can't load music. file = data\\Sounds\\none.wav"},
       {&CAudioManager::LoadAmbientSound, "Can't load ambiend sound. file = data\\Sounds\\none.wav"},
@@ -177,8 +181,8 @@ TEST_F(Manager, DamagedSoundsGiveOneWarningPerFile) {
       }
     }
     const std::string log = testsupport::ReadFile(logDir / "Log.html");
-    const std::string row = CGameLog::Escape("Sound file is damaged; it plays only what can be decoded. file = " + c.file +
-                                             " (" + c.reason);
+    const std::string row = CGameLog::Escape(
+        "Sound file is damaged; it plays only what can be decoded. file = " + c.file + " (" + c.reason);
     size_t rows = 0;
     for (size_t at = log.find(CGameLog::Escape("file = " + c.file + " (")); at != std::string::npos;
          at = log.find(CGameLog::Escape("file = " + c.file + " ("), at + 1))

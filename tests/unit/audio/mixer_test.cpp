@@ -54,7 +54,11 @@ TEST_F(Mixer, MoreThanTwoChannelsAreMixedDownAtFullScale) {
 // A whole sound and a streamed one at other rates than the device: they last
 // their own length in seconds, end by themselves, stop and rewind to 0.
 TEST_F(Mixer, OtherRatesAreResampledAndEndStopsAndRewinds) {
-  struct Case { const char* file; ToneSpec spec; bool streamed; };
+  struct Case {
+    const char* file;
+    ToneSpec spec;
+    bool streamed;
+  };
   Case cases[] = {
       {"w22.wav", {22050, 1, 2205, SoundFormat::Wav, 441.0, 0.5f}, false},
       {"o48.ogg", {48000, 2, 4800, SoundFormat::Ogg, 480.0, 0.5f}, true},
@@ -87,9 +91,9 @@ TEST_F(Mixer, OtherRatesAreResampledAndEndStopsAndRewinds) {
 TEST_F(Mixer, RepeatGoesOnAcrossTheEnd) {
   for (bool streamed : {false, true}) {
     SCOPED_TRACE(streamed);
-    auto s = mixer().OpenSound(Tone(streamed ? "r.ogg" : "r.wav",
-                                    {44100, 1, 1000, streamed ? SoundFormat::Ogg : SoundFormat::Wav, 0.0, 0.5f}),
-                               streamed);
+    auto s = mixer().OpenSound(
+        Tone(streamed ? "r.ogg" : "r.wav", {44100, 1, 1000, streamed ? SoundFormat::Ogg : SoundFormat::Wav, 0.0, 0.5f}),
+        streamed);
     s->SetRepeat(true);
     s->Play();
     auto out = Render(2500);

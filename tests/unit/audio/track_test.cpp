@@ -13,20 +13,22 @@ namespace {
 class Tracks : public ManualAudio {
  protected:
   std::shared_ptr<CSoundTrack> Sound(double seconds = 1.0) {
-    manager.LoadSound("s", Tone("s.wav", {44100, 1, static_cast<int64_t>(seconds * 44100), SoundFormat::Wav, 0.0, 0.5f}),
-                      1.0f);
+    manager.LoadSound(
+        "s", Tone("s.wav", {44100, 1, static_cast<int64_t>(seconds * 44100), SoundFormat::Wav, 0.0, 0.5f}), 1.0f);
     return manager.FindSound("s");
   }
   std::shared_ptr<CMusicTrack> Music(double seconds = 1.0) {
-    manager.LoadMusic("m", Tone("m.ogg", {44100, 2, static_cast<int64_t>(seconds * 44100), SoundFormat::Ogg, 440.0, 0.5f}),
-                      1.0f);
+    manager.LoadMusic(
+        "m", Tone("m.ogg", {44100, 2, static_cast<int64_t>(seconds * 44100), SoundFormat::Ogg, 440.0, 0.5f}), 1.0f);
     return manager.FindMusic("m");
   }
 };
 
 TEST_F(Tracks, VolumeIsOwnTimesFadeTimesGroupInStepsOfAHundredth) {
   auto t = Sound();
-  struct { float own, group, stream; } cases[] = {
+  struct {
+    float own, group, stream;
+  } cases[] = {
       {0.5f, 0.8f, 0.39f},  // 39.96 rounded down
       {1.0f, 1.0f, 0.99f},  // the fade level never exceeds 0.999
       {0.0f, 1.0f, 0.0f},
@@ -117,7 +119,7 @@ TEST_F(Tracks, SoundStatesPauseResumeResetOnPlayAndCyclic) {
   t->SetStreamResetOnPlay(false);
   t->Play(true);
   Frame(0.6f);
-  Frame(0.6f);  // the sound ended inside this frame
+  Frame(0.6f);                  // the sound ended inside this frame
   EXPECT_TRUE(t->IsPlaying());  // restarted by the update
   EXPECT_EQ(0.0f, t->GetPosition());
   t->Stop();
@@ -171,7 +173,7 @@ TEST_F(Tracks, EndCallbackWithFadeRunsOnceUnderPointTwoSecondsBeforeTheEnd) {
   EXPECT_EQ(0, calls);  // 0.3 s left
   Frame(0.05f);
   Frame(0.05f);
-  Frame(0.05f);         // 0.15 s left
+  Frame(0.05f);  // 0.15 s left
   EXPECT_EQ(1, calls);
   EXPECT_LT(remainingAtCall, 0.2f);
   EXPECT_GT(remainingAtCall, 0.1f);

@@ -15,7 +15,8 @@ namespace {
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("lumaris_ini_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir = fs::temp_directory_path() /
+          ("lumaris_ini_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir);
     path = (dir / "app.ini").string();
   }
@@ -34,16 +35,17 @@ class IniFileTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(IniFileTest, ReadsWithProfileRules) {
-  Write("; comment\n[SYSTEM]\nWindowed = 1\nSoundVolume=0.5\nName = \"Quoted Text\"\nBad=abc\nEmpty=\n"
-        "[Other]\nWindowed=7\n");
+  Write(
+      "; comment\n[SYSTEM]\nWindowed = 1\nSoundVolume=0.5\nName = \"Quoted Text\"\nBad=abc\nEmpty=\n"
+      "[Other]\nWindowed=7\n");
   luxIniFile ini(path);
   EXPECT_EQ(1, ini.ReadInt("system", "WINDOWED", 5));
   EXPECT_EQ(7, ini.ReadInt("OTHER", "windowed", 5));
   EXPECT_FLOAT_EQ(0.5f, ini.ReadFloat("SYSTEM", "SoundVolume", 1.0f));
   EXPECT_EQ("Quoted Text", ini.ReadString("SYSTEM", "Name", "x"));
-  EXPECT_EQ(0, ini.ReadInt("SYSTEM", "Bad", 5));       // present but not a number
-  EXPECT_EQ(5, ini.ReadInt("SYSTEM", "Missing", 5));   // missing: the default
-  EXPECT_EQ(5, ini.ReadInt("SYSTEM", "Empty", 5));     // empty: the default
+  EXPECT_EQ(0, ini.ReadInt("SYSTEM", "Bad", 5));      // present but not a number
+  EXPECT_EQ(5, ini.ReadInt("SYSTEM", "Missing", 5));  // missing: the default
+  EXPECT_EQ(5, ini.ReadInt("SYSTEM", "Empty", 5));    // empty: the default
   EXPECT_EQ("def", ini.ReadString("Nowhere", "Key", "def"));
   EXPECT_EQ("", ini.ReadString("SYSTEM", "Empty", "def"));
 }
@@ -54,9 +56,10 @@ TEST_F(IniFileTest, WritesKeepOtherLines) {
   ASSERT_TRUE(ini.WriteInt("system", "windowed", 1));
   ASSERT_TRUE(ini.WriteFloat("SYSTEM", "MusicVolume", 0.8f));
   ASSERT_TRUE(ini.WriteString("New", "Key", "value"));
-  EXPECT_EQ("; settings\n[SYSTEM]\nwindowed=1\n\n; volumes\nSoundVolume=1.0\nMusicVolume=0.800000\n\n"
-            "[Keep]\nA=1\n[New]\nKey=value\n",
-            Read());
+  EXPECT_EQ(
+      "; settings\n[SYSTEM]\nwindowed=1\n\n; volumes\nSoundVolume=1.0\nMusicVolume=0.800000\n\n"
+      "[Keep]\nA=1\n[New]\nKey=value\n",
+      Read());
   EXPECT_EQ(1, ini.ReadInt("SYSTEM", "Windowed", 0));
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }

@@ -19,7 +19,8 @@ class LuxFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     lux = static_cast<LUX_Impl*>(LUX_Impl::AcquireInstance());
-    dir = fs::temp_directory_path() / ("lumaris_luxfiles_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir = fs::temp_directory_path() /
+          ("lumaris_luxfiles_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir / "data" / "Scripts");
     fs::create_directories(dir / "Shots" / "SubFolder");
     fs::create_directories(dir / "Shots" / "Other");

@@ -99,8 +99,8 @@ class PathFunctionsOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("lumaris_paths_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+           ("lumaris_paths_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(root / "Folder" / "Sub");
     std::ofstream(root / "Folder" / "File.TXT") << "x";
     std::ofstream(root / "Folder" / "second.png") << "y";

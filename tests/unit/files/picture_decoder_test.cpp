@@ -117,7 +117,10 @@ TEST(PictureDecoder, HeadersThatTheDataCannotFillAreRefused) {
   DecodedPicture out;
   EXPECT_FALSE(DecodePicture(tga.data(), tga.size(), out));
   // A BMP header declaring far more than the data holds.
-  const std::string bmp("\x42\x4d\x00\x09\x09\x00\x7f\x00\x00\x00\xff\xff\xff\x00\x09\x00\x9e\x00\x08\x23\x75\x75\x01\x01\x01\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x89\x01\x00\x00\xdf\x01\xbf\x8f\x01\x28\x01\x00\x08\x35", 50);
+  const std::string bmp(
+      "\x42\x4d\x00\x09\x09\x00\x7f\x00\x00\x00\xff\xff\xff\x00\x09\x00\x9e\x00\x08\x23\x75\x75\x01\x01\x01\x01\x01\x01"
+      "\x01\x00\x00\x00\x00\x00\x00\x00\x89\x01\x00\x00\xdf\x01\xbf\x8f\x01\x28\x01\x00\x08\x35",
+      50);
   EXPECT_FALSE(DecodePicture(bmp.data(), bmp.size(), out));
   // Uncompressed with one pixel missing.
   std::string full = EncodeTga(Pattern(4, 4));
@@ -134,9 +137,9 @@ TEST(PictureDecoder, DeclaredSizesAreReadFromTheHeaderAndCheckedFirst) {
     int width, height;
     bool decodes;
   } cases[] = {
-      {"small.png", 4, 3, true},  {"small.bmp", 4, 3, true}, {"small.tga", 4, 3, true},
-      {"rle.tga", 4, 3, true},    {"small.jpg", 8, 8, true}, {"argb.dds", 4, 3, true},
-      {"dxt1.dds", 4, 4, true},   {"dxt5.dds", 4, 4, true},  {"huge_header.png", 60000, 60000, false},
+      {"small.png", 4, 3, true}, {"small.bmp", 4, 3, true}, {"small.tga", 4, 3, true},
+      {"rle.tga", 4, 3, true},   {"small.jpg", 8, 8, true}, {"argb.dds", 4, 3, true},
+      {"dxt1.dds", 4, 4, true},  {"dxt5.dds", 4, 4, true},  {"huge_header.png", 60000, 60000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -155,9 +158,10 @@ TEST(PictureDecoder, DeclaredSizesAreReadFromTheHeaderAndCheckedFirst) {
     } else {
       EXPECT_EQ(kPictureInvalidData, first);
       EXPECT_EQ(kPictureInvalidData, second);
-      EXPECT_EQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767 (the picture declares "
-                "60000 x 60000 pixels, more than 16384 on a side)",
-                PictureFailureText(data.data(), data.size(), first, second));
+      EXPECT_EQ(
+          "Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767 (the picture declares "
+          "60000 x 60000 pixels, more than 16384 on a side)",
+          PictureFailureText(data.data(), data.size(), first, second));
     }
   }
   // A JPEG whose frame header says 65535 x 65535 is refused the same way.

@@ -120,15 +120,24 @@ TEST_F(PicturePrefetch, StartupListHoldsGroupOneTexturesAndFontPages) {
   const std::string main = root + "/main.res", sub = root + "/sub.res", font = root + "/font.fnt";
   ASSERT_TRUE(WriteFile(main,
                         "; start-up pictures\n"
-                        "Texture texA { filename = \"" + root + "/a.png\" resgroup = 1 }\n"
-                        "Texture texB { filename = \"" + root + "/b.png\" }\n"
-                        "Include \"" + sub + "\"\n"
-                        "Texture texC : texA { resgroup = 1 }\n"
-                        "Sprite sprA { texture = \"texA\" rect = 0, 0, 4, 4 resgroup = 1 }\n"
-                        "Texture texE { resgroup = 1 filename = \"" + root + "/A.PNG\" }\n"));
+                        "Texture texA { filename = \"" +
+                            root +
+                            "/a.png\" resgroup = 1 }\n"
+                            "Texture texB { filename = \"" +
+                            root +
+                            "/b.png\" }\n"
+                            "Include \"" +
+                            sub +
+                            "\"\n"
+                            "Texture texC : texA { resgroup = 1 }\n"
+                            "Sprite sprA { texture = \"texA\" rect = 0, 0, 4, 4 resgroup = 1 }\n"
+                            "Texture texE { resgroup = 1 filename = \"" +
+                            root + "/A.PNG\" }\n"));
   ASSERT_TRUE(WriteFile(sub,
-                        "Include \"" + main + "\"\n"  // a cycle ends
-                        "Texture texD { resgroup = 1 filename = \"" + root + "/d.png\" mipmap = true }\n"));
+                        "Include \"" + main +
+                            "\"\n"  // a cycle ends
+                            "Texture texD { resgroup = 1 filename = \"" +
+                            root + "/d.png\" mipmap = true }\n"));
   ASSERT_TRUE(WriteFile(font,
                         "info face=\"Test\" size=16\n"
                         "common lineHeight=16 base=12 scaleW=64 scaleH=64 pages=1 packed=0\n"

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
-#include "support/PictureFiles.h"
-#include "support/ZipWriter.h"
 #include "platform/files/ResourcePacks.h"
+#include "support/PictureFiles.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 using testsupport::WriteZip;

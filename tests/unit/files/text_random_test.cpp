@@ -8,9 +8,13 @@ TEST(TextConvert, HexToIntTable) {
     const char* text;
     uint32_t value;
   } cases[] = {
-      {"0", 0},          {"ff", 0xFF},           {"FF", 0xFF},
-      {"0xFF00FF80", 0xFF00FF80u},               {"0xff", 0xFFFu},
-      {"zz", 0xFF},      {"123456789", 0x23456789u},
+      {"0", 0},
+      {"ff", 0xFF},
+      {"FF", 0xFF},
+      {"0xFF00FF80", 0xFF00FF80u},
+      {"0xff", 0xFFFu},
+      {"zz", 0xFF},
+      {"123456789", 0x23456789u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -50,10 +54,10 @@ TEST(TextConvert, LogSafeTextEscapesAndCuts) {
       {"caf\xC3\xA9 \xE2\x82\xAC", 260, "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 stays
       {"a\nb\tc\x7F", 260, "a\\x0Ab\\x09c\\x7F"},
       {"\xFF\xC3(\xE2\x82", 260, "\\xFF\\xC3(\\xE2\\x82"},  // broken sequences, byte by byte
-      {"\xED\xA0\x80", 260, "\\xED\\xA0\\x80"},          // a surrogate is not UTF-8
+      {"\xED\xA0\x80", 260, "\\xED\\xA0\\x80"},             // a surrogate is not UTF-8
       {"abcdefgh", 5, "abcde..."},
-      {"ab\xC3\xA9", 3, "ab..."},                          // never half a character
-      {"ab\x01", 4, "ab..."},                               // nor half an escape
+      {"ab\xC3\xA9", 3, "ab..."},  // never half a character
+      {"ab\x01", 4, "ab..."},      // nor half an escape
       {"", 5, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, LogSafeText(c.in, c.max)) << c.in;

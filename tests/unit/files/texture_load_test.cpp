@@ -33,7 +33,8 @@ class TextureLoadTest : public ::testing::Test {
     lux = LUX_Impl::AcquireInstance();
     SetTextureLogSink(&Capture);
     gLines.clear();
-    dir = fs::temp_directory_path() / ("lumaris_texload_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir = fs::temp_directory_path() /
+          ("lumaris_texload_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(dir / "Tex");
     base = (dir / "Tex").string();
   }
@@ -105,11 +106,13 @@ TEST_F(TextureLoadTest, DiagnosisOfAnUnresolvedName) {
   EXPECT_FALSE(PrepareTexturePicture(base + "/missing", "", t));
   ASSERT_GE(gLines.size(), 2u);
   EXPECT_EQ(TextureLogLevel::Error, gLines[0].level);
-  EXPECT_EQ("TextureLoad: Specified wrong texture file name \"" + base + "/missing\" \n"
-            "fileExists: false\n"
-            "fileExt:\t \"\"\n"
-            "fileName:\t \"missing\"\n"
-            "filePath:\t \"" + base + "\"\n",
+  EXPECT_EQ("TextureLoad: Specified wrong texture file name \"" + base +
+                "/missing\" \n"
+                "fileExists: false\n"
+                "fileExt:\t \"\"\n"
+                "fileName:\t \"missing\"\n"
+                "filePath:\t \"" +
+                base + "\"\n",
             gLines[0].text);
   EXPECT_EQ("Folder contents :\n", gLines[1].text);
   std::vector<std::string> listed;
@@ -129,8 +132,7 @@ TEST_F(TextureLoadTest, BadPictureDataGivesTheDeviceMessage) {
   PreparedTexture t;
   EXPECT_FALSE(PrepareTexturePicture(base + "/broken", "", t));
   ASSERT_FALSE(gLines.empty());
-  EXPECT_EQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767\nFileName: " + base +
-                "/broken.png",
+  EXPECT_EQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767\nFileName: " + base + "/broken.png",
             gLines[0].text);
   EXPECT_EQ(nullptr, TextureLoad(base + "/broken"));
 }
@@ -141,9 +143,9 @@ TEST(TextureEdges, RepeatLastColumnThenRow) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) px[y * 5 + x] = static_cast<uint32_t>(10 * y + x);
   ExtendEdges(px.data(), 3, 2, 5, 4);
-  EXPECT_EQ(2u, px[3]);    // column 3 repeats column 2
+  EXPECT_EQ(2u, px[3]);  // column 3 repeats column 2
   EXPECT_EQ(12u, px[8]);
-  EXPECT_EQ(0xDEADu, px[4]);  // column 4 untouched
+  EXPECT_EQ(0xDEADu, px[4]);                                     // column 4 untouched
   for (int x = 0; x < 4; ++x) EXPECT_EQ(px[5 + x], px[10 + x]);  // row 2 repeats row 1, 4 pixels
   EXPECT_EQ(0xDEADu, px[14]);
   EXPECT_EQ(0xDEADu, px[15]);  // row 3 untouched

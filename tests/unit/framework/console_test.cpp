@@ -210,16 +210,16 @@ TEST_F(ConsoleTest, CtrlVPastesTheClipboardText) {
 }
 
 TEST_F(ConsoleTest, LinesGoToTheScriptsAndResultsToTheOutput) {
-  ASSERT_TRUE(host.DoString(
-      "CONSOLE_SEEN = {}\n"
-      "function ProcessConsoleCommand(c, line)\n"
-      "  CONSOLE_SEEN[#CONSOLE_SEEN + 1] = line\n"
-      "  if line == 'num' then return 5 end\n"
-      "  if line == 'nil' then return nil end\n"
-      "  if line == 'boom' then error('bad command') end\n"
-      "  c:Log('logged ' .. line)\n"
-      "  return 'done ' .. line\n"
-      "end"));
+  ASSERT_TRUE(
+      host.DoString("CONSOLE_SEEN = {}\n"
+                    "function ProcessConsoleCommand(c, line)\n"
+                    "  CONSOLE_SEEN[#CONSOLE_SEEN + 1] = line\n"
+                    "  if line == 'num' then return 5 end\n"
+                    "  if line == 'nil' then return nil end\n"
+                    "  if line == 'boom' then error('bad command') end\n"
+                    "  c:Log('logged ' .. line)\n"
+                    "  return 'done ' .. line\n"
+                    "end"));
   Type("  hello world  ");
   Enter();
   EXPECT_EQ("", console->GetInput());
@@ -242,8 +242,10 @@ TEST_F(ConsoleTest, OutputKeepsTheNewest25AndNumbersHaveNineDigits) {
   ASSERT_EQ(CConsole::kMaxOutputLines, console->GetOutput().size());
   EXPECT_EQ("line 30", console->GetOutput().front());
   EXPECT_EQ("line 6", console->GetOutput().back());
-  struct { double in; const char* out; } cases[] = {
-      {0.1, "0.100000001"}, {100, "100"}, {-2.5, "-2.5"}, {1e10, "1e+10"}, {1.0 / 3, "0.333333343"}};
+  struct {
+    double in;
+    const char* out;
+  } cases[] = {{0.1, "0.100000001"}, {100, "100"}, {-2.5, "-2.5"}, {1e10, "1e+10"}, {1.0 / 3, "0.333333343"}};
   for (const auto& c : cases) EXPECT_EQ(c.out, CConsole::FormatNumber(c.in)) << c.in;
   ASSERT_TRUE(host.DoString("Console:Log(0.1); Console:Log('text')"));
   EXPECT_EQ("text", console->GetOutput()[0]);
@@ -254,15 +256,15 @@ TEST_F(ConsoleTest, OutputKeepsTheNewest25AndNumbersHaveNineDigits) {
 }
 
 TEST_F(ConsoleTest, RunFileExecutesItsLinesAndSkipsCommentsAndEmptyLines) {
-  ASSERT_TRUE(host.DoString(
-      "RUN_LINES = {}\n"
-      "function ProcessConsoleCommand(c, line) RUN_LINES[#RUN_LINES + 1] = line return '' end"));
+  ASSERT_TRUE(
+      host.DoString("RUN_LINES = {}\n"
+                    "function ProcessConsoleCommand(c, line) RUN_LINES[#RUN_LINES + 1] = line return '' end"));
   const std::string path = (dir / "Commands.txt").string();
   std::ofstream(path) << "first\n\n; a comment\n  indented \r\nlast";
   EXPECT_TRUE(console->RunFile(path));
-  EXPECT_TRUE(host.DoString(
-      "assert(#RUN_LINES == 3, #RUN_LINES)\n"
-      "assert(RUN_LINES[1] == 'first' and RUN_LINES[2] == '  indented ' and RUN_LINES[3] == 'last')"));
+  EXPECT_TRUE(
+      host.DoString("assert(#RUN_LINES == 3, #RUN_LINES)\n"
+                    "assert(RUN_LINES[1] == 'first' and RUN_LINES[2] == '  indented ' and RUN_LINES[3] == 'last')"));
   EXPECT_FALSE(console->RunFile((dir / "missing.txt").string()));
   EXPECT_EQ("Error: No such file or directory", console->GetOutput().front());
   host.SetGlobal("MISSING_FILE", (dir / "missing.txt").string());

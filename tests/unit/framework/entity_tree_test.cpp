@@ -115,7 +115,7 @@ TEST_F(EntityTree, ScreenValuesFollowEveryChangeUpTheChain) {
   struct Locals {
     float x, y, angle, scale, opacity;
   };
-  auto build = [this](const Locals (&l)[3], bool attached) {
+  auto build = [this](const Locals(&l)[3], bool attached) {
     CEntity* chain[3];
     for (int i = 0; i < 3; ++i) {
       chain[i] = Make();
@@ -145,11 +145,11 @@ TEST_F(EntityTree, ScreenValuesFollowEveryChangeUpTheChain) {
   auto same = [&](const char* what) {
     SCOPED_TRACE(what);
     // The leaf's values first: building the fresh tree is itself a change.
-    const float got[6] = {leaf->GetScrX(), leaf->GetScrY(), leaf->GetScrAngle(), leaf->GetScrScaleX(),
-                          leaf->GetScrOpacity(), leaf->GetScrXUnrotated()};
+    const float got[6] = {leaf->GetScrX(),      leaf->GetScrY(),       leaf->GetScrAngle(),
+                          leaf->GetScrScaleX(), leaf->GetScrOpacity(), leaf->GetScrXUnrotated()};
     const CEntity* fresh = build(l, true);
-    const float want[6] = {fresh->GetScrX(), fresh->GetScrY(), fresh->GetScrAngle(), fresh->GetScrScaleX(),
-                           fresh->GetScrOpacity(), fresh->GetScrXUnrotated()};
+    const float want[6] = {fresh->GetScrX(),      fresh->GetScrY(),       fresh->GetScrAngle(),
+                           fresh->GetScrScaleX(), fresh->GetScrOpacity(), fresh->GetScrXUnrotated()};
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(want[i], got[i]) << "value " << i;
     leaf->GetScrX();  // kept again before the next change
   };

@@ -30,9 +30,7 @@ void RegisterOffsetEntity(lua_State* L) {
 
 // A class registered after the engine's bindings have run (a later batch).
 class CLateEntity : public CPadding, public CEntity {};
-void RegisterLateEntity(lua_State* L) {
-  luabind::module(L)[luabind::class_<CLateEntity, CEntity>("CLateEntity")];
-}
+void RegisterLateEntity(lua_State* L) { luabind::module(L)[luabind::class_<CLateEntity, CEntity>("CLateEntity")]; }
 
 class EntityScripts : public ::testing::Test {
  protected:
@@ -222,18 +220,10 @@ TEST_F(EntityScripts, FastMethodsReachEveryKindOfObjectWithTheSameChecks) {
     const char* object;
     const char* move;  // moves `o` to (x, y)
   } cases[] = {
-      {"sprite", "o:SetXY(x, y)"},
-      {"auto", "o:SetXY(x, y)"},
-      {"auto", "borrowed(o, x, y)"},
-      {"sprite", "borrowed(o, x, y)"},
-      {"withField", "o:SetXY(x, y)"},
-      {"withField", "borrowed(o, x, y)"},
-      {"luaObject", "o:SetXY(x, y)"},
-      {"luaObject", "borrowed(o, x, y)"},
-      {"offset", "o:SetXY(x, y)"},
-      {"offsetAsBase", "o:SetXY(x, y)"},
-      {"unbound", "o:SetXY(x, y)"},
-      {"offset", "borrowed(o, x, y)"},
+      {"sprite", "o:SetXY(x, y)"},       {"auto", "o:SetXY(x, y)"},          {"auto", "borrowed(o, x, y)"},
+      {"sprite", "borrowed(o, x, y)"},   {"withField", "o:SetXY(x, y)"},     {"withField", "borrowed(o, x, y)"},
+      {"luaObject", "o:SetXY(x, y)"},    {"luaObject", "borrowed(o, x, y)"}, {"offset", "o:SetXY(x, y)"},
+      {"offsetAsBase", "o:SetXY(x, y)"}, {"unbound", "o:SetXY(x, y)"},       {"offset", "borrowed(o, x, y)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.object) + ": " + c.move);
@@ -444,12 +434,37 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
     e.x1 = 5
     ex1 = e.x1
   )"));
-  const struct { const char* expr; double value; } cases[] = {
-      {"zx", 0}, {"zy", 0}, {"len", 5}, {"sx", 4}, {"sy", 5}, {"dx", 2}, {"dy", 3},
-      {"nx", -3}, {"ny", -4}, {"mx", 6}, {"my", 8}, {"qx", 1.5}, {"qy", 2},
-      {"up", M_PI / 2}, {"down", -M_PI / 2}, {"own", M_PI / 2}, {"ownNil", -M_PI / 2},
-      {"rx", 0}, {"ry", 1}, {"rrx", 0}, {"vx", 6},
-      {"cx1", 1}, {"cy1", 2}, {"cx2", 3}, {"cy2", 4}, {"cx2b", 10}, {"ex1", 5},
+  const struct {
+    const char* expr;
+    double value;
+  } cases[] = {
+      {"zx", 0},
+      {"zy", 0},
+      {"len", 5},
+      {"sx", 4},
+      {"sy", 5},
+      {"dx", 2},
+      {"dy", 3},
+      {"nx", -3},
+      {"ny", -4},
+      {"mx", 6},
+      {"my", 8},
+      {"qx", 1.5},
+      {"qy", 2},
+      {"up", M_PI / 2},
+      {"down", -M_PI / 2},
+      {"own", M_PI / 2},
+      {"ownNil", -M_PI / 2},
+      {"rx", 0},
+      {"ry", 1},
+      {"rrx", 0},
+      {"vx", 6},
+      {"cx1", 1},
+      {"cy1", 2},
+      {"cx2", 3},
+      {"cy2", 4},
+      {"cx2b", 10},
+      {"ex1", 5},
   };
   for (const auto& c : cases) EXPECT_NEAR(c.value, Number(c.expr), 1e-5) << c.expr;
   EXPECT_EQ("true", String("eq"));

@@ -99,12 +99,16 @@ TEST_F(SpritePoint, OwnCoordinatesFromTheHotSpotWithFlips) {
   HTEXTURE tex = PictureWithOpaque(0x7001, {{1, 0}});
   luxSprite sprite(tex, 1, 0, 2, 2);
   sprite.SetHotSpot(1, 1);
-  struct { bool flipX, flipY; float x, y; bool hit; } cases[] = {
-      {false, false, -1, -1, true},   {false, false, 0, -1, false},  {false, false, -0.5f, -0.5f, true},
-      {false, false, -1.01f, -1, false},  // one pixel left of the source rectangle
-      {false, false, 1, -1, false},   // right of the sprite
-      {true, false, 0, -1, true},     {true, false, -1, -1, false},   // mirrored: top-right
-      {false, true, -1, 0, true},     {true, true, 0, 0, true},      {true, true, -1, -1, false},
+  struct {
+    bool flipX, flipY;
+    float x, y;
+    bool hit;
+  } cases[] = {
+      {false, false, -1, -1, true},      {false, false, 0, -1, false}, {false, false, -0.5f, -0.5f, true},
+      {false, false, -1.01f, -1, false},                                // one pixel left of the source rectangle
+      {false, false, 1, -1, false},                                     // right of the sprite
+      {true, false, 0, -1, true},        {true, false, -1, -1, false},  // mirrored: top-right
+      {false, true, -1, 0, true},        {true, true, 0, 0, true},     {true, true, -1, -1, false},
   };
   for (const auto& c : cases) {
     sprite.SetFlip(c.flipX, c.flipY);
@@ -131,10 +135,10 @@ TEST_F(SpritePoint, ScreenPointsThroughScaledRotatedAndFlippedEntities) {
   luxVector local = Orrery::ScreenToSpriteLocal(*e, sprite, luxVector(110, 50));
   EXPECT_NEAR(5.0f, local.x, 1e-5);
   EXPECT_NEAR(0.0f, local.y, 1e-5);
-  EXPECT_TRUE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(105, 51)));    // texel (2,0)
-  EXPECT_FALSE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(103, 51)));   // texel (1,0)
-  EXPECT_TRUE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(101, 55)));    // texel (0,2)
-  EXPECT_FALSE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(99, 51)));    // left of the sprite
+  EXPECT_TRUE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(105, 51)));   // texel (2,0)
+  EXPECT_FALSE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(103, 51)));  // texel (1,0)
+  EXPECT_TRUE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(101, 55)));   // texel (0,2)
+  EXPECT_FALSE(Orrery::TestSpritePointImpl(*e, sprite, luxVector(99, 51)));   // left of the sprite
 
   // Flipped in x: texel (2,0) shows at column 1, texel (0,2) at column 3.
   sprite.SetFlip(true, false);
@@ -243,9 +247,13 @@ TEST(MusicPosition, SecondsAtTheStreamsOwnRate) {
   EXPECT_EQ(10.0, MusicFramesToSeconds(10 * 22050, 22050));
   EXPECT_EQ(0.5, MusicFramesToSeconds(24000, 48000));
   EXPECT_EQ(0.0, MusicFramesToSeconds(1000, 0));
-  struct { double seconds; int rate; int64_t frame; } cases[] = {
-      {1.5, 44100, 66150}, {0.99999, 44100, 44099}, {1.5, 48000, 72000}, {1.5, 22050, 33075},
-      {-1.0, 44100, 0}, {std::nan(""), 44100, 0}, {2.0, 0, 0}, {2.0, -5, 0},
+  struct {
+    double seconds;
+    int rate;
+    int64_t frame;
+  } cases[] = {
+      {1.5, 44100, 66150},      {0.99999, 44100, 44099},  {1.5, 48000, 72000}, {1.5, 22050, 33075},
+      {-1.0, 44100, 0},         {std::nan(""), 44100, 0}, {2.0, 0, 0},         {2.0, -5, 0},
       {1e30, 44100, INT64_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(c.frame, MusicSecondsToFrame(c.seconds, c.rate)) << c.seconds;

@@ -34,12 +34,19 @@ TEST(DisplayGeometry, DesktopScaledCases) {
 TEST(DisplayGeometry, WholeScreenClip) {
   const DisplayGeometry w = ComputeDisplayGeometry(false, 800, 600, 0, 0, -1, -1);
   ClipResult c = ComputeClip(w, 800, 600, 0, 0, 0, 0);
-  EXPECT_EQ(c.vx, 0); EXPECT_EQ(c.vy, 0); EXPECT_EQ(c.vw, 800); EXPECT_EQ(c.vh, 600);
+  EXPECT_EQ(c.vx, 0);
+  EXPECT_EQ(c.vy, 0);
+  EXPECT_EQ(c.vw, 800);
+  EXPECT_EQ(c.vh, 600);
 
   const DisplayGeometry d = ComputeDisplayGeometry(true, 1024, 768, 1920, 1080, 1024, 768);
   c = ComputeClip(d, 1024, 768, 0, 0, 0, 0);
-  EXPECT_EQ(c.vx, 240); EXPECT_EQ(c.vy, 0); EXPECT_EQ(c.vw, 1440); EXPECT_EQ(c.vh, 1080);
-  EXPECT_EQ(c.px, 0); EXPECT_EQ(c.pw, 1440);
+  EXPECT_EQ(c.vx, 240);
+  EXPECT_EQ(c.vy, 0);
+  EXPECT_EQ(c.vw, 1440);
+  EXPECT_EQ(c.vh, 1080);
+  EXPECT_EQ(c.px, 0);
+  EXPECT_EQ(c.pw, 1440);
 }
 
 TEST(DisplayGeometry, ClipPartlyLeftOfContentIsCut) {
@@ -59,7 +66,10 @@ TEST(DisplayGeometry, ClipPartlyLeftOfContentIsCut) {
 TEST(DisplayGeometry, ClipInsideARenderTargetIsUnscaled) {
   const DisplayGeometry d = ComputeDisplayGeometry(true, 1024, 768, 1920, 1080, 1024, 768);
   const ClipResult c = ComputeClip(d, 1024, 768, 10, 20, 300, 400, 256, 256);
-  EXPECT_EQ(c.vx, 10); EXPECT_EQ(c.vy, 20); EXPECT_EQ(c.vw, 246); EXPECT_EQ(c.vh, 236);
+  EXPECT_EQ(c.vx, 10);
+  EXPECT_EQ(c.vy, 20);
+  EXPECT_EQ(c.vw, 246);
+  EXPECT_EQ(c.vh, 236);
 }
 
 TEST(DisplayGeometry, ProjectionMapsGamePixelsToClipSpace) {
@@ -68,9 +78,11 @@ TEST(DisplayGeometry, ProjectionMapsGamePixelsToClipSpace) {
     return std::pair<float, float>(x * p.m[0] + y * p.m[4] + p.m[12], x * p.m[1] + y * p.m[5] + p.m[13]);
   };
   auto a = apply(0, 0);
-  EXPECT_FLOAT_EQ(a.first, -1); EXPECT_FLOAT_EQ(a.second, 1);  // top-left
+  EXPECT_FLOAT_EQ(a.first, -1);
+  EXPECT_FLOAT_EQ(a.second, 1);  // top-left
   auto b = apply(800, 600);
-  EXPECT_FLOAT_EQ(b.first, 1); EXPECT_FLOAT_EQ(b.second, -1);  // bottom-right
+  EXPECT_FLOAT_EQ(b.first, 1);
+  EXPECT_FLOAT_EQ(b.second, -1);  // bottom-right
 }
 
 TEST(DisplayGeometry, ViewTransform) {

@@ -36,8 +36,8 @@ struct Drawn {
     if (textures != o.textures || vertices.size() != o.vertices.size()) return false;
     for (size_t i = 0; i < vertices.size(); ++i) {
       const luxQuadVertex &a = vertices[i], &b = o.vertices[i];
-      if (a.x != b.x || a.y != b.y || a.z != b.z || a.col != b.col || a.tx != b.tx || a.ty != b.ty ||
-          a.tx2 != b.tx2 || a.ty2 != b.ty2)
+      if (a.x != b.x || a.y != b.y || a.z != b.z || a.col != b.col || a.tx != b.tx || a.ty != b.ty || a.tx2 != b.tx2 ||
+          a.ty2 != b.ty2)
         return false;
     }
     return true;
@@ -169,7 +169,8 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
          s.root->SetXY(30, 31);
          s.root->SetTextureRect(luxRect(2, 2, 4, 4));
        }},
-      {"moved and turned", [](Scene& s) {
+      {"moved and turned",
+       [](Scene& s) {
          s.root->SetXY(30, 31);
          s.root->SetAngle(0.3f);
        }},
@@ -181,21 +182,27 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
        }},
       {"child moved by its screen position", [](Scene& s) { s.child->SetScrX(77.5f); },
        [](Scene& s) { s.parent->SetAngle(-0.4f); }},
-      {"moved twice", [](Scene& s) {
+      {"moved twice",
+       [](Scene& s) {
          s.root->SetXY(30, 31);
          s.root->SetXY(33, 34);
        }},
-      {"moved, then attached", [](Scene& s) {
+      {"moved, then attached",
+       [](Scene& s) {
          s.root->SetXY(30, 31);
          s.root->AttachTo(s.parent);
        }},
-      {"moved, then detached", [](Scene& s) {
+      {"moved, then detached",
+       [](Scene& s) {
          s.child->SetXY(8, 9);
          s.child->Detach();
        }},
-      {"new parent moved", [](Scene& s) { s.other->SetXY(90, 30); },
-       [](Scene& s) { s.child->AttachTo(s.other); }},
-      {"moved while hidden", [](Scene& s) { s.root->SetXY(30, 31); s.root->Show(); },
+      {"new parent moved", [](Scene& s) { s.other->SetXY(90, 30); }, [](Scene& s) { s.child->AttachTo(s.other); }},
+      {"moved while hidden",
+       [](Scene& s) {
+         s.root->SetXY(30, 31);
+         s.root->Show();
+       },
        [](Scene& s) { s.root->Hide(); }},
       {"parent deleted by its owner, not the list", [](Scene& s) { delete s.other->GetParent(); },
        [](Scene& s) {
@@ -204,8 +211,7 @@ TEST_F(EntityQuads, AChangeOfAStandingEntityShowsInTheNextFrame) {
          owned->SetAngle(0.5f);
          s.other->AttachTo(owned);
        }},
-      {"a sprite it does not own",
-       [&shared](Scene&) { shared->SetHotSpot(2, 2); },
+      {"a sprite it does not own", [&shared](Scene&) { shared->SetHotSpot(2, 2); },
        [&shared](Scene& s) {
          shared = new luxSprite(s.textures[0], 0, 0, 4, 4);
          GiveSprite(s.other, shared, false);
@@ -237,18 +243,23 @@ TEST_F(EntityQuads, EntitiesMovedEveryFrameAreDrawnWhereTheyAre) {
   s.parent->SetScale(1.25f);
   using Step = std::function<void(Scene&)>;
   const std::vector<Step> between = {
-      {}, {}, {},
+      {},
+      {},
+      {},
       [](Scene& s) { s.root->SetTextureRect(luxRect(1, 1, 3, 3)); },
       [](Scene& s) { s.child->SetOpacity(0.5f); },
       [](Scene& s) { s.root->Hide(); },
       [](Scene& s) { s.root->Show(); },
       [](Scene& s) { s.parent->SetAngle(1.1f); },
       [](Scene& s) { s.child->Detach(); },
-      {}, {},
+      {},
+      {},
       [](Scene& s) { GiveSprite(s.root, nullptr, false); },  // drawing nothing while it moves
-      {}, {},
+      {},
+      {},
       [](Scene& s) { GiveSprite(s.root, new luxSprite(s.textures[1], 0, 0, 6, 6), true); },
-      {}, {},
+      {},
+      {},
   };
   for (size_t frame = 0; frame < between.size(); ++frame) {
     SCOPED_TRACE(frame);

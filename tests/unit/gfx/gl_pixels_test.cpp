@@ -99,8 +99,8 @@ class GlPixelsTest : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(r->BeginScene(nullptr));
     r->ClearScreen(0);
     for (int i = 0; i < n; ++i) {
-      luxQuadRecord q = Quad(static_cast<float>(i * w), 0, static_cast<float>(w), kH, 0xFF402010u, cases[i].tex,
-                             cases[i].blend);
+      luxQuadRecord q =
+          Quad(static_cast<float>(i * w), 0, static_cast<float>(w), kH, 0xFF402010u, cases[i].tex, cases[i].blend);
       q.tex2 = cases[i].mask;
       r->DrawQuad(q);
     }
@@ -327,7 +327,7 @@ TEST_P(GlPixelsTest, EveryProgramIsWarmedWithinTheFirstFramesAndDrawingIsUnchang
     r->EndScene();
     Read();
     ExpectPixel(kW / 4, kH / 2, {0x40 + (0xFF - 0x40) / 4, 0x30, 0x30}, 4);  // alpha 0x40
-    ExpectPixel(3 * kW / 4, kH / 2, {0xC0, 0x40, 0x40}, 4);                // red * 0x80 + grey
+    ExpectPixel(3 * kW / 4, kH / 2, {0xC0, 0x40, 0x40}, 4);                  // red * 0x80 + grey
     r->SubmitFrame();
   };
   for (int frame = 0; frame < 8; frame += 2) {
@@ -371,7 +371,10 @@ TEST_P(GlPixelsTest, EachFrameStartsWithClearedDepthAndStencil) {
   } cases[] = {{"depth", true}, {"stencil", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.depth) r->SetZBuffer(true); else r->SetStencilTest(true);
+    if (c.depth)
+      r->SetZBuffer(true);
+    else
+      r->SetStencilTest(true);
     ASSERT_TRUE(r->BeginScene(nullptr));
     r->ClearScreen(0);
     luxQuadRecord writer = Quad(0, 0, kW / 2, kH, 0xFF0000FFu, nullptr, LUX_BLEND_DEFAULT | LUX_BLEND_ZWRITE);
@@ -384,10 +387,13 @@ TEST_P(GlPixelsTest, EachFrameStartsWithClearedDepthAndStencil) {
     r->ClearScreen(0);
     luxQuadRecord q = Quad(0, 0, kW, kH, 0xFFFFFFFFu);
     for (auto& v : q.v) v.z = 0.5f;  // behind the first frame's depth
-    q.stencilMode = 0;                // only where the stencil is 1
+    q.stencilMode = 0;               // only where the stencil is 1
     r->DrawQuad(q);
     r->EndScene();
-    if (c.depth) r->SetZBuffer(false); else r->SetStencilTest(false);
+    if (c.depth)
+      r->SetZBuffer(false);
+    else
+      r->SetStencilTest(false);
     Read();
     ExpectPixel(kW / 4, kH / 2, {255, 255, 255});
     ExpectPixel(3 * kW / 4, kH / 2, {255, 255, 255});
@@ -425,7 +431,8 @@ TEST_P(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
   // the same states as before.
   std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) px[static_cast<size_t>(y) * kW + x] = 0xFF000000u | (x * 2) << 16 | (y * 2) << 8 | 0x40;
+    for (int x = 0; x < kW; ++x)
+      px[static_cast<size_t>(y) * kW + x] = 0xFF000000u | (x * 2) << 16 | (y * 2) << 8 | 0x40;
   luxTexture* t = r->CreateTextureFromPixels(kW, kH, px.data(), false, false);
   ASSERT_NE(t, nullptr);
   r->SetTextureFilter(false);
@@ -451,7 +458,8 @@ TEST_P(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       for (int c = 0; c < 3; ++c)
-        wrong += window[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4 + c] != back[(static_cast<size_t>(y) * kW + x) * 4 + c];
+        wrong += window[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4 + c] !=
+                 back[(static_cast<size_t>(y) * kW + x) * 4 + c];
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(back[(static_cast<size_t>(5) * kW + 7) * 4 + 2], 14);  // the picture itself: red = 2x
 
@@ -474,7 +482,6 @@ TEST_P(GlPixelsTest, WindowShowsTheBackBufferPixelForPixel) {
   ExpectPixel(9, 21, picture(9, 21));  // outside the clip
   EXPECT_TRUE(errors.empty());
 }
-
 
 // A frame with what can land differently in the window's framebuffer (rows the
 // other way up): filtered textures at fractional places, a rotated view, a clip

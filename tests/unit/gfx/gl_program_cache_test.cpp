@@ -118,9 +118,10 @@ class GlProgramCacheTest : public ::testing::Test {
         gl->SetConvertsVideo(true);  // a software rasterizer leaves it to the CPU otherwise
         // Y' 126, Cb = Cr = 128: grey 0x808080 at alpha 0x80 (the texture's alpha
         // comes from the red picture it replaces in the left half).
-        static const uint8_t planes[3][16] = {{126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126,
-                                               126, 126},
-                                              {128, 128, 128, 128}, {128, 128, 128, 128}};
+        static const uint8_t planes[3][16] = {
+            {126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126, 126},
+            {128, 128, 128, 128},
+            {128, 128, 128, 128}};
         luxVideoPicture picture;
         for (int i = 0; i < 3; ++i) {
           picture.planes[i] = planes[i];
@@ -196,8 +197,7 @@ TEST_F(GlProgramCacheTest, WrittenOnceAllAreLinkedTakenNextTimeAndRebuiltWhenDam
   // grown past what a cache of ours can be (not read at all): each time the file
   // is written anew, whole, and the next device takes every program from it.
   for (const std::string& damaged : {written.substr(0, 40) + std::string(64, '\x5A') + written.substr(104),
-                                     written.substr(0, written.size() / 2),
-                                     written + std::string(5u << 20, '\0')}) {
+                                     written.substr(0, written.size() / 2), written + std::string(5u << 20, '\0')}) {
     {
       std::ofstream out(cache, std::ios::binary | std::ios::trunc);
       out << damaged;

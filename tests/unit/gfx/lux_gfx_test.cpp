@@ -28,9 +28,7 @@ bool CountRestore() {
 
 struct LuxGfx : ::testing::Test {
   LUX_Impl* lux = nullptr;
-  void SetUp() override {
-    lux = lux::test::MakeRecordingPlatform(&lux::test::MakeRecordingBackend, 160, 120);
-  }
+  void SetUp() override { lux = lux::test::MakeRecordingPlatform(&lux::test::MakeRecordingBackend, 160, 120); }
   void TearDown() override {
     if (lux) lux->ReleaseRef();
     luxGfxState::sBackendFactory = nullptr;
@@ -139,8 +137,8 @@ TEST_F(LuxGfx, FramesOfTheLoopArePresentedOnceAtTheNextSceneOrWhenAsked) {
   lux->System_Start();
   luxSetRunnerHooks(nullptr);
   const std::vector<std::string> expected = {
-      "0 update 0", "0 begun 0", "0 hook 0",  "0 ended 0",                //
-      "1 update 0", "1 begun 1", "1 hook 1",  "1 ended 1",                //
+      "0 update 0", "0 begun 0", "0 hook 0",  "0 ended 0",               //
+      "1 update 0", "1 begun 1", "1 hook 1",  "1 ended 1",               //
       "2 update 1", "2 asked 2", "2 begun 2", "2 hook 2",  "2 ended 2",  //
       "3 update 2", "3 begun 3", "3 hook 3",  "3 ended 3",
   };

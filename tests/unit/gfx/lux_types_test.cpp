@@ -13,25 +13,33 @@ TEST(LuxRect, GrowsFromCleanAndExcludesFarEdges) {
   EXPECT_TRUE(r.clean);
   r.AddPoint(5, 7);
   EXPECT_FALSE(r.clean);
-  EXPECT_EQ(r.x1, 5); EXPECT_EQ(r.y1, 7); EXPECT_EQ(r.x2, 5); EXPECT_EQ(r.y2, 7);
+  EXPECT_EQ(r.x1, 5);
+  EXPECT_EQ(r.y1, 7);
+  EXPECT_EQ(r.x2, 5);
+  EXPECT_EQ(r.y2, 7);
   EXPECT_FALSE(r.ContainsPoint(5, 7));
   r.AddPoint(1, 10);
   r.AddPoint(8, 2);
-  EXPECT_EQ(r.x1, 1); EXPECT_EQ(r.y1, 2); EXPECT_EQ(r.x2, 8); EXPECT_EQ(r.y2, 10);
+  EXPECT_EQ(r.x1, 1);
+  EXPECT_EQ(r.y1, 2);
+  EXPECT_EQ(r.x2, 8);
+  EXPECT_EQ(r.y2, 10);
   EXPECT_TRUE(r.ContainsPoint(1, 2));
   EXPECT_FALSE(r.ContainsPoint(8, 5));
   EXPECT_FALSE(r.ContainsPoint(5, 10));
   r.Reset();
   r.AddPoint(100, 100);
-  EXPECT_EQ(r.x1, 100); EXPECT_EQ(r.x2, 100);
+  EXPECT_EQ(r.x1, 100);
+  EXPECT_EQ(r.x2, 100);
 }
 
 TEST(LuxRect, OverlapsExcludesTouchingEdges) {
-  struct Case { luxRect a, b; bool overlaps; } cases[] = {
-      {{0, 0, 10, 10}, {10, 0, 20, 10}, false},
-      {{0, 0, 10, 10}, {9, 0, 20, 10}, true},
-      {{0, 0, 10, 10}, {0, 10, 10, 20}, false},
-      {{0, 0, 10, 10}, {2, 2, 3, 3}, true},
+  struct Case {
+    luxRect a, b;
+    bool overlaps;
+  } cases[] = {
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, false},     {{0, 0, 10, 10}, {9, 0, 20, 10}, true},
+      {{0, 0, 10, 10}, {0, 10, 10, 20}, false},     {{0, 0, 10, 10}, {2, 2, 3, 3}, true},
       {{0, 0, 10, 10}, {-5, -5, 0.5f, 0.5f}, true},
   };
   for (const auto& c : cases) {

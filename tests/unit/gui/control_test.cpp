@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "support/FakeGuiInput.h"
-#include "framework/EntityManager.h"
-#include "gui/GUIControl.h"
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
+#include "framework/EntityManager.h"
+#include "gui/GUIControl.h"
 #include "script/ScriptHost.h"
+#include "support/FakeGuiInput.h"
 
 using Orrery::CGUIControl;
 
@@ -140,8 +140,9 @@ TEST_F(ControlFixture, ClickIsPressOverThenReleaseWhileHovered) {
 }
 
 TEST_F(ControlFixture, OneClickOverTwoEqualControlsRunsOneAction) {
-  host.DoString("first, second = 0, 0 function OnFirst() first = first + 1 end "
-                "function OnSecond() second = second + 1 end");
+  host.DoString(
+      "first, second = 0, 0 function OnFirst() first = first + 1 end "
+      "function OnSecond() second = second + 1 end");
   ProbeControl* a = Make(0, 0, 100, 100);
   ProbeControl* b = Make(0, 0, 100, 100);
   a->SetAction("OnFirst");

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "support/FakeGuiInput.h"
-#include "support/FakeResourceBackend.h"
 #include "Orrery/Engine/AnimExEntity.h"
 #include "Orrery/Engine/Animation.h"
-#include "platform/resources/ResourceManager.h"
 #include "framework/EntityManager.h"
 #include "gui/ButtonEntity.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/resources/ResourceManager.h"
 #include "screens/ScreenController.h"
 #include "script/ScriptHost.h"
+#include "support/FakeGuiInput.h"
+#include "support/FakeResourceBackend.h"
 #include "support/ScriptValues.h"
 
 using Orrery::CScreenController;

@@ -170,8 +170,9 @@ TEST_F(ButtonFixture, PictureTable) {
 
 TEST_F(ButtonFixture, ListenerHearsPressDepressThenActionAndChangesOnly) {
   CScriptHost& host = CScriptHost::Instance();
-  host.DoString("order = '' function OnB() order = order .. 'action' end "
-                "function EnterB() order = order .. 'E' end function LeaveB() order = order .. 'L' end");
+  host.DoString(
+      "order = '' function OnB() order = order .. 'action' end "
+      "function EnterB() order = order .. 'E' end function LeaveB() order = order .. 'L' end");
   ListenerLog log;
   CButtonEntity* b = Make("B", &log);
   b->SetAction("OnB");

@@ -110,7 +110,10 @@ TEST_F(Fixture, SliderValueAndKnobEdgeCases) {
   EXPECT_EQ(errors + 4, host.ErrorCount());
   EXPECT_EQ(1.5f, s->GetValue());
   host.DoString("slider = nil");
-  const struct { float v; int frame; } frames[] = {{0, 0}, {0.05f, 1}, {0.5f, 5}, {1, 9}};
+  const struct {
+    float v;
+    int frame;
+  } frames[] = {{0, 0}, {0.05f, 1}, {0.5f, 5}, {1, 9}};
   for (auto f : frames) {
     s->SetValue(f.v);
     EXPECT_EQ(f.frame, s->NumbersFrame()) << f.v;
@@ -160,8 +163,8 @@ TEST_F(Fixture, TextFieldFilterTable) {
       {false, false, true, "a1 (", "a1 ("},
       {false, false, true, "!,%s%n", "sn"},
       {false, false, false, "a b_c", "abc"},
-      {true, false, true, "\xC3\xA4\xC3\x85\xC3\xA9", "\xC3\xA4\xC3\x85"},                 // ä Å kept, é not
-      {false, true, true, "\xD0\x96\xD1\x8F\xD0\x81\xC3\xA4", "\xD0\x96\xD1\x8F"},         // Ж я kept, Ё ä not
+      {true, false, true, "\xC3\xA4\xC3\x85\xC3\xA9", "\xC3\xA4\xC3\x85"},          // ä Å kept, é not
+      {false, true, true, "\xD0\x96\xD1\x8F\xD0\x81\xC3\xA4", "\xD0\x96\xD1\x8F"},  // Ж я kept, Ё ä not
   };
   for (const Case& c : cases) {
     f->SetText("");
@@ -185,9 +188,14 @@ TEST_F(Fixture, TextFieldLengthBackspaceEnterAndCaret) {
   f->SetEditable(true);
   f->SetAcceptsCyrillicCharacters(true);
   f->SetMaxLength(3);
-  input.typed = "\xD0\x96" "bcd";
+  input.typed =
+      "\xD0\x96"
+      "bcd";
   Frame();
-  EXPECT_EQ("\xD0\x96" "bc", f->GetText());
+  EXPECT_EQ(
+      "\xD0\x96"
+      "bc",
+      f->GetText());
   EXPECT_EQ(3, f->Length());
   EXPECT_TRUE(f->IsCaretVisible());
   input.control = 8;

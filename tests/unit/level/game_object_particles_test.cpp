@@ -108,9 +108,7 @@ TEST_F(ObjectParticles, AFollowingSystemWandersOverThePicture) {
   // The points are random: step until every edge of the picture has been reached
   // (a few hundred frames on average; the bound only stops a broken wander), and
   // never a point outside it.
-  const auto reachedEdges = [&] {
-    return minX == -50.0f && maxX == 50.0f && minY == -25.0f && maxY == 25.0f;
-  };
+  const auto reachedEdges = [&] { return minX == -50.0f && maxX == 50.0f && minY == -25.0f && maxY == 25.0f; };
   for (int i = 0; i < 100000 && !reachedEdges(); ++i) {
     list.Update(0.01f);
     minX = std::min(minX, wander->GetX());

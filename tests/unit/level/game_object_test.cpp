@@ -6,9 +6,9 @@
 #include "LevelTestSupport.h"
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/ObjectHitTest.h"
-#include "src/Physics/PhysicsObject.h"
 #include "screens/GameScreen.h"
 #include "script/ScriptLuabind.h"
+#include "src/Physics/PhysicsObject.h"
 
 using Orrery::CGameObjectBase;
 using Orrery::CGameScreen;
@@ -148,12 +148,19 @@ TEST_F(GameObjects, APictureHasOneOwnerAndOtherObjectsRefuseIt) {
   } cases[] = {
       {"constructor", [&] { EXPECT_EQ(nullptr, (new CGameObject("c", p, 0, 0, 0, 0, 1, 1))->GetAnimation()); }, 1},
       {"CreateObject", [&] { EXPECT_EQ(nullptr, screen->CreateObject("d", p, 0, 0, 0, 0, 1, 1)->GetAnimation()); }, 1},
-      {"ReplaceAnimation", [&] { b->ReplaceAnimation(p); EXPECT_EQ(bOwn, b->GetAnimation()); }, 1},
-      {"no factory", [&] {
+      {"ReplaceAnimation",
+       [&] {
+         b->ReplaceAnimation(p);
+         EXPECT_EQ(bOwn, b->GetAnimation());
+       },
+       1},
+      {"no factory",
+       [&] {
          Orrery::CApplication::SetFactory(nullptr);
          EXPECT_EQ(nullptr, screen->CreateObject("e", p, 0, 0, 0, 0, 1, 1));
          Orrery::CApplication::SetFactory(std::make_shared<Orrery::CFactory>());
-       }, 0},
+       },
+       0},
   };
   for (const auto& c : cases) {
     const size_t before = log.Count(refused);
@@ -323,9 +330,10 @@ TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
   list.Update(0);
   host.SetGlobal("a", a);
   host.SetGlobal("b", b);
-  ASSERT_TRUE(Run("a:RegisterPhysicsObject(); b:RegisterPhysicsObject(); a:SetAsBox(); b:SetAsBox()\n"
-                  "p = a:GetPhysicsObject(); p:SetActive(true); joint = p:PrismaticJoin(b)\n"
-                  "nan, inf = 0/0, 1/0"));
+  ASSERT_TRUE(
+      Run("a:RegisterPhysicsObject(); b:RegisterPhysicsObject(); a:SetAsBox(); b:SetAsBox()\n"
+          "p = a:GetPhysicsObject(); p:SetActive(true); joint = p:PrismaticJoin(b)\n"
+          "nan, inf = 0/0, 1/0"));
   struct {
     const char* call;
     const char* error;
@@ -345,7 +353,8 @@ TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
       {"p:SetHotSpot(nan, 0)", "CPhysicsObject:SetHotSpot: argument 1 is NaN"},
       {"p:SetDragForce(inf)", "CPhysicsObject:SetDragForce: argument 1 is infinite"},
       {"joint:SetLimits(0, nan)", "b2PrismaticJoint:SetLimits: argument 2 is NaN"},
-      {"joint:SetLimits(2, 1)", "b2PrismaticJoint:SetLimits: the lower limit 2.000000 is above the upper limit 1.000000"},
+      {"joint:SetLimits(2, 1)",
+       "b2PrismaticJoint:SetLimits: the lower limit 2.000000 is above the upper limit 1.000000"},
       {"joint:SetMaxMotorForce(inf)", "b2PrismaticJoint:SetMaxMotorForce: argument 1 is infinite"},
       {"SetGravity(0, nan)", "SetGravity: argument 2 is NaN"},
       {"CreateEdge(0, 0, inf, 0)", "CreateEdge: argument 3 is infinite"},
@@ -365,9 +374,11 @@ TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
   const b2Vec2 kept = b->GetPhysicsObject()->GetBody()->GetPosition();
   EXPECT_FLOAT_EQ(200.0f, kept.x);
   EXPECT_FLOAT_EQ(50.0f, kept.y);
-  ASSERT_TRUE(Run("b:GetPhysicsObject():BindWithCentre(); b:GetPhysicsObject():SetDensity(1e38)\n"
-                  "b:GetPhysicsObject():BindWithCentre()"));
-  EXPECT_EQ(1u, log.Count(CGameLog::Escape("DragBody: the body's position or mass is not a finite number; it is not held")));
+  ASSERT_TRUE(
+      Run("b:GetPhysicsObject():BindWithCentre(); b:GetPhysicsObject():SetDensity(1e38)\n"
+          "b:GetPhysicsObject():BindWithCentre()"));
+  EXPECT_EQ(
+      1u, log.Count(CGameLog::Escape("DragBody: the body's position or mass is not a finite number; it is not held")));
   for (int i = 0; i < 3; ++i) {
     world->Step(1.0f / 60.0f);
     list.Update(1.0f / 60.0f);

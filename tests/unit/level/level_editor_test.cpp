@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "LevelTestSupport.h"
+#include "platform/core/LUX_Impl.h"
 #include "screens/GameScreen.h"
 #include "src/Editor/LevelEditor.h"
 #include "src/Editor/LevelEditorHost.h"
-#include "platform/core/LUX_Impl.h"
 #include "src/Game/PlayField.h"
 #include "support/FakeGuiInput.h"
 
@@ -94,11 +94,11 @@ class LevelEditorTest : public leveltest::LevelTest {
 TEST_F(LevelEditorTest, ControlsAreBuiltAboveTheSceneAndRemovedAgain) {
   Make("a", 100, 100, 7.6f);
   Open();
-  const char* controls[] = {"ed_control_base", "ed_sizer_0", "ed_sizer_1", "ed_sizer_2", "ed_sizer_3",
-                            "ed_mover", "ed_rotator", "ed_bttn_left", "ed_bttn_up", "ed_bttn_right",
-                            "ed_bttn_down", "ed_bttn_push", "ed_bttn_pop", "ed_bttn_clock",
-                            "ed_bttn_counterclock", "ed_bttn_save", "ed_bttn_reset", "object_x", "object_y",
-                            "object_z", "object_a"};
+  const char* controls[] = {"ed_control_base", "ed_sizer_0",    "ed_sizer_1",   "ed_sizer_2",    "ed_sizer_3",
+                            "ed_mover",        "ed_rotator",    "ed_bttn_left", "ed_bttn_up",    "ed_bttn_right",
+                            "ed_bttn_down",    "ed_bttn_push",  "ed_bttn_pop",  "ed_bttn_clock", "ed_bttn_counterclock",
+                            "ed_bttn_save",    "ed_bttn_reset", "object_x",     "object_y",      "object_z",
+                            "object_a"};
   for (const char* name : controls) EXPECT_TRUE(field->HasObject(name)) << name;
   Orrery::CGameObjectBase* base = field->GetObject("ed_control_base");
   ASSERT_NE(nullptr, base);
@@ -131,9 +131,9 @@ TEST_F(LevelEditorTest, ButtonsNudgeTheSelectionAndRecordOnce) {
     const char* button;
     float dx, dy, dz, degrees;
   } cases[] = {
-      {"ed_bttn_left", -1, 0, 0, 0},  {"ed_bttn_right", 1, 0, 0, 0},       {"ed_bttn_up", 0, -1, 0, 0},
-      {"ed_bttn_down", 0, 1, 0, 0},   {"ed_bttn_push", 0, 0, 1, 0},        {"ed_bttn_pop", 0, 0, -1, 0},
-      {"ed_bttn_clock", 0, 0, 0, 1},  {"ed_bttn_counterclock", 0, 0, 0, -1}, {"ed_bttn_save", 0, 0, 0, 0},
+      {"ed_bttn_left", -1, 0, 0, 0}, {"ed_bttn_right", 1, 0, 0, 0},         {"ed_bttn_up", 0, -1, 0, 0},
+      {"ed_bttn_down", 0, 1, 0, 0},  {"ed_bttn_push", 0, 0, 1, 0},          {"ed_bttn_pop", 0, 0, -1, 0},
+      {"ed_bttn_clock", 0, 0, 0, 1}, {"ed_bttn_counterclock", 0, 0, 0, -1}, {"ed_bttn_save", 0, 0, 0, 0},
   };
   CGameObject* a = Make("a", 100, 100, 2);
   Open();
@@ -237,10 +237,8 @@ TEST_F(LevelEditorTest, HandlesOnScaledAndRotatedObjects) {
     float x, y, scaleX, scaleY, degrees;
     float left, top, right, bottom;
   } cases[] = {
-      {200, 200, 1, 1, 0, 180, 190, 220, 210},
-      {200.7f, 150.2f, 2, 1.5f, 0, 160, 135, 240, 165},
-      {200, 200, 1, 1, 30, 180, 190, 220, 210},
-      {300, 300, 0.5f, 3, 90, 290, 270, 310, 330},
+      {200, 200, 1, 1, 0, 180, 190, 220, 210},  {200.7f, 150.2f, 2, 1.5f, 0, 160, 135, 240, 165},
+      {200, 200, 1, 1, 30, 180, 190, 220, 210}, {300, 300, 0.5f, 3, 90, 290, 270, 310, 330},
       {300, 300, -1, 1, 0, 320, 290, 280, 310},  // mirrored: left and right swap
   };
   for (const auto& c : cases) {
@@ -250,8 +248,11 @@ TEST_F(LevelEditorTest, HandlesOnScaledAndRotatedObjects) {
     o->SetAngle(c.degrees * kPi / 180);
     Open();
     Select(o);
-    const float expect[6][2] = {{c.left, c.top},    {c.right, c.top}, {c.right, c.bottom},
-                                {c.left, c.bottom}, {std::trunc(c.x), std::trunc(c.y)},
+    const float expect[6][2] = {{c.left, c.top},
+                                {c.right, c.top},
+                                {c.right, c.bottom},
+                                {c.left, c.bottom},
+                                {std::trunc(c.x), std::trunc(c.y)},
                                 {std::trunc(c.x), c.top}};
     const char* names[6] = {"ed_sizer_0", "ed_sizer_1", "ed_sizer_2", "ed_sizer_3", "ed_mover", "ed_rotator"};
     list.Update(0);
@@ -456,8 +457,7 @@ TEST_F(LevelEditorTest, TheHostTurnsTheFramesMouseIntoSelectionAndDrags) {
 TEST_F(LevelEditorTest, AGameScreensOwnObjectsAreEditedToo) {
   auto* screen = new Orrery::CGameScreen("Shore");
   list.Update(0);
-  Orrery::CGameObjectBase* shell =
-      screen->CreateObject("shell", leveltest::Picture(40, 20), 300, 300, 3.5f, 0, 1, 1);
+  Orrery::CGameObjectBase* shell = screen->CreateObject("shell", leveltest::Picture(40, 20), 300, 300, 3.5f, 0, 1, 1);
   editor = std::make_unique<CLevelEditor>(MakeEditedScene(screen));
   editor->SetEnabled(true);
   list.Update(0);

@@ -158,7 +158,7 @@ TEST_F(LevelScreens, TwoFlightsLandInOrderAndTheLastLandingEndsTheLevel) {
   ClearTrace();
   Find("a");
   Find("b");
-  Find("a");  // clicked again in flight: ignored
+  Find("a");                                 // clicked again in flight: ignored
   EXPECT_EQ("fly a|fly b|last b", Trace());  // at once, before any landing
   EXPECT_EQ(1u, log.Count("&quot;a&quot; is already flying to the panel"));
   EXPECT_EQ(nullptr, a->GetParent());

@@ -201,9 +201,9 @@ TEST_F(PlayFields, FocusGainedResumesMoviesUnderRunningParents) {
   auto* underRunning = new Movie();
   auto* underPaused = new Movie();
   auto* orphan = new Movie();
-  for (SOLVFramework::CEntity* e : {running, paused, static_cast<SOLVFramework::CEntity*>(underRunning),
-                                    static_cast<SOLVFramework::CEntity*>(underPaused),
-                                    static_cast<SOLVFramework::CEntity*>(orphan)})
+  for (SOLVFramework::CEntity* e :
+       {running, paused, static_cast<SOLVFramework::CEntity*>(underRunning),
+        static_cast<SOLVFramework::CEntity*>(underPaused), static_cast<SOLVFramework::CEntity*>(orphan)})
     list.AddEntity(e);
   underRunning->AttachTo(running);
   underPaused->AttachTo(paused);

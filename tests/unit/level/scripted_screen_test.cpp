@@ -42,9 +42,7 @@ class ScriptedScreens : public leveltest::LevelTest {
     leveltest::LevelTest::SetUp();
     std::ofstream(dir / "Inventory.lua") << kScript;
   }
-  std::string Trace() {
-    return String("table.concat(trace, '|')");
-  }
+  std::string Trace() { return String("table.concat(trace, '|')"); }
   void ClearTrace() { Run("trace = {}"); }
   void Frame(float dt = 0.1f) {
     list.Update(dt);

@@ -88,12 +88,12 @@ TEST_F(Tasks, FindsMoveNamesToTheFlyingSetAndCopiesAreIndependent) {
 TEST_F(Tasks, ScriptsBuildAndQueryTasks) {
   CScriptHost& host = CScriptHost::Instance();
   const unsigned long errors = host.ErrorCount();
-  ASSERT_TRUE(host.DoString(
-      "local t = CTask('TASK_KEY'); t:AddObject('key'); t:SetActionObject('key', true)\n"
-      "t:OnObjectFound('key')\n"
-      "__task = tostring(t:GetTextSingular()) .. ',' .. t:GetNumberOfObjects() .. ',' ..\n"
-      "  tostring(t:HasObject('key')) .. ',' .. tostring(t:HasActionObject()) .. ',' ..\n"
-      "  t:GetNumberOfObjectsWithFindAnimationPlaying()"));
+  ASSERT_TRUE(
+      host.DoString("local t = CTask('TASK_KEY'); t:AddObject('key'); t:SetActionObject('key', true)\n"
+                    "t:OnObjectFound('key')\n"
+                    "__task = tostring(t:GetTextSingular()) .. ',' .. t:GetNumberOfObjects() .. ',' ..\n"
+                    "  tostring(t:HasObject('key')) .. ',' .. tostring(t:HasActionObject()) .. ',' ..\n"
+                    "  t:GetNumberOfObjectsWithFindAnimationPlaying()"));
   lua_State* L = host.GetState();
   lua_getglobal(L, "__task");
   EXPECT_STREQ("TASK_KEY,0,false,true,1", lua_tostring(L, -1));

@@ -111,8 +111,8 @@ TEST(DeviceModes, LeavingTheWindowTakesAFullScreenKindTheDisplayOffers) {
   struct Case {
     const char* what;
     int screenW, screenH, desktopW, desktopH;
-    bool scaled;                       // DesktopScaled before the switch
-    bool windowedAfter, scaledAfter;   // the flags after it
+    bool scaled;                      // DesktopScaled before the switch
+    bool windowedAfter, scaledAfter;  // the flags after it
   } cases[] = {
       {"the game's size is no mode: desktop scaled", 64, 48, 1024, 768, false, false, true},
       {"the scaled mode's size is no mode: the game's size", 1024, 768, 1366, 768, true, false, false},

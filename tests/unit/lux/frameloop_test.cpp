@@ -87,9 +87,9 @@ TEST_F(FrameLoop, StepsAreMeasuredAndLongStepsCountAsTheFixedDelay) {
   // Frame start is 1000 (System_Initiate). Each frame reads the clock twice:
   // the step, then the new frame start.
   struct Case {
-    int fps;                         // FramesPerSecond
-    std::vector<uint32_t> clock;     // clock readings
-    std::vector<float> deltas;       // expected frame deltas
+    int fps;                      // FramesPerSecond
+    std::vector<uint32_t> clock;  // clock readings
+    std::vector<float> deltas;    // expected frame deltas
   } cases[] = {
       // No fixed rate: 16 ms, then a 500 ms step that counts as 0.01 s, then 200 ms (kept).
       {0, {1016, 1016, 1516, 1516, 1716, 1716}, {0.016f, 0.01f, 0.2f}},
@@ -115,7 +115,10 @@ TEST_F(FrameLoop, StepsAreMeasuredAndLongStepsCountAsTheFixedDelay) {
 }
 
 TEST_F(FrameLoop, FixedDelayFollowsFramesPerSecond) {
-  struct { int fps; uint32_t delay; } cases[] = {{60, 16}, {50, 20}, {0, 0}, {-1, 0}, {-5, 0}, {1000, 1}};
+  struct {
+    int fps;
+    uint32_t delay;
+  } cases[] = {{60, 16}, {50, 20}, {0, 0}, {-1, 0}, {-5, 0}, {1000, 1}};
   for (auto& c : cases) {
     lux->System_SetValue(FramesPerSecond, c.fps);
     EXPECT_EQ(c.delay, lux->mFixedDelay) << c.fps;
@@ -240,8 +243,14 @@ TEST(FramePacing, AverageRisesTowardsTheWorkTimeAndSetsTheWait) {
 
 namespace {
 int gFocusLost = 0, gFocusGain = 0, gInner = 0;
-bool FocusLost() { ++gFocusLost; return false; }
-bool FocusGain() { ++gFocusGain; return false; }
+bool FocusLost() {
+  ++gFocusLost;
+  return false;
+}
+bool FocusGain() {
+  ++gFocusGain;
+  return false;
+}
 
 // A clock that gives the window its focus back after some sleeps.
 class RefocusClock : public ScriptedClock {

@@ -15,35 +15,62 @@ using lux::os::MOD_NUM;
 using lux::os::MOD_SHIFT;
 
 TEST(KeyMap, SdlKeysGiveWindowsVirtualKeys) {
-  struct { int key, scancode; bool numLock; int vk; } cases[] = {
-      {SDLK_a, SDL_SCANCODE_A, false, 65},          {SDLK_z, SDL_SCANCODE_Z, false, 90},
-      {SDLK_0, SDL_SCANCODE_0, false, 48},          {SDLK_9, SDL_SCANCODE_9, false, 57},
-      {SDLK_F1, SDL_SCANCODE_F1, false, 112},       {SDLK_F12, SDL_SCANCODE_F12, false, 123},
-      {SDLK_RETURN, SDL_SCANCODE_RETURN, false, 13}, {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, false, 13},
-      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false, 27}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, false, 8},
-      {SDLK_TAB, SDL_SCANCODE_TAB, false, 9},       {SDLK_SPACE, SDL_SCANCODE_SPACE, false, 32},
-      {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false, 16}, {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, false, 16},
-      {SDLK_LCTRL, SDL_SCANCODE_LCTRL, false, 17},  {SDLK_RALT, SDL_SCANCODE_RALT, false, 18},
-      {SDLK_LEFT, SDL_SCANCODE_LEFT, false, 37},    {SDLK_DOWN, SDL_SCANCODE_DOWN, false, 40},
-      {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, false, 33}, {SDLK_DELETE, SDL_SCANCODE_DELETE, false, 46},
-      {SDLK_LGUI, SDL_SCANCODE_LGUI, false, 91},    {SDLK_PAUSE, SDL_SCANCODE_PAUSE, false, 19},
-      {SDLK_KP_0, SDL_SCANCODE_KP_0, true, 96},     {SDLK_KP_5, SDL_SCANCODE_KP_5, true, 101},
-      {SDLK_KP_9, SDL_SCANCODE_KP_9, true, 105},    {SDLK_KP_5, SDL_SCANCODE_KP_5, false, 12},
-      {SDLK_KP_7, SDL_SCANCODE_KP_7, false, 36},    {SDLK_KP_0, SDL_SCANCODE_KP_0, false, 45},
-      {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, true, 110}, {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, false, 46},
-      {SDLK_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY, true, 106}, {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, true, 107},
-      {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, true, 109}, {SDLK_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE, true, 111},
-      {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false, 186}, {SDLK_EQUALS, SDL_SCANCODE_EQUALS, false, 187},
-      {SDLK_COMMA, SDL_SCANCODE_COMMA, false, 188}, {SDLK_MINUS, SDL_SCANCODE_MINUS, false, 189},
-      {SDLK_PERIOD, SDL_SCANCODE_PERIOD, false, 190}, {SDLK_SLASH, SDL_SCANCODE_SLASH, false, 191},
-      {SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, false, 192}, {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, false, 219},
-      {SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH, false, 220}, {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, false, 221},
+  struct {
+    int key, scancode;
+    bool numLock;
+    int vk;
+  } cases[] = {
+      {SDLK_a, SDL_SCANCODE_A, false, 65},
+      {SDLK_z, SDL_SCANCODE_Z, false, 90},
+      {SDLK_0, SDL_SCANCODE_0, false, 48},
+      {SDLK_9, SDL_SCANCODE_9, false, 57},
+      {SDLK_F1, SDL_SCANCODE_F1, false, 112},
+      {SDLK_F12, SDL_SCANCODE_F12, false, 123},
+      {SDLK_RETURN, SDL_SCANCODE_RETURN, false, 13},
+      {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, false, 13},
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false, 27},
+      {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, false, 8},
+      {SDLK_TAB, SDL_SCANCODE_TAB, false, 9},
+      {SDLK_SPACE, SDL_SCANCODE_SPACE, false, 32},
+      {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false, 16},
+      {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, false, 16},
+      {SDLK_LCTRL, SDL_SCANCODE_LCTRL, false, 17},
+      {SDLK_RALT, SDL_SCANCODE_RALT, false, 18},
+      {SDLK_LEFT, SDL_SCANCODE_LEFT, false, 37},
+      {SDLK_DOWN, SDL_SCANCODE_DOWN, false, 40},
+      {SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, false, 33},
+      {SDLK_DELETE, SDL_SCANCODE_DELETE, false, 46},
+      {SDLK_LGUI, SDL_SCANCODE_LGUI, false, 91},
+      {SDLK_PAUSE, SDL_SCANCODE_PAUSE, false, 19},
+      {SDLK_KP_0, SDL_SCANCODE_KP_0, true, 96},
+      {SDLK_KP_5, SDL_SCANCODE_KP_5, true, 101},
+      {SDLK_KP_9, SDL_SCANCODE_KP_9, true, 105},
+      {SDLK_KP_5, SDL_SCANCODE_KP_5, false, 12},
+      {SDLK_KP_7, SDL_SCANCODE_KP_7, false, 36},
+      {SDLK_KP_0, SDL_SCANCODE_KP_0, false, 45},
+      {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, true, 110},
+      {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, false, 46},
+      {SDLK_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY, true, 106},
+      {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, true, 107},
+      {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, true, 109},
+      {SDLK_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE, true, 111},
+      {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, false, 186},
+      {SDLK_EQUALS, SDL_SCANCODE_EQUALS, false, 187},
+      {SDLK_COMMA, SDL_SCANCODE_COMMA, false, 188},
+      {SDLK_MINUS, SDL_SCANCODE_MINUS, false, 189},
+      {SDLK_PERIOD, SDL_SCANCODE_PERIOD, false, 190},
+      {SDLK_SLASH, SDL_SCANCODE_SLASH, false, 191},
+      {SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, false, 192},
+      {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, false, 219},
+      {SDLK_BACKSLASH, SDL_SCANCODE_BACKSLASH, false, 220},
+      {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, false, 221},
       {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, false, 222},
       // A German layout: the key left of '+' types u-umlaut; it keeps the position's number.
       {0xFC, SDL_SCANCODE_LEFTBRACKET, false, 219},
       // An AZERTY layout: the key typing 'a' sits where QWERTY has 'q'; the letter decides.
       {SDLK_a, SDL_SCANCODE_Q, false, 65},
-      {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, false, 20}, {SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, false, 144},
+      {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, false, 20},
+      {SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, false, 144},
   };
   for (auto& c : cases)
     EXPECT_EQ(c.vk, lux::os::VirtualKeyFromSdl(c.key, c.scancode, c.numLock))
@@ -51,24 +78,56 @@ TEST(KeyMap, SdlKeysGiveWindowsVirtualKeys) {
 }
 
 TEST(KeyMap, CharactersOfKeys) {
-  struct { int vk; unsigned mods; int layoutChar; int ch; } cases[] = {
-      {'A', 0, 0, 'a'},           {'A', MOD_SHIFT, 0, 'A'},  {'A', MOD_CAPS, 0, 'A'},
+  struct {
+    int vk;
+    unsigned mods;
+    int layoutChar;
+    int ch;
+  } cases[] = {
+      {'A', 0, 0, 'a'},
+      {'A', MOD_SHIFT, 0, 'A'},
+      {'A', MOD_CAPS, 0, 'A'},
       {'A', MOD_SHIFT | MOD_CAPS, 0, 'a'},
-      {'A', MOD_CTRL, 0, 1},      {'Z', MOD_CTRL, 0, 26},    {'C', MOD_CTRL | MOD_SHIFT, 0, 3},
-      {'1', 0, 0, '1'},           {'1', MOD_SHIFT, 0, '!'},  {'0', MOD_SHIFT, 0, ')'},
+      {'A', MOD_CTRL, 0, 1},
+      {'Z', MOD_CTRL, 0, 26},
+      {'C', MOD_CTRL | MOD_SHIFT, 0, 3},
+      {'1', 0, 0, '1'},
+      {'1', MOD_SHIFT, 0, '!'},
+      {'0', MOD_SHIFT, 0, ')'},
       {'1', MOD_CTRL, 0, 0},
-      {13, 0, 0, 13},             {8, 0, 0, 8},              {9, 0, 0, 9},
-      {27, 0, 0, 27},             {32, 0, 0, ' '},           {32, MOD_SHIFT, 0, ' '},
-      {96, MOD_NUM, 0, '0'},      {105, MOD_NUM, 0, '9'},    {106, 0, 0, '*'},
-      {107, 0, 0, '+'},           {109, 0, 0, '-'},          {110, 0, 0, '.'},
+      {13, 0, 0, 13},
+      {8, 0, 0, 8},
+      {9, 0, 0, 9},
+      {27, 0, 0, 27},
+      {32, 0, 0, ' '},
+      {32, MOD_SHIFT, 0, ' '},
+      {96, MOD_NUM, 0, '0'},
+      {105, MOD_NUM, 0, '9'},
+      {106, 0, 0, '*'},
+      {107, 0, 0, '+'},
+      {109, 0, 0, '-'},
+      {110, 0, 0, '.'},
       {111, 0, 0, '/'},
-      {186, 0, 0, ';'},           {186, MOD_SHIFT, 0, ':'},  {187, MOD_SHIFT, 0, '+'},
-      {188, 0, 0, ','},           {189, MOD_SHIFT, 0, '_'},  {190, 0, 0, '.'},
-      {191, MOD_SHIFT, 0, '?'},   {192, 0, 0, '`'},          {219, 0, 0, '['},
-      {220, MOD_SHIFT, 0, '|'},   {221, 0, 0, ']'},          {222, MOD_SHIFT, 0, '"'},
-      {112, 0, 0, 0},             {37, 0, 0, 0},             {16, MOD_SHIFT, 0, 0},
-      {46, 0, 0, 0},              {12, 0, 0, 0},
-      {219, 0, 0xFC, '['},        {0, 0, 0xFC, 0xFC},        {0, MOD_SHIFT, 0xFC, 0xDC},
+      {186, 0, 0, ';'},
+      {186, MOD_SHIFT, 0, ':'},
+      {187, MOD_SHIFT, 0, '+'},
+      {188, 0, 0, ','},
+      {189, MOD_SHIFT, 0, '_'},
+      {190, 0, 0, '.'},
+      {191, MOD_SHIFT, 0, '?'},
+      {192, 0, 0, '`'},
+      {219, 0, 0, '['},
+      {220, MOD_SHIFT, 0, '|'},
+      {221, 0, 0, ']'},
+      {222, MOD_SHIFT, 0, '"'},
+      {112, 0, 0, 0},
+      {37, 0, 0, 0},
+      {16, MOD_SHIFT, 0, 0},
+      {46, 0, 0, 0},
+      {12, 0, 0, 0},
+      {219, 0, 0xFC, '['},
+      {0, 0, 0xFC, 0xFC},
+      {0, MOD_SHIFT, 0xFC, 0xDC},
   };
   for (auto& c : cases)
     EXPECT_EQ(c.ch, lux::os::CharacterForKey(c.vk, c.mods, c.layoutChar)) << "vk " << c.vk << " mods " << c.mods;
@@ -77,8 +136,7 @@ TEST(KeyMap, CharactersOfKeys) {
 TEST(KeyMap, ModifierBitsFromSdl) {
   EXPECT_EQ(MOD_SHIFT, lux::os::ModifiersFromSdl(KMOD_RSHIFT));
   EXPECT_EQ(MOD_CTRL | MOD_ALT, lux::os::ModifiersFromSdl(KMOD_LCTRL | KMOD_RALT));
-  EXPECT_EQ(MOD_CAPS | MOD_NUM | lux::os::MOD_SCROLL,
-            lux::os::ModifiersFromSdl(KMOD_CAPS | KMOD_NUM | KMOD_SCROLL));
+  EXPECT_EQ(MOD_CAPS | MOD_NUM | lux::os::MOD_SCROLL, lux::os::ModifiersFromSdl(KMOD_CAPS | KMOD_NUM | KMOD_SCROLL));
   EXPECT_EQ(0u, lux::os::ModifiersFromSdl(KMOD_NONE));
 }
 
@@ -202,8 +260,9 @@ TEST_F(Input, WindowsKeyAloneGivesOnlyItsRelease) {
 
 TEST_F(Input, MouseEventsAreConfinedToTheScreenInWindowedMode) {
   lux->System_SetFlag(Windowed, true);
-  struct { float wx, wy, gx, gy; } cases[] = {
-      {-5, 10, 0, 10}, {1024 + 10, 10, 1023, 10}, {10, -1, 10, 0}, {10, 768, 10, 767}, {512, 384, 512, 384}};
+  struct {
+    float wx, wy, gx, gy;
+  } cases[] = {{-5, 10, 0, 10}, {1024 + 10, 10, 1023, 10}, {10, -1, 10, 0}, {10, 768, 10, 767}, {512, 384, 512, 384}};
   for (auto& c : cases) {
     lux::os::OsEvent ev;
     ev.type = lux::os::OsEventType::MouseMove;
@@ -263,7 +322,9 @@ TEST_F(Input, DesktopScaledMouseIsConfinedToTheContentArea) {
   EXPECT_EQ(0, g.offY);
   EXPECT_EQ(157, g.marginX);
   EXPECT_EQ(0, g.marginY);
-  struct { float wx, gx; } cases[] = {{0, 111}, {240, 111}, {1919, 912}, {960, 512}};
+  struct {
+    float wx, gx;
+  } cases[] = {{0, 111}, {240, 111}, {1919, 912}, {960, 512}};
   for (auto& c : cases) {
     lux::os::OsEvent ev;
     ev.type = lux::os::OsEventType::MouseMove;
@@ -294,10 +355,27 @@ TEST(ScreenGeometry, NeutralOutsideDesktopScaledAndMarginsNeverNegativeBeyondOff
 }
 
 TEST_F(Input, KeyLabels) {
-  struct { int key; const char* label; } cases[] = {
-      {1, "Left Mouse Button"}, {8, "Backspace"}, {13, "Enter"}, {27, "Escape"}, {48, "0"}, {57, "9"},
-      {65, "A"}, {90, "Z"}, {96, "NumPad 0"}, {105, "NumPad 9"}, {112, "F1"}, {123, "F12"},
-      {186, "Semicolon"}, {222, "Apostrophe"}, {3, "?"}, {255, "?"}, {-1, "?"}, {256, "?"}};
+  struct {
+    int key;
+    const char* label;
+  } cases[] = {{1, "Left Mouse Button"},
+               {8, "Backspace"},
+               {13, "Enter"},
+               {27, "Escape"},
+               {48, "0"},
+               {57, "9"},
+               {65, "A"},
+               {90, "Z"},
+               {96, "NumPad 0"},
+               {105, "NumPad 9"},
+               {112, "F1"},
+               {123, "F12"},
+               {186, "Semicolon"},
+               {222, "Apostrophe"},
+               {3, "?"},
+               {255, "?"},
+               {-1, "?"},
+               {256, "?"}};
   for (auto& c : cases) EXPECT_STREQ(c.label, lux->Input_GetKeyLabel(c.key)) << c.key;
 }
 

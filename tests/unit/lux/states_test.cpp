@@ -27,16 +27,29 @@ TEST(LuxInterface, OnlyVersion0x180IsServed) {
 }
 
 TEST_F(LuxFixture, Defaults) {
-  struct { luxBoolState s; bool v; } flags[] = {
-      {Windowed, false}, {ZBuffer, false}, {TextureFilter, true}, {UseSound, true}, {KeepRunning, false},
-      {HideCursor, true}, {DesktopScaled, false}, {ClampTextures, false}, {FramePacing, false},
-      {StencilTest, false}, {static_cast<luxBoolState>(7), false}};
+  struct {
+    luxBoolState s;
+    bool v;
+  } flags[] = {{Windowed, false},
+               {ZBuffer, false},
+               {TextureFilter, true},
+               {UseSound, true},
+               {KeepRunning, false},
+               {HideCursor, true},
+               {DesktopScaled, false},
+               {ClampTextures, false},
+               {FramePacing, false},
+               {StencilTest, false},
+               {static_cast<luxBoolState>(7), false}};
   for (auto& f : flags) EXPECT_EQ(f.v, lux->System_GetFlag(f.s)) << f.s;
-  struct { luxValueState s; int v; } values[] = {
-      {ScreenWidth, 800}, {ScreenHeight, 600}, {ScreenBpp, 32}, {SampleRate, 44100}, {EffectsVolume, 100},
-      {MusicVolume, 100}, {StreamVolume, 100}, {FramesPerSecond, 0}, {PowerStatus, -2}, {DesktopWidth, 800},
-      {DesktopHeight, 600}, {ContentWidth, -1}, {ContentHeight, -1}, {StencilMode, 0},
-      {static_cast<luxValueState>(99), 0}};
+  struct {
+    luxValueState s;
+    int v;
+  } values[] = {{ScreenWidth, 800},  {ScreenHeight, 600},  {ScreenBpp, 32},
+                {SampleRate, 44100}, {EffectsVolume, 100}, {MusicVolume, 100},
+                {StreamVolume, 100}, {FramesPerSecond, 0}, {PowerStatus, -2},
+                {DesktopWidth, 800}, {DesktopHeight, 600}, {ContentWidth, -1},
+                {ContentHeight, -1}, {StencilMode, 0},     {static_cast<luxValueState>(99), 0}};
   for (auto& v : values) EXPECT_EQ(v.v, lux->System_GetValue(v.s)) << v.s;
   EXPECT_STREQ("LUX", lux->System_GetText(WindowTitle));
   EXPECT_EQ(nullptr, lux->System_GetText(IniFile));
@@ -48,8 +61,14 @@ TEST_F(LuxFixture, Defaults) {
 namespace {
 int gBefore = 0, gAfter = 0;
 bool gBeforeAnswer = false;
-bool BeforeToggle() { ++gBefore; return gBeforeAnswer; }
-bool AfterToggle() { ++gAfter; return true; }
+bool BeforeToggle() {
+  ++gBefore;
+  return gBeforeAnswer;
+}
+bool AfterToggle() {
+  ++gAfter;
+  return true;
+}
 }  // namespace
 
 TEST_F(LuxFixture, ToggleWindowedAsksFirstAndClearsThePendingReturn) {

@@ -104,15 +104,17 @@ TEST_F(System, RepeatedLinesAreWrittenOnceWithTheirCount) {
   for (int i = 0; i < 50000; ++i) lux->System_WriteLog("data/a.res, line 1: Script 'x.res' not found.");
   lux->System_WriteLog("data/a.res, line 2: Script 'x.res' not found.");
   lux->System_WriteLog("data/a.res, line 2: Script 'x.res' not found.");
-  EXPECT_EQ("data/a.res, line 1: Script 'x.res' not found.\n"
-            "Last row repeated 49,999 more times\n"
-            "data/a.res, line 2: Script 'x.res' not found.\n",
-            ReadFile(dir.path / "app.log"));
+  EXPECT_EQ(
+      "data/a.res, line 1: Script 'x.res' not found.\n"
+      "Last row repeated 49,999 more times\n"
+      "data/a.res, line 2: Script 'x.res' not found.\n",
+      ReadFile(dir.path / "app.log"));
   // The count not written yet goes to the file when the log moves to another
   // one, and when the platform goes.
   lux->System_SetText(LogFile, "second.log");
-  EXPECT_NE(std::string::npos, ReadFile(dir.path / "app.log").find("line 2: Script 'x.res' not found.\n"
-                                                                    "Last row repeated 1 more time\n"));
+  EXPECT_NE(std::string::npos, ReadFile(dir.path / "app.log")
+                                   .find("line 2: Script 'x.res' not found.\n"
+                                         "Last row repeated 1 more time\n"));
   lux->System_WriteLog("again");
   lux->System_WriteLog("again");
   lux->ReleaseRef();
@@ -149,8 +151,8 @@ TEST_F(System, RepeatedLinesFromManyThreadsAreAllCounted) {
 }
 
 TEST_F(System, CallbacksAreStoredButOnlyFiveReadBack) {
-  luxCallbackState all[] = {OnFrame, OnRender, OnFocusLost, OnFocusGain, OnGfxRestore,
-                            OnExit, OnAfterToggle, OnBeforeToggle, OnSessionLock, OnSessionUnlock};
+  luxCallbackState all[] = {OnFrame, OnRender,      OnFocusLost,    OnFocusGain,   OnGfxRestore,
+                            OnExit,  OnAfterToggle, OnBeforeToggle, OnSessionLock, OnSessionUnlock};
   for (auto c : all) lux->System_SetCallback(c, &FrameNever);
   for (auto c : all) {
     const bool readable = c == OnFrame || c == OnRender || c == OnFocusLost || c == OnFocusGain || c == OnExit;
@@ -166,7 +168,7 @@ TEST_F(System, StartUpLogsItsRowsAndSizesAreFixedOnceTheWindowExists) {
   lux->System_SetFlag(UseSound, false);
   lux->System_SetValue(ScreenWidth, 320);
   lux->System_SetValue(ScreenHeight, 200);
-  lux->System_SetValue(StencilMode, 2);  // before a device: not remembered
+  lux->System_SetValue(StencilMode, 2);                                           // before a device: not remembered
   lux->System_SetWindowHandle(MainWindow, reinterpret_cast<luxWindowHandle>(1));  // read only
   EXPECT_EQ(nullptr, lux->System_GetWindowHandle(MainWindow));
   ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
@@ -174,8 +176,10 @@ TEST_F(System, StartUpLogsItsRowsAndSizesAreFixedOnceTheWindowExists) {
   EXPECT_EQ(LUX_STENCIL_UNSET, lux->mStencilMode);
   // Content size follows the screen when it was left negative.
   EXPECT_EQ(320, lux->System_GetValue(ContentWidth));
-  struct { luxValueState s; int old; } fixed[] = {{ScreenWidth, 320}, {ScreenHeight, 200}, {DesktopWidth, 800},
-                                                   {ContentHeight, 200}};
+  struct {
+    luxValueState s;
+    int old;
+  } fixed[] = {{ScreenWidth, 320}, {ScreenHeight, 200}, {DesktopWidth, 800}, {ContentHeight, 200}};
   for (auto& f : fixed) {
     lux->System_SetValue(f.s, 1234);
     EXPECT_EQ(f.old, lux->System_GetValue(f.s)) << f.s;
@@ -276,7 +280,7 @@ TEST(Screenshots, NamesCountExistingShotsAndNeverReuseAName) {
   touch("shot000.bmp");
   touch("shot001.bmp");
   touch("SHOT002.BMP");  // counted whatever its case
-  touch("shot1.bmp");     // not a shot name
+  touch("shot1.bmp");    // not a shot name
   touch("shot0001.bmp");
   touch("other.bmp");
   EXPECT_EQ(dir.str() + "shot003.bmp", LUX_Impl::_NextScreenshotName(dir.str()));
@@ -289,8 +293,8 @@ TEST(Screenshots, NamesCountExistingShotsAndNeverReuseAName) {
 TEST(Screenshots, BmpFilesAreBottomUp24BitAndExclusiveWritesKeepFiles) {
   TempDir dir;
   const uint8_t px[2 * 2 * 4] = {
-      0, 0, 255, 255, 0, 255, 0, 255,  // top row: red, green
-      255, 0, 0, 255, 255, 255, 255, 255  // bottom row: blue, white
+      0,   0, 255, 255, 0,   255, 0,   255,  // top row: red, green
+      255, 0, 0,   255, 255, 255, 255, 255   // bottom row: blue, white
   };
   const std::string path = dir.str() + "a.bmp";
   ASSERT_TRUE(LUX_Impl::_WriteBmp(path, px, 2, 2, true));

@@ -15,10 +15,9 @@ TEST(GlDriverPreload, OnlyUnderXWithADisplay) {
     const char* display;
     bool preload;
   } cases[] = {
-      {nullptr, ":0", true},          {"", ":1", true},           {"x11", ":0", true},
-      {"X11", "host:0.0", true},      {"offscreen", ":0", false}, {"wayland", ":0", false},
-      {"dummy", ":0", false},         {nullptr, nullptr, false},  {"x11", "", false},
-      {"x11-other", ":0", false},
+      {nullptr, ":0", true},      {"", ":1", true},           {"x11", ":0", true},    {"X11", "host:0.0", true},
+      {"offscreen", ":0", false}, {"wayland", ":0", false},   {"dummy", ":0", false}, {nullptr, nullptr, false},
+      {"x11", "", false},         {"x11-other", ":0", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.videoDriver ? c.videoDriver : "(unset)") + ", " + (c.display ? c.display : "(unset)"));

@@ -85,8 +85,17 @@ TEST(Monitor, BrokenEdidBlocksAreRefused) {
 }
 
 TEST(Power, MainsBatteryOrUnknown) {
-  struct Supply { const char* name; const char* type; const char* online; const char* capacity; };
-  struct Case { const char* what; std::vector<Supply> supplies; int want; } cases[] = {
+  struct Supply {
+    const char* name;
+    const char* type;
+    const char* online;
+    const char* capacity;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Supply> supplies;
+    int want;
+  } cases[] = {
       {"on mains with a battery", {{"AC", "Mains", "1", ""}, {"BAT0", "Battery", "", "57"}}, -1},
       {"on battery", {{"AC", "Mains", "0", ""}, {"BAT0", "Battery", "", "57"}}, 57},
       {"a desktop machine", {{"AC", "Mains", "1", ""}}, -1},

@@ -13,9 +13,8 @@ namespace {
 class PathResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("lumaris-resolver-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("lumaris-resolver-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "data" / "Scripts" / "Screens");
     std::ofstream(root_ / "data" / "Scripts" / "GameInit.lua") << "x";

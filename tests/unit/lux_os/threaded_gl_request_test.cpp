@@ -16,8 +16,8 @@ TEST(ThreadedGlRequest, AskedOnlyWhenUnsetAndProcessorsAllow) {
     int processors;
     bool ask;
   } cases[] = {
-      {nullptr, 8, true}, {nullptr, 4, true},  {"false", 8, false}, {"true", 8, false},
-      {"", 8, false},     {nullptr, 1, false},
+      {nullptr, 8, true}, {nullptr, 4, true}, {"false", 8, false},
+      {"true", 8, false}, {"", 8, false},     {nullptr, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.current ? c.current : "(unset)") + ", " + std::to_string(c.processors));

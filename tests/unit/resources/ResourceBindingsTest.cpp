@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "platform/text/TextTable.h"
 #include "platform/drawing/luxParticleSystem.h"
+#include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLuabind.h"
 
@@ -27,8 +27,9 @@ TEST(ResourceBindings, ParticleSystemFireStopAndDirection) {
   info.fParticleLifeMin = info.fParticleLifeMax = 5;
   luxParticleSystem ps(info);
   CScriptHost& host = CScriptHost::Instance();
-  ASSERT_TRUE(host.DoString("function Play(ps) ps:Fire() ps.info.fDirection = 1.5 return ps.info.fDirection end\n"
-                            "function Halt(ps) ps:Stop(true) end"));
+  ASSERT_TRUE(
+      host.DoString("function Play(ps) ps:Fire() ps.info.fDirection = 1.5 return ps.info.fDirection end\n"
+                    "function Halt(ps) ps:Stop(true) end"));
   EXPECT_FLOAT_EQ(1.5f, host.CallFunction<float>("Play", &ps));
   EXPECT_FLOAT_EQ(1.5f, ps.info.fDirection);  // the system's own record changed
   EXPECT_EQ(-1.0f, ps.GetAge());

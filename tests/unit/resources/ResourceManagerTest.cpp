@@ -4,13 +4,13 @@
 #include <set>
 
 #include "ResourceTestSupport.h"
-#include "script/ScriptLuabind.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/drawing/luxGridMesh.h"
-#include "platform/drawing/luxSprite.h"
 #include "platform/drawing/luxParticleSystem.h"
+#include "platform/drawing/luxSprite.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/text/luxStringTable.h"
+#include "script/ScriptLuabind.h"
 
 namespace {
 
@@ -153,7 +153,9 @@ TEST(ResourceManager, PrecacheLoadsTheWholeGroupAndReportsFailure) {
   EXPECT_EQ(2u, log.lines.size()) << log.All();
 
   luxScriptResources ok;
-  ok.ParseText("ok.res", "Texture a { filename = a.png resgroup = 1 }\nTarget big { size = 512, 128 zbuffer = true resgroup = 1 }");
+  ok.ParseText(
+      "ok.res",
+      "Texture a { filename = a.png resgroup = 1 }\nTarget big { size = 512, 128 zbuffer = true resgroup = 1 }");
   EXPECT_TRUE(ok.PrecacheGroup(1));
   EXPECT_EQ(512, gfx.targetW);
   EXPECT_EQ(128, gfx.targetH);
@@ -171,9 +173,13 @@ TEST(ResourceManager, ParticleStringTableAndRawFileKinds) {
   std::string strings = dir.Write("s.txt", "[LUXSTRINGTABLE]\nhello = \"Hi\"\n");
   std::string raw = dir.Write("raw.bin", "raw bytes");
   luxScriptResources m;
-  m.ParseText("m.res", "Particle p { filename = \"" + psi + "\" sprite = nosuch }\n"
-                       "StringTable st { filename = \"" + strings + "\" }\n"
-                       "Resource r { filename = \"" + raw + "\" }\n");
+  m.ParseText("m.res", "Particle p { filename = \"" + psi +
+                           "\" sprite = nosuch }\n"
+                           "StringTable st { filename = \"" +
+                           strings +
+                           "\" }\n"
+                           "Resource r { filename = \"" +
+                           raw + "\" }\n");
   luxParticleSystem* ps = m.FindParticleSystem("p");
   ASSERT_TRUE(ps);
   EXPECT_EQ(12, ps->info.nEmission);

@@ -21,17 +21,27 @@ TEST(ScriptTokenizer, ReadsTokensByTheLexicalRules) {
     TokenList tokens;
   } cases[] = {
       {"Sprite s1 { rect = 0, 0, 32.5, -4 }",
-       {{TTRES_SPRITE, "Sprite"}, {TTSTRING, "s1"}, {TTOPENBLOCK, "{"}, {TTPAR_RECT, "rect"},
-        {TTEQUALS, "="}, {TTNUMBER, "0"}, {TTCOMMA, ","}, {TTNUMBER, "0"}, {TTCOMMA, ","},
-        {TTNUMBER, "32.5"}, {TTCOMMA, ","}, {TTNUMBER, "-4"}, {TTCLOSEBLOCK, "}"}}},
+       {{TTRES_SPRITE, "Sprite"},
+        {TTSTRING, "s1"},
+        {TTOPENBLOCK, "{"},
+        {TTPAR_RECT, "rect"},
+        {TTEQUALS, "="},
+        {TTNUMBER, "0"},
+        {TTCOMMA, ","},
+        {TTNUMBER, "0"},
+        {TTCOMMA, ","},
+        {TTNUMBER, "32.5"},
+        {TTCOMMA, ","},
+        {TTNUMBER, "-4"},
+        {TTCLOSEBLOCK, "}"}}},
       // Keywords are a prefix test: falsehood is "false" then "hood".
       {"falsehood", {{TTBOOL, "false"}, {TTSTRING, "hood"}}},
       // Colours are read whole, whatever mix of digits and letters.
-      {"80FFFFFF FF0A0000 8F0A0000",
-       {{TTSTRING, "80FFFFFF"}, {TTSTRING, "FF0A0000"}, {TTSTRING, "8F0A0000"}}},
+      {"80FFFFFF FF0A0000 8F0A0000", {{TTSTRING, "80FFFFFF"}, {TTSTRING, "FF0A0000"}, {TTSTRING, "8F0A0000"}}},
       {"\"a b;c, d\" x", {{TTSTRING, "a b;c, d"}, {TTSTRING, "x"}}},
       {"\"unterminated\nnext", {{TTSTRING, "unterminated"}, {TTSTRING, "next"}}},
-      {"ALPHABLEND ALPHAADD ALPHA", {{TTCON_ALPHABLND, "ALPHABLEND"}, {TTCON_ALPHAADD, "ALPHAADD"}, {TTCON_ALPHA, "ALPHA"}}},
+      {"ALPHABLEND ALPHAADD ALPHA",
+       {{TTCON_ALPHABLND, "ALPHABLEND"}, {TTCON_ALPHAADD, "ALPHAADD"}, {TTCON_ALPHA, "ALPHA"}}},
       {"sprite Sprite", {{TTPAR_SPRITE, "sprite"}, {TTRES_SPRITE, "Sprite"}}},
       {"a ; comment , = {\n b", {{TTSTRING, "a"}, {TTSTRING, "b"}}},
       {"; comment without a line break", {}},
@@ -206,18 +216,21 @@ TEST(ScriptParser, DuplicatesKeepTheFirstAcrossIncludes) {
   std::string inc = dir.Write("inc.res", "Texture t { filename = second.png }\nTexture u { filename = u.png }");
   std::string main = dir.Write("main.res",
                                "Texture t { filename = first.png }\n"
-                               "Include \"" + inc + "\"\n"
-                               "Include \"" + inc + "\"\n"
-                               "Include \"" + dir.path.string() + "/missing.res\"");
+                               "Include \"" +
+                                   inc +
+                                   "\"\n"
+                                   "Include \"" +
+                                   inc +
+                                   "\"\n"
+                                   "Include \"" +
+                                   dir.path.string() + "/missing.res\"");
   LogCapture log;
   luxScriptResources m(main);
   EXPECT_EQ("first.png", static_cast<RTexture*>(m.FindResource(RES_TEXTURE, "t"))->filename);
   EXPECT_EQ("u.png", static_cast<RTexture*>(m.FindResource(RES_TEXTURE, "u"))->filename);
-  EXPECT_TRUE(log.Contains(inc + ", line 1: Resource 't' of the same type already has been defined."))
-      << log.All();
+  EXPECT_TRUE(log.Contains(inc + ", line 1: Resource 't' of the same type already has been defined.")) << log.All();
   EXPECT_TRUE(log.Contains(main + ", line 3: Script '" + inc + "' already has been parsed.")) << log.All();
-  EXPECT_TRUE(log.Contains(main + ", line 4: Script '" + dir.path.string() + "/missing.res' not found."))
-      << log.All();
+  EXPECT_TRUE(log.Contains(main + ", line 4: Script '" + dir.path.string() + "/missing.res' not found.")) << log.All();
   // The script entries are gone once parsing is over.
   EXPECT_TRUE(m.Entries(RES_SCRIPT).empty());
 }
@@ -248,8 +261,9 @@ TEST(ScriptParser, AScriptWithAProblemOnEveryLineWritesAHundredRowsAndTheirNumbe
   ASSERT_EQ(luxParseProblems::kMaxRows + 1, log.lines.size()) << log.All();
   EXPECT_EQ(inc + ", line 1: Script '" + main + "' already has been parsed.", log.lines[0]);
   EXPECT_EQ(main + ", line 99: Script '" + inc + "' already has been parsed.", log.lines[99]);
-  EXPECT_EQ(main + ": 4902 more problems in this resource script and its includes are not written (the first 100 "
-                   "are above).",
+  EXPECT_EQ(main +
+                ": 4902 more problems in this resource script and its includes are not written (the first 100 "
+                "are above).",
             log.lines.back());
   log.lines.clear();
   m.ReplaceScript(dir.Write("other.res", "bogus\n"));
@@ -293,9 +307,9 @@ TEST(ScriptParser, IncludeNestingIsBoundedAndTheRefusedChainNamed) {
   EXPECT_FALSE(m.FindResource(RES_TEXTURE, "t64"));
   ASSERT_EQ(1u, log.lines.size()) << log.All();
   const std::string& row = log.lines[0];
-  EXPECT_EQ(0u, row.find(name(63) + ", line 2: Script '" + name(64) +
-                         "' not included: includes nest more than 64 deep (" + name(0) + " -> " + name(1) +
-                         " -> " + name(2) + " -> ... (57 more) -> " + name(60) + " -> "))
+  EXPECT_EQ(0u,
+            row.find(name(63) + ", line 2: Script '" + name(64) + "' not included: includes nest more than 64 deep (" +
+                     name(0) + " -> " + name(1) + " -> " + name(2) + " -> ... (57 more) -> " + name(60) + " -> "))
       << row;
   EXPECT_NE(std::string::npos, row.find(name(63) + " -> " + name(64) + ")."));
   EXPECT_LT(row.size(), 2000u);

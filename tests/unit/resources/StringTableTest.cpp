@@ -134,9 +134,10 @@ TEST_F(TextTableTest, StringTableFormWithDefaultsOnlyWhenMissing) {
                        "[LUXSTRINGTABLE]\nWARNING = \"Achtung!\"\nTITLE = \"Tidesong\"\nEND_OF_STRINGS = \"\"\n"));
   EXPECT_EQ("Achtung!", table.GetString("WARNING"));
   EXPECT_EQ("Error!", table.GetString("ERRORS"));
-  EXPECT_EQ("Your screen resolution is not supported for windowed game mode.\n"
-            "Game will be automatically switched to full screen.",
-            table.GetString("FORCING_FULLSCREEN"));
+  EXPECT_EQ(
+      "Your screen resolution is not supported for windowed game mode.\n"
+      "Game will be automatically switched to full screen.",
+      table.GetString("FORCING_FULLSCREEN"));
   EXPECT_EQ("Tidesong", table.GetString("TITLE"));
   EXPECT_TRUE(table.HasString("TITLE"));
   EXPECT_EQ("$ NO STRING $nokey", table.GetString("nokey"));

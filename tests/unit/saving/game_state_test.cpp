@@ -179,7 +179,7 @@ TEST(GameState, RefusedFileKeepsTheStateWithARow) {
   EXPECT_FALSE(s.Load(path));
   CGameLog::Instance().SetPath("");
   EXPECT_TRUE(s.HasState("kept"));
-  EXPECT_NE(testsupport::ReadFile(dir / "Log.html").find("Game state not loaded from " + path +
-                                                         ": elements nested more than 32 levels deep"),
+  EXPECT_NE(testsupport::ReadFile(dir / "Log.html")
+                .find("Game state not loaded from " + path + ": elements nested more than 32 levels deep"),
             std::string::npos);
 }

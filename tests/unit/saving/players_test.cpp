@@ -102,8 +102,10 @@ TEST(SaveFiles, ChecksumAndNumbers) {
   EXPECT_NE(SaveFiles::HashBytes("\xE9"), 0xE9u + 0x9E3779B9u);
   EXPECT_EQ(SaveFiles::HashBytes("\xE9"), uint32_t(-23) + 0x9E3779B9u);
 
-  struct { float v; const char* text; } floats[] = {
-      {0.5f, "0.5"}, {0.8f, "0.800000012"}, {1.0f, "1"}, {0.3f, "0.300000012"}, {0.0f, "0"}, {1.5f, "1.5"}};
+  struct {
+    float v;
+    const char* text;
+  } floats[] = {{0.5f, "0.5"}, {0.8f, "0.800000012"}, {1.0f, "1"}, {0.3f, "0.300000012"}, {0.0f, "0"}, {1.5f, "1.5"}};
   for (auto& c : floats) {
     EXPECT_EQ(SaveFiles::FormatFloat(c.v), c.text);
     float back = -1;
@@ -194,9 +196,11 @@ TEST(Players, BytesOfOnePlayersFilePair) {
   EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"),
             Crlf("<GameState>\n    " + indented + "\n    <Checksum Value=\"" + Sum(data) + "\"/>\n</GameState>"));
   const std::string profiles = "<Profiles CurrentPlayer=\"Alice\">\n    <Player Name=\"Alice\"/>\n</Profiles>";
-  EXPECT_EQ(ReadFile(f.users()),
-            Crlf("<Players>\n    <Profiles CurrentPlayer=\"Alice\">\n        <Player Name=\"Alice\"/>\n    </Profiles>\n"
-                 "    <Checksum Value=\"" + Sum(profiles) + "\"/>\n</Players>"));
+  EXPECT_EQ(
+      ReadFile(f.users()),
+      Crlf("<Players>\n    <Profiles CurrentPlayer=\"Alice\">\n        <Player Name=\"Alice\"/>\n    </Profiles>\n"
+           "    <Checksum Value=\"" +
+           Sum(profiles) + "\"/>\n</Players>"));
 
   // With no players: a childless Profiles, its checksum that of the self-closing tag.
   Folder g;
@@ -242,39 +246,76 @@ TEST(Players, CorruptionTable) {
   auto bob = [](const Folder& f) { return f.data / "Bob_state.xml"; };
   const std::vector<std::string> all = {"Alice_state.xml", "Bob_state.xml", "users.xml"};
   Case cases[] = {
-      {"no players file", [&](const Folder& f) { fs::remove(users(f)); }, "", {}, "",
-       {"Alice_state.xml", "Bob_state.xml"}, {}},
-      {"zero bytes", [&](const Folder& f) { write(users(f), ""); }, "profiles list corrupted", {}, "",
-       {"corrupt-"}, all},
+      {"no players file",
+       [&](const Folder& f) { fs::remove(users(f)); },
+       "",
+       {},
+       "",
+       {"Alice_state.xml", "Bob_state.xml"},
+       {}},
+      {"zero bytes",
+       [&](const Folder& f) { write(users(f), ""); },
+       "profiles list corrupted",
+       {},
+       "",
+       {"corrupt-"},
+       all},
       {"no checksum",
        [&](const Folder& f) {
          write(users(f), "<Players><Profiles CurrentPlayer=\"Alice\"><Player Name=\"Alice\"/></Profiles></Players>");
        },
-       "profiles list corrupted", {}, "", {"corrupt-"}, all},
+       "profiles list corrupted",
+       {},
+       "",
+       {"corrupt-"},
+       all},
       {"wrong checksum",
        [&](const Folder& f) {
          std::string t = ReadFile(users(f));
          t.replace(t.find("Name=\"Bob\""), 10, "Name=\"Bib\"");
          write(users(f), t);
        },
-       "profiles list corrupted", {}, "", {"corrupt-"}, all},
-      {"root only", [&](const Folder& f) { write(users(f), "<Players/>"); }, "profiles list corrupted", {}, "", all, {}},
-      {"missing state file", [&](const Folder& f) { fs::remove(bob(f)); }, "profile corrupted:Bob", {"Alice"},
-       "Alice", {"Alice_state.xml", "users.xml"}, {}},
+       "profiles list corrupted",
+       {},
+       "",
+       {"corrupt-"},
+       all},
+      {"root only",
+       [&](const Folder& f) { write(users(f), "<Players/>"); },
+       "profiles list corrupted",
+       {},
+       "",
+       all,
+       {}},
+      {"missing state file",
+       [&](const Folder& f) { fs::remove(bob(f)); },
+       "profile corrupted:Bob",
+       {"Alice"},
+       "Alice",
+       {"Alice_state.xml", "users.xml"},
+       {}},
       {"state file saved by CGameState:Save",
        [&](const Folder& f) {
          Orrery::CGameState s;
          s.AddState("x", "1");
          ASSERT_TRUE(s.Save(bob(f).string()));
        },
-       "profile corrupted:Bob", {"Alice"}, "Alice", {"Alice_state.xml", "corrupt-", "users.xml"}, {"Bob_state.xml"}},
+       "profile corrupted:Bob",
+       {"Alice"},
+       "Alice",
+       {"Alice_state.xml", "corrupt-", "users.xml"},
+       {"Bob_state.xml"}},
       {"corrupted current player",
        [&](const Folder& f) {
          std::string t = ReadFile(alice(f));
          t.replace(t.find("Value=\"2\""), 9, "Value=\"9\"");
          write(alice(f), t);
        },
-       "profile corrupted:Alice", {"Bob"}, "", {"Bob_state.xml", "corrupt-", "users.xml"}, {"Alice_state.xml"}},
+       "profile corrupted:Alice",
+       {"Bob"},
+       "",
+       {"Bob_state.xml", "corrupt-", "users.xml"},
+       {"Alice_state.xml"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,8 +358,10 @@ TEST(Players, DuplicateChecksumProfilesAndData) {
   const std::string sum = Sum("<Profiles>\n    <Player Name=\"Bob\"/>\n</Profiles>");
   std::ofstream(f.data / "users.xml")
       << "<Players><Profiles><Player Name=\"Alice\"/></Profiles><Checksum/><Checksum Value=\"" << sum
-      << "\"/><Checksum Value=\"1\"/>\n" << second << "</Players>";
-  const std::string lastData = "<Data>\n    <Preferences>\n        <SoundVolume>0.25</SoundVolume>\n    </Preferences>\n</Data>";
+      << "\"/><Checksum Value=\"1\"/>\n"
+      << second << "</Players>";
+  const std::string lastData =
+      "<Data>\n    <Preferences>\n        <SoundVolume>0.25</SoundVolume>\n    </Preferences>\n</Data>";
   std::ofstream(f.data / "Bob_state.xml")
       << "<GameState><Data><Tags><Tag Name=\"Default\"><State Name=\"s\" Value=\"1\"/></Tag></Tags>"
          "<Preferences><MusicVolume>0.75</MusicVolume></Preferences></Data>"
@@ -350,7 +393,7 @@ TEST(Players, ManagerRules) {
 
   ASSERT_TRUE(p.AddPlayer("Alice"));
   ASSERT_TRUE(p.AddPlayer("Bob"));
-  EXPECT_EQ(p.GetCurrPlayer(), nullptr);  // adding selects nobody
+  EXPECT_EQ(p.GetCurrPlayer(), nullptr);               // adding selects nobody
   EXPECT_EQ(p.GetPlayer("alice"), p.GetPlayers()[0]);  // case-insensitive
   p.SelectPlayerByName("alice", false);
   EXPECT_EQ(p.GetCurrPlayer(), nullptr);  // selection is case-sensitive
@@ -434,7 +477,7 @@ TEST(Players, FailedWritesReportFalseAndKeepWhatWasSaved) {
 
   // A full disk: writes beyond the file-size limit fail (EFBIG).
   {
-    struct rlimit old{};
+    struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = old;
@@ -463,7 +506,13 @@ TEST(Players, FailedWritesReportFalseAndKeepWhatWasSaved) {
 // and values: what the game saved loads back equal, and nothing is judged
 // corrupted (a lone carriage return once set every profile aside).
 TEST(Players, EveryByteRoundTripsInNamesAndValues) {
-  std::vector<std::string> names = {"cr\rname", "\r", "\n", "\t", " ", "  two  blanks  ", "a\r\nb\n\rc",
+  std::vector<std::string> names = {"cr\rname",
+                                    "\r",
+                                    "\n",
+                                    "\t",
+                                    " ",
+                                    "  two  blanks  ",
+                                    "a\r\nb\n\rc",
                                     "Zo\xC3\xAB \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC "
                                     "\xF0\x9F\x8E\xAE"};
   for (int first = 1; first < 256; first += 8) {  // every byte, eight to a name
@@ -479,8 +528,8 @@ TEST(Players, EveryByteRoundTripsInNamesAndValues) {
   Orrery::CGameState& state = p.GetCurrPlayer()->gameState;
   for (int b = 1; b < 256; ++b) {
     const std::string c(1, static_cast<char>(b));
-    state.AddState("s" + c, c);                                // a value of the byte alone
-    state.AddState(c, "a" + c + c + "z" + c, "t" + c);         // in tag, name and value
+    state.AddState("s" + c, c);                         // a value of the byte alone
+    state.AddState(c, "a" + c + c + "z" + c, "t" + c);  // in tag, name and value
   }
   state.AddState("utf8", names[7], names[7]);
   ASSERT_TRUE(p.SavePlayers());
@@ -510,17 +559,17 @@ TEST(Players, EveryByteRoundTripsInNamesAndValues) {
 TEST(Players, FilesOfEarlierVersionsLoad) {
   Folder f;
   const std::string name = "Tab\tName";
-  std::ofstream(f.users(), std::ios::binary)
-      << SavedFile("Players", "<Profiles CurrentPlayer=\"" + name + "\">\n    <Player Name=\"" + name +
-                                  "\"/>\n</Profiles>");
+  std::ofstream(f.users(), std::ios::binary) << SavedFile(
+      "Players", "<Profiles CurrentPlayer=\"" + name + "\">\n    <Player Name=\"" + name + "\"/>\n</Profiles>");
   // A line feed inside a value is not followed by indentation.
   const std::string data =
       "<Data>\n    <Tags>\n        <Tag Name=\"Default\">\n            <State Name=\"v\" "
       "Value=\"line\nfeed\x7F &amp; more\"/>\n        </Tag>\n    </Tags>\n</Data>";
-  std::ofstream(f.data / "Tab%09Name_state.xml", std::ios::binary)
-      << Crlf("<GameState>\n    <Data>\n        <Tags>\n            <Tag Name=\"Default\">\n"
-              "                <State Name=\"v\" Value=\"line\nfeed\x7F &amp; more\"/>\n            </Tag>\n"
-              "        </Tags>\n    </Data>\n    <Checksum Value=\"" + Sum(data) + "\"/>\n</GameState>");
+  std::ofstream(f.data / "Tab%09Name_state.xml", std::ios::binary) << Crlf(
+      "<GameState>\n    <Data>\n        <Tags>\n            <Tag Name=\"Default\">\n"
+      "                <State Name=\"v\" Value=\"line\nfeed\x7F &amp; more\"/>\n            </Tag>\n"
+      "        </Tags>\n    </Data>\n    <Checksum Value=\"" +
+      Sum(data) + "\"/>\n</GameState>");
   Profiles p;
   f.Load(p);
   EXPECT_EQ(p.GetLastLoadResult(), "");

@@ -159,11 +159,12 @@ TEST_F(ScriptApiReaderTest, AMissingOrUnclosedPartIsAnErrorAndChangesNothing) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"no runner part", "<!-- BEGIN GENERATED classes -->\n<!-- END GENERATED classes -->\n"
-                         "<!-- BEGIN GENERATED functions -->\n<!-- END GENERATED functions -->\n"
-                         "<!-- BEGIN GENERATED values -->\n<!-- END GENERATED values -->\n"},
-      {"a part not closed", std::string(kPage).replace(std::string(kPage).find("<!-- END GENERATED values -->"),
-                                                       29, "")},
+      {"no runner part",
+       "<!-- BEGIN GENERATED classes -->\n<!-- END GENERATED classes -->\n"
+       "<!-- BEGIN GENERATED functions -->\n<!-- END GENERATED functions -->\n"
+       "<!-- BEGIN GENERATED values -->\n<!-- END GENERATED values -->\n"},
+      {"a part not closed",
+       std::string(kPage).replace(std::string(kPage).find("<!-- END GENERATED values -->"), 29, "")},
       {"an empty page", ""},
   };
   for (const auto& c : cases) {

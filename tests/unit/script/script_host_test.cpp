@@ -45,9 +45,8 @@ struct RecordingConsole : IScriptConsoleOutput {
 class ScriptHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumaris_script_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("lumaris_script_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     CGameLog::Instance().SetPath((dir_ / "Log.html").string());
@@ -95,8 +94,9 @@ TEST(ScriptRegistry, RunsAddedRegistrationsOnceInTheOrderAdded) {
 
 TEST_F(ScriptHostTest, CallFunctionPassesArgumentsAndReadsResults) {
   CScriptHost& host = CScriptHost::Instance();
-  ASSERT_TRUE(host.DoString("function Join(a, b, c) return a .. '|' .. tostring(b) .. '|' .. tostring(c) end\n"
-                            "function Num() return 42 end"));
+  ASSERT_TRUE(
+      host.DoString("function Join(a, b, c) return a .. '|' .. tostring(b) .. '|' .. tostring(c) end\n"
+                    "function Num() return 42 end"));
   EXPECT_EQ("x|3|true", host.CallFunction<std::string>("Join", "x", 3, true));
   EXPECT_EQ("y|2.5|nil", host.CallFunction<std::string>("Join", std::string("y"), 2.5, nullptr));
   // Only a Lua string converts to a string result.
@@ -137,10 +137,11 @@ TEST_F(ScriptHostTest, MissingOrNonFunctionGlobalsAreScriptErrors) {
 
 TEST_F(ScriptHostTest, ACallbackThatCannotBeCalledIsNamedWithItsOwner) {
   CScriptHost& host = CScriptHost::Instance();
-  ASSERT_TRUE(host.DoString("TitleScreen = setmetatable({ OnNumber = 3 }, { __index = { OnShared = function() end } })\n"
-                            "Callable = setmetatable({}, { __call = function() CALLED = (CALLED or 0) + 1 end })\n"
-                            "TitleScreen.OnCallable = Callable\n"
-                            "ANumber = 5"));
+  ASSERT_TRUE(
+      host.DoString("TitleScreen = setmetatable({ OnNumber = 3 }, { __index = { OnShared = function() end } })\n"
+                    "Callable = setmetatable({}, { __call = function() CALLED = (CALLED or 0) + 1 end })\n"
+                    "TitleScreen.OnCallable = Callable\n"
+                    "ANumber = 5"));
   lua_State* L = host.GetState();
   const luabind::object title = luabind::globals(L)["TitleScreen"];
   const luabind::object none;
@@ -190,8 +191,9 @@ TEST_F(ScriptHostTest, ACallbackThatCannotBeCalledIsNamedWithItsOwner) {
 TEST_F(ScriptHostTest, GlobalsThatRaiseForMissingNamesAreLookedUpProtected) {
   // A "strict" mode: reading a global that is not defined raises.
   CScriptHost& host = CScriptHost::Instance();
-  ASSERT_TRUE(host.DoString("function Defined() return 'here' end\n"
-                            "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k, 2) end })"));
+  ASSERT_TRUE(
+      host.DoString("function Defined() return 'here' end\n"
+                    "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k, 2) end })"));
   host.CallFunction("StartApplication");
   EXPECT_EQ("", host.CallFunction<std::string>("NotDefinedEither"));
   EXPECT_EQ("here", host.CallFunction<std::string>("Defined"));

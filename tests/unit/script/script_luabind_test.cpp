@@ -48,9 +48,9 @@ CScriptHost& ProbeHost() {
 // Bound objects pass to script functions and methods; script objects come back.
 TEST(ScriptLuabind, BoundPointersObjectsAndMethods) {
   CScriptHost& host = ProbeHost();
-  ASSERT_TRUE(host.DoString(
-      "function Touch(o, v) o:Set(v) return o.value end\n"
-      "function MakeTable() return { Twice = function(self, x) return x * 2 end } end"));
+  ASSERT_TRUE(
+      host.DoString("function Touch(o, v) o:Set(v) return o.value end\n"
+                    "function MakeTable() return { Twice = function(self, x) return x * 2 end } end"));
   CProbeObject probe;
   EXPECT_EQ(7, host.CallFunction<int>("Touch", &probe, 7));
   EXPECT_EQ(7, probe.value);

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 extern "C" {
-#include <lua.h>
 #include <lauxlib.h>
+#include <lua.h>
 #include <lualib.h>
 }
 #include <luabind/luabind.hpp>
 
 namespace {
 int Twice(int v) { return 2 * v; }
-}
+}  // namespace
 
 // The script binder and Lua 5.1 link and run together.
 TEST(Build, LuabindRunsAgainstLua51) {

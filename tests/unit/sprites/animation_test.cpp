@@ -7,9 +7,7 @@
 namespace {
 
 // The frame's top-left texel (textures count as 1 x 1 without a device).
-std::pair<float, float> FramePos(const luxAnimation& a) {
-  return {a.Quad().v[0].tx, a.Quad().v[0].ty};
-}
+std::pair<float, float> FramePos(const luxAnimation& a) { return {a.Quad().v[0].tx, a.Quad().v[0].ty}; }
 
 std::vector<int> PlayFrames(luxAnimation& a, int steps, float dt) {
   std::vector<int> frames{a.GetFrame()};
@@ -40,14 +38,9 @@ TEST(Animation, ModesAtTheEnds) {
     std::vector<int> expected;
     bool playingAfter;
   } cases[] = {
-      {0, 3, {0, 1, 2, 2, 2}, false},
-      {4, 3, {0, 1, 2, 0, 1}, true},
-      {2, 4, {0, 1, 2, 3, 2, 1, 0, 0}, false},
-      {6, 3, {0, 1, 2, 1, 0, 1, 2}, true},
-      {1, 3, {2, 1, 0, 0}, false},
-      {5, 3, {2, 1, 0, 2, 1}, true},
-      {3, 3, {2, 1, 0, 1, 2, 2}, false},
-      {7, 3, {2, 1, 0, 1, 2, 1}, true},
+      {0, 3, {0, 1, 2, 2, 2}, false},      {4, 3, {0, 1, 2, 0, 1}, true},    {2, 4, {0, 1, 2, 3, 2, 1, 0, 0}, false},
+      {6, 3, {0, 1, 2, 1, 0, 1, 2}, true}, {1, 3, {2, 1, 0, 0}, false},      {5, 3, {2, 1, 0, 2, 1}, true},
+      {3, 3, {2, 1, 0, 1, 2, 2}, false},   {7, 3, {2, 1, 0, 1, 2, 1}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -7,9 +7,9 @@
 
 #include <epoxy/gl.h>
 
+#include "Orrery/Core/Log/ConsoleLines.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/gpu/Renderer.h"
-#include "Orrery/Core/Log/ConsoleLines.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/TextureLoad.h"
 #include "platform/resources/ResourceManager.h"

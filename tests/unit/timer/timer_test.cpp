@@ -34,10 +34,12 @@ TEST(Timer, DelayOfOneSecondAtSixteenMillisecondsRunsInPass64) {
 TEST(Timer, ActionAddedDuringAPassWaitsForTheNext) {
   Timer t;
   std::vector<std::string> log;
-  t.Add([&] {
-    log.push_back("first");
-    t.Add([&] { log.push_back("second"); }, 0.0f);
-  }, 0.0f);
+  t.Add(
+      [&] {
+        log.push_back("first");
+        t.Add([&] { log.push_back("second"); }, 0.0f);
+      },
+      0.0f);
   t.Update(0.1f);
   EXPECT_EQ(std::vector<std::string>{"first"}, log);
   t.Update(0.1f);
@@ -47,10 +49,12 @@ TEST(Timer, ActionAddedDuringAPassWaitsForTheNext) {
 TEST(Timer, ClearFromACallbackCancelsActionsLaterInTheSamePass) {
   Timer t;
   std::vector<std::string> log;
-  t.Add([&] {
-    log.push_back("a");
-    t.Clear();
-  }, 0.0f);
+  t.Add(
+      [&] {
+        log.push_back("a");
+        t.Clear();
+      },
+      0.0f);
   t.Add([&] { log.push_back("b"); }, 0.0f);
   t.Update(0.1f);
   t.Update(0.1f);
@@ -131,10 +135,12 @@ TEST(Timer, TimeDependentActionGetsTheStep) {
   Timer t;
   float total = 0;
   int calls = 0;
-  t.Add([&](float dt) {
-    total += dt;
-    ++calls;
-  }, 0.3f, 0.0f, "");
+  t.Add(
+      [&](float dt) {
+        total += dt;
+        ++calls;
+      },
+      0.3f, 0.0f, "");
   for (int i = 0; i < 10; ++i) t.Update(0.1f);
   EXPECT_EQ(4, calls);  // duration 0.3: runs while duration left >= 0
   EXPECT_NEAR(0.4f, total, 1e-5);

@@ -41,7 +41,8 @@ struct SFrame {
   SPlane planes[3];
 
   SFrame(const SFrame&) = delete;
-  SFrame(int w, int h, EChroma c, bool upsideDown, unsigned seed) : width(w), height(h), chroma(c), bottomUp(upsideDown) {
+  SFrame(int w, int h, EChroma c, bool upsideDown, unsigned seed)
+      : width(w), height(h), chroma(c), bottomUp(upsideDown) {
     const int sx = c == EChroma::k444 ? 0 : 1, sy = c == EChroma::k420 ? 1 : 0;
     const int pw[3] = {w, (w + sx) >> sx, (w + sx) >> sx}, ph[3] = {h, (h + sy) >> sy, (h + sy) >> sy};
     std::mt19937 random(seed);
@@ -178,7 +179,7 @@ TEST_F(VideoGpuTest, EveryLayoutAndOptionGivesTheCpuPixels) {
       {"alpha, key and soft edges", EChroma::k420, false, 0, 0, 20, 30, &alphaKeyed},
   };
   const SFrame frames[] = {
-      {50, 36, EChroma::k420, false, 1}, {50, 36, EChroma::k420, true, 2}, {50, 36, EChroma::k422, false, 3},
+      {50, 36, EChroma::k420, false, 1}, {50, 36, EChroma::k420, true, 2},  {50, 36, EChroma::k422, false, 3},
       {50, 36, EChroma::k444, true, 4},  {50, 36, EChroma::k422, false, 5}, {50, 36, EChroma::k444, false, 6},
   };
   // Through the buffer mapped for good, and where the driver lacks it.
@@ -221,8 +222,8 @@ TEST_F(VideoGpuTest, ConversionInTheMiddleOfAFrameLeavesTheScreenAsItWas) {
   r->ClearScreen(0xFF000000u);
   r->SetClipRect(0, 0, kW, kH - 8);
   r->DrawQuad(testsupport::QuadRecord(0, 0, kW / 2, kH, 0xFF2040C0u));
-  ASSERT_TRUE(r->WriteVideoPicture(t, SOLVFramework::DescribeVideoPicture(flat.planes, flat.chroma, 0, 0, 16, 16,
-                                                                          SVideoPictureOptions())));
+  ASSERT_TRUE(r->WriteVideoPicture(
+      t, SOLVFramework::DescribeVideoPicture(flat.planes, flat.chroma, 0, 0, 16, 16, SVideoPictureOptions())));
   r->DrawQuad(testsupport::QuadRecord(kW / 2, 0, kW / 2, kH, 0xFFFFFFFFu, t));
   r->EndScene();
   std::vector<uint8_t> px;
@@ -285,8 +286,8 @@ TEST_F(VideoGpuTest, FramesWrittenForTheDeviceToCopyReachTheTexture) {
 TEST(VideoDevice, SoftwareRasterizersLeaveTheConversionToTheCpu) {
   for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer"})
     EXPECT_TRUE(GlBackend::IsSoftwareRasterizer(name)) << name;
-  for (const char* name : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", "Mesa Intel(R) UHD Graphics 620",
-                           "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+  for (const char* name : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)",
+                           "Mesa Intel(R) UHD Graphics 620", "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
     EXPECT_FALSE(GlBackend::IsSoftwareRasterizer(name)) << name;
 }
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -19,12 +19,12 @@
 #include "media/video/MovieEntity.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Mixer.h"
-#include "support/SoundFiles.h"
 #include "platform/video/ColourConvert.h"
 #include "platform/video/OggTheoraReader.h"
 #include "platform/video/TheoraLibrary.h"
 #include "platform/video/VideoKit.h"
 #include "support/FileText.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
 using namespace lux::video;
@@ -45,8 +45,8 @@ std::string MakeMovie(const testsupport::TempDir& dir, const std::string& name, 
 // The movie `from` written to `to` with its header declaring another frame and
 // picture (the picture's offset from the frame's left and bottom), the packets
 // left as they are.
-std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW,
-                             int picH, int picX = 0, int picYFromBottom = 0, int major = 3) {
+std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW, int picH,
+                             int picX = 0, int picYFromBottom = 0, int major = 3) {
   std::ifstream in(from, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const unsigned char ident[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
@@ -98,10 +98,13 @@ std::vector<uint32_t> ArgbOf(const SVideoFrame& frame) {
 }  // namespace
 
 TEST(ColourConvert, StudioRangeToRgb) {
-  struct { uint8_t y, cb, cr; uint32_t rgb; } cases[] = {
-      {16, 128, 128, 0x000000}, {235, 128, 128, 0xFFFFFF}, {126, 128, 128, 0x808080},
-      {145, 54, 34, 0x00FF01},  // BT.601 green
-      {81, 90, 240, 0xFF0000},  // BT.601 red
+  struct {
+    uint8_t y, cb, cr;
+    uint32_t rgb;
+  } cases[] = {
+      {16, 128, 128, 0x000000},  {235, 128, 128, 0xFFFFFF},
+      {126, 128, 128, 0x808080}, {145, 54, 34, 0x00FF01},  // BT.601 green
+      {81, 90, 240, 0xFF0000},                             // BT.601 red
   };
   for (const auto& c : cases) {
     const uint32_t argb = YCbCrToArgb(PackYCbCr(c.y, c.cb, c.cr), SColourKey());
@@ -119,7 +122,10 @@ TEST(ColourConvert, PicturesConvertPixelByPixelInEveryChromaLayout) {
     cb[i] = static_cast<uint8_t>(i * 53 + 7);
     cr[i] = static_cast<uint8_t>(i * 29 + 201);
   }
-  struct { EChroma chroma; int cx, cy; } layouts[] = {{EChroma::k420, 1, 1}, {EChroma::k422, 1, 0}, {EChroma::k444, 0, 0}};
+  struct {
+    EChroma chroma;
+    int cx, cy;
+  } layouts[] = {{EChroma::k420, 1, 1}, {EChroma::k422, 1, 0}, {EChroma::k444, 0, 0}};
   for (const auto& l : layouts) {
     const SPlane planes[3] = {{y.data(), fw}, {cb.data(), fw >> l.cx}, {cr.data(), fw >> l.cx}};
     std::vector<uint32_t> out(w * h);
@@ -158,11 +164,10 @@ TEST(ColourConvert, EveryChromaPairWithManyLumaValuesGivesTheExactTerms) {
       for (int r = 0; r < h; ++r)
         for (int c = 0; c < pw; ++c) {
           const int lx = picX + c;
-          const uint32_t want =
-              YCbCrToArgb(PackYCbCr(y[r * w + lx], cb[(r >> 1) * 256 + (lx >> 1)], cr[(r >> 1) * 256 + (lx >> 1)]),
-                          SColourKey());
-          ASSERT_EQ(want, out[static_cast<size_t>(r) * pw + c]) << "pattern " << pattern << ", start " << picX
-                                                                 << ", pixel " << c << "," << r;
+          const uint32_t want = YCbCrToArgb(
+              PackYCbCr(y[r * w + lx], cb[(r >> 1) * 256 + (lx >> 1)], cr[(r >> 1) * 256 + (lx >> 1)]), SColourKey());
+          ASSERT_EQ(want, out[static_cast<size_t>(r) * pw + c])
+              << "pattern " << pattern << ", start " << picX << ", pixel " << c << "," << r;
         }
     }
   }
@@ -171,7 +176,9 @@ TEST(ColourConvert, EveryChromaPairWithManyLumaValuesGivesTheExactTerms) {
 TEST(ColourConvert, ColourKeyTable) {
   SColourKey green;
   green.on = true;
-  struct { uint32_t in, out; } cases[] = {
+  struct {
+    uint32_t in, out;
+  } cases[] = {
       {0xFF00FF00, 0x00000000},  // pure key colour: transparent, the cast removed
       {0xFF808080, 0xFF808080},  // grey: unchanged and opaque
       {0xFF64A064, 0xB9646464},  // green 60 above the mean: alpha 185
@@ -187,9 +194,12 @@ TEST(ColourConvert, ColourKeyTable) {
 }
 
 TEST(ColourConvert, SoftEdges) {
-  struct { int x, y; int alpha; } cases[] = {
-      {0, 240, 0}, {10, 240, 127}, {19, 240, 255}, {10, 10, 63}, {320, 240, 255}, {320, 0, 0},
-      {630, 240, 127}, {320, 470, 127}, {639, 479, 0},
+  struct {
+    int x, y;
+    int alpha;
+  } cases[] = {
+      {0, 240, 0}, {10, 240, 127},  {19, 240, 255},  {10, 10, 63},  {320, 240, 255},
+      {320, 0, 0}, {630, 240, 127}, {320, 470, 127}, {639, 479, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.alpha, SoftEdgeAlpha(c.x, c.y, 640, 480, 20, 20, 255)) << c.x << "," << c.y;
   // Interior pixels keep the colour key's transparency unless it is nearly opaque.
@@ -305,7 +315,8 @@ TEST(OggTheora, DeclaredSizesThatCannotPlayAreRefusedWithTheReason) {
     const char* refusal;  // empty: it plays
     int major = 3;        // the Theora version's first number
   } cases[] = {
-      {4096, 4096, 4096, 4096, 0, 0, "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
+      {4096, 4096, 4096, 4096, 0, 0,
+       "its frame of 4096 x 4096 pixels is larger than a movie may have (4096 on a side, 4194304 pixels)"},
       {8192, 16, 8192, 16, 0, 0, "its frame of 8192 x 16 pixels is larger than a movie may have"},
       {4096, 1040, 4000, 1040, 0, 0, "its frame of 4096 x 1040 pixels is larger than a movie may have"},
       // Headers the decoder itself refuses: the reason is read from the header.
@@ -322,8 +333,8 @@ TEST(OggTheora, DeclaredSizesThatCannotPlayAreRefusedWithTheReason) {
                              std::to_string(c.picX) + "+" + std::to_string(c.picYFromBottom) + "-" +
                              std::to_string(c.picW) + "-v" + std::to_string(c.major) + ".ogv";
     SCOPED_TRACE(name);
-    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH,
-                                              c.picX, c.picYFromBottom, c.major);
+    const std::string file = WithDeclaredSize(small, (dir / name).string(), c.frameW, c.frameH, c.picW, c.picH, c.picX,
+                                              c.picYFromBottom, c.major);
     COggTheoraReader reader;
     const bool opened = reader.Open(CDataSource::OpenFile(file));
     CVideoManager* manager = CVideoManager::Create(0);
@@ -524,7 +535,8 @@ TEST(VideoKit, WorkersThatCannotStartLeaveTheOnesThatDid) {
   CVideoManager::LimitThreadStartsForTests(2);
   CVideoManager* manager = CVideoManager::Create(4);
   EXPECT_EQ(2, manager->WorkerThreads());
-  EXPECT_EQ(0u, manager->StartFailure().find("Video: 2 of 4 decoding threads could be started (")) << manager->StartFailure();
+  EXPECT_EQ(0u, manager->StartFailure().find("Video: 2 of 4 decoding threads could be started ("))
+      << manager->StartFailure();
   CVideoManager::LimitThreadStartsForTests(0);
   manager->SetWorkerThreads(3);
   EXPECT_EQ(0, manager->WorkerThreads());

@@ -153,7 +153,7 @@ TEST_F(Compositions, SequenceEndsOnceAndRunsItsEndAction) {
     seq:SetEndAction("OnSequenceEnd")
     seq:Play()
   )"));
-  list.Update(0);  // taken in
+  list.Update(0);                                  // taken in
   for (int i = 0; i < 4; ++i) list.Update(0.25f);  // 2.0 scaled: not past the end yet
   EXPECT_EQ(0, Number("ended"));
   list.Update(0.25f);
@@ -179,7 +179,7 @@ TEST_F(Compositions, EndActionAsAMethodIsProtected) {
   list.Update(0);
   list.Update(0.6f);
   EXPECT_EQ(1, Number("handler.count"));
-  EXPECT_EQ(1u, NewErrors());  // reported, the game goes on
+  EXPECT_EQ(1u, NewErrors());      // reported, the game goes on
   EXPECT_TRUE(Run("seq:Play()"));  // paused as an entity; Play starts it again
   list.Update(0.6f);
   EXPECT_EQ(2, Number("handler.count"));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Orrery/Engine/Animation.h"
-#include "script/ScriptLuabind.h"
 #include "VisualTestSupport.h"
+#include "script/ScriptLuabind.h"
 #include "support/PictureFiles.h"
 #include "support/TempDir.h"
 

@@ -69,7 +69,7 @@ TEST_F(Entities, ConstructedEntitiesStayOutOfTheEngine) {
   list.Update(0);
   EXPECT_TRUE(list.GetPending().empty());
   EXPECT_TRUE(list.GetEntities().empty());
-  EXPECT_TRUE(list.GetRenderList().empty());  // not drawn while not placed
+  EXPECT_TRUE(list.GetRenderList().empty());               // not drawn while not placed
   ASSERT_TRUE(Run("s = nil; a = nil; collectgarbage()"));  // the script's own objects
   EXPECT_EQ(0u, NewErrors());
 }
@@ -80,8 +80,9 @@ TEST_F(Entities, AnimationEntitySurface) {
   ASSERT_NE(nullptr, a);
   EXPECT_EQ("nil", String("a:GetAnimation()"));
   // Without an animation these change nothing and fail nowhere.
-  ASSERT_TRUE(Run("a:SetHotSpot(1, 1); a:Play(); a:SetFrame(3); a:SetFlip(true, true, true);"
-                  "a:SetBlendMode(0); a:SetMode(1); a:SetAnimRef('NoSuchAnimation')"));
+  ASSERT_TRUE(
+      Run("a:SetHotSpot(1, 1); a:Play(); a:SetFrame(3); a:SetFlip(true, true, true);"
+          "a:SetBlendMode(0); a:SetMode(1); a:SetAnimRef('NoSuchAnimation')"));
   luxAnimation picture(nullptr, 4, 10.0f, 0, 0, 8, 8);
   a->SetAnimationCopy(picture);
   ASSERT_TRUE(Run("a:SetColor('0x80FFFFFF')"));

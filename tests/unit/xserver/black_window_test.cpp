@@ -23,8 +23,8 @@ constexpr unsigned long kGreen = 0x00A000;
 int NonBlackPixels(Display* d, ::Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return -1;
-  XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (!image) return -1;
   int count = 0;
   for (int y = 0; y < a.height; ++y)
