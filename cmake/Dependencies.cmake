@@ -15,6 +15,14 @@ if(NOT TARGET SDL2::image)
   lumaris_pkg(sdl2_image_pc SDL2_image)
   add_library(SDL2::image ALIAS sdl2_image_pc)
 endif()
+# PNG pictures are decoded with libpng directly, straight into the engine's
+# pixels (SDL2_image links the same library for the other formats), their
+# common form with libdeflate's inflating (a library SDL2_image's TIFF reader
+# loads anyway).
+lumaris_pkg(png_pc libpng)
+add_library(libpng::png ALIAS png_pc)
+lumaris_pkg(deflate_pc libdeflate)
+add_library(libdeflate::deflate ALIAS deflate_pc)
 lumaris_pkg(epoxy_pc epoxy)
 add_library(epoxy::epoxy ALIAS epoxy_pc)
 # Likewise the engine opens the zip library when the first resource pack is

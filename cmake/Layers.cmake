@@ -58,7 +58,7 @@ lumaris_layer(lux_audio   DIRS platform/audio     DEPS lux_os SndFile::sndfile)
 lumaris_layer(lux_video   DIRS platform/video     DEPS lux_os theora::headers)
 lumaris_layer(orrery_saving DIRS Orrery/Saving    DEPS lux_os tinyxml::tinyxml utfcpp::utfcpp)
 lumaris_layer(lux         DIRS platform           DEPS lux_os lux_gpu lux_audio orrery_saving
-                                                       SDL2::image libzip::headers utfcpp::utfcpp Boost::boost)
+                                                       SDL2::image libpng::png libdeflate::deflate libzip::headers utfcpp::utfcpp Boost::boost)
 lumaris_layer(orrery_core DIRS Orrery/Core        DEPS lux)
 lumaris_layer(script      DIRS script             DEPS orrery_core lua51::lua luabind::luabind)
 lumaris_layer(media_core  DIRS media/core         DEPS orrery_core lux_audio)

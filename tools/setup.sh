@@ -11,7 +11,7 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
-  libsdl2-dev libsdl2-image-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libsdl2-image-dev libpng-dev libdeflate-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   liblua5.1-0-dev libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev
   libzip-dev libtinyxml-dev libbox2d-dev libsndfile1-dev libogg-dev libtheora-dev libvorbis-dev
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,21 +2,33 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <libdeflate.h>
+#include <png.h>
 
 #include "platform/pictures/PicturePrefetch.h"
 
 #include <atomic>
+#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint32_t ReadBig32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
 uint32_t FourCC(const char* s) {
@@ -173,36 +185,314 @@ bool PlausibleBmp(const uint8_t* b, size_t size) {
 
 std::once_flag gImageInit;
 
-// Pixels in bytes R, G, B, A become ARGB values (bytes B, G, R, A), and their
-// alphas go into `alpha`: one pass, four pixels a step where the processor has
-// SSE2 (every x86-64 one).
-void SwapRedBlueReadAlpha(const uint32_t* src, uint32_t* dst, uint8_t* alpha, size_t n) {
+// Each pixel's alpha (the top byte of its ARGB value) into `alpha`, sixteen
+// pixels a step where the processor has SSE2.
+void ReadAlpha(const uint32_t* px, uint8_t* alpha, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-  const __m128i low = _mm_set1_epi32(0xFF);
   for (; i + 16 <= n; i += 16) {
     __m128i a[4];
-    for (int k = 0; k < 4; ++k) {
-      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4 * k));
-      const __m128i swapped = _mm_or_si128(
-          _mm_and_si128(p, greenAlpha),
-          _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16), _mm_and_si128(_mm_srli_epi32(p, 16), low)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4 * k), swapped);
-      a[k] = _mm_srli_epi32(p, 24);  // 0..255 in each 32-bit lane
-    }
+    for (int k = 0; k < 4; ++k)
+      a[k] = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 4 * k)), 24);
     const __m128i words = _mm_packs_epi32(a[0], a[1]), words2 = _mm_packs_epi32(a[2], a[3]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), _mm_packus_epi16(words, words2));
   }
 #endif
+  for (; i < n; ++i) alpha[i] = static_cast<uint8_t>(px[i] >> 24);
+}
+
+// Pixels in bytes R, G, B, A become ARGB values (bytes B, G, R, A), and their
+// alphas go into `alpha` while the row is in the cache: four pixels a step
+// where the processor has SSE2 (every x86-64 one).
+void SwapRedBlueReadAlpha(const uint8_t* src, uint32_t* dst, uint8_t* alpha, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+    const __m128i swapped = _mm_or_si128(
+        _mm_and_si128(p, greenAlpha),
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16), _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), swapped);
+  }
+#endif
   for (; i < n; ++i) {
-    const uint32_t p = src[i];
+    uint32_t p;
+    std::memcpy(&p, src + 4 * i, 4);
     dst[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-    alpha[i] = static_cast<uint8_t>(p >> 24);
+  }
+  ReadAlpha(dst, alpha, n);
+}
+
+// --- The common PNG form without libpng ---------------------------------------
+//
+// 8-bit RGB or RGBA, not interlaced, without a transparent colour: most
+// pictures a game ships. The compressed stream is inflated whole with
+// libdeflate (about twice zlib's speed, and inflating is three quarters of a
+// PNG's decoding), then each row is unfiltered and turned into ARGB values
+// while it is in the cache. Anything else, and anything unexpected, is left to
+// libpng, which reads it or says why not.
+
+// A row's filter, undone in place: `row` holds the row's bytes, `prior` the
+// row above, already undone (zeros above the first row), `bpp` bytes a pixel.
+void UndoPaeth(uint8_t* row, const uint8_t* prior, size_t bytes, size_t bpp) {
+#if defined(__SSE2__)
+  // One pixel a step, its channels as 16-bit lanes. The four bytes loaded for a
+  // 3-byte pixel end inside the row's buffer: each row is followed by the next
+  // row's filter byte, or by the spare byte after the last row.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = zero, c = zero;  // the pixels to the left and above the left
+  auto load = [zero](const uint8_t* p) {
+    int v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+  };
+  auto abs16 = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  for (size_t i = 0; i < bytes; i += bpp) {
+    const __m128i b = load(prior + i);
+    const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a, c));
+    const __m128i pc = abs16(_mm_add_epi16(_mm_sub_epi16(b, c), _mm_sub_epi16(a, c)));
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    const __m128i useA = _mm_cmpeq_epi16(smallest, pa);
+    const __m128i useB = _mm_andnot_si128(useA, _mm_cmpeq_epi16(smallest, pb));
+    const __m128i useC = _mm_andnot_si128(_mm_or_si128(useA, useB), _mm_set1_epi16(-1));
+    const __m128i predicted =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(useA, a), _mm_and_si128(useB, b)), _mm_and_si128(useC, c));
+    const __m128i x = _mm_and_si128(_mm_add_epi16(load(row + i), predicted), _mm_set1_epi16(0xFF));
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(x, zero));
+    std::memcpy(row + i, &packed, bpp);
+    a = x;
+    c = b;
+  }
+#else
+  for (size_t i = 0; i < bytes; ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0, b = prior[i], c = i >= bpp ? prior[i - bpp] : 0;
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    row[i] = static_cast<uint8_t>(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+  }
+#endif
+}
+
+bool UndoFilter(int filter, uint8_t* row, const uint8_t* prior, size_t bytes, size_t bpp) {
+  switch (filter) {
+    case 0: return true;
+    case 1:  // the byte to the left
+      for (size_t i = bpp; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+      return true;
+    case 2:  // the byte above
+      for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+      return true;
+    case 3:  // the mean of both
+      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
+      for (size_t i = bpp; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+      return true;
+    case 4: UndoPaeth(row, prior, bytes, bpp); return true;
+    default: return false;
   }
 }
 
-bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
+// Bytes R, G, B become ARGB values of alpha 255.
+void RgbToArgb(const uint8_t* src, uint32_t* dst, size_t n) {
+  for (size_t i = 0; i < n; ++i, src += 3)
+    dst[i] = 0xFF000000u | static_cast<uint32_t>(src[0]) << 16 | static_cast<uint32_t>(src[1]) << 8 | src[2];
+}
+
+// The chunks of a PNG file, walked with every length checked.
+struct PngChunk {
+  uint32_t length = 0;
+  char type[5] = {};
+  const uint8_t* body = nullptr;
+};
+
+bool NextChunk(const uint8_t* data, size_t size, size_t& at, PngChunk& chunk) {
+  if (size - at < 12) return false;
+  chunk.length = ReadBig32(data + at);
+  if (chunk.length > size - at - 12) return false;
+  std::memcpy(chunk.type, data + at + 4, 4);
+  chunk.body = data + at + 8;
+  // The CRC covers the type and the body.
+  if (libdeflate_crc32(0, data + at + 4, size_t{chunk.length} + 4) != ReadBig32(chunk.body + chunk.length))
+    return false;
+  at += size_t{chunk.length} + 12;
+  return true;
+}
+
+// Inflating needs a decompressor per thread; it is kept for the thread's next picture.
+struct Inflater {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  ~Inflater() { libdeflate_free_decompressor(d); }
+};
+
+bool DecodeTrueColourPng(const uint8_t* data, size_t size, DecodedPicture& out) {
+  size_t at = 8;
+  PngChunk chunk;
+  if (!NextChunk(data, size, at, chunk) || std::strcmp(chunk.type, "IHDR") != 0 || chunk.length != 13) return false;
+  const uint32_t width = ReadBig32(chunk.body), height = ReadBig32(chunk.body + 4);
+  const uint8_t depth = chunk.body[8], colourType = chunk.body[9];
+  if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide || depth != 8 ||
+      (colourType != 2 && colourType != 6) || chunk.body[10] != 0 || chunk.body[11] != 0 || chunk.body[12] != 0)
+    return false;
+  // Up to the pixels: a palette (a suggestion, for true colour) and ancillary
+  // chunks (a lower-case first letter) are passed over, except a transparent
+  // colour; any other chunk is libpng's to judge.
+  std::vector<std::pair<const uint8_t*, uint32_t>> parts;
+  size_t compressed = 0;
+  while (NextChunk(data, size, at, chunk)) {
+    if (std::strcmp(chunk.type, "IDAT") == 0) {
+      parts.emplace_back(chunk.body, chunk.length);
+      compressed += chunk.length;
+      continue;
+    }
+    if (!parts.empty()) break;  // the pixels end with their last chunk
+    if (std::strcmp(chunk.type, "tRNS") == 0) return false;
+    if (std::strcmp(chunk.type, "PLTE") != 0 && !(chunk.type[0] & 0x20)) return false;
+  }
+  if (parts.empty()) return false;
+  std::vector<uint8_t> stream;
+  const uint8_t* in = parts[0].first;
+  if (parts.size() > 1) {
+    stream.reserve(compressed);
+    for (const auto& part : parts) stream.insert(stream.end(), part.first, part.first + part.second);
+    in = stream.data();
+  }
+  const size_t bpp = colourType == 6 ? 4 : 3, rowBytes = size_t{width} * bpp;
+  // Each row's filter byte and bytes, and one spare byte (see UndoPaeth).
+  std::vector<uint8_t> raw((rowBytes + 1) * height + 1);
+  thread_local Inflater inflater;
+  if (!inflater.d ||
+      libdeflate_zlib_decompress(inflater.d, in, compressed, raw.data(), raw.size() - 1, nullptr) != LIBDEFLATE_SUCCESS)
+    return false;
+  DecodedPicture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.opaque = colourType == 2;
+  picture.pixels.resize(size_t{width} * height);
+  if (!picture.opaque) picture.alpha.resize(picture.pixels.size());
+  const std::vector<uint8_t> zeros(rowBytes + 1, 0);
+  const uint8_t* prior = zeros.data();
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = raw.data() + (rowBytes + 1) * y;
+    if (!UndoFilter(row[0], row + 1, prior, rowBytes, bpp)) return false;
+    uint32_t* pixels = picture.pixels.data() + size_t{y} * width;
+    if (picture.opaque)
+      RgbToArgb(row + 1, pixels, width);
+    else
+      SwapRedBlueReadAlpha(row + 1, pixels, picture.alpha.data() + size_t{y} * width, width);
+    prior = row + 1;
+  }
+  out = std::move(picture);
+  return true;
+}
+
+// The PNG file in memory that libpng reads from.
+struct PngSource {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t at = 0;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->size - source->at) png_error(png, "the file ends early");
+  std::memcpy(out, source->data + source->at, count);
+  source->at += count;
+}
+
+// libpng's messages: a failure is reported by the result, not printed.
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+// What the reading needs beyond libpng's own state; it outlives the jump back
+// that ends a failed reading, so nothing in it is lost or leaked then.
+struct PngReading {
+  PngSource source;
+  std::vector<png_bytep> rows;  // interlaced pictures: every row's place
+};
+
+// Reads the picture into `out`: libpng turns every colour type and depth into
+// bytes B, G, R, A (the engine's ARGB values) written straight into the
+// result's rows. A failure inside libpng jumps back here, so this function
+// holds no object with a destructor of its own (what it fills belongs to the
+// caller).
+bool ReadPngInto(png_structp png, png_infop info, PngReading& reading, DecodedPicture& out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &reading.source, ReadPngBytes);
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (transparentColour) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_strip_16(png);
+  if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return false;
+
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  out.compressed = false;
+  out.opaque = !alpha;
+  out.pixels.resize(static_cast<size_t>(width) * height);
+  if (alpha) out.alpha.resize(out.pixels.size());
+  uint32_t* const pixels = out.pixels.data();
+  if (passes > 1) {
+    // Every pass adds pixels to every part of the picture: the rows are all
+    // written first, and the alpha read afterwards.
+    reading.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) reading.rows[y] = reinterpret_cast<png_bytep>(pixels + size_t{y} * width);
+    png_read_image(png, reading.rows.data());
+    if (alpha) ReadAlpha(pixels, out.alpha.data(), out.pixels.size());
+    return true;
+  }
+  for (png_uint_32 y = 0; y < height; ++y) {
+    uint32_t* row = pixels + size_t{y} * width;
+    png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+    if (alpha) ReadAlpha(row, out.alpha.data() + size_t{y} * width, width);  // while the row is in the cache
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(const void* data, size_t size, DecodedPicture& out) {
+  if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) return false;
+  try {
+    if (DecodeTrueColourPng(static_cast<const uint8_t*>(data), size, out)) return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (info) {
+    PngReading reading;
+    reading.source.data = static_cast<const uint8_t*>(data);
+    reading.source.size = size;
+    DecodedPicture picture;
+    try {
+      ok = ReadPngInto(png, info, reading, picture);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+    if (ok) out = std::move(picture);
+  }
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return ok;
+}
+
+namespace {
+
+bool DecodeWithSdlImage(const void* data, size_t size, DecodedPicture& out) {
   std::call_once(gImageInit, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
   if (size > static_cast<size_t>(INT32_MAX)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
@@ -230,6 +520,8 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
     out.width = surface->w;
     out.height = surface->h;
     out.compressed = false;
+    out.opaque = false;
+    out.alpha.clear();
     out.pixels.resize(static_cast<size_t>(surface->w) * surface->h);
     // Straight into the result: one pass. Palettes and colour keys (which become
     // transparent pixels) need the surface conversion.
@@ -240,8 +532,7 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
       // read on the way.
       out.alpha.resize(out.pixels.size());
       for (int y = 0; y < surface->h; ++y) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                                static_cast<size_t>(y) * surface->pitch);
+        const uint8_t* src = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
         SwapRedBlueReadAlpha(src, &out.pixels[static_cast<size_t>(y) * surface->w],
                              &out.alpha[static_cast<size_t>(y) * surface->w], static_cast<size_t>(surface->w));
       }
@@ -249,6 +540,8 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
     } else if (!SDL_ISPIXELFORMAT_INDEXED(format) && !SDL_HasColorKey(surface) &&
                SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                                  SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), surface->w * 4) == 0) {
+      // A format without alpha (JPEG, 24-bit BMP and TGA) gives alpha 255 everywhere.
+      out.opaque = !SDL_ISPIXELFORMAT_ALPHA(format);
       ok = true;
     } else if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
       SDL_LockSurface(argb);
@@ -266,7 +559,18 @@ bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
   return ok;
 }
 
+// PNG files with the PNG reader (the picture library reads what it refuses),
+// everything else with the picture library.
+bool DecodeWithLibrary(const void* data, size_t size, DecodedPicture& out) {
+  if (DecodePng(data, size, out)) return true;
+  return DecodeWithSdlImage(data, size, out);
+}
+
 }  // namespace
+
+bool DecodeWithPictureLibrary(const void* data, size_t size, DecodedPicture& out) {
+  return DecodeWithSdlImage(data, size, out);
+}
 
 bool DecodeDDS(const void* data, size_t size, DecodedPicture& out) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -316,11 +620,6 @@ bool DecodeDDS(const void* data, size_t size, DecodedPicture& out) {
 }
 
 namespace {
-
-uint32_t ReadBig32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
 
 // The frame header (SOFn) of a JPEG stream, found by walking its segments.
 bool JpegSize(const uint8_t* b, size_t size, int& width, int& height) {
@@ -401,6 +700,7 @@ uint64_t PictureDecodeCount() { return gDecodes.load(std::memory_order_relaxed);
 
 bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firstCode, int* secondCode) {
   out.alpha.clear();
+  out.opaque = false;
   if (firstCode) *firstCode = 0;
   if (secondCode) *secondCode = 0;
   // Decoding a picture allocates what its header declares: a few hundred bytes
@@ -415,7 +715,7 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firs
   // Decoded ahead while the program started: the same bytes give the same picture.
   if (lux::pictures::TakePrefetchedPicture(data, size, out)) return true;
   gDecodes.fetch_add(1, std::memory_order_relaxed);
-  bool isDds = data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
+  const bool isDds = data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
   bool ok = data && size > 0 && (isDds ? DecodeDDS(data, size, out) : DecodeWithLibrary(data, size, out));
   if (ok) return true;
   if (firstCode) *firstCode = kPictureInvalidData;

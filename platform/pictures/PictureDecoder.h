@@ -1,5 +1,6 @@
-// Turns picture files (PNG, JPEG, BMP/DIB, TGA through SDL2_image; DDS through
-// our own reader) into 32-bit pixels on the CPU. Safe to call from any thread:
+// Turns picture files (PNG through libpng straight into the result; JPEG,
+// BMP/DIB, TGA through SDL2_image; DDS through our own reader) into 32-bit
+// pixels on the CPU. Safe to call from any thread:
 // worker threads decode, the main thread uploads.
 #pragma once
 
@@ -17,6 +18,10 @@ struct DecodedPicture {
   // as the pixels (PNG pictures with alpha); empty otherwise. Whoever changes the
   // pixels afterwards clears it.
   std::vector<uint8_t> alpha;
+  // Every pixel's alpha is 255, known from the file's format (no alpha channel,
+  // no transparent colour): no alpha plane is needed. Whoever changes the
+  // pixels afterwards clears it.
+  bool opaque = false;
   // The file held block-compressed pixels (DXT): the texture cannot be locked.
   bool compressed = false;
 };
@@ -32,7 +37,8 @@ bool ReadPictureSize(const void* data, size_t size, int& width, int& height);
 
 // Decodes a whole picture file held in memory. A picture whose header declares
 // more than kMaxPictureSide on a side is refused before any decoding. The data's own format is tried
-// first (a DDS file by its "DDS " signature with our reader, anything else with
+// first (a DDS file by its "DDS " signature with our reader, a PNG by its
+// signature with the PNG reader and then the picture library, anything else with
 // the picture library, TGA by a type hint since it has no signature), then the
 // other reader. Returns false when neither can read it; firstCode and
 // secondCode then hold the two readers' result codes. Bytes decoded early at
@@ -47,6 +53,18 @@ uint64_t PictureDecodeCount();
 // The message of a picture that DecodePicture could not read, from its two
 // result codes; it says so when the picture was refused for its declared size.
 std::string PictureFailureText(const void* data, size_t size, int firstCode, int secondCode);
+
+// The PNG reader alone: every colour type, bit depth and interlace, decoded by
+// libpng straight into the result's rows (16-bit channels keep their high
+// byte; a transparent colour or palette entries with alpha become the pixels'
+// alpha), with the alpha plane read row by row while each row is in the cache.
+// False for anything else, for a damaged or truncated file and for a picture
+// larger than kMaxPictureSide on a side.
+bool DecodePng(const void* data, size_t size, DecodedPicture& out);
+
+// The general picture library alone (PNG, JPEG, BMP/DIB, TGA), which reads
+// what the other readers do not.
+bool DecodeWithPictureLibrary(const void* data, size_t size, DecodedPicture& out);
 
 // The DDS reader alone: uncompressed RGB, luminance and alpha formats of 8 to
 // 32 bits per pixel and the DXT1, DXT2/3 and DXT4/5 block formats; the top

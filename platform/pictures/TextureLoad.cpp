@@ -83,9 +83,11 @@ bool DecodeFile(const std::string& path, DecodedPicture& out) {
   return false;
 }
 
-// The alpha copies of loaded textures, for pixel tests.
+// The alpha copies of loaded textures, for pixel tests. An opaque picture's
+// copy holds no plane: every alpha is 255.
 struct AlphaCopy {
   int width = 0, height = 0;
+  bool opaque = false;
   std::vector<uint8_t> alpha;
 };
 std::mutex gAlphaMutex;
@@ -112,6 +114,17 @@ void WarnAboutSize(HTEXTURE tex, const std::string& loadPath) {
     Warn("The texture was cut off: " + std::to_string(w0) + "x" + std::to_string(h0) + " -> " + std::to_string(w1) +
          "x" + std::to_string(h1));
   }
+}
+
+void KeepAlphaCopy(HTEXTURE texture, int width, int height, bool opaque, std::vector<uint8_t> alpha) {
+  if (texture == nullptr || width <= 0 || height <= 0) return;
+  AlphaCopy copy;
+  copy.width = width;
+  copy.height = height;
+  copy.opaque = opaque;
+  copy.alpha = std::move(alpha);
+  std::lock_guard<std::mutex> lock(gAlphaMutex);
+  gAlpha[texture] = std::move(copy);
 }
 
 std::atomic<uint64_t> gTextureFileSearches{0};
@@ -168,6 +181,7 @@ bool PrepareTexturePicture(const std::string& name, const std::string& alphaName
         for (size_t i = 0; i < out.picture.pixels.size(); ++i)
           out.picture.pixels[i] = (out.picture.pixels[i] & 0x00FFFFFFu) | ((alpha.pixels[i] & 0x00FF0000u) << 8);
         out.picture.alpha.clear();
+        out.picture.opaque = false;
       } else {
         Warn(alphaPath);
         Warn("The alpha picture is " + std::to_string(alpha.width) + "x" + std::to_string(alpha.height) +
@@ -217,7 +231,7 @@ bool UploadTextureRows(HTEXTURE texture, PreparedTexture& prepared, int firstRow
   rows = std::min(rows, pic.height - firstRow);
   // Without the decoder's alpha plane, the alpha copy grows with the rows,
   // while they are in the cache.
-  if (firstRow == 0) prepared.alphaFromRows = pic.alpha.size() != pic.pixels.size();
+  if (firstRow == 0) prepared.alphaFromRows = !pic.opaque && pic.alpha.size() != pic.pixels.size();
   if (prepared.alphaFromRows) {
     DecodedPicture& picture = prepared.picture;
     picture.alpha.resize(picture.pixels.size());
@@ -235,11 +249,12 @@ void FinishTextureUpload(HTEXTURE texture, PreparedTexture& prepared) {
 }
 
 void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture) {
+  if (picture.opaque) return KeepOpaqueAlpha(texture, picture.width, picture.height);
   SetTextureAlpha(texture, picture.width, picture.height, AlphaOf(picture));
 }
 
 void KeepTextureAlpha(HTEXTURE texture, DecodedPicture&& picture) {
-  if (picture.alpha.size() != picture.pixels.size()) return KeepTextureAlpha(texture, picture);
+  if (picture.opaque || picture.alpha.size() != picture.pixels.size()) return KeepTextureAlpha(texture, picture);
   SetTextureAlpha(texture, picture.width, picture.height, std::move(picture.alpha));
   picture.alpha.clear();
 }
@@ -254,7 +269,7 @@ bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha) {
   std::lock_guard<std::mutex> lock(gAlphaMutex);
   auto it = gAlpha.find(texture);
   if (it == gAlpha.end() || x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return false;
-  alpha = it->second.alpha[static_cast<size_t>(y) * it->second.width + x];
+  alpha = it->second.opaque ? 255 : it->second.alpha[static_cast<size_t>(y) * it->second.width + x];
   return true;
 }
 
@@ -268,16 +283,11 @@ bool GetTextureAlphaSize(HTEXTURE texture, int& width, int& height) {
 }
 
 void SetTextureAlpha(HTEXTURE texture, int width, int height, std::vector<uint8_t> alpha) {
-  if (texture == nullptr || width <= 0 || height <= 0 ||
-      alpha.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-    return;
-  AlphaCopy copy;
-  copy.width = width;
-  copy.height = height;
-  copy.alpha = std::move(alpha);
-  std::lock_guard<std::mutex> lock(gAlphaMutex);
-  gAlpha[texture] = std::move(copy);
+  if (alpha.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  KeepAlphaCopy(texture, width, height, false, std::move(alpha));
 }
+
+void KeepOpaqueAlpha(HTEXTURE texture, int width, int height) { KeepAlphaCopy(texture, width, height, true, {}); }
 
 void ForgetTextureAlpha(HTEXTURE texture) {
   std::lock_guard<std::mutex> lock(gAlphaMutex);

@@ -91,8 +91,11 @@ bool GetTextureAlphaAt(HTEXTURE texture, int x, int y, uint8_t& alpha);
 bool GetTextureAlphaSize(HTEXTURE texture, int& width, int& height);
 // Keeps `alpha` (width x height values, row after row) as the texture's copy.
 void SetTextureAlpha(HTEXTURE texture, int width, int height, std::vector<uint8_t> alpha);
+// Keeps a copy whose every alpha is 255 (an opaque picture: no plane is held).
+void KeepOpaqueAlpha(HTEXTURE texture, int width, int height);
 // Keeps the picture's alpha as the copy of the texture made from it (the second
-// form takes the alpha plane the decoder read, when it read one).
+// form takes the alpha plane the decoder read, when it read one; an opaque
+// picture keeps no plane).
 void KeepTextureAlpha(HTEXTURE texture, const DecodedPicture& picture);
 void KeepTextureAlpha(HTEXTURE texture, DecodedPicture&& picture);
 // Forgets the copy (the platform does when it frees the texture).

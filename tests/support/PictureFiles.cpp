@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
 #include <fstream>
 
 namespace testsupport {
@@ -34,6 +36,55 @@ std::string SaveThrough(SDL_Surface* s, Save save) {
 
 std::string EncodePng(const TestPicture& p) {
   return SaveThrough(ToSurface(p), [](SDL_Surface* s, SDL_RWops* rw) { IMG_SavePNG_RW(s, rw, 0); });
+}
+
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+void FlushPng(png_structp) {}
+
+// libpng jumps back here on a failure: only plain locals live in this frame.
+bool WritePng(png_structp png, png_infop info, const PngLayout& l, std::vector<png_bytep>& rows,
+              std::vector<png_color>& palette, std::string& out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &out, AppendPngBytes, FlushPng);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(l.width), static_cast<png_uint_32>(l.height), l.bitDepth,
+               l.colourType, l.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_color_16 key{};
+  key.gray = key.red = l.key[0];
+  key.green = l.key[1];
+  key.blue = l.key[2];
+  if (!l.paletteAlpha.empty())
+    png_set_tRNS(png, info, l.paletteAlpha.data(), static_cast<int>(l.paletteAlpha.size()), nullptr);
+  else if (l.transparentColour)
+    png_set_tRNS(png, info, nullptr, 0, &key);
+  if (l.filter >= 0) png_set_filter(png, 0, PNG_FILTER_NONE << l.filter);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::string EncodePngLayout(const PngLayout& l) {
+  std::string out;
+  const size_t rowBytes = l.height > 0 ? l.rows.size() / static_cast<size_t>(l.height) : 0;
+  std::vector<png_bytep> rows;
+  std::vector<uint8_t> samples = l.rows;
+  for (int y = 0; y < l.height; ++y) rows.push_back(samples.data() + static_cast<size_t>(y) * rowBytes);
+  std::vector<png_color> palette;
+  for (size_t i = 0; i + 2 < l.palette.size(); i += 3)
+    palette.push_back({l.palette[i], l.palette[i + 1], l.palette[i + 2]});
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info && !WritePng(png, info, l, rows, palette, out)) out.clear();
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 std::string EncodeJpeg(const TestPicture& p, int quality) {

@@ -3,7 +3,10 @@
 start from, one of each form the readers know, plus the hostile forms found so
 far (sizes declared far beyond the data).
 
-  fuzz/corpus/picture_decode/   PNG, JPEG, BMP, TGA (plain and run-length),
+  fuzz/corpus/picture_decode/   PNG (RGBA; RGB with every row filter over two
+                                pixel chunks; interlaced palette with alphas;
+                                16-bit grey with a transparent grey), JPEG,
+                                BMP, TGA (plain and run-length),
                                 DDS (A8R8G8B8, DXT1, DXT5), a PNG whose header
                                 declares 60000 x 60000 pixels
   fuzz/corpus/resource_pack/    stored and deflated packs, a password pack
@@ -48,6 +51,55 @@ def png(width, height, rows):
     raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
     return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
             png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+# Adam7's passes: first column and row, column and row steps.
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def png_samples(width, height, depth, colour, samples, interlaced=False, extra=b""):
+    """A PNG of 8- or 16-bit samples (samples[y][x] is a tuple of channel
+    values), Adam7-interlaced when asked; `extra` are chunks placed before the
+    pixels (PLTE, tRNS)."""
+    size = depth // 8
+
+    def row(y, xs):
+        return b"\0" + b"".join(v.to_bytes(size, "big") for x in xs for v in samples[y][x])
+    if interlaced:
+        raw = b"".join(row(y, range(x0, width, dx)) for x0, y0, dx, dy in ADAM7 if x0 < width
+                       for y in range(y0, height, dy))
+    else:
+        raw = b"".join(row(y, range(width)) for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1 if interlaced else 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra + png_chunk(b"IDAT", zlib.compress(raw, 9)) +
+            png_chunk(b"IEND", b""))
+
+
+def palette_png():
+    # 5 x 5, interlaced, four palette entries of which two are see-through.
+    palette = png_chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 250, 250]))
+    trns = png_chunk(b"tRNS", bytes([0, 128]))
+    samples = [[((x + y) % 4,) for x in range(5)] for y in range(5)]
+    return png_samples(5, 5, 8, 3, samples, interlaced=True, extra=palette + trns)
+
+
+def grey16_png():
+    # 4 x 3 grey of 16 bits with a transparent grey (0x1234) that one pixel has.
+    trns = png_chunk(b"tRNS", struct.pack(">H", 0x1234))
+    samples = [[(0x1234 if (x, y) == (1, 1) else x * 0x3000 + y * 0x101,) for x in range(4)] for y in range(3)]
+    return png_samples(4, 3, 16, 0, samples, extra=trns)
+
+
+def rgb_png():
+    # 5 x 4 RGB of 8 bits, each row with another filter (none, left, above, mean,
+    # Paeth: the values are stored as they are, so they decode to other colours),
+    # the compressed pixels split over two chunks.
+    raw = b"".join(bytes([y % 5]) + bytes((x * 50 + y * 20 + c * 70) % 256 for x in range(5) for c in range(3))
+                   for y in range(4))
+    packed = zlib.compress(raw, 9)
+    header = struct.pack(">IIBBBBB", 5, 4, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", packed[:10]) +
+            png_chunk(b"IDAT", packed[10:]) + png_chunk(b"IEND", b""))
 
 
 def huge_png():
@@ -132,6 +184,9 @@ def lying_zip():
 def main():
     write("picture_decode", "small.png", png(W, H, PIXELS))
     write("picture_decode", "huge_header.png", huge_png())
+    write("picture_decode", "palette_interlaced.png", palette_png())
+    write("picture_decode", "grey16_key.png", grey16_png())
+    write("picture_decode", "rgb_filters.png", rgb_png())
     write("picture_decode", "small.bmp", bmp())
     write("picture_decode", "small.tga", tga(False))
     write("picture_decode", "rle.tga", tga(True))

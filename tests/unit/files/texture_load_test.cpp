@@ -86,9 +86,11 @@ TEST_F(TextureLoadTest, SplitColourAndAlphaPictures) {
   ASSERT_TRUE(PrepareTexturePicture(base + "/door", "", t));
   EXPECT_EQ("rgb.jpg", t.loadExt);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(0x40u * x, t.picture.pixels[x] >> 24) << x;
+  EXPECT_FALSE(t.picture.opaque);  // the JPEG was, its merged alpha is not
   // By its full name the colour picture loads as a plain JPEG, opaque.
   ASSERT_TRUE(PrepareTexturePicture(base + "/door.rgb.jpg", "", t));
   EXPECT_EQ(0xFFu, t.picture.pixels[0] >> 24);
+  EXPECT_TRUE(t.picture.opaque);
 
   // An alpha picture of another size is not merged: a warning instead.
   Put("gate.rgb.jpg", EncodeJpeg(Solid(4, 2, 0xFF808080u)));

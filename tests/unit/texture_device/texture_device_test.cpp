@@ -105,6 +105,39 @@ TEST_F(TextureDeviceTest, PlatformLoadTextureFromMemoryPngAndDds) {
   lux->Gfx_FreeTexture(tex);
 }
 
+TEST_F(TextureDeviceTest, OpaquePicturesGiveFullAlphaInsideAndNothingOutside) {
+  // Pictures without alpha keep no alpha plane; their copy still answers.
+  PngLayout rgb;
+  rgb.width = 6;
+  rgb.height = 5;
+  rgb.colourType = 2;
+  rgb.rows.assign(6 * 5 * 3, 0x40);
+  struct Case {
+    const char* name;
+    std::string data;
+  } cases[] = {{"RGB PNG", EncodePngLayout(rgb)}, {"JPEG", EncodeJpeg(TestPicture(6, 5, 0xFF3080C0u))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HTEXTURE tex = lux->Gfx_LoadTexture(c.data.data(), static_cast<uint32_t>(c.data.size()), false);
+    ASSERT_NE(nullptr, tex);
+    uint8_t a = 0;
+    int w = 0, h = 0;
+    ASSERT_TRUE(GetTextureAlphaSize(tex, w, h));
+    EXPECT_EQ(6, w);
+    EXPECT_EQ(5, h);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) {
+        a = 0;
+        ASSERT_TRUE(GetTextureAlphaAt(tex, x, y, a));
+        EXPECT_EQ(255, a);
+      }
+    EXPECT_FALSE(GetTextureAlphaAt(tex, 6, 0, a));
+    EXPECT_FALSE(GetTextureAlphaAt(tex, 0, -1, a));
+    lux->Gfx_FreeTexture(tex);
+    EXPECT_FALSE(GetTextureAlphaAt(tex, 0, 0, a));
+  }
+}
+
 namespace {
 
 // The width of one level of a texture as the device holds it (0: no such level).
