@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kCount = 10000;
-
 LUX* Platform() {
   static LUX* lux = StartBenchPlatform();
   return lux;

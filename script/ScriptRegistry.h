@@ -8,13 +8,13 @@
 //
 //   layer      function                      declared in
 //   script     RegisterScriptLayerBindings   script/ScriptBindings.h
-//   framework  RegisterFrameworkBindings     framework/bindings/Bindings.h (framework/, Orrery/Engine/)
-//   gui        RegisterGuiBindings           gui/bindings/Bindings.h
-//   screens    RegisterScreenBindings        screens/bindings/Bindings.h
-//   media      RegisterMediaBindings         media/bindings/Bindings.h
-//   game       RegisterGameBindings          src/ScriptBindings.h
+//   framework  RegisterFrameworkBindings     framework/bindings/FrameworkBindings.h (framework/, Orrery/Engine/)
+//   gui        RegisterGuiBindings           gui/bindings/GuiBindings.h
+//   screens    RegisterScreenBindings        screens/bindings/ScreenBindings.h
+//   media      RegisterMediaBindings         media/bindings/MediaBindings.h
+//   game       RegisterGameBindings          src/Base/ScriptBindings.h
 //
-// RegisterEngineScriptBindings (src/ScriptBindings.h) calls them, lowest layer
+// RegisterEngineScriptBindings (src/Base/ScriptBindings.h) calls them, lowest layer
 // first. A program hands it to the host before the host's first use (GameApp's
 // construction does, and so does the tests' main) and may add its own functions
 // after it (the runner's, a test's probe classes):

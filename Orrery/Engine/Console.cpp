@@ -30,7 +30,6 @@ luxCallback gSavedFrame = nullptr;
 
 constexpr int kVkTab = 9, kVkUp = 38, kVkDown = 40, kVkV = 86, kVkGrave = 192;
 constexpr int kCharBackspace = 8, kCharEnter = 13;
-constexpr uint32_t kBandColour = 0xAA00000Fu;
 constexpr uint32_t kOutputColour = 0xFF00CC00u;
 constexpr uint32_t kInputColour = 0xFFFFFFFFu;
 constexpr float kOutputScale = 0.7f, kInputScale = 0.9f;

@@ -7,6 +7,7 @@
 
 #include "platform/core/LUX_GfxState.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/RunnerHooks.h"
 #include "platform/gpu/GlBackend.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/TextureLoad.h"
@@ -134,7 +135,13 @@ bool LUX_Impl::Gfx_IsDeviceLost() {
 
 bool LUX_Impl::Gfx_BeginScene(HTARGET target) {
   if (!_GfxHasDevice()) return false;
-  return mGfx->renderer->BeginScene(target);
+  // Only the frames of the loop count, and their scenes on the screen (the ones
+  // that show the frame before).
+  const bool hooked = mInFrame && mHooks && !target;
+  if (hooked && mHooks->beforeScene) mHooks->beforeScene(mFrameCounter - 1);
+  const bool begun = mGfx->renderer->BeginScene(target);
+  if (hooked && begun && mHooks->sceneBegun) mHooks->sceneBegun(mFrameCounter - 1);
+  return begun;
 }
 
 void LUX_Impl::Gfx_PresentScene() {

@@ -285,6 +285,7 @@ bool LUX_Impl::System_Start() {
         mInFrame = false;
         break;
       }
+      if (mHooks && mHooks->afterUpdate) mHooks->afterUpdate(frame);
       if (mOnRender) mOnRender();
       mInFrame = false;
       if (mFramePacing && !fixedStep) {

@@ -13,6 +13,14 @@ struct luxRunnerHooks {
   // Called before each frame's OnFrame with the frame's number (0 = first frame);
   // inject input here.
   std::function<void(uint64_t frame)> beforeFrame;
+  // Called after the frame's OnFrame (its update), before its OnRender.
+  std::function<void(uint64_t frame)> afterUpdate;
+  // Called around the start of the frame's scene on the screen (Gfx_BeginScene
+  // in OnRender), which first shows the frame before it: that present waits
+  // while the device still draws it. beforeScene comes before the present,
+  // sceneBegun once the scene has begun.
+  std::function<void(uint64_t frame)> beforeScene;
+  std::function<void(uint64_t frame)> sceneBegun;
   // Called when the frame's picture is finished, right before it is presented
   // (the back buffer holds the frame: read it back here for screenshots).
   std::function<void(uint64_t frame)> beforePresent;

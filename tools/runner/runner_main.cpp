@@ -4,7 +4,7 @@
 //
 //   lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...
 //                  [--input FILE] [--expect FILE] [--save-root DIR] [--fresh]
-//                  [--timing] [--frame-times WARMUP]
+//                  [--timing] [--frame-times WARMUP [--frame-phases]]
 //
 // --timing prints when the first frame was presented (its swap), in milliseconds
 // from the program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time
@@ -12,7 +12,14 @@
 // (platform/os/StartupMarks.h). --frame-times prints "frame-ms M": the
 // median time from one frame's present to the next, after WARMUP frames,
 // "frame-cpu-ms C": the process's CPU time per such frame, and "frame-times T1
-// T2 ...": each of those frames' times in order.
+// T2 ...": each of those frames' times in order. --frame-phases adds where the
+// main thread spends those frames: "frame-phase NAME WALL CPU", the medians of
+// each phase's time and of the main thread's CPU time in it, in milliseconds,
+// for the phases "update" (the frame's update: entities, scripts), "show-previous"
+// (the start of the frame's scene, which shows the frame before: its present
+// waits while the device still draws it), "draw" (the scene drawn, up to its
+// present), and "rest" (the remainder of the frame's time: from the update to
+// the scene, the hand-over after it, events).
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
 // (the expectations held), 3 an expectation failed.
@@ -55,6 +62,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -88,13 +96,75 @@ struct SOptions {
   bool fresh = false;
   bool timing = false;
   int frameTimesWarmup = -1;  // -1: no frame times
+  bool framePhases = false;
+};
+
+// The main thread's CPU time in milliseconds.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The phases of each measured frame on the main thread (--frame-phases): the
+// wall and CPU times at the frame's marks, kept for the medians at the end.
+class FramePhases {
+ public:
+  enum Mark { kFrameBegun, kUpdated, kSceneAsked, kSceneBegun, kDrawn, kFrameEnded, kMarks };
+  void Note(Mark m) {
+    if (m == kFrameBegun) mNow = Marks{};
+    // A frame may begin more than one scene on the screen: its first one shows the frame before.
+    if ((m == kSceneAsked || m == kSceneBegun) && mNow.wall[m] >= 0) return;
+    mNow.wall[m] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    mNow.cpu[m] = ThreadCpuMs();
+  }
+  // The frame ended: its phases are kept when measured (and the one before it ended).
+  void EndFrame(bool measured) {
+    Note(kFrameEnded);
+    if (measured && mLast.wall[kFrameEnded] >= 0) {
+      Phase(0, mNow, kFrameBegun, kUpdated);
+      Phase(1, mNow, kSceneAsked, kSceneBegun);
+      Phase(2, mNow, kSceneBegun, kDrawn);
+      double wall = mNow.wall[kFrameEnded] - mLast.wall[kFrameEnded];
+      double cpu = mNow.cpu[kFrameEnded] - mLast.cpu[kFrameEnded];
+      for (int i = 0; i < 3; ++i) {
+        wall -= mWall[i].back();
+        cpu -= mCpu[i].back();
+      }
+      mWall[3].push_back(wall);
+      mCpu[3].push_back(cpu);
+    }
+    mLast = mNow;
+  }
+  void Print() const {
+    static const char* const kNames[kPhases] = {"update", "show-previous", "draw", "rest"};
+    for (int i = 0; i < kPhases; ++i)
+      std::printf("frame-phase %s %.4f %.4f\n", kNames[i], bench::Median(mWall[i]), bench::Median(mCpu[i]));
+    std::fflush(stdout);
+  }
+
+ private:
+  static constexpr int kPhases = 4;
+  struct Marks {
+    double wall[kMarks] = {-1, -1, -1, -1, -1, -1};
+    double cpu[kMarks] = {};
+  };
+  // A phase whose marks were not both reached (no scene on the screen) took no time.
+  void Phase(int i, const Marks& m, Mark from, Mark to) {
+    const bool both = m.wall[from] >= 0 && m.wall[to] >= 0;
+    mWall[i].push_back(both ? m.wall[to] - m.wall[from] : 0.0);
+    mCpu[i].push_back(both ? m.cpu[to] - m.cpu[from] : 0.0);
+  }
+  Marks mNow, mLast;
+  std::vector<double> mWall[kPhases], mCpu[kPhases];
 };
 
 int Usage(const std::string& why) {
   std::cerr << "lumaris-runner: " << why << "\n"
             << "usage: lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...\n"
             << "                      [--input FILE] [--expect FILE] [--save-root DIR] [--fresh] [--timing]\n"
-            << "                      [--frame-times WARMUP]\n";
+            << "                      [--frame-times WARMUP [--frame-phases]]\n";
   return 1;
 }
 
@@ -160,11 +230,14 @@ int main(int argc, char** argv) {
     } else if (a == "--frame-times" && i + 1 < argc) {
       opt.frameTimesWarmup = std::atoi(argv[++i]);
       if (opt.frameTimesWarmup < 0) return Usage("--frame-times needs a warm-up frame count of 0 or more");
+    } else if (a == "--frame-phases") {
+      opt.framePhases = true;
     } else {
       return Usage("unknown or incomplete argument " + a);
     }
   }
   if (opt.game.empty()) return Usage("--game is required");
+  if (opt.framePhases && opt.frameTimesWarmup < 0) return Usage("--frame-phases needs --frame-times");
 
   std::map<uint64_t, std::vector<SInputEvent>> events;
   if (!opt.input.empty()) {
@@ -195,6 +268,7 @@ int main(int argc, char** argv) {
   uint64_t framesRun = 0;
   long renderStamp = -1;
   std::vector<double> frameTimes;
+  FramePhases phases;
   double cpuStart = -1, cpuLast = 0;  // the process's CPU time as the measured frames start, and at the last one
   std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
@@ -212,12 +286,19 @@ int main(int argc, char** argv) {
       hooks.stopAfterFrames = opt.frames;
       lux::os::MarkStartup("game started (Init)");
       hooks.beforeFrame = [&](uint64_t frame) {
+        if (opt.framePhases) phases.Note(FramePhases::kFrameBegun);
         if (frame == 0) lux::os::MarkStartup("first frame begun");
         auto it = events.find(frame);
         if (it != events.end())
           for (const SInputEvent& e : it->second) Inject(e);
       };
+      if (opt.framePhases) {
+        hooks.afterUpdate = [&](uint64_t) { phases.Note(FramePhases::kUpdated); };
+        hooks.beforeScene = [&](uint64_t) { phases.Note(FramePhases::kSceneAsked); };
+        hooks.sceneBegun = [&](uint64_t) { phases.Note(FramePhases::kSceneBegun); };
+      }
       hooks.beforePresent = [&](uint64_t frame) {
+        if (opt.framePhases) phases.Note(FramePhases::kDrawn);
         if (frame == 0) lux::os::MarkStartup("first frame drawn");
         const Orrery::CRenderContext* context = Orrery::CRenderContext::GetDefaultContext();
         renderStamp = context ? context->GetFrameStamp() : -1;
@@ -236,6 +317,7 @@ int main(int argc, char** argv) {
           cpuLast = bench::ProcessCpuMs();
           if (frame == static_cast<uint64_t>(opt.frameTimesWarmup)) cpuStart = cpuLast;
           lastPresent = now;
+          if (opt.framePhases) phases.EndFrame(frame > static_cast<uint64_t>(opt.frameTimesWarmup));
         };
       }
       luxSetRunnerHooks(&hooks);
@@ -255,6 +337,7 @@ int main(int argc, char** argv) {
   if (opt.frameTimesWarmup >= 0) {
     std::cout.flush();
     bench::PrintFrameTimes(frameTimes, cpuStart >= 0 ? cpuLast - cpuStart : -1);
+    if (opt.framePhases) phases.Print();
   }
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
 

@@ -153,4 +153,60 @@ TEST_F(LuxGfx, FramesOfTheLoopArePresentedOnceAtTheNextSceneOrWhenAsked) {
   EXPECT_EQ(5, gDevice->presents);
 }
 
+// The runner's phase marks: after the update, then around the start of the
+// frame's scene on the screen, whose present shows the frame before (a scene on
+// a render target is not marked), then before the frame's own present.
+struct PhaseMarks {
+  static inline LUX_Impl* lux = nullptr;
+  static inline HTARGET target = nullptr;
+  static inline std::vector<std::string> seen;
+  static void Note(const std::string& what, uint64_t frame) {
+    seen.push_back(std::to_string(frame) + " " + what + " " + std::to_string(gDevice->presents));
+  }
+  static bool OnFrame() { return false; }
+  static bool OnRender() {
+    EXPECT_TRUE(lux->Gfx_BeginScene(target));
+    lux->Gfx_PresentScene();
+    EXPECT_TRUE(lux->Gfx_BeginScene(nullptr));
+    lux->Gfx_ClearScreen(0xFF000000u);
+    lux->Gfx_PresentScene();
+    return false;
+  }
+};
+
+TEST_F(LuxGfx, RunnerHooksMarkTheUpdateAndThePresentOfTheFrameBefore) {
+  PhaseMarks::lux = lux;
+  PhaseMarks::seen.clear();
+  lux->System_SetCallback(OnFrame, &PhaseMarks::OnFrame);
+  lux->System_SetCallback(OnRender, &PhaseMarks::OnRender);
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  PhaseMarks::target = lux->Gfx_CreateRenderTarget(16, 16, false);
+  ASSERT_NE(nullptr, PhaseMarks::target);
+  luxRunnerHooks hooks;
+  hooks.fixedStep = 0.01f;
+  hooks.stopAfterFrames = 3;
+  hooks.beforeFrame = [](uint64_t f) { PhaseMarks::Note("frame", f); };
+  hooks.afterUpdate = [](uint64_t f) { PhaseMarks::Note("updated", f); };
+  hooks.beforeScene = [](uint64_t f) { PhaseMarks::Note("scene-asked", f); };
+  hooks.sceneBegun = [](uint64_t f) { PhaseMarks::Note("scene-begun", f); };
+  hooks.beforePresent = [](uint64_t f) { PhaseMarks::Note("drawn", f); };
+  luxSetRunnerHooks(&hooks);
+  lux->System_Start();
+  luxSetRunnerHooks(nullptr);
+  const std::vector<std::string> expected = {
+      "0 frame 0", "0 updated 0", "0 scene-asked 0", "0 scene-begun 0", "0 drawn 0",  //
+      "1 frame 0", "1 updated 0", "1 scene-asked 0", "1 scene-begun 1", "1 drawn 1",  //
+      "2 frame 1", "2 updated 1", "2 scene-asked 1", "2 scene-begun 2", "2 drawn 2",
+  };
+  EXPECT_EQ(expected, PhaseMarks::seen);
+  // Outside the loop nothing is marked.
+  const size_t marks = PhaseMarks::seen.size();
+  luxSetRunnerHooks(&hooks);
+  ASSERT_TRUE(lux->Gfx_BeginScene(nullptr));
+  lux->Gfx_PresentScene();
+  luxSetRunnerHooks(nullptr);
+  EXPECT_EQ(marks, PhaseMarks::seen.size());
+  lux->Gfx_FreeRenderTarget(PhaseMarks::target);
+}
+
 }  // namespace

@@ -121,9 +121,9 @@ TEST_F(ResourceManagerTest, HandleCopyAssignAndRelease) {
   EXPECT_EQ(rm->GetTextureRefCount("a.png"), 1);
   EXPECT_EQ(rm->GetTextureRefCount("b.png"), 2);
 
-  // Assigning a handle to itself, or a handle of the same holder, keeps it.
+  // Assigning a handle to itself (through a reference, as a container's code
+  // would), or a handle of the same holder, keeps it.
   const size_t live = fake.LiveTextures();
-  a = a;
   auto& alias = a;
   a = alias;
   EXPECT_EQ(rm->GetTextureRefCount("a.png"), 1);
