@@ -11,6 +11,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Mixer.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/video/DecodeAhead.h"
 #include "platform/video/OggTheoraReader.h"
 
 namespace SOLVFramework {
@@ -80,12 +81,17 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
   }
   mMovieFile = movieFile;
   mSoundFile = soundFile;
-  mReader = std::make_unique<lux::video::COggTheoraReader>();
-  if (!mReader->Open(std::move(source))) {
-    CGameLog::Instance().Warning(mReader->FailureText(movieFile));
+  auto reader = std::make_unique<lux::video::COggTheoraReader>();
+  if (!reader->Open(std::move(source))) {
+    CGameLog::Instance().Warning(reader->FailureText(movieFile));
     Close();
     return 0;
   }
+  mReader = std::make_unique<lux::video::CDecodeAhead>(std::move(reader));
+  if (!mReader->DecodesAhead())
+    CGameLog::Instance().Warning("Movie file " + movieFile +
+                                 " is decoded on the main thread: its decoding thread could not be started (" +
+                                 mReader->StartFailure() + ")");
   CreateFrameSprite();
 
   CAudioManager* audio = mAudio ? mAudio : EngineAudio();
@@ -141,8 +147,7 @@ void CMovieEntity::Update(float dt) {
   if (soundEnded) {
     // The rest of the video is never shown: its packets are read to the end
     // without being decoded.
-    while (mReader->SkipNextPacket()) {
-    }
+    mReader->SkipRest();
     EndReached();
     return;
   }
@@ -154,7 +159,7 @@ void CMovieEntity::Update(float dt) {
   // the following ones.
   int last = -1;
   for (int budget = mReader->StepPackets(); frameTime < clock && budget > 0; --budget) {
-    const int r = mReader->DecodeNextPacket();
+    const int r = mReader->Take();
     if (r == -1) {
       EndReached();
       return;
@@ -185,7 +190,7 @@ bool CMovieEntity::Restart() {
     mSound->Play();
   }
   mElapsed = 0.0;
-  if (!mReader || !mReader->Source()) {
+  if (!mReader) {
     CGameLog::Instance().Warning("Can't open movie file: " + mMovieFile);
     return false;
   }
@@ -197,10 +202,12 @@ bool CMovieEntity::Restart() {
 }
 
 void CMovieEntity::DecodeFrame() {
-  lux::video::SFramePlanes planes;
-  if (!mReader->GetFrame(planes)) return;
+  lux::video::SPlane planes[3];
+  int x = 0, y = 0;
+  if (!mReader->Picture(planes, x, y)) return;
   const lux::video::SPictureFormat& f = mReader->Format();
   ++mFramesShown;
+  if (mWatch) mWatch(planes, x, y);
   LUX* lux = Lux();
   if (!lux || !mTexture) return;
   SVideoPictureOptions options;
@@ -208,9 +215,8 @@ void CMovieEntity::DecodeFrame() {
   options.softEdges = mSoftEdges;
   options.softX = mSoftX;
   options.softY = mSoftY;
-  if (!ShowVideoPicture(mTexture, planes.planes, f.chroma, f.x, f.y,
-                        std::min(f.width, lux->Gfx_GetTextureWidth(mTexture)), std::min(f.height, mTextureHeight),
-                        options))
+  if (!ShowVideoPicture(mTexture, planes, f.chroma, x, y, std::min(f.width, lux->Gfx_GetTextureWidth(mTexture)),
+                        std::min(f.height, mTextureHeight), options))
     CGameLog::Instance().Warning("Theora: Can't lock texture");
 }
 
@@ -265,6 +271,8 @@ float CMovieEntity::GetDuration() {
   mDuration = static_cast<float>(scan.FrameTime());
   return mDuration;
 }
+
+bool CMovieEntity::DecodesAhead() const { return mReader && mReader->DecodesAhead(); }
 
 float CMovieEntity::GetTimePosition() const {
   return mReader && mReader->HasTheora() ? static_cast<float>(mReader->FrameTime()) : 0.0f;

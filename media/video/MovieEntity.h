@@ -8,6 +8,7 @@
 // keeps its last frame.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ namespace lux::audio {
 class CStream;
 }
 namespace lux::video {
-class COggTheoraReader;
+class CDecodeAhead;
 }
 
 namespace SOLVFramework {
@@ -67,6 +68,13 @@ class CMovieEntity : public CEntity, public Orrery::IScreenMediaChild {
   HTEXTURE FrameTexture() const { return mTexture; }
   int FramesShown() const { return mFramesShown; }
   const lux::audio::CStream* Sound() const { return mSound.get(); }
+  // Decodes ahead on a thread of its own (false: on the thread that updates it,
+  // because no thread could be started).
+  bool DecodesAhead() const;
+  // Called with each frame the movie shows: its planes and where its picture
+  // (the movie's width x height) starts in them.
+  using FrameWatch = std::function<void(const lux::video::SPlane planes[3], int x, int y)>;
+  void WatchFramesForTests(FrameWatch watch) { mWatch = std::move(watch); }
 
  private:
   void Close();
@@ -75,7 +83,7 @@ class CMovieEntity : public CEntity, public Orrery::IScreenMediaChild {
   void DecodeFrame();
   void EndReached();
 
-  std::unique_ptr<lux::video::COggTheoraReader> mReader;
+  std::unique_ptr<lux::video::CDecodeAhead> mReader;
   CAudioManager* mAudio = nullptr;
   std::shared_ptr<lux::audio::CStream> mSound;
   int mSoundRate = 0;
@@ -94,6 +102,7 @@ class CMovieEntity : public CEntity, public Orrery::IScreenMediaChild {
   float mDuration = -1.0f;
   int mBlendMode = 2;
   int mFramesShown = 0;
+  FrameWatch mWatch;
 };
 
 // A new movie entity queued into the engine's entity list.

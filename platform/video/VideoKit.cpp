@@ -1,6 +1,7 @@
 #include "platform/video/VideoKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -9,8 +10,10 @@ namespace lux::video {
 namespace {
 
 CVideoManager* gManager = nullptr;
-int gThreadStartLimit = -1;  // tests: threads that may still start (-1: any number)
-int gThreadsStarted = 0;
+// Tests: threads that may still start (-1: any number). Atomic: movies start
+// their decoders from whichever thread plays them.
+std::atomic<int> gThreadStartLimit{-1};
+std::atomic<int> gThreadsStarted{0};
 constexpr double kLateDrop = 0.1;   // frames later than this are dropped
 constexpr double kDueSlack = 1e-4;  // a frame this close to the clock is due (float time steps)
 // The ready frames of one clip hold at most this many bytes (and at least two
@@ -251,7 +254,7 @@ void CVideoManager::StartWorkers(int count) {
   // on the thread that asks for their frames.
   try {
     mWorkers.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) mWorkers.emplace_back(StartThread([this] { WorkerLoop(); }));
+    for (int i = 0; i < count; ++i) mWorkers.emplace_back(StartDecodingThread([this] { WorkerLoop(); }));
   } catch (const std::exception& e) {
     try {
       mStartFailure = "Video: " + std::to_string(mWorkers.size()) + " of " + std::to_string(count) +
@@ -262,10 +265,10 @@ void CVideoManager::StartWorkers(int count) {
   }
 }
 
-std::thread CVideoManager::StartThread(std::function<void()> body) {
-  if (gThreadStartLimit >= 0 && gThreadsStarted >= gThreadStartLimit)
+std::thread StartDecodingThread(std::function<void()> body) {
+  const int limit = gThreadStartLimit.load();
+  if (limit >= 0 && gThreadsStarted.fetch_add(1) >= limit)
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread limit for tests");
-  ++gThreadsStarted;
   return std::thread(std::move(body));
 }
 

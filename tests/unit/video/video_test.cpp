@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +73,41 @@ std::string WithDeclaredSize(const std::string& from, const std::string& to, int
     }
     at += headerLen + static_cast<size_t>(bodyLen);
   }
+  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return to;
+}
+
+// The movie `from` written to `to` with its video packet `index` (0 the first
+// after the three headers) damaged: its first bit is set, which marks a header,
+// and the decoder refuses it in a frame's place.
+std::string WithDamagedPacket(const std::string& from, const std::string& to, int index) {
+  std::ifstream in(from, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int packet = 0;  // packets begun so far
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    const int segments = bytes[at + 26];
+    const size_t headerLen = 27 + static_cast<size_t>(segments);
+    size_t offset = at + headerLen;
+    bool begins = (bytes[at + 5] & 1) == 0;  // not the rest of a packet from the page before
+    bool changed = false;
+    for (int i = 0; i < segments; ++i) {
+      const int lace = bytes[at + 27 + static_cast<size_t>(i)];
+      if (begins && packet++ == index + 3) {
+        EXPECT_GT(lace, 0) << "an empty packet cannot be damaged";
+        bytes[offset] |= 0x80;
+        changed = true;
+      }
+      offset += static_cast<size_t>(lace);
+      begins = lace < 255;
+    }
+    if (changed) {
+      ogg_page page{&bytes[at], static_cast<long>(headerLen), &bytes[at + headerLen],
+                    static_cast<long>(offset - at - headerLen)};
+      ogg_page_checksum_set(&page);
+    }
+    at = offset;
+  }
+  EXPECT_GT(packet, index + 3) << "the movie has no packet " << index;
   std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return to;
 }
@@ -465,6 +502,118 @@ TEST(MovieEntity, TheSoundIsTheClockAndItsEndEndsTheMovie) {
   movie.Update(0.0f);
   EXPECT_FALSE(movie.IsPlaying());
   EXPECT_EQ(shownBefore, movie.FramesShown());  // the frames decoded at the end are not shown
+}
+
+// The movie's own thread decodes ahead of the frame on show, and the frames
+// shown are those of decoding each packet when the clock reaches it: the same
+// pictures at the same times, through a catch-up, a damaged packet and restarts.
+// Where the thread cannot be started, the movie decodes on the updating thread
+// and says so.
+TEST(MovieEntity, DecodingAheadShowsTheFramesOfDecodingOnTheUpdatingThread) {
+  testsupport::TempDir dir("video");
+  testsupport::TempDir logDir("videolog");
+  CGameLog::Instance().SetPath((logDir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  const std::string plain = MakeMovie(dir, "plain.ogv", "--pattern detail --frames 14 --fps 25 --size 40x30");
+  const std::string file = WithDamagedPacket(plain, (dir / "damaged.ogv").string(), 5);
+  {
+    COggTheoraReader reader;
+    ASSERT_TRUE(reader.Open(CDataSource::OpenFile(file)));
+    std::vector<int> results;
+    for (int i = 0; i < 7; ++i) results.push_back(reader.DecodeNextPacket());
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, results[5], 0}), results);
+    EXPECT_LT(results[5], -1);  // refused, and the packets after it decode
+  }
+  struct SShown {
+    float time;
+    std::vector<uint8_t> picture;
+    bool operator==(const SShown& o) const { return time == o.time && picture == o.picture; }
+  };
+  // Time steps: frame by frame, a step of several frames, nothing, and past the
+  // end (the movie repeats) twice.
+  const float steps[] = {0.04f, 0.04f, 0.04f, 0.2f,  0.0f,  0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f,
+                         0.04f, 0.4f,  0.04f, 0.04f, 0.04f, 0.6f,  0.04f, 0.12f, 0.04f, 0.04f};
+  auto play = [&](bool threads) {
+    CVideoManager::LimitThreadStartsForTests(threads ? -1 : 0);
+    std::vector<SShown> shown;
+    SOLVFramework::CMovieEntity movie;
+    movie.SetRepeat(true);
+    movie.WatchFramesForTests([&](const SPlane planes[3], int x, int y) {
+      SVideoFrame picture;
+      picture.CopyPicture(planes, EChroma::k420, x, y, 40, 30);
+      shown.push_back({movie.GetTimePosition(), picture.bytes});
+    });
+    EXPECT_EQ(1, movie.PlayMovie(file, ""));
+    EXPECT_EQ(threads, movie.DecodesAhead());
+    for (float dt : steps) {
+      movie.Update(dt);
+      EXPECT_TRUE(movie.IsPlaying());
+    }
+    CVideoManager::LimitThreadStartsForTests(-1);
+    return shown;
+  };
+  const std::vector<SShown> alone = play(false);
+  const std::string log = testsupport::ReadFile(logDir / "Log.html");
+  EXPECT_NE(std::string::npos,
+            log.find(CGameLog::Escape("Movie file " + file +
+                                      " is decoded on the main thread: its decoding thread could not be started (")))
+      << log;
+  const std::vector<SShown> ahead = play(true);
+  EXPECT_EQ(log, testsupport::ReadFile(logDir / "Log.html"));  // no row when the thread runs
+  CGameLog::Instance().SetPath("");
+  ASSERT_EQ(alone.size(), ahead.size());
+  for (size_t i = 0; i < alone.size(); ++i) EXPECT_TRUE(alone[i] == ahead[i]) << "frame " << i << " shown";
+  // The walk went through restarts (one within a single step), and the
+  // pictures of different times differ.
+  EXPECT_GE(alone.size(), 14u);
+  int restarts = 0;
+  for (size_t i = 1; i < alone.size(); ++i) {
+    restarts += alone[i].time <= alone[i - 1].time;
+    if (alone[i].time != alone[i - 1].time) EXPECT_NE(alone[i].picture, alone[i - 1].picture) << "frame " << i;
+  }
+  EXPECT_EQ(3, restarts);
+}
+
+// A movie closed, stopped or destroyed while its thread decodes the next
+// packets stops cleanly, and plays again from the start.
+TEST(MovieEntity, AMovieEndedWhileItsNextPacketsAreDecodedStopsCleanly) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "long.ogv", "--pattern detail --frames 60 --fps 25 --size 320x240");
+  const struct {
+    const char* name;
+    std::function<void(SOLVFramework::CMovieEntity&)> end;
+  } cases[] = {
+      {"stopped at once", [](SOLVFramework::CMovieEntity& m) { m.StopMovie(); }},
+      {"stopped after a step",
+       [](SOLVFramework::CMovieEntity& m) {
+         m.Update(0.1f);
+         m.StopMovie();
+       }},
+      {"destroyed by its owner", [](SOLVFramework::CMovieEntity&) {}},
+      {"paused, resumed and stopped",
+       [](SOLVFramework::CMovieEntity& m) {
+         m.Stop();
+         m.Go();
+         m.Update(0.04f);
+         m.StopMovie();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto movie = std::make_unique<SOLVFramework::CMovieEntity>();
+    ASSERT_EQ(1, movie->PlayMovie(file, ""));
+    EXPECT_TRUE(movie->DecodesAhead());
+    c.end(*movie);
+    if (movie->IsPlaying()) {
+      movie.reset();
+      continue;
+    }
+    EXPECT_EQ(0.0f, movie->GetTimePosition());
+    ASSERT_EQ(1, movie->PlayMovie(file, ""));
+    EXPECT_NEAR(1 / 25.0f, movie->GetTimePosition(), 1e-6);
+    movie->Update(0.05f);
+    EXPECT_NEAR(2 / 25.0f, movie->GetTimePosition(), 1e-6);
+  }
 }
 
 TEST(VideoKit, ThreadedDecodingGivesTheSameFramesAsDecodingAlone) {
