@@ -37,12 +37,12 @@ def rows(ctx):
             Measure("platform drawing only", lambda ctx, c=count, s=size: frame_result(ctx.run(
                 [ctx.program("bench_platform_sprites"), "sprites", str(c), str(s)] + frames(ctx) + [picture(ctx)]))),
             Measure("entities moved from Lua", lambda ctx, c=count, s=size: frame_result(ctx.engine(
-                scene(ctx, c, s, True), frames=ctx.warmup + ctx.frames + 1, extra=["--frame-times", str(ctx.warmup)]))),
+                scene(ctx, c, s, True), frames=ctx.warmup + ctx.frames + 1, extra=["--frame-times", str(ctx.warmup), "--frame-phases"]))),
         ]
         if count == 100000:
             engines.append(Measure("entities standing still", lambda ctx, c=count, s=size: frame_result(ctx.engine(
                 scene(ctx, c, s, False), frames=ctx.warmup + ctx.frames + 1,
-                extra=["--frame-times", str(ctx.warmup)]))))
+                extra=["--frame-times", str(ctx.warmup), "--frame-phases"]))))
         out.append(Row(
             key=key, title="%s moving %dx%d alpha-blended textured sprites" % ("{:,}".format(count), size, size),
             note="1024x768 window, vsync off, ms per frame from one present to the next",

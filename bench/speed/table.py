@@ -38,6 +38,8 @@ class Result:
     peak_mb: float = 0.0  # the process's peak resident memory
     frames: Optional[List[float]] = None  # every measured frame's time, in order
     cpu_ms: Optional[float] = None  # the process's CPU time (all threads) per measured frame
+    # The runner's main thread per measured frame (--frame-phases): phase -> (wall ms, CPU ms), medians.
+    phases: Optional[dict] = None
 
 
 @dataclass
@@ -154,13 +156,17 @@ def value(text, key):
 
 def frame_result(out):
     """A frame workload's Result from its output ("frame-ms M", "frame-times ...")."""
-    frames, cpu = None, None
+    frames, cpu, phases = None, None, None
     for line in out.text.splitlines():
+        if line.startswith("frame-phase "):
+            name, wall, thread_cpu = line.split()[1:4]
+            phases = phases or {}
+            phases[name] = (float(wall), float(thread_cpu))
         if line.startswith("frame-times"):
             frames = [float(t) for t in line.split()[1:]]
         if line.startswith("frame-cpu-ms "):
             cpu = float(line.split()[1])
-    return Result(value(out.text, "frame-ms"), out.peak_mb, frames, cpu)
+    return Result(value(out.text, "frame-ms"), out.peak_mb, frames, cpu, phases)
 
 
 def time_result(out, key):
@@ -232,6 +238,10 @@ def measure_all(ctx, rows, runs, log=sys.stderr):
                     r + 1, runs, row.key, m.name, time.monotonic() - started, res.ms,
                     "" if res.cpu_ms is None else " (%.1f CPU ms)" % res.cpu_ms, res.peak_mb, os.getloadavg()[0]),
                     file=log, flush=True)
+                if res.phases:
+                    print("%30s main thread, ms per frame (wall / CPU): %s" % ("", ", ".join(
+                        "%s %.2f / %.2f" % (name, wall, cpu) for name, (wall, cpu) in res.phases.items())),
+                        file=log, flush=True)
     return results
 
 
