@@ -165,6 +165,8 @@ class RecordingGpuBackend : public lux::gpu::IGpuBackend {
 // A device factory for a recording platform (MakeRecordingPlatform): each call
 // makes a new recording device, which gRecordingDevice then points at.
 inline RecordingGpuBackend* gRecordingDevice = nullptr;
+// The tests' short name for it.
+inline RecordingGpuBackend*& gDevice = gRecordingDevice;
 inline std::unique_ptr<lux::gpu::IGpuBackend> MakeRecordingBackend() {
   auto d = std::make_unique<RecordingGpuBackend>();
   gRecordingDevice = d.get();

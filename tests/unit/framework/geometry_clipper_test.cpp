@@ -9,14 +9,14 @@ using namespace Orrery;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 TEST(Geometry2D, TransformChainMapsInOrder) {
   Transform2D t;
   t.SetIdentity();
   t.Translate(-8, -8);
   t.Scale(2, 2);
-  t.Rotate(kPi / 2);
+  t.Rotate(kPiF / 2);
   t.Translate(100, 100);
   luxVector p = t.ApplyToPoint(8, 8);
   EXPECT_NEAR(100.0f, p.x, 1e-4);
@@ -42,7 +42,7 @@ TEST(Geometry2D, RectangleFunctions) {
   EXPECT_TRUE(RectsIntersect(SRect2D(0, 0, 10, 10), SRect2D(5, 5, 10, 10)));
   EXPECT_FALSE(RectsIntersect(SRect2D(0, 0, 10, 10), SRect2D(20, 20, 1, 1)));
   luxVector p(11, 10);
-  RotatePointAround(p, luxVector(10, 10), kPi / 2);
+  RotatePointAround(p, luxVector(10, 10), kPiF / 2);
   EXPECT_NEAR(10.0f, p.x, 1e-5);
   EXPECT_NEAR(11.0f, p.y, 1e-5);
 }

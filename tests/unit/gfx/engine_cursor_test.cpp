@@ -16,7 +16,7 @@
 
 namespace {
 
-lux::test::RecordingGpuBackend*& gDevice = lux::test::gRecordingDevice;
+using lux::test::gDevice;
 
 // An engine over the platform that the test started, with a resource script of
 // two sprites.

@@ -26,7 +26,7 @@ namespace {
 using Orrery::CSpriteExEntity;
 using SOLVFramework::CEntity;
 
-lux::test::RecordingGpuBackend*& gDevice = lux::test::gRecordingDevice;
+using lux::test::gDevice;
 
 // What a frame drew: per draw call its texture and vertices.
 struct Drawn {

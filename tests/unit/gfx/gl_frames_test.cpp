@@ -19,7 +19,7 @@ using lux::gpu::RendererConfig;
 
 namespace {
 
-constexpr int kW = 256, kH = 192;
+constexpr int kFrameW = 256, kFrameH = 192;
 
 // After each present at most kMaxFramesInFlight frames are still being drawn, and
 // the vertex ring that starts small holds those and the frame being written, no
@@ -33,7 +33,7 @@ TEST(GlFramesTest, PresentsWaitWhileTheDeviceHoldsTooManyFrames) {
   setenv("LP_NUM_THREADS", "1", 1);  // read as the software driver starts
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   GlBackend::PrepareContextAttributes();
-  SDL_Window* window = SDL_CreateWindow("gl frames", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* window = SDL_CreateWindow("gl frames", 0, 0, kFrameW, kFrameH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   std::string error;
   std::unique_ptr<GlBackend> backend = GlBackend::Create(window, error);
@@ -50,8 +50,8 @@ TEST(GlFramesTest, PresentsWaitWhileTheDeviceHoldsTooManyFrames) {
         {"mapped per draw", false, GlBackend::kRingFirstVertices},
     };
     RendererConfig cfg;
-    cfg.screenW = kW;
-    cfg.screenH = kH;
+    cfg.screenW = kFrameW;
+    cfg.screenH = kFrameH;
     Renderer r(*backend, cfg, nullptr);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -61,8 +61,9 @@ TEST(GlFramesTest, PresentsWaitWhileTheDeviceHoldsTooManyFrames) {
         EXPECT_LE(backend->FramesInFlight(), GlBackend::kMaxFramesInFlight) << "frame " << frame;
         r.ClearScreen(0);
         for (int i = 0; i < kQuads; ++i)
-          r.DrawQuad(testsupport::QuadRecord(static_cast<float>(i * 97 % (kW - 32)),
-                                             static_cast<float>(i * 61 % (kH - 32)), 32, 32, 0x10020202u, nullptr, 2));
+          r.DrawQuad(testsupport::QuadRecord(static_cast<float>(i * 97 % (kFrameW - 32)),
+                                             static_cast<float>(i * 61 % (kFrameH - 32)), 32, 32, 0x10020202u, nullptr,
+                                             2));
         r.EndScene();
         r.SubmitFrame();
       }

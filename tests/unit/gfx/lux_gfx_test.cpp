@@ -18,7 +18,7 @@
 
 namespace {
 
-lux::test::RecordingGpuBackend*& gDevice = lux::test::gRecordingDevice;
+using lux::test::gDevice;
 
 int gRestores = 0;
 bool CountRestore() {

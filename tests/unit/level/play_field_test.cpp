@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* kLevel = R"(
+const char* kPlayFieldLevel = R"(
 trace = {}
 local function log(text) trace[#trace + 1] = text end
 local function nameOf(o) return o and o:GetName() or 'nil' end
@@ -44,7 +44,7 @@ class PlayFields : public leveltest::LevelTest {
  protected:
   void SetUp() override {
     leveltest::LevelTest::SetUp();
-    ASSERT_TRUE(Run(kLevel));
+    ASSERT_TRUE(Run(kPlayFieldLevel));
     lua_State* L = host.GetState();
     lua_getglobal(L, "level");
     level.script.value = luabind::object(luabind::from_stack(L, -1));

@@ -569,7 +569,9 @@ TEST(MovieEntity, DecodingAheadShowsTheFramesOfDecodingOnTheUpdatingThread) {
   int restarts = 0;
   for (size_t i = 1; i < alone.size(); ++i) {
     restarts += alone[i].time <= alone[i - 1].time;
-    if (alone[i].time != alone[i - 1].time) EXPECT_NE(alone[i].picture, alone[i - 1].picture) << "frame " << i;
+    if (alone[i].time != alone[i - 1].time) {
+      EXPECT_NE(alone[i].picture, alone[i - 1].picture) << "frame " << i;
+    }
   }
   EXPECT_EQ(3, restarts);
 }
