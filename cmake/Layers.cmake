@@ -68,6 +68,47 @@ lumaris_layer(screens     DIRS screens            DEPS gui)
 lumaris_layer(media       DIRS media              DEPS screens media_core lux_video)
 lumaris_layer(game        DIRS src                DEPS media screens gui framework box2d::box2d)
 
+# luabind's headers cost several seconds of CPU in every file that includes
+# them, most of it spent expanding Boost's preprocessor loops over each arity.
+# They are precompiled once, with the script layer, and every target above it
+# reuses that header in the files that include luabind (directly or through the
+# headers below, which bring it in); its other files compile without it, so
+# that their own includes stay complete. lumaris_luabind_pch(target) applies
+# this to a target; a unity-built target (the test programs) takes it whole when
+# any of its files needs it.
+set(LUMARIS_LUABIND_INCLUDE_REGEX
+    "#include [<\"](luabind/(luabind|object|class)\\.hpp|script/(ScriptLuabind|CheckedPointer|FastMethods)\\.h|src/Game/ScriptObjectHolder\\.h|Orrery/Engine/CompositionScriptObject\\.h)")
+function(lumaris_luabind_pch target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(unity ${target} UNITY_BUILD)
+  set(users "")
+  set(others "")
+  foreach(f ${sources})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${source_dir})
+    file(STRINGS ${f} hits REGEX "${LUMARIS_LUABIND_INCLUDE_REGEX}")
+    if(hits)
+      list(APPEND users ${f})
+    else()
+      list(APPEND others ${f})
+    endif()
+  endforeach()
+  if(NOT users)
+    return()
+  endif()
+  if(target STREQUAL "script")
+    target_precompile_headers(script PRIVATE <luabind/luabind.hpp> <luabind/object.hpp>)
+  else()
+    target_precompile_headers(${target} REUSE_FROM script)
+  endif()
+  if(others AND NOT unity)
+    set_source_files_properties(${others} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+foreach(layer script framework gui screens media game)
+  lumaris_luabind_pch(${layer})
+endforeach()
+
 # Everything the programs link: the layers, highest first, so that each static
 # library comes before those it uses. Only the objects a program uses are
 # linked; nothing in the engine relies on an object being linked for its static
