@@ -48,6 +48,13 @@ function(lumaris_layer name)
     endif()
   endforeach()
   add_library(${name} STATIC ${sources})
+  # A layer's files are compiled eight to a unity source: they share the
+  # parsing of the headers and the code of the templates they instantiate.
+  # Names at file scope (anonymous namespaces included) must therefore differ
+  # between the files of one layer. The binding files, which carry their own
+  # options, are compiled on their own. -DLUMARIS_UNITY=OFF compiles every
+  # file on its own (quicker for a change to one file; shows a missing include).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${LUMARIS_UNITY} UNITY_BUILD_BATCH_SIZE 8)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads)
 endfunction()
@@ -74,8 +81,8 @@ lumaris_layer(game        DIRS src                DEPS media screens gui framewo
 # reuses that header in the files that include luabind (directly or through the
 # headers below, which bring it in); its other files compile without it, so
 # that their own includes stay complete. lumaris_luabind_pch(target) applies
-# this to a target; a unity-built target (the test programs) takes it whole when
-# any of its files needs it.
+# this to a target; a unity-built target takes it in all its files when any of
+# them needs it.
 set(LUMARIS_LUABIND_INCLUDE_REGEX
     "#include [<\"](luabind/(luabind|object|class)\\.hpp|script/(ScriptLuabind|CheckedPointer|FastMethods)\\.h|src/Game/ScriptObjectHolder\\.h|Orrery/Engine/CompositionScriptObject\\.h)")
 function(lumaris_luabind_pch target)

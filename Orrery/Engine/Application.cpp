@@ -19,8 +19,8 @@ namespace {
 
 // Virtual-key codes of the window-mode key.
 constexpr int kVkReturn = 13;
-constexpr int kVkMenu = 18;    // Alt
-constexpr int kVkGrave = 192;  // the developer console's key
+constexpr int kVkMenu = 18;      // Alt
+constexpr int kVkConsole = 192;  // the developer console's key (`)
 
 bool OnAfterToggleForward() {
   if (auto* app = dynamic_cast<CApplication*>(SOLVFramework::GetEngine())) app->FullScreenChanged();
@@ -119,7 +119,7 @@ void CApplication::UpdateConsole() {
   console->TakePostedLines();  // lines written by other threads this frame
   // The grave-accent key opens and closes the console when the settings file
   // enables the developer switches ("CheatsEnabled" in section "System").
-  if (mLux == nullptr || !mLux->Input_KeyDown(kVkGrave)) return;
+  if (mLux == nullptr || !mLux->Input_KeyDown(kVkConsole)) return;
   if (mLux->IniReadInt("System", "CheatsEnabled", 0) == 0) return;
   if (console->IsVisible()) {
     console->Hide();
