@@ -45,12 +45,21 @@ inline double ProcessCpuMs() {
 // frames slow down over the run; with cpuMs (the process's CPU time over those
 // frames, ProcessCpuMs), "frame-cpu-ms C": that per frame. On a machine shared
 // with other work the CPU time a frame takes changes far less than its duration.
-inline void PrintFrameTimes(const std::vector<double>& times, double cpuMs = -1) {
+// With cpuTimes (each frame's CPU time, all threads, in the same order),
+// "frame-cpu-times C1 C2 ...": whether the work of a frame grows over the run,
+// apart from waits that the machine's other work causes.
+inline void PrintFrameTimes(const std::vector<double>& times, double cpuMs = -1,
+                            const std::vector<double>* cpuTimes = nullptr) {
   std::printf("frame-ms %.4f\n", Median(times));
   if (cpuMs >= 0 && !times.empty()) std::printf("frame-cpu-ms %.4f\n", cpuMs / static_cast<double>(times.size()));
   std::printf("frame-times");
   for (double t : times) std::printf(" %.3f", t);
   std::printf("\n");
+  if (cpuTimes && !cpuTimes->empty()) {
+    std::printf("frame-cpu-times");
+    for (double t : *cpuTimes) std::printf(" %.3f", t);
+    std::printf("\n");
+  }
   std::fflush(stdout);
 }
 

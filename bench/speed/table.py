@@ -40,6 +40,7 @@ class Result:
     cpu_ms: Optional[float] = None  # the process's CPU time (all threads) per measured frame
     # The runner's main thread per measured frame (--frame-phases): phase -> (wall ms, CPU ms), medians.
     phases: Optional[dict] = None
+    cpu_frames: Optional[List[float]] = None  # every measured frame's CPU time (all threads), in order
 
 
 @dataclass
@@ -156,17 +157,19 @@ def value(text, key):
 
 def frame_result(out):
     """A frame workload's Result from its output ("frame-ms M", "frame-times ...")."""
-    frames, cpu, phases = None, None, None
+    frames, cpu, phases, cpu_frames = None, None, None, None
     for line in out.text.splitlines():
         if line.startswith("frame-phase "):
             name, wall, thread_cpu = line.split()[1:4]
             phases = phases or {}
             phases[name] = (float(wall), float(thread_cpu))
-        if line.startswith("frame-times"):
+        if line.startswith("frame-times "):
             frames = [float(t) for t in line.split()[1:]]
+        if line.startswith("frame-cpu-times "):
+            cpu_frames = [float(t) for t in line.split()[1:]]
         if line.startswith("frame-cpu-ms "):
             cpu = float(line.split()[1])
-    return Result(value(out.text, "frame-ms"), out.peak_mb, frames, cpu, phases)
+    return Result(value(out.text, "frame-ms"), out.peak_mb, frames, cpu, phases, cpu_frames)
 
 
 def time_result(out, key):
@@ -280,15 +283,19 @@ def format_cpu(c):
     return "" if c is None else "%.1f" % c
 
 
-def median_growth(results):
-    gs = [g for g in (growth(x.frames) for x in results) if g is not None]
+def median_growth(results, cpu=False):
+    gs = [g for g in (growth(x.cpu_frames if cpu else x.frames) for x in results) if g is not None]
     return statistics.median(gs) if gs else None
 
 
-def format_growth(g):
+def format_growth(results):
+    """The growth of the frame time, and beside it that of the frame's CPU time:
+    work that grows shows in both; a frame time that grows while the CPU time
+    does not is waiting (the machine's other work, the X server, the driver)."""
+    g, c = median_growth(results), median_growth(results, cpu=True)
     if g is None:
         return ""
-    return "%.2f%s" % (g, " GROWS" if g > GROWTH_LIMIT else "")
+    return "%.2f%s%s" % (g, " GROWS" if g > GROWTH_LIMIT else "", "" if c is None else " (CPU %.2f)" % c)
 
 
 def report(rows, results, header, out=sys.stdout):
@@ -296,7 +303,8 @@ def report(rows, results, header, out=sys.stdout):
     p(header)
     p("ratio: the median of the runs' ratios (engine against the row's fastest floor variant in the same run), "
       "their range in brackets; ms: medians; peak MB: the process's peak resident memory (median); growth: the "
-      "median of the last %d measured frames over that of the first %d (above %.2f: GROWS); CPU ms: the "
+      "median of the last %d measured frames over that of the first %d (above %.2f: GROWS), in brackets the same for "
+      "each frame's CPU time; CPU ms: the "
       "process's CPU time (all its threads, the software GL driver's too) per measured frame, median, "
       "which the machine's load changes far less than the frame time"
       % (GROWTH_WINDOW, GROWTH_WINDOW, GROWTH_LIMIT))
@@ -312,7 +320,7 @@ def report(rows, results, header, out=sys.stdout):
         cpu = lambda m: median_cpu(results[(row.key, m.name)])
         p("  floor variants, median ms (peak MB, growth, CPU ms):")
         for m in row.floors:
-            g = format_growth(median_growth(results[(row.key, m.name)]))
+            g = format_growth(results[(row.key, m.name)])
             extra = "".join(", " + x for x in (g, format_cpu(cpu(m)) and format_cpu(cpu(m)) + " CPU ms") if x)
             p("    %-44s %9.2f  (%4.0f MB%s)%s" % (m.name, med(m), peak(m), extra,
                                               "  <- fastest" if m is floor else ""))
@@ -320,7 +328,7 @@ def report(rows, results, header, out=sys.stdout):
         p("  |---|---|---|---|---|---|")
         for e in row.engines:
             rs = ratios(row, floor, e, results)
-            g = format_growth(median_growth(results[(row.key, e.name)]))
+            g = format_growth(results[(row.key, e.name)])
             p("  | %s | %s | %.2f | %.0f | %s | %s |" % (e.name, format_ratio(row, rs), med(e), peak(e), g,
                                                          format_cpu(cpu(e))))
             summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor), cpu(e), cpu(floor)))

@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   bool started = false;
   uint64_t framesRun = 0;
   long renderStamp = -1;
-  std::vector<double> frameTimes;
+  std::vector<double> frameTimes, frameCpuTimes;
   FramePhases phases;
   double cpuStart = -1, cpuLast = 0;  // the process's CPU time as the measured frames start, and at the last one
   std::chrono::steady_clock::time_point lastPresent;
@@ -309,12 +309,16 @@ int main(int argc, char** argv) {
       };
       if (opt.frameTimesWarmup >= 0) {
         frameTimes.reserve(static_cast<size_t>(opt.frames));
+        frameCpuTimes.reserve(static_cast<size_t>(opt.frames));
         // After the frame, its present is done: the time from one present to the next.
         hooks.afterFrame = [&](uint64_t frame) {
           const auto now = std::chrono::steady_clock::now();
-          if (frame > static_cast<uint64_t>(opt.frameTimesWarmup))
+          const double cpuNow = bench::ProcessCpuMs();
+          if (frame > static_cast<uint64_t>(opt.frameTimesWarmup)) {
             frameTimes.push_back(std::chrono::duration<double, std::milli>(now - lastPresent).count());
-          cpuLast = bench::ProcessCpuMs();
+            frameCpuTimes.push_back(cpuNow - cpuLast);
+          }
+          cpuLast = cpuNow;
           if (frame == static_cast<uint64_t>(opt.frameTimesWarmup)) cpuStart = cpuLast;
           lastPresent = now;
           if (opt.framePhases) phases.EndFrame(frame > static_cast<uint64_t>(opt.frameTimesWarmup));
@@ -336,7 +340,7 @@ int main(int argc, char** argv) {
   }
   if (opt.frameTimesWarmup >= 0) {
     std::cout.flush();
-    bench::PrintFrameTimes(frameTimes, cpuStart >= 0 ? cpuLast - cpuStart : -1);
+    bench::PrintFrameTimes(frameTimes, cpuStart >= 0 ? cpuLast - cpuStart : -1, &frameCpuTimes);
     if (opt.framePhases) phases.Print();
   }
   if (!started) std::cerr << "lumaris-runner: the game's start-up failed (see " << saveFolder << "app.log)\n";
