@@ -40,25 +40,17 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
   luxSprite sprite(tex, 0, 0, static_cast<float>(size), static_cast<float>(size));
   sprite.SetHotSpot(size / 2.0f, size / 2.0f);
   std::vector<bench::MovingSprite> sprites = bench::MakeSprites(count, size);
-  std::vector<double> times, cpuTimes;
-  double last = NowMs(), cpu = bench::ProcessCpuMs(), lastCpu = cpu;
+  bench::FrameRecorder recorder(warmup, frames);
   for (int f = 0; f < warmup + frames; ++f) {
     bench::Move(sprites, size);
     lux->Gfx_BeginScene(nullptr);
     lux->Gfx_ClearScreen(0xFF000000u);
     for (const bench::MovingSprite& s : sprites) sprite.DrawAt(static_cast<float>(s.x), static_cast<float>(s.y));
     lux->Gfx_PresentScene();
-    const double now = NowMs(), nowCpu = bench::ProcessCpuMs();
-    if (f >= warmup) {
-      times.push_back(now - last);
-      cpuTimes.push_back(nowCpu - lastCpu);
-    }
-    if (f == warmup - 1) cpu = nowCpu;  // the measured frames start here
-    last = now;
-    lastCpu = nowCpu;
+    recorder.Presented(f);
   }
   lux->Gfx_FreeTexture(tex);
-  bench::PrintFrameTimes(times, bench::ProcessCpuMs() - cpu, &cpuTimes);
+  recorder.Print();
   return 0;
 }
 

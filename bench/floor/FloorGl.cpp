@@ -242,22 +242,12 @@ void Shot(SDL_Window* window, const std::string& file) {
 
 int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void (*update)(void*), bool (*draw)(void*),
               void* data) {
-  std::vector<double> times, cpuTimes;
-  times.reserve(static_cast<size_t>(frames));
-  cpuTimes.reserve(static_cast<size_t>(frames));
-  double last = NowMs(), cpu = bench::ProcessCpuMs(), lastCpu = cpu;
+  bench::FrameRecorder recorder(warmup, frames);
   bool drawn = false;
   auto swap = [&](int f) {
     if (f == o.shotFrame) Shot(window, o.shotFile);
     SDL_GL_SwapWindow(window);
-    const double now = NowMs(), nowCpu = bench::ProcessCpuMs();
-    if (f >= warmup) {
-      times.push_back(now - last);
-      cpuTimes.push_back(nowCpu - lastCpu);
-    }
-    if (f == warmup - 1) cpu = nowCpu;  // the measured frames start here
-    last = now;
-    lastCpu = nowCpu;
+    recorder.Presented(f);
   };
   for (int f = 0; f < warmup + frames + (o.lateSwap ? 1 : 0); ++f) {
     SDL_Event e;
@@ -274,7 +264,7 @@ int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void
       swap(f);
     }
   }
-  bench::PrintFrameTimes(times, bench::ProcessCpuMs() - cpu, &cpuTimes);
+  recorder.Print();
   return 0;
 }
 

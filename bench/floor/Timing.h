@@ -63,4 +63,34 @@ inline void PrintFrameTimes(const std::vector<double>& times, double cpuMs = -1,
   std::fflush(stdout);
 }
 
+// A run of frames timed at each present: Presented(f) right after frame f's
+// present (frames from 0; the first `warmup` are not measured), then Print()
+// gives what PrintFrameTimes prints for the measured ones.
+class FrameRecorder {
+ public:
+  FrameRecorder(int warmup, int frames) : mWarmup(warmup) {
+    mTimes.reserve(static_cast<size_t>(frames));
+    mCpuTimes.reserve(static_cast<size_t>(frames));
+  }
+  void Presented(int f) {
+    const double now = SteadyMs(), nowCpu = ProcessCpuMs();
+    if (f >= mWarmup) {
+      mTimes.push_back(now - mLast);
+      mCpuTimes.push_back(nowCpu - mLastCpu);
+    }
+    if (f == mWarmup - 1) mCpuStart = nowCpu;  // the measured frames start here
+    mLast = now;
+    mLastCpu = nowCpu;
+  }
+  void Print() const { PrintFrameTimes(mTimes, ProcessCpuMs() - mCpuStart, &mCpuTimes); }
+
+ private:
+  static double SteadyMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  int mWarmup;
+  std::vector<double> mTimes, mCpuTimes;
+  double mLast = SteadyMs(), mCpuStart = ProcessCpuMs(), mLastCpu = mCpuStart;
+};
+
 }  // namespace bench
