@@ -184,6 +184,7 @@ FLOOR_VARIANTS = [
     ("heap", ["--heap"]),
     ("heap glthread", ["--heap", "--glthread"]),
     ("heap ring late-swap", ["--heap", "--buffer", "ring", "--late-swap"]),
+    ("heap glthread ring late-swap", ["--heap", "--glthread", "--buffer", "ring", "--late-swap"]),
     ("heap glthread ring parts8 late-swap", ["--heap", "--glthread", "--buffer", "ring", "--parts", "8", "--late-swap"]),
 ]
 

@@ -9,6 +9,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
 #include "platform/gpu/GlBackend.h"
+#include "platform/os/SystemInfo.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/TextureLoad.h"
 
@@ -29,6 +30,7 @@ lux::gpu::RendererConfig ConfigOf(const LUX_Impl& lux) {
   c.textureFilter = lux.mTextureFilter;
   c.clampTextures = lux.mClampTextures;
   c.stencilTest = lux.mStencilTest;
+  c.frameParts = lux::gpu::Renderer::FramePartsFor(lux::os::GetUsableProcessorCount());
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gpu/Renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace lux::gpu {
@@ -53,6 +54,7 @@ inline void MaskVertex(luxQuadVertex& v, float sx, float sy, float ox, float oy)
 
 Renderer::Renderer(IGpuBackend& backend, const RendererConfig& config, ErrorFn onError)
     : mBackend(backend), mConfig(config), mOnError(std::move(onError)) {
+  mPartTarget = FirstPartTarget();
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
                                      mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   mBackend.ResizeBackBuffer(mGeometry.modeWidth, mGeometry.modeHeight);
@@ -95,6 +97,7 @@ void Renderer::ApplyFixedStates() {
 bool Renderer::Restore(const RendererConfig& config) {
   FlushBatch(false);
   mConfig = config;
+  mPartTarget = FirstPartTarget();
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
                                      mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   PresentPending();  // the resize loses the back buffer's contents
@@ -209,9 +212,12 @@ void Renderer::HandOverPart() {
   mPartVertices = 0;
 }
 
+// Before any frame is known, parts of the smallest size.
+int Renderer::FirstPartTarget() const { return mConfig.frameParts > 1 ? kMinPartVertices : INT_MAX; }
+
 // The next frame is cut as this one would have been: frames in a row are much alike.
 void Renderer::EndFrameParts() {
-  mPartTarget = std::max(kMinPartVertices, mFrameVertices / kFrameParts);
+  mPartTarget = mConfig.frameParts > 1 ? std::max(kMinPartVertices, mFrameVertices / mConfig.frameParts) : INT_MAX;
   mFrameVertices = 0;
   mPartVertices = 0;
 }

@@ -53,6 +53,9 @@ struct RendererConfig {
   bool textureFilter = true;
   bool clampTextures = false;
   bool stencilTest = false;
+  // How many parts a big frame on the screen is handed to the device in (see
+  // Renderer::kFrameParts); 1: the whole frame at once. FramePartsFor chooses it.
+  int frameParts = 8;
 };
 
 // Capacity of the vertex array and of one batch.
@@ -98,7 +101,16 @@ class Renderer {
   // the frame; in parts, its raster threads draw the first ones while its driver
   // thread sorts the rest and the game walks its entities. On a GPU a hand-over is
   // a cheap submit.
+  //
+  // Parts pay off only while other processors are free to draw them: on a
+  // software rasterizer, each part makes its threads load and store the frame's
+  // tiles again and wakes them again, so with two processors (the game's thread
+  // and the driver's sharing them) a frame in parts takes more processor time
+  // than a frame at once, and as long. FramePartsFor gives kFrameParts from
+  // kFramePartsMinProcessors processors on, 1 below.
   static constexpr int kFrameParts = 8, kMinPartVertices = 4096;
+  static constexpr unsigned kFramePartsMinProcessors = 4;
+  static int FramePartsFor(unsigned processors) { return processors >= kFramePartsMinProcessors ? kFrameParts : 1; }
   // Shows the pending frame now (before long work, so that what it shows is seen
   // during the work); true when there was one.
   bool PresentPending();
@@ -179,6 +191,7 @@ class Renderer {
   void ApplyFixedStates();
   void HandOverPart();
   void EndFrameParts();
+  int FirstPartTarget() const;
   void ApplyBlend(int mode);
   void BindStage(int stage, luxTexture* tex);
   void LoadWholeClip();
@@ -196,10 +209,10 @@ class Renderer {
 
   // Batch.
   bool mOpen = false;
-  bool mPending = false;   // a frame drawn into the back buffer, not shown yet
-  int mPartVertices = 0;   // drawn on the screen since the device was last handed the frame
-  int mFrameVertices = 0;  // drawn on the screen in this frame
-  int mPartTarget = kMinPartVertices;
+  bool mPending = false;               // a frame drawn into the back buffer, not shown yet
+  int mPartVertices = 0;               // drawn on the screen since the device was last handed the frame
+  int mFrameVertices = 0;              // drawn on the screen in this frame
+  int mPartTarget = kMinPartVertices;  // vertices per part (INT_MAX: the frame at once)
   luxQuadVertex mVertices[kMaxVertices];
   int mPrimCount = 0;
   int mPrimType = 4;

@@ -1,5 +1,6 @@
 #include "platform/os/SystemInfo.h"
 
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -111,6 +112,12 @@ unsigned GetProcessorCount() {
   if (n > 0) return static_cast<unsigned>(n);
   unsigned h = std::thread::hardware_concurrency();
   return h > 0 ? h : 1;
+}
+
+unsigned GetUsableProcessorCount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return GetProcessorCount();
 }
 
 SMemoryStatus GetMemoryStatus() {

@@ -23,6 +23,9 @@ std::string GetLanguage();
 std::string GetProcessorDescription();
 // Number of processors online (at least 1).
 unsigned GetProcessorCount();
+// Number of processors this process may run on (its affinity, which a launcher or
+// `taskset` can narrow), at least 1: what the work it spreads over threads has.
+unsigned GetUsableProcessorCount();
 
 struct SMemoryStatus {
   std::uint64_t physicalTotal = 0, physicalAvailable = 0;  // bytes

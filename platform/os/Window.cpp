@@ -1,7 +1,6 @@
 #include "platform/os/Window.h"
 
 #include <SDL.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "platform/os/GlDriverPreload.h"
+#include "platform/os/SystemInfo.h"
 #include "platform/os/X11Window.h"
 
 extern char** environ;
@@ -142,9 +142,7 @@ bool ShouldRequestThreadedGl(const char* current, int processors) {
 }
 
 void RequestThreadedGlDriver() {
-  cpu_set_t set;
-  const int processors =
-      sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  const int processors = static_cast<int>(GetUsableProcessorCount());
   if (!ShouldRequestThreadedGl(getenv("mesa_glthread"), processors)) return;
   setenv("mesa_glthread", "true", 0);
   gSetGlThread = true;

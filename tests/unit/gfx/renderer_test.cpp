@@ -423,16 +423,22 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
     luxRenderTarget* (*target)(Renderer&);
     int quadsBefore, quads;
     int minFlushes, maxFlushes;
+    int parts = Renderer::kFrameParts;
   } cases[] = {
       {"first frame: parts of the smallest size", nullptr, 0, big, 10, 30},
       {"as many parts as wanted after a frame like it", nullptr, big, big, Renderer::kFrameParts,
        Renderer::kFrameParts + 1},
       {"a small frame after a big one", nullptr, big, 10, 1, 1},
       {"a render target", [](Renderer& r) { return r.CreateRenderTarget(64, 64, false); }, big, big, 0, 0},
+      {"one part asked: the first frame at once", nullptr, 0, big, 1, 1, 1},
+      {"one part asked: a frame at once after a big one", nullptr, big, big, 1, 1, 1},
+      {"three parts asked", nullptr, big, big, 3, 4, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Make(RendererConfig{});
+    RendererConfig config;
+    config.frameParts = c.parts;
+    Make(config);
     if (c.quadsBefore) frame(nullptr, c.quadsBefore);
     frame(c.target ? c.target(*r) : nullptr, c.quads);
     EXPECT_GE(dev->flushes, c.minFlushes);
@@ -445,6 +451,15 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
       EXPECT_EQ(dev->flushedAfterDraws.back(), dev->draws.size());  // nothing left behind
     }
   }
+}
+
+// Parts only where processors are free to draw them while the rest is sorted.
+TEST(RendererParts, PartsFollowTheProcessorsTheProcessMayUse) {
+  const struct {
+    unsigned processors;
+    int parts;
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, Renderer::kFrameParts}, {64, Renderer::kFrameParts}};
+  for (const auto& c : cases) EXPECT_EQ(Renderer::FramePartsFor(c.processors), c.parts) << c.processors;
 }
 
 TEST_F(RendererTest, RenderTargetSceneAndBackToScreen) {
