@@ -694,6 +694,32 @@ bool ReadPictureSize(const void* data, size_t size, int& width, int& height) {
 
 namespace {
 std::atomic<uint64_t> gDecodes{0};
+
+// Deflate expands data at most 1032 times (a 258-byte match coded in two bits).
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// True when a PNG's header declares more pixel bytes than the whole file could
+// inflate to: a file of a few hundred bytes declaring 16384 x 16384 pixels would
+// otherwise have a gigabyte reserved for them before its data is found short.
+// The declared bytes counted are the pixels' alone (no filter bytes, no
+// interlace passes), less than any such file really holds.
+bool PngDeclaresMoreThanItHolds(const void* data, size_t size) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  if (!b || size < 26 || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+    return false;
+  const uint64_t w = ReadBig32(b + 16), h = ReadBig32(b + 20), depth = b[24];
+  const uint8_t colourType = b[25];
+  const uint64_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  const uint64_t rowBytes = (w * depth * channels + 7) / 8;
+  return rowBytes * h > static_cast<uint64_t>(size) * kMaxDeflateRatio;
+}
+
+// A picture refused for what its header declares, before anything is decoded.
+bool DeclaresTooMuch(const void* data, size_t size) {
+  int w = 0, h = 0;
+  return (ReadPictureSize(data, size, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) ||
+         PngDeclaresMoreThanItHolds(data, size);
+}
 }  // namespace
 
 uint64_t PictureDecodeCount() { return gDecodes.load(std::memory_order_relaxed); }
@@ -705,9 +731,7 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firs
   if (secondCode) *secondCode = 0;
   // Decoding a picture allocates what its header declares: a few hundred bytes
   // can declare gigabytes. Such a picture is refused before anything is decoded.
-  int declaredWidth = 0, declaredHeight = 0;
-  if (ReadPictureSize(data, size, declaredWidth, declaredHeight) &&
-      (declaredWidth > kMaxPictureSide || declaredHeight > kMaxPictureSide)) {
+  if (DeclaresTooMuch(data, size)) {
     if (firstCode) *firstCode = kPictureInvalidData;
     if (secondCode) *secondCode = kPictureInvalidData;
     return false;
@@ -732,5 +756,8 @@ std::string PictureFailureText(const void* data, size_t size, int firstCode, int
   if (ReadPictureSize(data, size, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide))
     text += " (the picture declares " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
             std::to_string(kMaxPictureSide) + " on a side)";
+  else if (PngDeclaresMoreThanItHolds(data, size))
+    text += " (the picture declares " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than its " +
+            std::to_string(size) + " bytes can hold)";
   return text;
 }

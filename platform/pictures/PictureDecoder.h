@@ -36,7 +36,8 @@ constexpr int kMaxPictureSide = 16384;
 bool ReadPictureSize(const void* data, size_t size, int& width, int& height);
 
 // Decodes a whole picture file held in memory. A picture whose header declares
-// more than kMaxPictureSide on a side is refused before any decoding. The data's own format is tried
+// more than kMaxPictureSide on a side, or a PNG declaring more pixels than its
+// compressed size could hold, is refused before any decoding. The data's own format is tried
 // first (a DDS file by its "DDS " signature with our reader, a PNG by its
 // signature with the PNG reader and then the picture library, anything else with
 // the picture library, TGA by a type hint since it has no signature), then the
@@ -51,7 +52,8 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture& out, int* firs
 uint64_t PictureDecodeCount();
 
 // The message of a picture that DecodePicture could not read, from its two
-// result codes; it says so when the picture was refused for its declared size.
+// result codes; it says so when the picture was refused for its declared size
+// (too large, or more than the file can hold).
 std::string PictureFailureText(const void* data, size_t size, int firstCode, int secondCode);
 
 // The PNG reader alone: every colour type, bit depth and interlace, decoded by

@@ -270,6 +270,48 @@ TEST(PictureDecoder, DeclaredSizesAreReadFromTheHeaderAndCheckedFirst) {
   jpeg.replace(sof + 5, 4, "\xFF\xFF\xFF\xFF");
   DecodedPicture out;
   EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), out));
+  // A PNG whose header declares more pixels than its bytes could inflate to is
+  // refused before its pixels are reserved (a gigabyte for 16384 x 16384), with
+  // the reason; the same header over enough data is still read.
+  auto chunk = [](const std::string& type, const std::string& body) {
+    std::string out;
+    for (int shift : {24, 16, 8, 0}) out += static_cast<char>((body.size() >> shift) & 0xFF);
+    const uint32_t crc = Crc32(type + body);
+    out += type + body;
+    for (int shift : {24, 16, 8, 0}) out += static_cast<char>((crc >> shift) & 0xFF);
+    return out;
+  };
+  auto declaring = [&](uint32_t side, int colourType, int depth, size_t idatBytes) {
+    std::string ihdr;
+    for (uint32_t v : {side, side})
+      for (int shift : {24, 16, 8, 0}) ihdr += static_cast<char>((v >> shift) & 0xFF);
+    ihdr += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", std::string(idatBytes, '\0')) +
+           chunk("IEND", "");
+  };
+  const struct {
+    const char* name;
+    std::string png;
+    bool heldTooLittle;
+  } shortCases[] = {
+      {"16384 x 16384 RGBA in 100 bytes", declaring(16384, 6, 8, 40), true},
+      {"16384 x 16384 grey, 1 bit, in 100 bytes", declaring(16384, 0, 1, 40), true},
+      {"4096 x 4096 RGBA in 64 KB (damaged, but it could hold them)", declaring(4096, 6, 8, 1 << 16), false},
+      {"8 x 8 RGB in 60 bytes (damaged)", declaring(8, 2, 8, 0), false},
+  };
+  for (const auto& c : shortCases) {
+    SCOPED_TRACE(c.name);
+    DecodedPicture picture;
+    int first = 0, second = 0;
+    EXPECT_FALSE(DecodePicture(c.png.data(), c.png.size(), picture, &first, &second));
+    const std::string text = PictureFailureText(c.png.data(), c.png.size(), first, second);
+    EXPECT_EQ(c.heldTooLittle, text.find("bytes can hold)") != std::string::npos) << text;
+    if (c.heldTooLittle) {
+      EXPECT_NE(std::string::npos, text.find("(the picture declares 16384 x 16384 pixels, more than its " +
+                                             std::to_string(c.png.size()) + " bytes can hold)"))
+          << text;
+    }
+  }
   // Data without a readable header has no declared size.
   int w = 0, h = 0;
   EXPECT_FALSE(ReadPictureSize("garbage", 7, w, h));
