@@ -30,7 +30,7 @@ lux::gpu::RendererConfig ConfigOf(const LUX_Impl& lux) {
   c.textureFilter = lux.mTextureFilter;
   c.clampTextures = lux.mClampTextures;
   c.stencilTest = lux.mStencilTest;
-  c.frameParts = lux::gpu::Renderer::FramePartsFor(lux::os::GetUsableProcessorCount());
+  lux::gpu::Renderer::ChooseFrameParts(c, lux::os::GetUsableProcessorCount());
   return c;
 }
 

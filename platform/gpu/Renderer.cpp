@@ -213,11 +213,12 @@ void Renderer::HandOverPart() {
 }
 
 // Before any frame is known, parts of the smallest size.
-int Renderer::FirstPartTarget() const { return mConfig.frameParts > 1 ? kMinPartVertices : INT_MAX; }
+int Renderer::FirstPartTarget() const { return mConfig.frameParts > 1 ? mConfig.minPartVertices : INT_MAX; }
 
 // The next frame is cut as this one would have been: frames in a row are much alike.
 void Renderer::EndFrameParts() {
-  mPartTarget = mConfig.frameParts > 1 ? std::max(kMinPartVertices, mFrameVertices / mConfig.frameParts) : INT_MAX;
+  mPartTarget =
+      mConfig.frameParts > 1 ? std::max(mConfig.minPartVertices, mFrameVertices / mConfig.frameParts) : INT_MAX;
   mFrameVertices = 0;
   mPartVertices = 0;
 }

@@ -54,8 +54,10 @@ struct RendererConfig {
   bool clampTextures = false;
   bool stencilTest = false;
   // How many parts a big frame on the screen is handed to the device in (see
-  // Renderer::kFrameParts); 1: the whole frame at once. FramePartsFor chooses it.
+  // Renderer::kFrameParts; 1: the whole frame at once), and the fewest vertices
+  // in a part. Renderer::ChooseFrameParts sets them for the machine.
   int frameParts = 8;
+  int minPartVertices = 4096;
 };
 
 // Capacity of the vertex array and of one batch.
@@ -95,22 +97,30 @@ class Renderer {
   // shown once; one still pending when the renderer goes is dropped.
   void SubmitFrame();
   // A frame on the screen is handed to the device in about this many parts as it
-  // is drawn, not only when it is submitted (each part at least kMinPartVertices,
-  // sized from the frame before). A software rasterizer (Mesa's llvmpipe) sorts a
+  // is drawn, not only when it is submitted (each part at least the config's
+  // minPartVertices, sized from the frame before). A software rasterizer (Mesa's llvmpipe) sorts a
   // frame's triangles into screen tiles and draws none of them before it is handed
   // the frame; in parts, its raster threads draw the first ones while its driver
   // thread sorts the rest and the game walks its entities. On a GPU a hand-over is
   // a cheap submit.
   //
-  // Parts pay off only while other processors are free to draw them: on a
-  // software rasterizer, each part makes its threads load and store the frame's
-  // tiles again and wakes them again, so with two processors (the game's thread
-  // and the driver's sharing them) a frame in parts takes more processor time
-  // than a frame at once, and as long. FramePartsFor gives kFrameParts from
-  // kFramePartsMinProcessors processors on, 1 below.
+  // A part costs the rasterizer: its threads wake, and load and store the tiles
+  // the part touches, again. It pays off while other processors are free to draw
+  // the first parts as the rest is sorted, or while sorting is the frame's long
+  // work (many small triangles). With fewer than kFramePartsMinProcessors
+  // processors (the game's thread and the driver's sharing them) only the second
+  // holds, so a part is then at least kFewProcessorsMinPartVertices: on 2 cores,
+  // 10,000 32x32 sprites (40,000 vertices, a frame of filling) took 69 ms a frame
+  // in 8 parts against 57 ms at once, and 100,000 4x4 sprites (400,000 vertices,
+  // a frame of sorting) 71 ms in parts against 84 ms at once.
   static constexpr int kFrameParts = 8, kMinPartVertices = 4096;
   static constexpr unsigned kFramePartsMinProcessors = 4;
-  static int FramePartsFor(unsigned processors) { return processors >= kFramePartsMinProcessors ? kFrameParts : 1; }
+  static constexpr int kFewProcessorsMinPartVertices = 65536;
+  // Sets config's parts for a process that may run on that many processors.
+  static void ChooseFrameParts(RendererConfig& config, unsigned processors) {
+    config.frameParts = kFrameParts;
+    config.minPartVertices = processors >= kFramePartsMinProcessors ? kMinPartVertices : kFewProcessorsMinPartVertices;
+  }
   // Shows the pending frame now (before long work, so that what it shows is seen
   // during the work); true when there was one.
   bool PresentPending();

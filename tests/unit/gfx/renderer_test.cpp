@@ -424,6 +424,7 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
     int quadsBefore, quads;
     int minFlushes, maxFlushes;
     int parts = Renderer::kFrameParts;
+    int minPartVertices = Renderer::kMinPartVertices;
   } cases[] = {
       {"first frame: parts of the smallest size", nullptr, 0, big, 10, 30},
       {"as many parts as wanted after a frame like it", nullptr, big, big, Renderer::kFrameParts,
@@ -433,11 +434,14 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
       {"one part asked: the first frame at once", nullptr, 0, big, 1, 1, 1},
       {"one part asked: a frame at once after a big one", nullptr, big, big, 1, 1, 1},
       {"three parts asked", nullptr, big, big, 3, 4, 3},
+      {"parts of at least a frame's vertices: at once", nullptr, big, big, 1, 1, Renderer::kFrameParts, big * 4 + 1},
+      {"parts of at least half a frame's vertices", nullptr, big, big, 2, 2, Renderer::kFrameParts, big * 2 + 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RendererConfig config;
     config.frameParts = c.parts;
+    config.minPartVertices = c.minPartVertices;
     Make(config);
     if (c.quadsBefore) frame(nullptr, c.quadsBefore);
     frame(c.target ? c.target(*r) : nullptr, c.quads);
@@ -453,13 +457,24 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
   }
 }
 
-// Parts only where processors are free to draw them while the rest is sorted.
+// With few processors a frame goes in parts only when it is big enough that
+// sorting it is the long work.
 TEST(RendererParts, PartsFollowTheProcessorsTheProcessMayUse) {
   const struct {
     unsigned processors;
-    int parts;
-  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, Renderer::kFrameParts}, {64, Renderer::kFrameParts}};
-  for (const auto& c : cases) EXPECT_EQ(Renderer::FramePartsFor(c.processors), c.parts) << c.processors;
+    int minPartVertices;
+  } cases[] = {{1, Renderer::kFewProcessorsMinPartVertices},
+               {2, Renderer::kFewProcessorsMinPartVertices},
+               {3, Renderer::kFewProcessorsMinPartVertices},
+               {4, Renderer::kMinPartVertices},
+               {64, Renderer::kMinPartVertices}};
+  for (const auto& c : cases) {
+    RendererConfig config;
+    config.frameParts = 1;
+    Renderer::ChooseFrameParts(config, c.processors);
+    EXPECT_EQ(config.frameParts, Renderer::kFrameParts) << c.processors;
+    EXPECT_EQ(config.minPartVertices, c.minPartVertices) << c.processors;
+  }
 }
 
 TEST_F(RendererTest, RenderTargetSceneAndBackToScreen) {
