@@ -1,7 +1,6 @@
 #include "platform/gpu/Renderer.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace lux::gpu {
@@ -54,7 +53,7 @@ inline void MaskVertex(luxQuadVertex& v, float sx, float sy, float ox, float oy)
 
 Renderer::Renderer(IGpuBackend& backend, const RendererConfig& config, ErrorFn onError)
     : mBackend(backend), mConfig(config), mOnError(std::move(onError)) {
-  mPartTarget = FirstPartTarget();
+  mPartTarget = mConfig.minPartVertices;  // before any frame is known, parts of the smallest size
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
                                      mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   mBackend.ResizeBackBuffer(mGeometry.modeWidth, mGeometry.modeHeight);
@@ -97,7 +96,7 @@ void Renderer::ApplyFixedStates() {
 bool Renderer::Restore(const RendererConfig& config) {
   FlushBatch(false);
   mConfig = config;
-  mPartTarget = FirstPartTarget();
+  mPartTarget = mConfig.minPartVertices;
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
                                      mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   PresentPending();  // the resize loses the back buffer's contents
@@ -212,13 +211,9 @@ void Renderer::HandOverPart() {
   mPartVertices = 0;
 }
 
-// Before any frame is known, parts of the smallest size.
-int Renderer::FirstPartTarget() const { return mConfig.frameParts > 1 ? mConfig.minPartVertices : INT_MAX; }
-
 // The next frame is cut as this one would have been: frames in a row are much alike.
 void Renderer::EndFrameParts() {
-  mPartTarget =
-      mConfig.frameParts > 1 ? std::max(mConfig.minPartVertices, mFrameVertices / mConfig.frameParts) : INT_MAX;
+  mPartTarget = std::max(mConfig.minPartVertices, mFrameVertices / kFrameParts);
   mFrameVertices = 0;
   mPartVertices = 0;
 }

@@ -53,10 +53,8 @@ struct RendererConfig {
   bool textureFilter = true;
   bool clampTextures = false;
   bool stencilTest = false;
-  // How many parts a big frame on the screen is handed to the device in (see
-  // Renderer::kFrameParts; 1: the whole frame at once), and the fewest vertices
-  // in a part. Renderer::ChooseFrameParts sets them for the machine.
-  int frameParts = 8;
+  // The fewest vertices in a part of a frame handed to the device (see
+  // Renderer::kFrameParts); Renderer::ChooseFrameParts sets it for the machine.
   int minPartVertices = 4096;
 };
 
@@ -116,9 +114,8 @@ class Renderer {
   static constexpr int kFrameParts = 8, kMinPartVertices = 4096;
   static constexpr unsigned kFramePartsMinProcessors = 4;
   static constexpr int kFewProcessorsMinPartVertices = 65536;
-  // Sets config's parts for a process that may run on that many processors.
+  // Sets config's part size for a process that may run on that many processors.
   static void ChooseFrameParts(RendererConfig& config, unsigned processors) {
-    config.frameParts = kFrameParts;
     config.minPartVertices = processors >= kFramePartsMinProcessors ? kMinPartVertices : kFewProcessorsMinPartVertices;
   }
   // Shows the pending frame now (before long work, so that what it shows is seen
@@ -201,7 +198,6 @@ class Renderer {
   void ApplyFixedStates();
   void HandOverPart();
   void EndFrameParts();
-  int FirstPartTarget() const;
   void ApplyBlend(int mode);
   void BindStage(int stage, luxTexture* tex);
   void LoadWholeClip();
@@ -222,7 +218,7 @@ class Renderer {
   bool mPending = false;               // a frame drawn into the back buffer, not shown yet
   int mPartVertices = 0;               // drawn on the screen since the device was last handed the frame
   int mFrameVertices = 0;              // drawn on the screen in this frame
-  int mPartTarget = kMinPartVertices;  // vertices per part (INT_MAX: the frame at once)
+  int mPartTarget = kMinPartVertices;  // vertices per part
   luxQuadVertex mVertices[kMaxVertices];
   int mPrimCount = 0;
   int mPrimType = 4;

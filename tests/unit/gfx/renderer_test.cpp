@@ -423,7 +423,6 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
     luxRenderTarget* (*target)(Renderer&);
     int quadsBefore, quads;
     int minFlushes, maxFlushes;
-    int parts = Renderer::kFrameParts;
     int minPartVertices = Renderer::kMinPartVertices;
   } cases[] = {
       {"first frame: parts of the smallest size", nullptr, 0, big, 10, 30},
@@ -431,16 +430,12 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
        Renderer::kFrameParts + 1},
       {"a small frame after a big one", nullptr, big, 10, 1, 1},
       {"a render target", [](Renderer& r) { return r.CreateRenderTarget(64, 64, false); }, big, big, 0, 0},
-      {"one part asked: the first frame at once", nullptr, 0, big, 1, 1, 1},
-      {"one part asked: a frame at once after a big one", nullptr, big, big, 1, 1, 1},
-      {"three parts asked", nullptr, big, big, 3, 4, 3},
-      {"parts of at least a frame's vertices: at once", nullptr, big, big, 1, 1, Renderer::kFrameParts, big * 4 + 1},
-      {"parts of at least half a frame's vertices", nullptr, big, big, 2, 2, Renderer::kFrameParts, big * 2 + 4},
+      {"parts of at least a frame's vertices: at once", nullptr, big, big, 1, 1, big * 4 + 1},
+      {"parts of at least half a frame's vertices", nullptr, big, big, 2, 2, big * 2 + 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RendererConfig config;
-    config.frameParts = c.parts;
     config.minPartVertices = c.minPartVertices;
     Make(config);
     if (c.quadsBefore) frame(nullptr, c.quadsBefore);
@@ -470,9 +465,7 @@ TEST(RendererParts, PartsFollowTheProcessorsTheProcessMayUse) {
                {64, Renderer::kMinPartVertices}};
   for (const auto& c : cases) {
     RendererConfig config;
-    config.frameParts = 1;
     Renderer::ChooseFrameParts(config, c.processors);
-    EXPECT_EQ(config.frameParts, Renderer::kFrameParts) << c.processors;
     EXPECT_EQ(config.minPartVertices, c.minPartVertices) << c.processors;
   }
 }
