@@ -6,7 +6,8 @@ or the platform's drawing alone) and by a floor (bench/floor/gl_floor.cpp: SDL2 
 raw OpenGL 3.3, no engine code) in each of its variants: the process-level
 settings the engine makes for itself that a bare program could make too (the
 heap's thresholds, Mesa's GL thread, buffer strategy, frames handed over in parts,
-a late swap). The engine is compared with the fastest variant, run by run.
+a late swap). The engine is compared with the fastest variant, run by run (each
+run's fastest judged on the other runs).
 Frame times are taken at the buffer swap, vsync off, fixed step; every frame row
 also shows whether its frames slow down over the run (growth) and each process's
 peak memory. Everything runs in a private Xvfb with Mesa's software GL (as a

@@ -8,8 +8,11 @@ Result: its time in ms (per frame, or once), the process's peak memory, and for
 frame workloads every frame's time. The runs go round all rows' measures in turn
 (each run starting a row at a different measure), so a change of the machine's
 load reaches all of them alike. A row's floor is its fastest variant (the lowest
-median); each run's ratio is that variant's time against the engine's in the same
-run, and the table prints the median of those ratios with their range.
+median); each run's ratio is the floor's time against the engine's in the same run,
+and the table prints the median of those ratios with their range. Which variant is
+the floor of a run is judged on the other runs (see floor_of_run): where variants
+are even, the lowest of their noisy medians is lower than any of them really is,
+and judged on the same runs that low pick would also be the yardstick.
 
 Rows live in bench/speed/rows_*.py: each module has rows(ctx) -> [Row].
 """
@@ -249,15 +252,51 @@ def measure_all(ctx, rows, runs, log=sys.stderr):
     return results
 
 
-def fastest_floor(row, results):
-    return min(row.floors, key=lambda m: statistics.median(x.ms for x in results[(row.key, m.name)]))
+def fastest_floor(row, results, runs=None):
+    """The floor variant with the lowest median time, over the given runs (indexes;
+    all runs when None)."""
+    def median(m):
+        xs = results[(row.key, m.name)]
+        return statistics.median(xs[r].ms for r in (range(len(xs)) if runs is None else runs))
+    return min(row.floors, key=median)
 
 
-def ratios(row, floor, engine, results):
-    fl, en = results[(row.key, floor.name)], results[(row.key, engine.name)]
+def floor_of_run(row, results, run):
+    """The floor variant that run is compared with: the fastest over the other runs
+    (over all, when there is only one).
+
+    Judging it on the run itself favours whichever variant that run's noise made
+    fast. When variants are even (on two cores of a shared machine the same program
+    varies by 10 % and more between runs) the lowest of six medians lies well below
+    what any of them really takes, so the engine would be held to a time that no
+    variant keeps. Chosen from the other runs, a run's floor is a variant's
+    ordinary time in that run; a variant that really is faster still wins those
+    runs."""
+    n = len(results[(row.key, row.floors[0].name)])
+    others = [r for r in range(n) if r != run] or None
+    return fastest_floor(row, results, others)
+
+
+def ratios(row, engine, results):
+    """Each run's ratio of the engine against that run's floor (floor_of_run), and
+    the floors in run order."""
+    en = results[(row.key, engine.name)]
+    floors = [floor_of_run(row, results, r) for r in range(len(en))]
+    fl = [results[(row.key, f.name)][r] for r, f in enumerate(floors)]
     if row.ratio == "time":
-        return [e.ms / f.ms for f, e in zip(fl, en)]
-    return [f.ms / e.ms for f, e in zip(fl, en)]
+        return [e.ms / f.ms for f, e in zip(fl, en)], floors
+    return [f.ms / e.ms for f, e in zip(fl, en)], floors
+
+
+def format_floors(floors):
+    """Which floor each run was compared with, when they were not all the same
+    ("" when they were)."""
+    if len({f.name for f in floors}) < 2:
+        return ""
+    runs = {}
+    for r, f in enumerate(floors):
+        runs.setdefault(f.name, []).append(str(r + 1))
+    return "; ".join("%s in run%s %s" % (name, "s" if len(rs) > 1 else "", ", ".join(rs)) for name, rs in runs.items())
 
 
 def format_ratio(row, rs):
@@ -302,8 +341,8 @@ def format_growth(results):
 def report(rows, results, header, out=sys.stdout):
     p = lambda *a: print(*a, file=out)
     p(header)
-    p("ratio: the median of the runs' ratios (engine against the row's fastest floor variant in the same run), "
-      "their range in brackets; ms: medians; peak MB: the process's peak resident memory (median); growth: the "
+    p("ratio: the median of the runs' ratios (engine against the row's fastest floor variant in the same run, "
+      "that variant judged on the other runs), their range in brackets; ms: medians; peak MB: the process's peak resident memory (median); growth: the "
       "median of the last %d measured frames over that of the first %d (above %.2f: GROWS), in brackets the same for "
       "each frame's CPU time; CPU ms: the "
       "process's CPU time (all its threads, the software GL driver's too) per measured frame, median, "
@@ -327,12 +366,16 @@ def report(rows, results, header, out=sys.stdout):
                                               "  <- fastest" if m is floor else ""))
         p("  | engine | ratio to the fastest floor | ms | peak MB | growth | CPU ms |")
         p("  |---|---|---|---|---|---|")
+        compared = ""
         for e in row.engines:
-            rs = ratios(row, floor, e, results)
+            rs, floors = ratios(row, e, results)
+            compared = compared or format_floors(floors)
             g = format_growth(results[(row.key, e.name)])
             p("  | %s | %s | %.2f | %.0f | %s | %s |" % (e.name, format_ratio(row, rs), med(e), peak(e), g,
                                                          format_cpu(cpu(e))))
             summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor), cpu(e), cpu(floor)))
+        if compared:
+            p("  the runs' floors (each the fastest of the other runs): " + compared)
     p("")
     p("| workload | fastest floor variant | engine | ratio [range] | goal | ms engine / floor | "
       "peak MB engine / floor | growth | CPU ms engine / floor |")
