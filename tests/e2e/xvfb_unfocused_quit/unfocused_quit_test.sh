@@ -41,8 +41,20 @@ exec 4> >(exec "$xclient" window "Another program" 200 150 00A000 > "$work/other
 other=$!
 for _ in $(seq 1 300); do [ -s "$work/other.id" ] && break; sleep 0.1; done
 [ -s "$work/other.id" ] || fail "the other window did not appear"
-xdotool windowfocus --sync "$win" || fail "xdotool could not focus the game"
-xdotool windowfocus --sync "$(cat "$work/other.id")" || fail "xdotool could not focus the other window"
+# The game must have had the focus to lose it. A focus given while the game's
+# window is still being shown anew (the script leaves the first start's full
+# screen) can be gone before the game sees it, and then no loss follows: the two
+# focus changes are made again until the game reports the loss ("lost").
+for attempt in $(seq 1 10); do
+  xdotool windowfocus --sync "$win" || fail "xdotool could not focus the game"
+  xdotool windowfocus --sync "$(cat "$work/other.id")" || fail "xdotool could not focus the other window"
+  for _ in $(seq 1 30); do
+    [ -f "$work/save/lost" ] && break 2
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before losing the focus"
+    sleep 0.1
+  done
+done
+[ -f "$work/save/lost" ] || fail "the game did not report the focus loss"
 # The game's frames run for a second after the focus loss, then stop.
 wait_marker asleep
 

@@ -19,6 +19,7 @@ end
 -- stops them until the window is active again. This action runs in that last
 -- frame (the same delay on the same timer).
 function AppFocusLost()
+  Mark("lost")
   GTimerDoString('Mark("asleep")', 1.0)
 end
 
