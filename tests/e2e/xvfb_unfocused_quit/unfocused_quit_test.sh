@@ -16,14 +16,18 @@ fail() {
   [ -n "${other:-}" ] && kill "$other" 2>/dev/null
   exit 1
 }
-# Waits until the game's script has written the marker file.
-wait_marker() {
-  for _ in $(seq 1 600); do
+# Whether the game's script writes the marker file within TRIES tenths of a second.
+marker_within() {
+  for _ in $(seq 1 "$2"); do
     [ -f "$work/save/$1" ] && return 0
     kill -0 "$pid" 2>/dev/null || fail "the game ended before \"$1\""
     sleep 0.1
   done
-  fail "the game did not reach \"$1\""
+  return 1
+}
+# Waits until the game's script has written the marker file.
+wait_marker() {
+  marker_within "$1" 600 || fail "the game did not reach \"$1\""
 }
 
 save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
@@ -48,11 +52,7 @@ for _ in $(seq 1 300); do [ -s "$work/other.id" ] && break; sleep 0.1; done
 for attempt in $(seq 1 10); do
   xdotool windowfocus --sync "$win" || fail "xdotool could not focus the game"
   xdotool windowfocus --sync "$(cat "$work/other.id")" || fail "xdotool could not focus the other window"
-  for _ in $(seq 1 30); do
-    [ -f "$work/save/lost" ] && break 2
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before losing the focus"
-    sleep 0.1
-  done
+  marker_within lost 30 && break
 done
 [ -f "$work/save/lost" ] || fail "the game did not report the focus loss"
 # The game's frames run for a second after the focus loss, then stop.
