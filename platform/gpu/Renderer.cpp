@@ -1,6 +1,7 @@
 #include "platform/gpu/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace lux::gpu {
@@ -41,6 +42,33 @@ BlendFactor DestFactor(int mode) {
 
 PrimKind KindOf(int primType) {
   return primType == kPrimLines ? PrimKind::Lines : primType == kPrimTriangles ? PrimKind::Triangles : PrimKind::Quads;
+}
+
+// Twice the area of the quad whose diagonals are a-c and b-d; with a = b, of the
+// triangle (a, c, d).
+inline float TwiceArea(const luxQuadVertex& a, const luxQuadVertex& b, const luxQuadVertex& c,
+                       const luxQuadVertex& d) {
+  return std::fabs((c.x - a.x) * (d.y - b.y) - (c.y - a.y) * (d.x - b.x));
+}
+
+// The area a batch's triangles or quads cover (overlaps counted again); lines none.
+// Four sums, so that each addition need not wait for the one before.
+double BatchArea(int primType, const luxQuadVertex* v, int count) {
+  if (primType != kPrimQuads && primType != kPrimTriangles) return 0.0;
+  const bool quads = primType == kPrimQuads;
+  auto twice = [quads](const luxQuadVertex* p) {
+    return quads ? TwiceArea(p[0], p[1], p[2], p[3]) : TwiceArea(p[0], p[0], p[1], p[2]);
+  };
+  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+  int i = 0;
+  for (; i + 4 <= count; i += 4, v += 4 * primType) {
+    s0 += twice(v);
+    s1 += twice(v + primType);
+    s2 += twice(v + 2 * primType);
+    s3 += twice(v + 3 * primType);
+  }
+  for (; i < count; ++i, v += primType) s0 += twice(v);
+  return 0.5 * (static_cast<double>(s0) + s1 + s2 + s3);
 }
 
 // Mask coordinates: scaled, then moved by the mask offset.
@@ -213,8 +241,12 @@ void Renderer::HandOverPart() {
 
 // The next frame is cut as this one would have been: frames in a row are much alike.
 void Renderer::EndFrameParts() {
-  mPartTarget = std::max(mConfig.minPartVertices, mFrameVertices / kFrameParts);
+  const double pixels = mFrameArea * mGeometry.scale * mGeometry.scale;
+  const bool sortBound = pixels < static_cast<double>(kSortBoundPixelsPerVertex) * mFrameVertices;
+  const int parts = std::max(1, sortBound ? mConfig.sortBoundFrameParts : kFrameParts);
+  mPartTarget = std::max(mConfig.minPartVertices, mFrameVertices / parts);
   mFrameVertices = 0;
+  mFrameArea = 0.0;
   mPartVertices = 0;
 }
 
@@ -276,6 +308,7 @@ void Renderer::FlushBatch(bool closing) {
     if (!mTarget) {
       const int n = mPrimType * mPrimCount;
       mFrameVertices += n;
+      mFrameArea += BatchArea(mPrimType, mVertices, mPrimCount);
       mPartVertices += n;
       if (mPartVertices >= mPartTarget) HandOverPart();
     }

@@ -56,6 +56,9 @@ struct RendererConfig {
   // The fewest vertices in a part of a frame handed to the device (see
   // Renderer::kFrameParts); Renderer::ChooseFrameParts sets it for the machine.
   int minPartVertices = 4096;
+  // The parts of a frame of small triangles (see Renderer::kSortBoundPixelsPerVertex);
+  // Renderer::ChooseFrameParts sets it for the machine.
+  int sortBoundFrameParts = 8;
 };
 
 // Capacity of the vertex array and of one batch.
@@ -111,12 +114,28 @@ class Renderer {
   // 10,000 32x32 sprites (40,000 vertices, a frame of filling) took 69 ms a frame
   // in 8 parts against 57 ms at once, and 100,000 4x4 sprites (400,000 vertices,
   // a frame of sorting) 71 ms in parts against 84 ms at once.
+  //
+  // A frame of small triangles, fewer than kSortBoundPixelsPerVertex pixels drawn per
+  // vertex on average (a quad under about 6x6 pixels), is sorting more than filling:
+  // the driver thread's sorting is the frame's long work. Sorted while the raster
+  // threads draw the parts before, it slows down (on 8 cores, 100,000 4x4 sprites:
+  // 32 ms of the driver thread's time a frame in 8 parts, 21 ms in 2), so with
+  // enough processors such a frame goes in kSortBoundFrameParts: 31 ms a frame
+  // against 35.5 in 8 parts. Frames of bigger triangles keep their 8 parts (30,000
+  // 16x16 sprites: 24 ms a frame in 8 parts, 26 ms in 2). On fewer processors the
+  // driver thread is not slowed that way (100,000 4x4 sprites on 2 cores: 21 ms of
+  // its time in 2 parts or in 6), and more parts pay (68-77 ms a frame against
+  // 82-86 in 2).
   static constexpr int kFrameParts = 8, kMinPartVertices = 4096;
   static constexpr unsigned kFramePartsMinProcessors = 4;
   static constexpr int kFewProcessorsMinPartVertices = 65536;
-  // Sets config's part size for a process that may run on that many processors.
+  static constexpr int kSortBoundFrameParts = 2;
+  static constexpr float kSortBoundPixelsPerVertex = 8.0f;
+  // Sets config's part sizes for a process that may run on that many processors.
   static void ChooseFrameParts(RendererConfig& config, unsigned processors) {
-    config.minPartVertices = processors >= kFramePartsMinProcessors ? kMinPartVertices : kFewProcessorsMinPartVertices;
+    const bool many = processors >= kFramePartsMinProcessors;
+    config.minPartVertices = many ? kMinPartVertices : kFewProcessorsMinPartVertices;
+    config.sortBoundFrameParts = many ? kSortBoundFrameParts : kFrameParts;
   }
   // Shows the pending frame now (before long work, so that what it shows is seen
   // during the work); true when there was one.
@@ -218,6 +237,7 @@ class Renderer {
   bool mPending = false;               // a frame drawn into the back buffer, not shown yet
   int mPartVertices = 0;               // drawn on the screen since the device was last handed the frame
   int mFrameVertices = 0;              // drawn on the screen in this frame
+  double mFrameArea = 0.0;             // their triangles' area, in screen units
   int mPartTarget = kMinPartVertices;  // vertices per part
   luxQuadVertex mVertices[kMaxVertices];
   int mPrimCount = 0;

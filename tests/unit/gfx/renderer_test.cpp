@@ -407,14 +407,28 @@ TEST_F(RendererTest, FreeingABoundTextureDrawsItsQuadsFirst) {
 
 // A big frame on the screen reaches the device in parts while it is drawn (a
 // software rasterizer starts on the first ones); the parts follow the frame before
-// in number, every draw is handed over by the frame's end, and small frames and
+// in number (fewer after a frame of small triangles, in the pixels they cover on
+// the display), every draw is handed over by the frame's end, and small frames and
 // drawing into a render target go in one piece.
 TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
+  float side = 10.0f;  // of the quads and triangles drawn
+  bool triangles = false;
   auto frame = [&](luxRenderTarget* target, int quads) {
     ASSERT_TRUE(r->BeginScene(target));
     dev->ResetCounts();
     dev->flushes = 0;
-    for (int i = 0; i < quads; ++i) r->DrawQuad(Quad());
+    for (int i = 0; i < quads; ++i) {
+      luxQuadRecord q = Quad();
+      for (luxQuadVertex& v : q.v) v.x *= side / 10.0f, v.y *= side / 10.0f;
+      if (!triangles) {
+        r->DrawQuad(q);
+        continue;
+      }
+      luxTripleRecord t;  // half the quad, counted as two for the parts
+      for (int k = 0; k < 3; ++k) t.v[k] = q.v[k];
+      r->DrawTriangle(t);
+      r->DrawTriangle(t);
+    }
     if (r->EndScene()) r->SubmitFrame();
   };
   const int big = 30 * lux::gpu::kMaxQuads;  // 30 draws
@@ -424,6 +438,10 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
     int quadsBefore, quads;
     int minFlushes, maxFlushes;
     int minPartVertices = Renderer::kMinPartVertices;
+    float side = 10.0f;  // 100 pixels a quad, 25 a vertex
+    int sortBoundParts = Renderer::kSortBoundFrameParts;
+    bool triangles = false;
+    int desktopW = 800;  // of an 800 x 600 screen, scaled to it when wider
   } cases[] = {
       {"first frame: parts of the smallest size", nullptr, 0, big, 10, 30},
       {"as many parts as wanted after a frame like it", nullptr, big, big, Renderer::kFrameParts,
@@ -432,19 +450,37 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
       {"a render target", [](Renderer& r) { return r.CreateRenderTarget(64, 64, false); }, big, big, 0, 0},
       {"parts of at least a frame's vertices: at once", nullptr, big, big, 1, 1, big * 4 + 1},
       {"parts of at least half a frame's vertices", nullptr, big, big, 2, 2, big * 2 + 4},
+      {"after a frame of small quads: their fewer parts", nullptr, big, big, Renderer::kSortBoundFrameParts,
+       Renderer::kSortBoundFrameParts + 1, Renderer::kMinPartVertices, 4.0f},
+      {"small quads where their parts are as many", nullptr, big, big, Renderer::kFrameParts,
+       Renderer::kFrameParts + 1, Renderer::kMinPartVertices, 4.0f, Renderer::kFrameParts},
+      {"quads just big enough for all the parts", nullptr, big, big, Renderer::kFrameParts,
+       Renderer::kFrameParts + 1, Renderer::kMinPartVertices, 6.0f},
+      {"small quads twice as big on the display", nullptr, big, big, Renderer::kFrameParts,
+       Renderer::kFrameParts + 1, Renderer::kMinPartVertices, 4.0f, Renderer::kSortBoundFrameParts, false, 1600},
+      {"small triangles: their fewer parts", nullptr, big, big, Renderer::kSortBoundFrameParts,
+       Renderer::kSortBoundFrameParts + 2, Renderer::kMinPartVertices, 4.0f, Renderer::kSortBoundFrameParts, true},
+      {"big triangles keep all the parts", nullptr, big, big, Renderer::kFrameParts, Renderer::kFrameParts + 2,
+       Renderer::kMinPartVertices, 10.0f, Renderer::kSortBoundFrameParts, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RendererConfig config;
     config.minPartVertices = c.minPartVertices;
+    config.sortBoundFrameParts = c.sortBoundParts;
+    config.desktopScaled = c.desktopW != config.screenW;
+    config.desktopW = c.desktopW;
+    config.desktopH = c.desktopW * config.screenH / config.screenW;
+    side = c.side;
+    triangles = c.triangles;
     Make(config);
     if (c.quadsBefore) frame(nullptr, c.quadsBefore);
     frame(c.target ? c.target(*r) : nullptr, c.quads);
     EXPECT_GE(dev->flushes, c.minFlushes);
     EXPECT_LE(dev->flushes, c.maxFlushes);
-    int quads = 0;
-    for (const auto& d : dev->draws) quads += d.count;
-    EXPECT_EQ(quads, c.quads);
+    int prims = 0;
+    for (const auto& d : dev->draws) prims += d.count;
+    EXPECT_EQ(prims, c.triangles ? 2 * c.quads : c.quads);
     if (!c.target) {
       ASSERT_FALSE(dev->flushedAfterDraws.empty());
       EXPECT_EQ(dev->flushedAfterDraws.back(), dev->draws.size());  // nothing left behind
@@ -453,20 +489,22 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
 }
 
 // With few processors a frame goes in parts only when it is big enough that
-// sorting it is the long work.
+// sorting it is the long work, and a frame of small triangles in as many parts as
+// others; with more, in fewer.
 TEST(RendererParts, PartsFollowTheProcessorsTheProcessMayUse) {
   const struct {
     unsigned processors;
-    int minPartVertices;
-  } cases[] = {{1, Renderer::kFewProcessorsMinPartVertices},
-               {2, Renderer::kFewProcessorsMinPartVertices},
-               {3, Renderer::kFewProcessorsMinPartVertices},
-               {4, Renderer::kMinPartVertices},
-               {64, Renderer::kMinPartVertices}};
+    int minPartVertices, sortBoundParts;
+  } cases[] = {{1, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts},
+               {2, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts},
+               {3, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts},
+               {4, Renderer::kMinPartVertices, Renderer::kSortBoundFrameParts},
+               {64, Renderer::kMinPartVertices, Renderer::kSortBoundFrameParts}};
   for (const auto& c : cases) {
     RendererConfig config;
     Renderer::ChooseFrameParts(config, c.processors);
     EXPECT_EQ(config.minPartVertices, c.minPartVertices) << c.processors;
+    EXPECT_EQ(config.sortBoundFrameParts, c.sortBoundParts) << c.processors;
   }
 }
 
