@@ -240,9 +240,12 @@ void Renderer::HandOverPart() {
 }
 
 // The next frame is cut as this one would have been: frames in a row are much alike.
+// The frame's area is summed only where it can change the parts (see
+// SortBoundPartsDiffer).
 void Renderer::EndFrameParts() {
   const double pixels = mFrameArea * mGeometry.scale * mGeometry.scale;
-  const bool sortBound = pixels < static_cast<double>(kSortBoundPixelsPerVertex) * mFrameVertices;
+  const bool sortBound =
+      SortBoundPartsDiffer() && pixels < static_cast<double>(kSortBoundPixelsPerVertex) * mFrameVertices;
   const int parts = std::max(1, sortBound ? mConfig.sortBoundFrameParts : kFrameParts);
   mPartTarget = std::max(mConfig.minPartVertices, mFrameVertices / parts);
   mFrameVertices = 0;
@@ -308,7 +311,7 @@ void Renderer::FlushBatch(bool closing) {
     if (!mTarget) {
       const int n = mPrimType * mPrimCount;
       mFrameVertices += n;
-      mFrameArea += BatchArea(mPrimType, mVertices, mPrimCount);
+      if (SortBoundPartsDiffer()) mFrameArea += BatchArea(mPrimType, mVertices, mPrimCount);
       mPartVertices += n;
       if (mPartVertices >= mPartTarget) HandOverPart();
     }

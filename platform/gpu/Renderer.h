@@ -238,6 +238,9 @@ class Renderer {
   int mPartVertices = 0;               // drawn on the screen since the device was last handed the frame
   int mFrameVertices = 0;              // drawn on the screen in this frame
   double mFrameArea = 0.0;             // their triangles' area, in screen units
+  // Whether a frame of small triangles is cut otherwise than others (not on few
+  // processors): only then is a frame's area worth summing.
+  bool SortBoundPartsDiffer() const { return mConfig.sortBoundFrameParts != kFrameParts; }
   int mPartTarget = kMinPartVertices;  // vertices per part
   luxQuadVertex mVertices[kMaxVertices];
   int mPrimCount = 0;
