@@ -21,6 +21,7 @@ trace the scheduler (root, or kernel.perf_event_paranoid at most 1).
 import argparse
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -161,6 +162,8 @@ def main():
     ap.add_argument("--pid", type=int, help="the traced program's process id (with --trace)")
     ap.add_argument("command", nargs=argparse.REMAINDER)
     args = ap.parse_args()
+    if not shutil.which("perf"):
+        sys.exit("perf is not installed (Debian: apt-get install linux-perf)")
     if args.trace:
         if args.pid is None:
             sys.exit("--trace needs --pid")
