@@ -19,6 +19,7 @@ SDL_VIDEODRIVER=x11 and SDL_AUDIODRIVER=dummy. It needs `perf` and the right to
 trace the scheduler (root, or kernel.perf_event_paranoid at most 1).
 """
 import argparse
+import collections
 import os
 import re
 import shutil
@@ -59,7 +60,7 @@ def intervals(trace, program_pid):
             continue
         end, comm, tid, pid = float(m.group(1)), m.group(3), int(m.group(4)), m.group(5)
         pid = int(pid) if pid else tid
-        kind = kind_of(comm.split(":")[-1] if ":" in comm else comm, tid, pid, program_pid)
+        kind = kind_of(comm.split(":")[-1], tid, pid, program_pid)  # "program:gl0" names a thread
         if kind:
             runs.append((end - float(m.group(8)) / 1000.0, end, kind))
     if not runs:
@@ -111,11 +112,8 @@ def boundaries(busy, steps):
     return found
 
 
-class Summary:
-    """What analyse found: frame times and boundary stretches in ms, thread-ms per frame."""
-
-    def __init__(self, frames, gaps, gl_in, main_in, ran):
-        self.frames, self.gaps, self.gl_in, self.main_in, self.ran = frames, gaps, gl_in, main_in, ran
+# What analyse found: frame times and boundary stretches in ms, thread-ms per frame.
+Summary = collections.namedtuple("Summary", "frames gaps gl_in main_in ran")
 
 
 def analyse(runs, show=0, out=print):
@@ -172,24 +170,22 @@ def main():
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         ap.error("no program to run (put it after --)")
-    trace = args.keep or os.path.join(tempfile.mkdtemp(prefix="frame-timeline-"), "sched.data")
-    program = subprocess.Popen(command, stdout=subprocess.DEVNULL)
-    try:
-        time.sleep(args.after)
-        if program.poll() is not None:
-            sys.exit("the program ended before the recording began (exit %d)" % program.returncode)
-        rec = subprocess.run(["perf", "sched", "record", "-a", "-o", trace, "--", "sleep", str(args.seconds)],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        if rec.returncode != 0:
-            sys.exit("perf sched record failed: %s" % rec.stderr.strip()[:500])
-    finally:
-        if program.poll() is None:
-            program.terminate()
-        program.wait()
-    report(trace, program.pid, args.show)
-    if not args.keep:
-        os.remove(trace)
-        os.rmdir(os.path.dirname(trace))
+    with tempfile.TemporaryDirectory(prefix="frame-timeline-") as scratch:
+        trace = args.keep or os.path.join(scratch, "sched.data")
+        program = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+        try:
+            time.sleep(args.after)
+            if program.poll() is not None:
+                sys.exit("the program ended before the recording began (exit %d)" % program.returncode)
+            rec = subprocess.run(["perf", "sched", "record", "-a", "-o", trace, "--", "sleep", str(args.seconds)],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if rec.returncode != 0:
+                sys.exit("perf sched record failed: %s" % rec.stderr.strip()[:500])
+        finally:
+            if program.poll() is None:
+                program.terminate()
+            program.wait()
+        report(trace, program.pid, args.show)
 
 
 if __name__ == "__main__":

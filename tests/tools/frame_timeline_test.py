@@ -4,6 +4,7 @@ each case builds frames of known shape and checks the frames, the boundaries and
 ran in them."""
 
 import os
+import statistics
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,7 +60,7 @@ def main():
     failures = 0
     for what, runs, count, frame, gap, gl, main_ms, raster in CASES:
         s = analyse(runs, out=lambda *_: None)
-        median = lambda xs: sorted(xs)[len(xs) // 2]
+        median = statistics.median
         got = (len(s.frames), median(s.frames), median(s.gaps), median(s.gl_in), median(s.main_in), s.ran['raster'])
         ok = (got[0] == count and near(got[1], frame) and near(got[2], gap) and near(got[3], gl) and
               near(got[4], main_ms) and near(got[5], raster, 0.5))
