@@ -36,5 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     zip_discard(z);
   }
+  // The pack is made again from each input; none is left behind in /tmp.
+  std::remove(path.c_str());
   return 0;
 }
