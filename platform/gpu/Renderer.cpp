@@ -81,7 +81,7 @@ inline void MaskVertex(luxQuadVertex& v, float sx, float sy, float ox, float oy)
 
 Renderer::Renderer(IGpuBackend& backend, const RendererConfig& config, ErrorFn onError)
     : mBackend(backend), mConfig(config), mOnError(std::move(onError)) {
-  mPartTarget = mConfig.minPartVertices;  // before any frame is known, parts of the smallest size
+  mPartTarget = mOpenPartTarget = mConfig.minPartVertices;  // before any frame is known, parts of the smallest size
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
                                      mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   mBackend.ResizeBackBuffer(mGeometry.modeWidth, mGeometry.modeHeight);
@@ -124,7 +124,7 @@ void Renderer::ApplyFixedStates() {
 bool Renderer::Restore(const RendererConfig& config) {
   FlushBatch(false);
   mConfig = config;
-  mPartTarget = mConfig.minPartVertices;
+  mPartTarget = mOpenPartTarget = mConfig.minPartVertices;
   mGeometry = ComputeDisplayGeometry(mConfig.desktopScaled, mConfig.screenW, mConfig.screenH, mConfig.desktopW,
                                      mConfig.desktopH, mConfig.contentW, mConfig.contentH);
   PresentPending();  // the resize loses the back buffer's contents
@@ -237,6 +237,7 @@ void Renderer::Present() {
 void Renderer::HandOverPart() {
   mBackend.Flush();
   mPartVertices = 0;
+  mOpenPartTarget = mPartTarget;
 }
 
 // The next frame is cut as this one would have been: frames in a row are much alike.
@@ -248,6 +249,8 @@ void Renderer::EndFrameParts() {
       SortBoundPartsDiffer() && pixels < static_cast<double>(kSortBoundPixelsPerVertex) * mFrameVertices;
   const int parts = std::max(1, sortBound ? mConfig.sortBoundFrameParts : kFrameParts);
   mPartTarget = std::max(mConfig.minPartVertices, mFrameVertices / parts);
+  // A frame that will go in parts may start with a smaller one (kFirstPartShare).
+  mOpenPartTarget = mFrameVertices > mPartTarget ? mPartTarget / std::max(1, mConfig.firstPartShare) : mPartTarget;
   mFrameVertices = 0;
   mFrameArea = 0.0;
   mPartVertices = 0;
@@ -313,7 +316,7 @@ void Renderer::FlushBatch(bool closing) {
       mFrameVertices += n;
       if (SortBoundPartsDiffer()) mFrameArea += BatchArea(mPrimType, mVertices, mPrimCount);
       mPartVertices += n;
-      if (mPartVertices >= mPartTarget) HandOverPart();
+      if (mPartVertices >= mOpenPartTarget) HandOverPart();
     }
     mPrimCount = 0;
   }
@@ -322,7 +325,8 @@ void Renderer::FlushBatch(bool closing) {
 
 void Renderer::DrawLine(float x1, float y1, float x2, float y2, uint32_t color, float z) {
   if (!mOpen) return;
-  if (mPrimType != kPrimLines || mPrimCount >= kMaxLines || mTex || mTex2 || mBlend != LUX_BLEND_DEFAULT) {
+  if (mPrimType != kPrimLines || mPrimCount >= kMaxLines || mTex || mTex2 || mBlend != LUX_BLEND_DEFAULT ||
+      PartFull()) {
     FlushBatch(false);
     mPrimType = kPrimLines;
     if (mBlend != LUX_BLEND_DEFAULT) ApplyBlend(LUX_BLEND_DEFAULT);
@@ -347,7 +351,8 @@ void Renderer::DrawLine(float x1, float y1, float x2, float y2, uint32_t color, 
 
 void Renderer::DrawTriangle(const luxTripleRecord& t) {
   if (!mOpen) return;
-  if (mPrimType != kPrimTriangles || mPrimCount >= kMaxTriangles || t.tex != mTex || t.blend != mBlend) {
+  if (mPrimType != kPrimTriangles || mPrimCount >= kMaxTriangles || t.tex != mTex || t.blend != mBlend ||
+      PartFull()) {
     FlushBatch(false);
     mPrimType = kPrimTriangles;
     if (t.blend != mBlend) ApplyBlend(t.blend);
@@ -361,7 +366,7 @@ void Renderer::DrawTriangle(const luxTripleRecord& t) {
 bool Renderer::NeedsNewQuadLikeBatch(int primType, int cap, luxTexture* tex, luxTexture* tex2, int blend, int stencil,
                                      bool clamp) const {
   return mPrimType != primType || mPrimCount >= cap || tex != mTex || tex2 != mTex2 || blend != mBlend ||
-         stencil != mStencilMode || clamp != mConfig.clampTextures;
+         stencil != mStencilMode || clamp != mConfig.clampTextures || PartFull();
 }
 
 void Renderer::StartQuadLikeBatch(int primType, luxTexture* tex, luxTexture* tex2, int blend, int stencil, bool clamp) {

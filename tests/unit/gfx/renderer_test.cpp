@@ -113,6 +113,10 @@ TEST_F(RendererTest, QuadBatchFlushesOnEveryStateChange) {
 }
 
 TEST_F(RendererTest, FullBatchesFlushAtTheirCapacity) {
+  // Parts far bigger than these scenes, which a part would otherwise end first.
+  RendererConfig config;
+  config.minPartVertices = 1 << 20;
+  Make(config);
   Begin();
   for (int i = 0; i < 2001; ++i) r->DrawLine(0, 0, 1, 1, 0xFFFFFFFF, 0.5f);
   r->EndScene();
@@ -405,11 +409,14 @@ TEST_F(RendererTest, FreeingABoundTextureDrawsItsQuadsFirst) {
   EXPECT_EQ(dev->draws.size(), 2u);
 }
 
+constexpr int RoundUp(int n, int m) { return (n + m - 1) / m * m; }
+
 // A big frame on the screen reaches the device in parts while it is drawn (a
 // software rasterizer starts on the first ones); the parts follow the frame before
 // in number (fewer after a frame of small triangles, in the pixels they cover on
-// the display), every draw is handed over by the frame's end, and small frames and
-// drawing into a render target go in one piece.
+// the display), the first one smaller where the machine wants it, every draw is
+// handed over by the frame's end, and small frames and drawing into a render
+// target go in one piece.
 TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
   float side = 10.0f;  // of the quads and triangles drawn
   bool triangles = false;
@@ -442,10 +449,17 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
     int sortBoundParts = Renderer::kSortBoundFrameParts;
     bool triangles = false;
     int desktopW = 800;  // of an 800 x 600 screen, scaled to it when wider
+    int firstPartShare = 1;
+    int firstPartVertices = 0;  // when set, what the frame's first part holds
   } cases[] = {
       {"first frame: parts of the smallest size", nullptr, 0, big, 10, 30},
-      {"as many parts as wanted after a frame like it", nullptr, big, big, Renderer::kFrameParts,
-       Renderer::kFrameParts + 1},
+      {"as many parts as wanted after a frame like it, the first one smaller", nullptr, big, big,
+       Renderer::kFrameParts, Renderer::kFrameParts + 1, Renderer::kMinPartVertices, 10.0f,
+       Renderer::kSortBoundFrameParts, false, 800, Renderer::kFirstPartShare,
+       RoundUp(big * 4 / Renderer::kFrameParts / Renderer::kFirstPartShare, 4)},
+      {"as many parts as wanted, the first one as big as the others", nullptr, big, big, Renderer::kFrameParts,
+       Renderer::kFrameParts + 1, Renderer::kMinPartVertices, 10.0f, Renderer::kSortBoundFrameParts, false, 800, 1,
+       RoundUp(big * 4 / Renderer::kFrameParts, 1000 * 4)},
       {"a small frame after a big one", nullptr, big, 10, 1, 1},
       {"a render target", [](Renderer& r) { return r.CreateRenderTarget(64, 64, false); }, big, big, 0, 0},
       {"parts of at least a frame's vertices: at once", nullptr, big, big, 1, 1, big * 4 + 1},
@@ -461,13 +475,15 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
       {"small triangles: their fewer parts", nullptr, big, big, Renderer::kSortBoundFrameParts,
        Renderer::kSortBoundFrameParts + 2, Renderer::kMinPartVertices, 4.0f, Renderer::kSortBoundFrameParts, true},
       {"big triangles keep all the parts", nullptr, big, big, Renderer::kFrameParts, Renderer::kFrameParts + 2,
-       Renderer::kMinPartVertices, 10.0f, Renderer::kSortBoundFrameParts, true},
+       Renderer::kMinPartVertices, 10.0f, Renderer::kSortBoundFrameParts, true, 800, Renderer::kFirstPartShare,
+       RoundUp(big * 2 * 3 / Renderer::kFrameParts / Renderer::kFirstPartShare, 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RendererConfig config;
     config.minPartVertices = c.minPartVertices;
     config.sortBoundFrameParts = c.sortBoundParts;
+    config.firstPartShare = c.firstPartShare;
     config.desktopScaled = c.desktopW != config.screenW;
     config.desktopW = c.desktopW;
     config.desktopH = c.desktopW * config.screenH / config.screenW;
@@ -485,26 +501,36 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
       ASSERT_FALSE(dev->flushedAfterDraws.empty());
       EXPECT_EQ(dev->flushedAfterDraws.back(), dev->draws.size());  // nothing left behind
     }
+    if (c.firstPartVertices) {
+      // The first part ends where it reaches its share, not at the next full
+      // batch: the rasterizer waits for it alone.
+      ASSERT_FALSE(dev->flushedAfterDraws.empty());
+      size_t first = 0;
+      for (size_t d = 0; d < dev->flushedAfterDraws[0]; ++d) first += dev->draws[d].vertices.size();
+      EXPECT_EQ(first, static_cast<size_t>(c.firstPartVertices));
+    }
   }
 }
 
 // With few processors a frame goes in parts only when it is big enough that
-// sorting it is the long work, and a frame of small triangles in as many parts as
-// others; with more, in fewer.
+// sorting it is the long work, a frame of small triangles in as many parts as
+// others, and the first part is as big as the others; with more, in fewer parts,
+// the first one smaller.
 TEST(RendererParts, PartsFollowTheProcessorsTheProcessMayUse) {
   const struct {
     unsigned processors;
-    int minPartVertices, sortBoundParts;
-  } cases[] = {{1, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts},
-               {2, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts},
-               {3, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts},
-               {4, Renderer::kMinPartVertices, Renderer::kSortBoundFrameParts},
-               {64, Renderer::kMinPartVertices, Renderer::kSortBoundFrameParts}};
+    int minPartVertices, sortBoundParts, firstPartShare;
+  } cases[] = {{1, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts, 1},
+               {2, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts, 1},
+               {3, Renderer::kFewProcessorsMinPartVertices, Renderer::kFrameParts, 1},
+               {4, Renderer::kMinPartVertices, Renderer::kSortBoundFrameParts, Renderer::kFirstPartShare},
+               {64, Renderer::kMinPartVertices, Renderer::kSortBoundFrameParts, Renderer::kFirstPartShare}};
   for (const auto& c : cases) {
     RendererConfig config;
     Renderer::ChooseFrameParts(config, c.processors);
     EXPECT_EQ(config.minPartVertices, c.minPartVertices) << c.processors;
     EXPECT_EQ(config.sortBoundFrameParts, c.sortBoundParts) << c.processors;
+    EXPECT_EQ(config.firstPartShare, c.firstPartShare) << c.processors;
   }
 }
 
