@@ -249,8 +249,10 @@ void Renderer::EndFrameParts() {
       SortBoundPartsDiffer() && pixels < static_cast<double>(kSortBoundPixelsPerVertex) * mFrameVertices;
   const int parts = std::max(1, sortBound ? mConfig.sortBoundFrameParts : kFrameParts);
   mPartTarget = std::max(mConfig.minPartVertices, mFrameVertices / parts);
-  // A frame that will go in parts may start with a smaller one (kFirstPartShare).
-  mOpenPartTarget = mFrameVertices > mPartTarget ? mPartTarget / std::max(1, mConfig.firstPartShare) : mPartTarget;
+  // A frame that will go in parts may start with a smaller one (kFirstPartShare),
+  // unless its sorting is the long work.
+  const bool smallFirst = !sortBound && mFrameVertices > mPartTarget;
+  mOpenPartTarget = smallFirst ? mPartTarget / std::max(1, mConfig.firstPartShare) : mPartTarget;
   mFrameVertices = 0;
   mFrameArea = 0.0;
   mPartVertices = 0;

@@ -141,7 +141,9 @@ class Renderer {
   // threads idle 1.75-2.2 ms at each frame's start, and 1.1 ms a frame less
   // (21.9 -> 20.7 ms) with the smaller first part. With few processors the
   // driver's and the game's threads fill such a wait, and the part would only
-  // cost: the first part is then as big as the others.
+  // cost: the first part is then as big as the others. So it is in a frame of
+  // small triangles (kSortBoundFrameParts), whose sorting would slow down beside
+  // the raster threads drawing the first part.
   static constexpr int kFirstPartShare = 4;
   static constexpr float kSortBoundPixelsPerVertex = 8.0f;
   // Sets config's part sizes for a process that may run on that many processors.
