@@ -138,8 +138,10 @@ class Renderer {
   // a quarter of the others, cut at its exact size rather than at the end of a
   // batch: the wait is shorter and the rest is sorted while the first part is
   // drawn. On 8 cores, 10,000 32x32 sprites moved from a script: the raster
-  // threads idle 1.75-2.2 ms at each frame's start, and 1.1 ms a frame less
-  // (21.9 -> 20.7 ms) with the smaller first part. With few processors the
+  // threads idled 1.75-2.8 ms at each frame's start with a first part as big as
+  // the others, 1.1 ms with a quarter (as long as a bare program handing its
+  // frame over in 8 equal parts), and the frame took 0.35-1.1 ms less (about
+  // 21.5 -> 20.7 ms). With few processors the
   // driver's and the game's threads fill such a wait, and the part would only
   // cost: the first part is then as big as the others. So it is in a frame of
   // small triangles (kSortBoundFrameParts), whose sorting would slow down beside
