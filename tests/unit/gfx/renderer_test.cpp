@@ -459,7 +459,7 @@ TEST_F(RendererTest, BigFramesAreHandedToTheDeviceInParts) {
        RoundUp(big * 4 / Renderer::kFrameParts / Renderer::kFirstPartShare, 4)},
       {"as many parts as wanted, the first one as big as the others", nullptr, big, big, Renderer::kFrameParts,
        Renderer::kFrameParts + 1, Renderer::kMinPartVertices, 10.0f, Renderer::kSortBoundFrameParts, false, 800, 1,
-       RoundUp(big * 4 / Renderer::kFrameParts, 1000 * 4)},
+       RoundUp(big * 4 / Renderer::kFrameParts, lux::gpu::kMaxQuads * 4)},
       {"a small frame after a big one", nullptr, big, 10, 1, 1},
       {"a render target", [](Renderer& r) { return r.CreateRenderTarget(64, 64, false); }, big, big, 0, 0},
       {"parts of at least a frame's vertices: at once", nullptr, big, big, 1, 1, big * 4 + 1},
