@@ -249,9 +249,11 @@ int RunFrames(const Options& o, SDL_Window* window, int frames, int warmup, void
     SDL_GL_SwapWindow(window);
     recorder.Presented(f);
   };
-  for (int f = 0; f < warmup + frames + (o.lateSwap ? 1 : 0); ++f) {
+  bool quit = false;
+  for (int f = 0; f < warmup + frames + (o.lateSwap ? 1 : 0) && !quit; ++f) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) quit = true;  // the window closed, or a signal to end (SIGTERM)
     }
     update(data);
     if (drawn) swap(f - 1);
