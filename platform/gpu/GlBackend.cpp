@@ -1014,6 +1014,7 @@ void GlBackend::Draw(PrimKind kind, const luxQuadVertex* vertices, int count) {
     case PrimKind::Triangles: glDrawArrays(GL_TRIANGLES, first, count * 3); break;
     case PrimKind::Quads: glDrawElementsBaseVertex(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr, first); break;
   }
+  if (mAwaitWindowCommand && mScreenBound) AwaitWindowCommand();
 }
 
 void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
@@ -1048,6 +1049,7 @@ void GlBackend::Clear(int flags, uint32_t argb, float depth, int stencil) {
   }
   if (bits & GL_DEPTH_BUFFER_BIT) glDepthMask(GL_TRUE);
   if (bits) glClear(bits);
+  if (bits && mAwaitWindowCommand && mScreenBound) AwaitWindowCommand();
   if (flags & LUX_CLEAR_STENCIL) {
     // The stencil is cleared whole: a clip rectangle (the scissor) must not
     // leave old stencil values outside it for later masks to find.
@@ -1106,10 +1108,30 @@ bool GlBackend::ReadPixels(int x, int y, int w, int h, uint32_t* argb) {
 
 void GlBackend::Flush() { glFlush(); }
 
+// A driver with a thread of its own (Mesa's GL thread) asks the X server for the
+// window's size when it meets the first command for the window after a swap: a
+// round trip, on that thread. The swap has just woken this thread through the X
+// server, and the scheduler runs a woken thread on its waker's processor: this
+// thread's next work (the game's update) then keeps the X server from answering
+// until the X server is moved elsewhere. The driver thread, and the rasterizer
+// behind it, wait meanwhile. With software GL on 8 processors (10,000 sprites
+// moved from a script), that wait was over 1 ms in a quarter of the frames, up to
+// 3 ms, 0.6 ms on average; while this thread waits for the command to be done,
+// the X server runs: 0.1 ms on average, as for a program that waits for its
+// driver right after its draw. Asking for the error state makes this thread wait
+// for the command given so far, the frame's first, and no more (about 0.1 ms); the
+// rest of the frame goes on unwaited-for. (Every check of GL's errors here clears
+// them first, so none of them misses one read here.)
+void GlBackend::AwaitWindowCommand() {
+  mAwaitWindowCommand = false;
+  (void)glGetError();
+}
+
 void GlBackend::Present() {
   if (mDirect) {
     SDL_GL_SwapWindow(mWindow);
     mShownFromBack = true;
+    mAwaitWindowCommand = true;
   } else {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(mWindow, &dw, &dh);

@@ -140,6 +140,7 @@ class GlBackend final : public IGpuBackend {
   bool MakeBackFbo();
   void ApplyViewport();
   void ClearPendingDepthStencil();
+  void AwaitWindowCommand();
   int Stream(const luxQuadVertex* vertices, int vertexCount);
   void MakeStreamBuffer(int vertices);
   bool MakeStreamRoom(uint64_t end);
@@ -243,6 +244,7 @@ class GlBackend final : public IGpuBackend {
   bool mDoubleBuffered = true;
   unsigned mWindowDrawBuffer = 0x0405;  // GL_BACK
   bool mShownFromBack = false;          // direct: the back buffer was swapped, nothing drawn since
+  bool mAwaitWindowCommand = false;     // direct: the next command for the window is waited for (see AwaitWindowCommand)
   bool mUpperLeft = false;              // the clip origin (and rectangles) set for the window
   // The screen's depth and stencil clears not done yet (see Clear).
   bool mPendingDepth = false, mPendingStencil = false;
