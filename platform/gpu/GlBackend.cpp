@@ -1111,17 +1111,17 @@ void GlBackend::Flush() { glFlush(); }
 // A driver with a thread of its own (Mesa's GL thread) asks the X server for the
 // window's size when it meets the first command for the window after a swap: a
 // round trip, on that thread. The swap has just woken this thread through the X
-// server, and the scheduler runs a woken thread on its waker's processor: this
-// thread's next work (the game's update) then keeps the X server from answering
-// until the X server is moved elsewhere. The driver thread, and the rasterizer
-// behind it, wait meanwhile. With software GL on 8 processors (10,000 sprites
+// server, and the scheduler often runs a woken thread on its waker's processor:
+// this thread's next work (the game's update) then keeps the X server from
+// answering until the X server is moved elsewhere, and the driver thread, with the
+// rasterizer behind it, waits. With software GL on 8 processors (10,000 sprites
 // moved from a script), that wait was over 1 ms in a quarter of the frames, up to
-// 3 ms, 0.6 ms on average; while this thread waits for the command to be done,
-// the X server runs: 0.1 ms on average, as for a program that waits for its
-// driver right after its draw. Asking for the error state makes this thread wait
-// for the command given so far, the frame's first, and no more (about 0.1 ms); the
-// rest of the frame goes on unwaited-for. (Every check of GL's errors here clears
-// them first, so none of them misses one read here.)
+// 3 ms, 0.6 ms on average. Asking for the error state makes this thread wait
+// until the commands given since the swap are done (as a rule, that first one
+// alone), and the X server runs meanwhile: the round trip takes about 0.1 ms, as
+// for a program that waits for its driver after its draw, and the rest of the
+// frame is not waited for. (Every check of GL's errors here clears them first:
+// none misses one read here.)
 void GlBackend::AwaitWindowCommand() {
   mAwaitWindowCommand = false;
   (void)glGetError();
