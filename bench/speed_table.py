@@ -14,7 +14,7 @@ peak memory. Everything runs in a private Xvfb with Mesa's software GL (as a
 player's machine without a GPU would); --offscreen uses SDL's offscreen driver.
 
   bench/speed_table.py [--build DIR] [--runs N] [--frames N] [--warmup N] [--only ROWS] [--offscreen]
-  taskset -c 0,1 bench/speed_table.py    # the same on two cores
+  taskset -c 0,1 bench/speed_table.py    # the same on two cores (its X servers on all)
   bench/speed_table.py --list            # the rows and their measures
 
 The rows are in bench/speed/rows_*.py, the machinery in bench/speed/table.py.
@@ -38,6 +38,8 @@ def main():
     ap.add_argument("--frames", type=int, default=900, help="frames measured per run of a frame workload")
     ap.add_argument("--warmup", type=int, default=100, help="frames run before the measured ones")
     ap.add_argument("--offscreen", action="store_true")
+    ap.add_argument("--cpus", default="", help="the processors of the measured programs, as taskset takes them "
+                    "(default: those the table was started on; its X servers run on all)")
     ap.add_argument("--only", default="", help="comma-separated row keys (see --list)")
     ap.add_argument("--list", action="store_true", help="list the rows and their measures")
     args = ap.parse_args()
@@ -49,6 +51,8 @@ def main():
                 print("%-14s %s\n%14s floors: %s\n%14s engine: %s" % (
                     r.key, r.title, "", ", ".join(m.name for m in r.floors), "",
                     ", ".join(m.name for m in r.engines)))
+                if r.others:
+                    print("%14s beside: %s" % ("", ", ".join(m.name for m in r.others)))
             return
         only = set(filter(None, args.only.split(",")))
         unknown = only - {r.key for r in rows}
@@ -60,7 +64,7 @@ def main():
         load = lambda l: " ".join("%.2f" % x for x in l)
         header = ("\nmedian of %d interleaved runs, %d CPUs, %s, %d frames measured after %d (frame rows); "
                   "load (1, 5, 15 min) %s at the start, %s at the end" % (
-                      args.runs, len(os.sched_getaffinity(0)), "offscreen" if args.offscreen else "Xvfb",
+                      args.runs, len(ctx.cpus), "offscreen" if args.offscreen else "Xvfb",
                       args.frames, args.warmup, load(load_before), load(os.getloadavg())))
         report(rows, results, header)
     except Failure as e:

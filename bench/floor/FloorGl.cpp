@@ -1,11 +1,16 @@
 #include "bench/floor/FloorGl.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "bench/floor/Timing.h"
 
@@ -18,6 +23,51 @@ double NowMs() {
 int Fail(const char* what) {
   std::fprintf(stderr, "gl_floor: %s: %s\n", what, SDL_GetError());
   return 1;
+}
+
+namespace {
+
+// The engine's way (platform/os/MemoryReuse.h), done plainly: the next 28 MB of
+// the heap marked for large pages (a block taken, marked and freed: the heap
+// keeps it under the thresholds above), its pages made on a thread of their own
+// while the main thread opens the window.
+void LargePageHeap() {
+#if defined(MADV_HUGEPAGE)
+  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  if (!std::getline(in, modes) || (modes.find("[always]") == std::string::npos &&
+                                   modes.find("[madvise]") == std::string::npos))
+    return;
+  const std::uintptr_t page = 2u << 20, bytes = 28u << 20;
+  void* block = std::malloc(bytes + page);
+  if (!block) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1), end = (start + bytes + page) & ~(page - 1);
+  const std::uintptr_t small = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (start + small - 1) & ~(small - 1), to = (start + bytes + page) & ~(small - 1);
+  const bool marked = madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0;
+  std::free(block);
+  if (!marked) return;
+  std::thread([from, to, page] {
+    for (std::uintptr_t at = from; at < to; at += page)  // MADV_POPULATE_WRITE (Linux 5.14)
+      madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(page, to - at), 23);
+  }).detach();
+#endif
+}
+
+}  // namespace
+
+std::vector<int> PartEnds(const Options& o, int count) {
+  std::vector<int> ends;
+  const int parts = std::max(1, std::min(o.parts, count));
+  if (o.firstShare <= 1) {
+    for (int p = 1; p <= parts; ++p) ends.push_back(static_cast<int>(static_cast<long long>(count) * p / parts));
+    return ends;
+  }
+  const int per = std::max(1, count / parts);
+  for (int at = std::max(1, per / o.firstShare); at < count; at += per) ends.push_back(at);
+  ends.push_back(count);
+  return ends;
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -34,6 +84,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.shotFile = argv[++i];
     } else if (a == "--parts" && i + 1 < argc) {
       o.parts = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--first-share" && i + 1 < argc) {
+      o.firstShare = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--large-pages") {
+      o.largePages = true;
+    } else if (a == "--canvas") {
+      o.canvas = true;
     } else if (a == "--buffer" && i + 1 < argc) {
       const std::string b = argv[++i];
       if (b == "orphan")
@@ -53,6 +109,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     // heap, 128 MB of free memory kept at its top.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    if (o.largePages) LargePageHeap();
   }
   if (o.glthread) {
     setenv("mesa_glthread", "true", 1);

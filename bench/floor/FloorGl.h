@@ -21,8 +21,13 @@ struct Options {
   bool heap = false;      // --heap: the C library keeps freed memory (the engine's thresholds)
   bool glthread = false;  // --glthread: Mesa's threaded GL dispatch
   int parts = 1;          // --parts N: a frame handed to the driver in N parts (a flush after each)
+  int firstShare = 1;     // --first-share S: a frame in parts starts with a part S times smaller than the others
   enum Buffer { kOrphan, kSubData, kRing } buffer = kOrphan;  // --buffer orphan|subdata|ring
   bool lateSwap = false;  // --late-swap: a frame is shown after the next frame's update, as the engine does
+  // --large-pages (with --heap): the start's heap in large pages where the system
+  // offers them, their pages made on a thread of their own while the window opens
+  bool largePages = false;
+  bool canvas = false;    // --canvas (scene): drawn into a texture of the logical size, scaled into the window once
   int shotFrame = -1;     // --shot N FILE: frame N (counted from 0) is written to FILE (BMP), to compare pictures
   std::string shotFile;
 };
@@ -30,6 +35,11 @@ struct Options {
 // Reads the switches from args; false for one it does not know. Call before the
 // window opens: the settings of the process take effect here.
 bool ParseOptions(int argc, char** argv, Options& o);
+
+// Where a frame of `count` items (quads) handed over in o.parts parts is cut: the
+// ends of its parts, in order. The parts are count / o.parts items each, the first
+// one o.firstShare times smaller (then one part more, the last one smaller).
+std::vector<int> PartEnds(const Options& o, int count);
 
 struct Window {
   SDL_Window* window = nullptr;

@@ -9,6 +9,8 @@
 // The scene file, one item per line in drawing order ('#' starts a comment):
 //   screen W H WINDOW_W WINDOW_H   a logical screen of W x H shown scaled and
 //                                  centred in a full-screen window of that size
+//                                  (drawn at that size, or with --canvas into a
+//                                  W x H texture scaled into the window once)
 //   texture NAME FILE              a picture
 //   quad NAME CX CY W H ANGLE COLOUR BLEND
 //                                  the whole picture NAME centred at (CX, CY),
@@ -407,7 +409,7 @@ void main() {
     }
   }
 
-  int maxQuads = 1;  // the video's
+  int maxQuads = 2;  // the video's, and the canvas's (--canvas)
   for (const Item& item : items) maxQuads += static_cast<int>(item.quads.size());
   maxQuads += static_cast<int>(systems.size()) * kMaxParticles;
   QuadStream stream(o.buffer, maxQuads);
@@ -417,10 +419,34 @@ void main() {
   // The logical screen scaled to fit the window, centred.
   const float scale = std::min(static_cast<float>(windowW) / screenW, static_cast<float>(windowH) / screenH);
   const int vw = static_cast<int>(screenW * scale), vh = static_cast<int>(screenH * scale);
-  glViewport((windowW - vw) / 2, (windowH - vh) / 2, vw, vh);
+  auto fitViewport = [&] { glViewport((windowW - vw) / 2, (windowH - vh) / 2, vw, vh); };
+  fitViewport();
+  // --canvas: the scene is drawn at the logical size into a texture, which the
+  // frame's last quad scales into the window (its rows upside down: row 0 of a
+  // texture drawn into is the bottom).
+  GLuint canvas = 0, canvasFb = 0;
+  Picture canvasPicture;
+  if (o.canvas) {
+    glGenTextures(1, &canvas);
+    glBindTexture(GL_TEXTURE_2D, canvas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screenW, screenH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenFramebuffers(1, &canvasFb);
+    glBindFramebuffer(GL_FRAMEBUFFER, canvasFb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvas, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return Fail("no canvas");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    canvasPicture = {canvas, screenW, screenH};
+  }
 
-  // The frame's quads are handed over in about o.parts parts.
+  // The frame's quads are handed over in about o.parts parts, the first one
+  // o.firstShare times smaller.
   const int partQuads = std::max(1, maxQuads / o.parts);
+  const int firstPartQuads = std::max(1, partQuads / o.firstShare);
   // A run of quads of one program, picture and blend: written here, then drawn as one.
   std::vector<Vertex> scratch;
   scratch.reserve(static_cast<size_t>(maxQuads) * 4);
@@ -434,11 +460,15 @@ void main() {
       },
       [&] {
         stream.BeginFrame();
+        if (o.canvas) {
+          glBindFramebuffer(GL_FRAMEBUFFER, canvasFb);
+          glViewport(0, 0, screenW, screenH);
+        }
         glClear(GL_COLOR_BUFFER_BIT);
         GLuint program = 0, tex = 0;
         Blend blend = Blend::kAlpha;
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        int sinceFlush = 0;
+        int sinceFlush = 0, flushAt = firstPartQuads;
         runCount = 0;
         runPicture = nullptr;
         scratch.clear();
@@ -449,9 +479,10 @@ void main() {
           std::memcpy(v, scratch.data(), scratch.size() * sizeof(Vertex));
           stream.Draw();
           sinceFlush += runCount;
-          if (o.parts > 1 && sinceFlush >= partQuads) {
+          if (o.parts > 1 && sinceFlush >= flushAt) {
             glFlush();
             sinceFlush = 0;
+            flushAt = partQuads;
           }
           scratch.clear();
           runCount = 0;
@@ -500,6 +531,20 @@ void main() {
           }
         }
         if (!flushRun()) return false;
+        if (o.canvas) {
+          glBindFramebuffer(GL_FRAMEBUFFER, 0);
+          glViewport(0, 0, windowW, windowH);
+          glClear(GL_COLOR_BUFFER_BIT);
+          fitViewport();
+          glDisable(GL_BLEND);
+          if (!use(textured, &canvasPicture, Blend::kAlpha)) return false;
+          scratch.resize(4);
+          WriteQuad(scratch.data(), screenW / 2.0f, screenH / 2.0f, static_cast<float>(screenW),
+                    static_cast<float>(screenH), 0, 0xFFFFFFFFu, 0, 1, 1, 0);
+          runCount = 1;
+          if (!flushRun()) return false;
+          glEnable(GL_BLEND);
+        }
         stream.EndFrame();
         return true;
       });

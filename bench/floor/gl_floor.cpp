@@ -10,18 +10,21 @@
 //       frames, and "frame-times T1 T2 ...", each of those frames' times.
 //       The switches are what the engine does for its own process and a bare
 //       program could do as well (see Options in FloorGl.h): --heap, --glthread, --parts N,
-//       --buffer orphan|subdata|ring, --late-swap. Without any, the plainest way.
-//   gl_floor startup
-//       A bare window with a GL 3.3 context, cleared and swapped once. Prints
+//       --first-share S, --buffer orphan|subdata|ring, --late-swap. Without any, the plainest way.
+//   gl_floor startup [--fullscreen] [SWITCHES]
+//       A bare window with a GL 3.3 context (1024 x 768; full screen at that
+//       size with --fullscreen), cleared and swapped once. Prints
 //       "first-frame-ms T", from LUMARIS_T0_NS (nanoseconds of the real-time
 //       clock, set by the caller just before starting the program) or else from
-//       the program's own start.
+//       the program's own start. The switches that count here: --heap,
+//       --large-pages, --glthread.
 //   gl_floor png FILE COUNT
 //       Decodes FILE COUNT times with SDL_image on one thread. Prints
 //       "load-ms M": the median time of one decode.
 //   gl_floor scene FILE FRAMES WARMUP [SWITCHES]
 //       The hidden-object scene described by FILE (see SceneFloor.cpp), timed
-//       and printed as the sprites are.
+//       and printed as the sprites are; with --canvas drawn into a texture of
+//       the logical screen's size, which is then scaled into the window.
 //   gl_floor pictures ROUNDS FILE... [SWITCHES]
 //       Loads every FILE as a texture, ROUNDS times: read and decoded with
 //       SDL_image, uploaded into a GL texture as the decoder gave it, freed.
@@ -79,15 +82,14 @@ int Sprites(const Options& o, int count, int size, int frames, int warmup) {
 
   std::vector<bench::MovingSprite> sprites = bench::MakeSprites(count, size);
   const float half = size / 2.0f, uv = size / 32.0f;  // the picture's top-left size x size texels
-  const int parts = std::min(o.parts, count);
+  const std::vector<int> ends = PartEnds(o, count);
   return RunFrames(
       o, w.window, frames, warmup, [&] { bench::Move(sprites, size); },
       [&] {
         stream.BeginFrame();
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int p = 0; p < parts; ++p) {
-          const int from = static_cast<int>(static_cast<long long>(count) * p / parts);
-          const int to = static_cast<int>(static_cast<long long>(count) * (p + 1) / parts);
+        int from = 0;
+        for (const int to : ends) {
           Vertex* v = stream.Write(to - from);
           if (!v) return false;
           for (int i = from; i < to; ++i) {
@@ -101,16 +103,17 @@ int Sprites(const Options& o, int count, int size, int frames, int warmup) {
             v += 4;
           }
           stream.Draw();
-          if (parts > 1 && p + 1 < parts) glFlush();
+          if (to < count) glFlush();
+          from = to;
         }
         stream.EndFrame();
         return true;
       });
 }
 
-int Startup() {
+int Startup(bool fullScreen) {
   Window w;
-  if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
+  if (!w.Open(bench::kScreenW, bench::kScreenH, fullScreen)) return Fail("no window");
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(w.window);
@@ -327,7 +330,11 @@ int main(int argc, char** argv) {
     return Sprites(options, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   if (mode == "scene" && argc >= 5 && ParseOptions(argc - 5, argv + 5, options))
     return Scene(options, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (mode == "startup" && argc == 2) return Startup();
+  if (mode == "startup" && argc >= 2) {
+    const bool full = argc >= 3 && std::strcmp(argv[2], "--fullscreen") == 0;
+    const int skip = full ? 3 : 2;
+    if (ParseOptions(argc - skip, argv + skip, options)) return Startup(full);
+  }
   if (mode == "png" && argc == 4) return Png(argv[2], std::atoi(argv[3]));
   if (mode == "pictures" && argc >= 4) {
     std::vector<const char*> files;
@@ -345,8 +352,9 @@ int main(int argc, char** argv) {
   if (mode == "write-layers" && argc == 3) return WriteLayers(argv[2]);
   std::fprintf(stderr,
                "usage: gl_floor sprites COUNT SIZE FRAMES WARMUP [SWITCHES] | scene FILE FRAMES WARMUP [SWITCHES]\n"
-               "       | startup | png FILE COUNT | pictures ROUNDS FILE... [SWITCHES]\n"
+               "       | startup [--fullscreen] [SWITCHES] | png FILE COUNT | pictures ROUNDS FILE... [SWITCHES]\n"
                "       | theora FILE FRAMES WARMUP [--show] [SWITCHES] | write-sprite FILE | write-layers FOLDER\n"
-               "switches: --heap --glthread --parts N --buffer orphan|subdata|ring --late-swap\n");
+               "switches: --heap --large-pages --glthread --parts N --first-share S --buffer orphan|subdata|ring\n"
+               "          --late-swap --canvas --shot N FILE\n");
   return 1;
 }

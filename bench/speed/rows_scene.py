@@ -6,7 +6,9 @@ moves every frame), three particle systems of 500 particles (a system holds at
 most 500), the task panel with its texts, the inventory's slots, and a 640x360
 movie playing. Its floor (gl_floor scene) draws the same pictures at the same
 places with raw GL, steps the same particle record, and decodes the same movie
-with libtheora, converting it in a shader."""
+with libtheora, converting it in a shader; drawn at the desktop's size as the
+engine does, and in some variants ("canvas") at the logical size into a texture
+that is then scaled into the window once."""
 import math
 import os
 import random
@@ -26,6 +28,9 @@ EMITTERS = [(220, 210), (520, 330), (820, 240)]  # the first three objects carry
 VIDEO = dict(x=600, y=250, z=-2.5, size=(640, 360), fps=30, frames=60)
 PANEL_H, TEXT_SCALE, TEXT_COLOUR = 120, 0.42, "0xFFF4E4C0"
 SLOTS = [(765, 709), (864, 709), (963, 709)]
+# The floor variants also drawn the other way (--canvas): the scene at the logical
+# size into a texture, scaled into the window once.
+CANVAS_VARIANTS = ("heap", "heap glthread ring late-swap", "heap glthread ring parts8 first4 late-swap")
 
 
 def png_size(path):
@@ -145,13 +150,25 @@ def mouse_path(ctx):
     return ctx.once("hidden-objects-mouse", make)
 
 
+def love(ctx, scene):
+    """The scene drawn by LÖVE (bench/love/hidden_objects: into a canvas of the
+    logical size, scaled into the window once), from the floor's scene file."""
+    env = dict(ctx.env(SCREEN), LUMARIS_LOVE_SCENE=scene(ctx)[1], LUMARIS_LOVE_FRAMES=str(ctx.frames),
+               LUMARIS_LOVE_WARMUP=str(ctx.warmup), XDG_DATA_HOME=os.path.join(ctx.work, "love"))
+    return frame_result(ctx.run([shutil.which("love"), os.path.join(HERE, "love", "hidden_objects")], env=env))
+
+
 def rows(ctx):
     scene = lambda ctx: ctx.once("hidden-objects", lambda: make_scene(ctx))
+    # Where LÖVE is installed, the same scene drawn by it is measured beside (a
+    # comparison; nothing needs it).
+    others = [Measure("LÖVE (canvas)", lambda ctx: love(ctx, scene))] if shutil.which("love") else []
     return [Row(
         key="scene", title="hidden-object scene, 1024x768 desktop-scaled on 1920x1080",
         note="4 full-screen alpha layers, 150 objects hover-tested, 3 x 500 particles, task panel, 640x360 movie",
-        floors=floor_variants(lambda ctx: ["scene", scene(ctx)[1], str(ctx.frames), str(ctx.warmup)], screen=SCREEN),
+        floors=floor_variants(lambda ctx: ["scene", scene(ctx)[1], str(ctx.frames), str(ctx.warmup)], screen=SCREEN,
+                              extra=[(" canvas", ["--canvas"], CANVAS_VARIANTS)]),
         engines=[Measure("level from Lua", lambda ctx: frame_result(ctx.engine(
             scene(ctx)[0], frames=ctx.warmup + ctx.frames + 1, screen=SCREEN,
             extra=["--frame-times", str(ctx.warmup), "--input", mouse_path(ctx)])))],
-        goal=0.9)]
+        others=others, goal=0.95)]

@@ -1,6 +1,8 @@
 """Start-up rows: from the process's start to its first presented frame (the swap
 that puts it in the window), the sample game against a bare SDL+GL window
-(gl_floor startup). The game program itself (Lumaris, which writes the moment of
+(gl_floor startup), windowed for a returning player who chose a window and full
+screen for a first start, in the variants of the process settings the engine
+makes at its start (the heap's thresholds and its large pages, Mesa's GL thread). The game program itself (Lumaris, which writes the moment of
 its first swap and its start-up's steps into the file LUMARIS_STARTUP_REPORT
 names, and is then asked to quit) and the runner (--timing) both run it."""
 import os
@@ -44,7 +46,8 @@ def game(ctx, save, fresh=False, timeout=120):
         os.remove(report)
     env = dict(ctx.env(), XDG_DATA_HOME=folder, LUMARIS_STARTUP_REPORT=report, LUMARIS_T0_NS=str(time.time_ns()))
     with tempfile.TemporaryFile(mode="w+") as out:
-        proc = subprocess.Popen([ctx.program("Lumaris")], env=env, cwd=ROOT, stdout=out, stderr=out)
+        proc = subprocess.Popen([ctx.program("Lumaris")], env=env, cwd=ROOT, stdout=out, stderr=out,
+                                preexec_fn=ctx.pin)
         ended = None  # (status, usage) once it has ended
 
         def reap(block=False):
@@ -77,20 +80,46 @@ def game(ctx, save, fresh=False, timeout=120):
     return Result(value(text, "first frame presented after"), ended[1].ru_maxrss / 1024.0)
 
 
+# Starts per measure in each run; the median counts (a start varies by 10 % and
+# more from one to the next on a shared machine).
+STARTS = 5
+
+# The bare window's variants: the process settings the engine makes at its start
+# that a bare program could make too (bench/floor/FloorGl.h).
+STARTUP_VARIANTS = [
+    ("", []),
+    (" heap large-pages", ["--heap", "--large-pages"]),
+    (" heap glthread large-pages", ["--heap", "--glthread", "--large-pages"]),
+]
+
+
+def starts(measure):
+    """A measure of STARTS starts: the median start's Result."""
+    def run(ctx):
+        results = sorted((measure(ctx) for _ in range(STARTS)), key=lambda r: r.ms)
+        return results[len(results) // 2]
+    return run
+
+
 def rows(ctx):
-    floor = [Measure("bare window", lambda ctx: time_result(ctx.run([ctx.program("gl_floor"), "startup"]),
-                                                             "first-frame-ms"))]
+    def floors(full):
+        name = "bare window" + (" full screen" if full else "")
+        mode = ["--fullscreen"] if full else []
+        return [Measure(name + suffix, starts(lambda ctx, s=s: time_result(
+            ctx.run([ctx.program("gl_floor"), "startup"] + mode + s), "first-frame-ms")))
+            for suffix, s in STARTUP_VARIANTS]
     return [
         Row(key="startup", title="process start to first presented frame", ratio="time", goal=1.2,
-            note="the sample game for a returning player who chose a window",
-            floors=floor,
-            engines=[Measure("game (Lumaris)", lambda ctx: game(ctx, returning_player(ctx))),
-                     Measure("runner", lambda ctx: time_result(ctx.engine(
+            note="the sample game for a returning player who chose a window; median of %d starts a run" % STARTS,
+            floors=floors(False),
+            engines=[Measure("game (Lumaris)", starts(lambda ctx: game(ctx, returning_player(ctx)))),
+                     Measure("runner", starts(lambda ctx: time_result(ctx.engine(
                          ROOT, frames=1, extra=["--timing"], save=returning_player(ctx), fresh=False),
-                         "first frame presented after"))]),
+                         "first frame presented after")))]),
         Row(key="startup-first", title="process start to first presented frame, first start (full screen)",
-            ratio="time", floors=floor,
-            engines=[Measure("game (Lumaris)", lambda ctx: game(ctx, "save-first", fresh=True)),
-                     Measure("runner", lambda ctx: time_result(ctx.engine(ROOT, frames=1, extra=["--timing"]),
-                                                                "first frame presented after"))]),
+            ratio="time", goal=1.2, note="no player yet: the game goes to full screen, as the bare window here; "
+            "median of %d starts a run" % STARTS, floors=floors(True),
+            engines=[Measure("game (Lumaris)", starts(lambda ctx: game(ctx, "save-first", fresh=True))),
+                     Measure("runner", starts(lambda ctx: time_result(ctx.engine(ROOT, frames=1, extra=["--timing"]),
+                                                                       "first frame presented after")))]),
     ]

@@ -63,6 +63,9 @@ class Row:
     ratio: str = "speed"
     goal: Optional[float] = None  # the ratio the engine should reach (at least for speed, at most for time)
     note: str = ""  # one line under the row's title: what is measured
+    # Other programs doing the same work (another engine), run interleaved as the
+    # rest; each engine's ratio to each of them is shown apart from the floor's.
+    others: List[Measure] = field(default_factory=list)
 
 
 class Failure(Exception):
@@ -81,6 +84,16 @@ class Context:
 
     def __init__(self, args):
         self.args = args
+        # The processors the measured programs run on: --cpus, else those this
+        # table was started on (taskset -c 0,1 bench/speed_table.py). The table
+        # itself and its X servers run on every processor, as a desktop's X server
+        # does beside a game limited to some of them.
+        self.cpus = set(parse_cpus(args.cpus)) if getattr(args, "cpus", "") else os.sched_getaffinity(0)
+        everything = set(range(os.cpu_count() or 1))
+        try:
+            os.sched_setaffinity(0, everything)
+        except OSError:
+            pass
         self.bin = os.path.join(os.path.abspath(args.build), "bin")
         self.frames, self.warmup = args.frames, args.warmup
         self.work = tempfile.mkdtemp(prefix="lumaris-speed-")
@@ -116,7 +129,8 @@ class Context:
         stops the table with the program's output."""
         env = dict(env or self.env(screen), LUMARIS_T0_NS=str(time.time_ns()))
         with tempfile.TemporaryFile(mode="w+") as err:
-            proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=err, text=True)
+            proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=err, text=True,
+                                    preexec_fn=self.pin)
             text = proc.stdout.read()
             proc.stdout.close()
             _, status, usage = os.wait4(proc.pid, 0)
@@ -125,6 +139,10 @@ class Context:
                 err.seek(0)
                 raise Failure("failed (%d): %s\n%s%s" % (proc.returncode, " ".join(cmd), text, err.read()))
         return Output(text, usage.ru_maxrss / 1024.0)
+
+    def pin(self):
+        """In a measured program's child process before it starts: its processors."""
+        os.sched_setaffinity(0, self.cpus)
 
     def engine(self, folder, frames=None, extra=(), save="save", fresh=True, screen=(1024, 768)):
         """The real game in a game folder through the runner (frames: warm-up and
@@ -148,6 +166,15 @@ class Context:
             proc.terminate()
             proc.wait()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def parse_cpus(text):
+    """Processor numbers from a list as taskset takes it ("0,1", "0-3,6")."""
+    cpus = []
+    for part in filter(None, text.split(",")):
+        first, _, last = part.partition("-")
+        cpus += range(int(first), int(last or first) + 1)
+    return cpus
 
 
 def value(text, key):
@@ -189,14 +216,24 @@ FLOOR_VARIANTS = [
     ("heap ring late-swap", ["--heap", "--buffer", "ring", "--late-swap"]),
     ("heap glthread ring late-swap", ["--heap", "--glthread", "--buffer", "ring", "--late-swap"]),
     ("heap glthread ring parts8 late-swap", ["--heap", "--glthread", "--buffer", "ring", "--parts", "8", "--late-swap"]),
+    # The engine's ways of handing a frame over in parts (platform/gpu/Renderer.h):
+    # on 4 or more processors a frame of small triangles in 2 parts, and a frame in
+    # parts starting with a part a quarter of the others.
+    ("heap glthread ring parts2 late-swap", ["--heap", "--glthread", "--buffer", "ring", "--parts", "2", "--late-swap"]),
+    ("heap glthread ring parts8 first4 late-swap",
+     ["--heap", "--glthread", "--buffer", "ring", "--parts", "8", "--first-share", "4", "--late-swap"]),
 ]
 
 
-def floor_variants(argv, screen=(1024, 768)):
+def floor_variants(argv, screen=(1024, 768), extra=()):
     """A Measure per floor variant: gl_floor with argv (a function of the context,
-    the arguments after the program) and the variant's switches."""
-    return [Measure(name, lambda ctx, s=s: frame_result(
-        ctx.run([ctx.program("gl_floor")] + argv(ctx) + s, screen=screen))) for name, s in FLOOR_VARIANTS]
+    the arguments after the program) and the variant's switches; extra: more
+    measures, (name suffix, switches, the variants they are added to)."""
+    measure = lambda name, s: Measure(name, lambda ctx: frame_result(
+        ctx.run([ctx.program("gl_floor")] + argv(ctx) + s, screen=screen)))
+    return [measure(name, s) for name, s in FLOOR_VARIANTS] + [
+        measure(name + suffix, s + list(more)) for suffix, more, names in extra
+        for name, s in FLOOR_VARIANTS if name in names]
 
 
 def start_xvfb(screen):
@@ -235,7 +272,7 @@ def measure_all(ctx, rows, runs, log=sys.stderr):
     results = {}
     for r in range(runs):
         for row in rows:
-            measures = row.floors + row.engines
+            measures = row.floors + row.others + row.engines
             k = r % len(measures)
             for m in measures[k:] + measures[:k]:
                 started = time.monotonic()
@@ -348,7 +385,7 @@ def report(rows, results, header, out=sys.stdout):
       "process's CPU time (all its threads, the software GL driver's too) per measured frame, median, "
       "which the machine's load changes far less than the frame time"
       % (GROWTH_WINDOW, GROWTH_WINDOW, GROWTH_LIMIT))
-    summary = []
+    summary, others = [], []
     for row in rows:
         med = lambda m: statistics.median(x.ms for x in results[(row.key, m.name)])
         peak = lambda m: statistics.median(x.peak_mb for x in results[(row.key, m.name)])
@@ -376,6 +413,15 @@ def report(rows, results, header, out=sys.stdout):
             summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor), cpu(e), cpu(floor)))
         if compared:
             p("  the runs' floors (each the fastest of the other runs): " + compared)
+        for o in row.others:
+            ours = results[(row.key, o.name)]
+            for e in row.engines:
+                rs = [x.ms / y.ms if row.ratio == "speed" else y.ms / x.ms
+                      for x, y in zip(ours, results[(row.key, e.name)])]
+                p("  | %s against %s | %s | %.2f / %.2f | %.0f / %.0f | | %s / %s |" % (
+                    e.name, o.name, format_ratio(row, rs), med(e), med(o), peak(e), peak(o), format_cpu(cpu(e)),
+                    format_cpu(cpu(o))))
+                others.append((row, o, e, rs, med(e), med(o)))
     p("")
     p("| workload | fastest floor variant | engine | ratio [range] | goal | ms engine / floor | "
       "peak MB engine / floor | growth | CPU ms engine / floor |")
@@ -385,3 +431,7 @@ def report(rows, results, header, out=sys.stdout):
         p("| %s | %s | %s | %s | %s | %.2f / %.2f | %.0f / %.0f | %s | %s |" % (
             row.key, floor.name, e.name, format_ratio(row, rs), meets(row, statistics.median(rs)), me, mf, pe, pf, g,
             c))
+    for row, o, e, rs, me, mo in others:
+        p("| %s | against %s | %s | %s | at least 1.00%s | %.2f / %.2f | | | |" % (
+            row.key, o.name, e.name, format_ratio(row, rs),
+            " ok" if statistics.median(rs) >= 1.0 else " MISSED", me, mo))

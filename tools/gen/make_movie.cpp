@@ -13,6 +13,8 @@
 //                       intro: a sea at dusk with a rising moon (the sample's intro)
 //                       detail: a textured scene like filmed footage (grain, moving
 //                               waves and a drifting shape): the benchmark's movie
+//                       testcard: flat colour bars over a grey ramp, a white box
+//                                 sliding across (an easy movie to decode)
 //                       orb: a golden orb on the left, its pulsing round glow as the
 //                            alpha picture on the right
 //     --serial S        the Theora stream's serial number (default 1000)
@@ -88,6 +90,19 @@ void Fill(TheoraOut& t, int frame, int frames) {
         const double d = std::hypot(xx - (pw * 0.2 + frame * 6), yy - ph * 0.5);
         if (d < ph * 0.15) Y = 200 + grain, Cb = 100, Cr = 160;
         Y = std::max(16, std::min(235, Y));
+      } else if (t.pattern == "testcard") {
+        // Flat colour bars over a grey ramp, a white box sliding across the bars:
+        // little changes from one frame to the next.
+        static const int kBars[8][3] = {{180, 128, 128}, {168, 44, 136}, {145, 147, 44}, {133, 63, 52},
+                                        {63, 193, 204}, {51, 109, 212}, {28, 212, 120}, {16, 128, 128}};
+        if (yy < ph * 3 / 4) {
+          const int* bar = kBars[std::min(7, xx * 8 / std::max(1, pw))];
+          Y = bar[0], Cb = bar[1], Cr = bar[2];
+        } else {
+          Y = 16 + (219 * xx) / std::max(1, pw - 1);
+        }
+        const int box = ph / 6, bx = (frame * 8) % std::max(1, pw - box), by = ph / 3;
+        if (xx >= bx && xx < bx + box && yy >= by && yy < by + box) Y = 235, Cb = 128, Cr = 128;
       } else if (t.pattern == "orb") {
         const int half = pw / 2;
         const int lx = xx < half ? xx : xx - half;
@@ -199,7 +214,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
-                 "       [--pattern frames|green|alpha|intro] [--serial S] [--second S] [--vorbis S]\n");
+                 "       [--pattern frames|green|alpha|intro|detail|testcard|orb] [--serial S] [--second S] [--vorbis S]\n");
     return 2;
   }
   o.out = argv[1];

@@ -1,0 +1,14 @@
+-- The hidden-object scene of the speed table drawn by LÖVE, for comparison only
+-- (bench/speed/rows_scene.py runs it when `love` is on the PATH; nothing else
+-- needs it). Full screen at the desktop's size, no vertical sync, no sound.
+function love.conf(t)
+  t.identity = "lumaris-speed-scene"
+  t.window.title = "scene"
+  t.window.fullscreen = true
+  t.window.fullscreentype = "desktop"
+  t.window.vsync = 0
+  t.modules.audio = false
+  t.modules.sound = false
+  t.modules.joystick = false
+  t.modules.physics = false
+end
