@@ -1,5 +1,6 @@
 #include "Orrery/Engine/FramesEffector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -54,9 +55,11 @@ void CFramesEffector::SetKey(float time, int frame) {
   mCurrent = hadCurrent ? mKeys.find(currentTime) : mKeys.end();
 }
 
+// A key's frame is taken as it is written: a frame outside the picture's frames
+// is never shown, so the picture steps towards it without end, wrapping around
+// its frames (a way to let a picture cycle at a chosen pace).
 void CFramesEffector::StartStretch(luxAnimation& picture) {
-  const int n = picture.GetFrames();
-  const int d = Wrap(mCurrent->second, n) - picture.GetFrame();
+  const int d = mCurrent->second - picture.GetFrame();
   if (d != 0) {
     mStepPeriod = std::fabs(mCurrent->first / static_cast<float>(d));
     mFrameStep = d > 0 ? 1 : -1;
@@ -92,7 +95,7 @@ bool CFramesEffector::Play() {
   return true;
 }
 
-bool CFramesEffector::NextStretch(luxAnimation& picture) {
+bool CFramesEffector::NextStretch() {
   if (mKeys.size() < 2) {
     Stop();
     return false;
@@ -102,8 +105,7 @@ bool CFramesEffector::NextStretch(luxAnimation& picture) {
     ++mCurrent;
   else
     --mCurrent;
-  const int n = picture.GetFrames();
-  const int d = Wrap(mCurrent->second, n) - Wrap(previous->second, n);
+  const int d = mCurrent->second - previous->second;
   const float s = mCurrent->first - previous->first;
   if (d != 0) {
     mStepPeriod = std::fabs(s / static_cast<float>(d));
@@ -145,11 +147,21 @@ void CFramesEffector::Update(float dt) {
   int instantSteps = 0;
   const int instantLimit = 2 * static_cast<int>(mKeys.size()) + 2;
   while (mStepPeriod <= mSinceStep) {
-    const int n = picture->GetFrames();
-    const int target = Wrap(mCurrent->second, n);
+    const int target = mCurrent->second;
     if (mStepPeriod <= 0.0f) {
+      // A key outside the frames cannot be reached in no time either: the
+      // picture shows the frame it wraps to, and the update ends.
       if (++instantSteps > instantLimit) break;
-      picture->SetFrame(target);
+      picture->SetFrame(Wrap(target, picture->GetFrames()));
+    } else if (target < 0 || target >= picture->GetFrames()) {
+      // Never reached: every whole step period of the time goes at once (the
+      // picture wraps around its frames), however short the period.
+      const double steps = std::floor(static_cast<double>(mSinceStep) / mStepPeriod);
+      mSinceStep = std::max(0.0f, static_cast<float>(mSinceStep - steps * mStepPeriod));
+      const int n = std::max(1, picture->GetFrames());
+      const int moved = static_cast<int>(std::fmod(steps, static_cast<double>(n))) * mFrameStep;
+      picture->SetFrame(Wrap(picture->GetFrame() + moved, n));
+      break;
     } else {
       mSinceStep -= mStepPeriod;
       picture->SetFrame(picture->GetFrame() + mFrameStep);
@@ -158,7 +170,7 @@ void CFramesEffector::Update(float dt) {
     const bool forwards = mDirection > 0;
     const bool atEnd = forwards ? std::next(mCurrent) == mKeys.end() : mCurrent == mKeys.begin();
     if (atEnd && !AtEnd(forwards)) break;  // paused or restarting: no steps past the end
-    if (!NextStretch(*picture)) break;
+    if (!NextStretch()) break;
   }
 }
 

@@ -40,7 +40,7 @@ class CFramesEffector : public SOLVFramework::CEffector {
   luxAnimation* Picture() const;
   void StartStretch(luxAnimation& picture);
   // Moves to the next key in the direction; false when the effector paused.
-  bool NextStretch(luxAnimation& picture);
+  bool NextStretch();
   // The end of the keys in the direction was reached; false when it paused.
   bool AtEnd(bool forwards);
   static int Wrap(int frame, int count);

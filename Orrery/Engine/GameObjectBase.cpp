@@ -66,6 +66,8 @@ CGameObjectBase::~CGameObjectBase() {
   Release(mPicture.get());
 }
 
+luxAnimation* CGameObjectBase::GetHeldPicture() const { return mPicture.get(); }
+
 void CGameObjectBase::SetAnimation(const CAnimation* picture) {
   if (!picture || picture == mPicture.get()) return;
   Release(mPicture.get());

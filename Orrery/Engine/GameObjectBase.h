@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/PictureHolder.h"
 #include "Orrery/Engine/RenderClipper.h"
 
 class luxSprite;
@@ -31,7 +32,8 @@ class CGameObjectOwner {
   virtual void ForgetGameObject(CGameObjectBase* object) = 0;
 };
 
-class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
+// Its picture is the one a frames effector attached to it steps (IPictureHolder).
+class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper, public IPictureHolder {
  public:
   // Enters the engine's entity list by itself; takes ownership of the picture.
   // A null picture, or one that another object owns, is refused with a warning:
@@ -41,6 +43,7 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper {
   ~CGameObjectBase() override;
 
   CAnimation* GetAnimation() const { return mPicture.get(); }
+  luxAnimation* GetHeldPicture() const override;
   // A copy of the given picture replaces the object's (the caller keeps its own);
   // null or the object's own picture changes nothing.
   void SetAnimation(const CAnimation* picture);

@@ -130,6 +130,37 @@ TEST_F(GameObjects, ScriptsSeeNoPhysicsAndNoFactoryGivesAnError) {
   Run("o = nil; screen = nil");
 }
 
+// A frames effector takes over the picture of an object a screen made: keys
+// (0, 0), (1, 10) on an 11-frame picture reach frame 10 after about a second.
+TEST_F(GameObjects, AFramesEffectorStepsThePictureOfAnObjectFromCreateObject) {
+  auto* screen = new CGameScreen("level");
+  list.Update(0);
+  host.SetGlobal("screen", screen);
+  ASSERT_TRUE(
+      Run("local strip = CreateEmptyAnimation(16, 16); strip:SetFrames(11); strip:SetSpeed(10)\n"
+          "o = screen:CreateObject('door', strip, 100, 100, 0.5, 0, 1, 1)\n"
+          "fx = CreateFramesEffector(); fx:SetKey(0, 0); fx:SetKey(1, 10)\n"
+          "notAttached = fx:Play()\n"
+          "fx:AttachToGameObject(o)\n"
+          "stopped = not o:GetAnimation():IsPlaying()\n"
+          "playing = fx:Play()"));
+  EXPECT_EQ("false", String("notAttached"));
+  EXPECT_EQ("true", String("stopped"));  // the picture's own animation no longer runs
+  EXPECT_EQ("true", String("playing"));
+  auto frame = [&] { return static_cast<int>(Number("o:GetAnimation():GetFrame()")); };
+  EXPECT_EQ(0, frame());
+  list.Update(0.05f);  // the object and the effector join the list
+  list.Update(0.05f);  // the effector's clock starts
+  for (int i = 0; i < 10; ++i) list.Update(0.05f);
+  EXPECT_EQ(5, frame());
+  for (int i = 0; i < 10; ++i) list.Update(0.05f);
+  EXPECT_EQ(10, frame());
+  for (int i = 0; i < 10; ++i) list.Update(0.05f);  // paused at its end
+  EXPECT_EQ(10, frame());
+  EXPECT_EQ(0u, NewErrors());
+  Run("o, fx = nil, nil; screen = nil");
+}
+
 TEST_F(GameObjects, APictureHasOneOwnerAndOtherObjectsRefuseIt) {
   leveltest::LogCapture log;
   const std::string refused = "the picture already belongs to another object";

@@ -117,19 +117,39 @@ TEST_F(FramesEffector, TimetablesThatCannotAdvanceStillEndTheirUpdate) {
   ASSERT_TRUE(fx->Play());
   Run(3, 0.1f);  // returns
   EXPECT_EQ(3, Frame());
-  // A key frame beyond the picture's frames is taken modulo its count.
+}
+
+// A key's frame outside the picture's frames is never reached: the picture
+// steps towards it without end, wrapping around its frames, and no update takes
+// longer for a short step period.
+TEST_F(FramesEffector, AKeyOutsideTheFramesIsNeverReached) {
+  ASSERT_TRUE(fx->AttachToGameObject(object));
+  fx->SetKey(0, 0);
+  fx->SetKey(1, 13);  // 13 steps in a second on an 11-frame picture
+  ASSERT_TRUE(fx->Play());
+  Run(1, 0.5f);
+  EXPECT_NEAR(1.0f / 13, fx->GetStepPeriod(), 1e-6);
+  Run(13, 1.0f / 13);  // 13 steps: round once and two frames on
+  EXPECT_EQ(2, Frame());
+  Run(13, 1.0f / 13);
+  EXPECT_EQ(4, Frame());
+  EXPECT_FALSE(fx->GetOwnPaused());
+  EXPECT_TRUE(fx->IsPlaying());
+
+  // Backwards past frame 0, with a step period of a millionth of a second: one
+  // update of a second is a million steps, taken at once.
   CFramesEffector* other = Orrery::CreateFramesEffector();
   list.Update(0);
   fx->Destroy();
   list.Update(0);
   ASSERT_TRUE(other->AttachToGameObject(object));
   other->SetKey(0, 0);
-  other->SetKey(1, 13);  // frame 2 of 11
+  other->SetKey(1e-6f, -1);
   ASSERT_TRUE(other->Play());
+  Run(1, 0.0f);
   Run(1, 0.5f);
-  Run(1, 1.0f);
-  EXPECT_EQ(2, Frame());
-  EXPECT_TRUE(other->GetOwnPaused());
+  EXPECT_EQ(5, Frame());  // 500,000 steps back: 45,454 rounds and 6 frames more
+  EXPECT_FALSE(other->GetOwnPaused());
 }
 
 TEST_F(FramesEffector, NoPictureNoPlay) {
