@@ -67,8 +67,8 @@ void RegisterControlBase(lua_State* L) {
 void Text_SetFont(CTextEntity& t, const std::string& name) { t.SetFont(name); }
 void Text_SetText(CTextEntity& t, const std::string& text) { t.SetText(text); }
 std::string Text_GetText(const CTextEntity& t) { return t.GetText(); }
-void Text_SetColor(CTextEntity& t, const std::string& c) { t.SetColor(HexToInt(c)); }
-void Text_SetHighlightColor(CTextEntity& t, const std::string& c) { t.SetHighlightColor(HexToInt(c)); }
+void Text_SetColor(CTextEntity& t, const std::string& c) { t.SetColor(ParseHexColorString(c)); }
+void Text_SetHighlightColor(CTextEntity& t, const std::string& c) { t.SetHighlightColor(ParseHexColorString(c)); }
 float Text_GetWidth(CTextEntity& t) { return t.GetWidth(); }
 float Text_GetWidthOf(CTextEntity& t, const std::string& text) { return t.GetWidth(text); }
 void Text_SetVisible(CTextEntity& t, bool v) { t.SetVisible(v); }
@@ -237,7 +237,7 @@ void List_SetFont(CListboxEntityEx& l, const std::string& n) { l.SetFont(n); }
 void List_SetSelectFont(CListboxEntityEx& l, const std::string& n) { l.SetSelectFont(n); }
 void List_AddItem(CListboxEntityEx& l, const std::string& t, int id) { l.AddItem(t, id); }
 std::string List_GetSelectedName(const CListboxEntityEx& l) { return l.GetSelectedName(); }
-void List_SetColor(CListboxEntityEx& l, const std::string& c) { l.SetColor(HexToInt(c)); }
+void List_SetColor(CListboxEntityEx& l, const std::string& c) { l.SetColor(ParseHexColorString(c)); }
 void List_SetSelectSprite(CListboxEntityEx& l, luxSprite* s) { l.SetSelectSprite(s); }
 
 void RegisterListBoxes(lua_State* L) {

@@ -26,8 +26,15 @@ std::string FormatHex32(uint32_t value) {
   return buf;
 }
 
+uint32_t ParseHexColorString(const std::string& text) {
+  const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  // The prefix itself is no digit: read as digits it would shift the value left
+  // by eight bits ('x' counts as 15), which only eight digits after it hide.
+  return HexToInt(prefixed ? text.substr(2) : text);
+}
+
 uint32_t ParseColorString(const std::string& text) {
-  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') return HexToInt(text);
+  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') return ParseHexColorString(text);
   // Decimal text: the leading number, wrapped into 32 bits (so "-1" is white).
   long long v = std::strtoll(text.c_str(), nullptr, 10);
   return static_cast<uint32_t>(static_cast<unsigned long long>(v));

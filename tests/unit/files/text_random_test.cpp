@@ -27,13 +27,37 @@ TEST(TextConvert, FormatHex32) {
   EXPECT_EQ("0xDEADBEEF", FormatHex32(0xDEADBEEFu));
 }
 
-TEST(TextConvert, ColourTextHexAndDecimal) {
-  EXPECT_EQ(0x80FF0000u, ParseColorString("0x80FF0000"));
-  EXPECT_EQ(0xAABBCCDDu, ParseColorString("0xaabbccdd"));
-  EXPECT_EQ(255u, ParseColorString("255"));  // blue, alpha 0
-  EXPECT_EQ(0xFFFFFFFFu, ParseColorString("4294967295"));
-  EXPECT_EQ(0xFFFFFFFFu, ParseColorString("-1"));
-  EXPECT_EQ(0u, ParseColorString("white"));
+// Every form a colour string takes: "0x" with any number of digits reads the
+// digits after the prefix (fewer than eight are the low digits); without the
+// prefix a colour string is decimal, a hexadecimal colour (texts, list boxes)
+// hexadecimal either way.
+TEST(TextConvert, ColourStringsInEveryForm) {
+  struct {
+    const char* text;
+    uint32_t colour;     // ParseColorString
+    uint32_t hexColour;  // ParseHexColorString
+  } cases[] = {
+      {"0x80FF0000", 0x80FF0000u, 0x80FF0000u},
+      {"0xaabbccdd", 0xAABBCCDDu, 0xAABBCCDDu},
+      {"0xFF", 0x000000FFu, 0x000000FFu},
+      {"0xFF0000", 0x00FF0000u, 0x00FF0000u},
+      {"0x7", 0x7u, 0x7u},
+      {"0x", 0u, 0u},
+      {"0x1FFFFFFFF", 0xFFFFFFFFu, 0xFFFFFFFFu},  // only the last eight digits stay
+      {"0XFF", 0u, 0xFFu},                        // upper-case X: decimal, so 0
+      {"FF", 0u, 0xFFu},
+      {"80FFFFFF", 80u, 0x80FFFFFFu},
+      {"255", 255u, 0x255u},  // blue, alpha 0
+      {"4294967295", 0xFFFFFFFFu, 0x94967295u},
+      {"-1", 0xFFFFFFFFu, 0xF1u},
+      {" 42", 42u, 0xF42u},
+      {"white", 0u, 0xFFFFEu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.colour, ParseColorString(c.text));
+    EXPECT_EQ(c.hexColour, ParseHexColorString(c.text));
+  }
 }
 
 TEST(TextConvert, MakeAbsolutePath) {

@@ -61,6 +61,27 @@ TEST_F(TextFixture, NewTextStartsInTheFontColour) {
   EXPECT_EQ(0xFF20C040u, green->GetCurrentColor());
 }
 
+// A text's colours from scripts are hexadecimal digits, with or without "0x":
+// fewer than eight digits are the low ones.
+TEST_F(TextFixture, ScriptColoursAreHexadecimalWithOrWithoutThePrefix) {
+  CTextEntity* t = Make("colours");
+  CScriptHost& host = CScriptHost::Instance();
+  host.SetGlobal("text", t);
+  const struct {
+    const char* text;
+    uint32_t colour;
+  } cases[] = {{"0xFF", 0x000000FFu}, {"0xFF0000", 0x00FF0000u}, {"FF0000", 0x00FF0000u}, {"0x80FF00FF", 0x80FF00FFu}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(
+        host.DoString(std::string("text:SetColor('") + c.text + "'); text:SetHighlightColor('" + c.text + "')"));
+    EXPECT_EQ(c.colour, t->GetNormalColor()) << c.text;
+    t->OnMouseOver(true);
+    EXPECT_EQ(c.colour, t->GetCurrentColor()) << c.text;
+    t->OnMouseOver(false);
+  }
+  host.DoString("text = nil");
+}
+
 TEST_F(TextFixture, TextHeightWithoutABoxCountsLines) {
   CTextEntity* t = Make("many words on one line");
   const float one = t->GetTextHeight();
