@@ -96,10 +96,13 @@ bool SampleTextureAlpha(const luxSprite& sprite, const luxVector& texel) {
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
+// Whether the name ends with the key, ignoring ASCII case ("HammerInvIcon" and
+// "invicon" both end with "InvIcon").
+bool EndsWithNoCase(const std::string& name, const std::string& key) {
+  if (name.size() < key.size()) return false;
+  const std::size_t from = name.size() - key.size();
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    char x = name[from + i], y = key[i];
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
     if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
     if (x != y) return false;
@@ -134,7 +137,7 @@ ToolInfoList ReadTools(const std::string& folder, const std::vector<SIconSlot>& 
       const std::string fileName = file.path().filename().string();
       const std::string stem = ExtractFileName(fileName);
       for (const SIconSlot& slot : slots) {
-        if (EqualNoCase(stem, *slot.name)) {
+        if (EndsWithNoCase(stem, *slot.name)) {
           tool.*slot.field = JoinWindows(subPath, fileName);
           break;
         }

@@ -54,11 +54,14 @@ bool TestSpritePointImpl(const SOLVFramework::CEntity& entity, const luxSprite& 
 bool SampleTextureAlpha(const luxSprite& sprite, const luxVector& texel);
 
 // The tools in the subfolders of `folder`: each subfolder holding an inventory
-// and a window icon (file names without extension compared ignoring case)
-// gives one record. The list is kept for the rest of the run under the folder
-// text exactly as given; later calls return the same list without reading the
-// disk. A folder that cannot be read throws std::filesystem::filesystem_error
-// (a script error) and caches nothing.
+// and a window icon gives one record. A file is an icon of a kind when its name
+// without extension ends with that kind's key, ignoring case ("InvIcon.png" and
+// "HammerInvIcon.png" are both inventory icons); the keys are tried in the
+// order inventory, "InvGrayIcon", "InvShadowIcon", window, "EmptyIcon". The
+// list is kept for the rest of the run under the folder text exactly as given;
+// later calls return the same list without reading the disk. A folder that
+// cannot be read throws std::filesystem::filesystem_error (a script error) and
+// caches nothing.
 ToolInfoList& ParseToolsDirectory(const std::string& folder, const std::string& inventoryIcon = "InvIcon",
                                   const std::string& windowIcon = "WndIcon");
 // The form with all four icon names (its own cache; no grey or shadow icons).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <luabind/operator.hpp>
+#include <luabind/return_reference_to_policy.hpp>
 #include "framework/bindings/FrameworkBindings.h"
 #include "script/CheckedPointer.h"
 #include "script/FastMethods.h"
@@ -337,6 +338,11 @@ void Script_MakePositionKeysBySpline(CAnimationEffector& effector, const luxVect
     throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) + " is negative");
 }
 
+// "TestSpritePoint"(sprite, Vector): the same test with the point as a vector.
+bool Script_TestSpritePointAt(const luxSprite& sprite, const luxVector& point) {
+  return Orrery::TestSpritePoint(sprite, point.x, point.y);
+}
+
 Orrery::ToolInfoList* Script_ParseTools(const std::string& folder) { return &Orrery::ParseToolsDirectory(folder); }
 Orrery::ToolInfoList* Script_ParseToolsNamed(const std::string& folder, const std::string& inventoryIcon,
                                              const std::string& windowIcon) {
@@ -363,6 +369,7 @@ void RegisterScriptUtilities(lua_State* L) {
                 .def("size", &ToolList_Size),
             def("MakePositionKeysBySpline", &Script_MakePositionKeysBySpline),
             def("TestSpritePoint", &Orrery::TestSpritePoint),
+            def("TestSpritePoint", &Script_TestSpritePointAt),
             def("ParseToolsDirectory", &Script_ParseTools),
             def("ParseToolsDirectory", &Script_ParseToolsNamed)];
 }
@@ -377,9 +384,9 @@ float Vector_AngleTo(const luxVector& v, const luabind::object& other) {
   if (boost::optional<luxVector> to = luabind::object_cast_nothrow<luxVector>(other)) return v.Angle(*to);
   throw std::invalid_argument("Vector:Angle: the argument must be a Vector or nil");
 }
-// Rotates the script's vector in place; the result is a copy, so no Lua value
-// ever refers into another one's storage.
-luxVector Vector_Rotate(luxVector& v, float angle) { return v.Rotate(angle); }
+// Rotates the script's vector in place; the result is that same script object
+// (return_reference_to), so `v:Rotate(a)` is `v`, turned.
+luxVector& Vector_Rotate(luxVector& v, float angle) { return v.Rotate(angle); }
 
 void RegisterGeometryRecords(lua_State* L) {
   module(L)[class_<luxVector>("Vector")
@@ -388,7 +395,7 @@ void RegisterGeometryRecords(lua_State* L) {
                 .def_readwrite("x", &luxVector::x)
                 .def_readwrite("y", &luxVector::y)
                 .def("Length", &luxVector::Length)
-                .def("Rotate", &Vector_Rotate)
+                .def("Rotate", &Vector_Rotate, return_reference_to(_1))
                 .def("Angle", &Vector_Angle)
                 .def("Angle", &Vector_AngleTo)
                 .def(-const_self)

@@ -424,6 +424,10 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
     r = Vector(1, 0)
     local rr = r:Rotate(math.pi / 2)
     rx, ry, rrx = r.x, r.y, rr.x
+    same = rawequal(rr, r)  -- Rotate turns the vector itself and returns it
+    local t = Vector(1, 0)
+    t:Rotate(math.pi / 2):Rotate(math.pi / 2)
+    tx = t.x
     v.x = 6
     vx = v.x
     local c = Rect(1, 2, 3, 4)
@@ -458,6 +462,7 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
       {"rx", 0},
       {"ry", 1},
       {"rrx", 0},
+      {"tx", -1},
       {"vx", 6},
       {"cx1", 1},
       {"cy1", 2},
@@ -469,6 +474,7 @@ TEST_F(EntityScripts, VectorAndRectFromScripts) {
   for (const auto& c : cases) EXPECT_NEAR(c.value, Number(c.expr), 1e-5) << c.expr;
   EXPECT_EQ("true", String("eq"));
   EXPECT_EQ("false", String("ne"));
+  EXPECT_EQ("true", String("same"));
   // A wrong operand is a script error, not a crash.
   EXPECT_FALSE(Run("local bad = Vector(1, 2) + 3"));
   EXPECT_FALSE(Run("local bad = Vector(1, 2) * Vector(1, 2)"));

@@ -118,6 +118,18 @@ TEST_F(SpritePoint, OwnCoordinatesFromTheHotSpotWithFlips) {
   // A texture without an alpha copy tests false.
   luxSprite other(reinterpret_cast<HTEXTURE>(0x7002), 0, 0, 2, 2);
   EXPECT_FALSE(Orrery::TestSpritePoint(other, 0, 0));
+
+  // Scripts give the point as two numbers or as a Vector.
+  sprite.SetFlip(false, false);
+  host.SetGlobal("sp", &sprite);
+  EXPECT_EQ("true true",
+            Text("tostring(TestSpritePoint(sp, -1, -1)) .. ' ' .. tostring(TestSpritePoint(sp, Vector(-1, -1)))"));
+  EXPECT_EQ("false false",
+            Text("tostring(TestSpritePoint(sp, 0, -1)) .. ' ' .. tostring(TestSpritePoint(sp, Vector(0, -1)))"));
+  EXPECT_EQ(0u, NewErrors());
+  EXPECT_FALSE(host.DoString("TestSpritePoint(sp, 1)"));  // no such form
+  EXPECT_EQ(1u, NewErrors());
+  host.DoString("sp = nil");
   ForgetTextureAlpha(tex);
 }
 
@@ -204,6 +216,25 @@ TEST(ToolList, RecordsFallbacksAndCache) {
   Orrery::ToolInfoList& again = Orrery::ParseToolsDirectory(folder + "/");
   EXPECT_NE(&tools, &again);
   EXPECT_EQ(3u, again.size());
+
+  // A name that ends with a key is that icon: "HammerInvIcon" is an inventory icon.
+  touch("Suffixed/Hammer/HammerInvIcon.png");
+  touch("Suffixed/Hammer/HammerWndIcon.png");
+  touch("Suffixed/Hammer/hammer_invgrayicon.png");
+  touch("Suffixed/Hammer/HammerInvShadowIcon.png");
+  touch("Suffixed/Hammer/HammerEmptyIcon.png");
+  touch("Suffixed/Hammer/IconOfHammer.png");  // the key inside the name only: no icon
+  touch("Suffixed/Saw/SawInvIcon.png");
+  touch("Suffixed/Saw/SawWndIcon.png.bak");  // ".bak" is its extension: no window icon
+  const std::string suffixed = (dir / "Suffixed").string();
+  Orrery::ToolInfoList& named = Orrery::ParseToolsDirectory(suffixed);
+  ASSERT_EQ(1u, named.size());
+  EXPECT_EQ("Hammer", named[0].toolName);
+  EXPECT_EQ(suffixed + "\\Hammer\\HammerInvIcon.png", named[0].toolInvPath);
+  EXPECT_EQ(suffixed + "\\Hammer\\HammerWndIcon.png", named[0].toolWindowPath);
+  EXPECT_EQ(suffixed + "\\Hammer\\hammer_invgrayicon.png", named[0].grayIconPath);
+  EXPECT_EQ(suffixed + "\\Hammer\\HammerInvShadowIcon.png", named[0].shadowIconPath);
+  EXPECT_EQ(suffixed + "\\Hammer\\HammerEmptyIcon.png", named[0].emptyIconPath);
 
   // Other icon names.
   touch("Named/Key/Small.png");
