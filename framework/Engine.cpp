@@ -181,7 +181,7 @@ void CEngine::LoadSettings() {
 
   mLux->System_SetText(IniFile, mIniPath.c_str());
   mLux->System_SetText(LogFile, mLogPath.c_str());
-  // The window icon is a resource of the Windows program; no icon text is set.
+  mLux->System_SetText(IconName, mIconName.empty() ? nullptr : mIconName.c_str());
   mLux->System_SetText(WindowTitle, mWindowTitle.c_str());
 
   mLux->System_SetValue(ScreenWidth, ToPlatformInt(mScreenWidth));
@@ -247,6 +247,9 @@ bool CEngine::Initialize() {
   }
   mLuxInitiated = true;
   LogHint("----HINT: LUX is created.", "LUX is created.");
+  // A window icon that could not be set is in app.log already; the game log says it too.
+  if (LUX_Impl* impl = LUX_Impl::Instance(); impl && impl == mLux && !impl->WindowIconProblem().empty())
+    CGameLog::Instance().Warning(impl->WindowIconProblem());
 
   // 6. Audio manager and volumes.
   if (mAudioManager) {

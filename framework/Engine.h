@@ -109,7 +109,9 @@ class CEngine {
   // one Warning row.
   virtual void DrawEngineCursor();
 
-  int mIconResource = 0;
+  // The picture file of the window's icon (through the platform's IconName;
+  // empty: the window system's own icon).
+  std::string mIconName;
   std::string mIniFile = "app.ini";
   std::string mLogFile = "app.log";
   std::string mResourceScript;

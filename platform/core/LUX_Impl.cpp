@@ -365,7 +365,11 @@ int LUX_Impl::System_GetValue(luxValueState state) {
 
 void LUX_Impl::System_SetText(luxTextState state, const char* text) {
   switch (state) {
-    case IconName: mIconName = text; return;
+    case IconName:
+      // Replaced at once on a window that exists; a new window takes it when made.
+      mIconName = text;
+      _ApplyWindowIcon();
+      return;
     case WindowTitle:
       mTitle = text ? text : "";
       if (mWindow) mWindow->SetTitle(mTitle);

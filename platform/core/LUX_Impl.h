@@ -213,6 +213,18 @@ class LUX_Impl : public LUX {
   // The OS window, or null before System_Initiate / after System_Finish.
   lux::os::Window* _Window() const { return mWindow.get(); }
 
+  // A whole resource from the packs or the disk, as LoadResourceFile reads it,
+  // but a failure only sets `error` (nothing is logged). Freed with FreeResourceFile.
+  void* _LoadResourceQuietly(const char* name, size_t* size, std::string& error);
+  // Gives the window the picture IconName names as its icon (nothing without a
+  // window or a name). A file that cannot be read, is no picture or is larger
+  // than kMaxWindowIconSide on a side leaves the window's icon as it was, writes
+  // one warning to app.log and is kept as the window icon's problem.
+  void _ApplyWindowIcon();
+  // Why the last icon named could not be set; empty when it was (or none is named).
+  const std::string& WindowIconProblem() const { return mIconProblem; }
+  static constexpr int kMaxWindowIconSide = 1024;
+
   // Frame loop clock (tests) and runner hooks (deterministic runner); null restores the defaults.
   void _SetClock(luxClock* clock) { mClock = clock ? clock : &luxSystemClock(); }
   void _SetRunnerHooks(luxRunnerHooks* hooks) { mHooks = hooks; }
@@ -286,6 +298,7 @@ class LUX_Impl : public LUX {
               mOnSessionLock = nullptr, mOnSessionUnlock = nullptr;
 
   const char* mIconName = nullptr;
+  std::string mIconProblem;
   std::string mTitle = "LUX";
 
   int mContentWidth = -1, mContentHeight = -1;

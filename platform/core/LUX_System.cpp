@@ -141,6 +141,7 @@ bool LUX_Impl::System_Initiate() {
     return false;
   }
   lux::os::MarkStartup("window made");
+  _ApplyWindowIcon();
   mWindow->Show();
   mActive = true;
   lux::os::MarkStartup("window shown");

@@ -23,16 +23,21 @@ void SyncBaseFolder(luxFilesState& files, const std::string& appFolder) {
 
 }  // namespace
 
-void* LUX_Impl::LoadResourceFile(const char* name, uint32_t* size) {
+void* LUX_Impl::_LoadResourceQuietly(const char* name, size_t* size, std::string& error) {
   if (size) *size = 0;
   if (!name) {
-    _ReportError("Can't load resource: ");
+    error = "Can't load resource: ";
     return nullptr;
   }
   SyncBaseFolder(*mFiles, mAppFolder);
+  return mFiles->packs.Load(name, size, error);
+}
+
+void* LUX_Impl::LoadResourceFile(const char* name, uint32_t* size) {
+  if (size) *size = 0;
   size_t length = 0;
   std::string error;
-  void* block = mFiles->packs.Load(name, &length, error);
+  void* block = _LoadResourceQuietly(name, &length, error);
   if (!block) {
     _ReportError(error);
     return nullptr;

@@ -237,6 +237,16 @@ void Window::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(static_cast<SDL_Window*>(mWindow), title.c_str());
 }
 
+bool Window::SetIcon(const uint32_t* argb, int width, int height) {
+  if (!argb || width < 1 || height < 1) return false;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return false;
+  SDL_SetWindowIcon(static_cast<SDL_Window*>(mWindow), surface);
+  SDL_FreeSurface(surface);
+  return true;
+}
+
 void Window::Show() {
   SDL_ShowWindow(static_cast<SDL_Window*>(mWindow));
   SDL_RaiseWindow(static_cast<SDL_Window*>(mWindow));

@@ -91,6 +91,9 @@ class Window {
   void FollowParent();
 
   void SetTitle(const std::string& title);
+  // The window's icon from width x height pixels, row after row, each a 32-bit
+  // ARGB value (the window system keeps its own copy). False when it cannot be made.
+  bool SetIcon(const uint32_t* argb, int width, int height);
   void Show();
   void Minimize();
   // Switches the window to the mode with the given client (or display-mode) size.

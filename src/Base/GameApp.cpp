@@ -42,6 +42,8 @@ namespace {
 // The scripts the engine runs itself.
 const char* const kConstantsScript = "data/Scripts/Constants.lua";
 const char* const kGameInitScript = "data/Scripts/GameInit.lua";
+// The window's icon: a picture of the game folder (up to 1024 x 1024 pixels).
+const char* const kWindowIconFile = "data\\Texture\\Icon.png";
 // The compiler's build date: "Mmm dd yyyy".
 const char* const kBuildDate = __DATE__;
 // The main thread's heap that a start of the sample game fills (the driver's
@@ -111,7 +113,7 @@ GameApp::GameApp() {
   const std::string moved = Orrery::DescribeSaveFolderChoice(saveFolder);
   if (!moved.empty()) CGameLog::Instance().Warning(moved);
 
-  mIconResource = 101;
+  mIconName = kWindowIconFile;
   mVersion = std::string(" build ") + kBuildDate;
   mWindowTitle = kProductTitle;
   if (mCollectorsEdition) mWindowTitle += kCollectorsEditionSuffix;

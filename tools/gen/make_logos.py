@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Generates the logos of the sample's credits roll with Pillow:
+"""Generates the logos of the sample's credits roll, and the game window's icon,
+with Pillow:
 
   data/Texture/Logo/QVRLogoMini.png   the studio: a wave in a ring, "QVR"
   data/Texture/Logo/GameLogoMini.png  the game: "Lumaris" over a rising moon and sea
   data/Texture/Logo/CEMini.png        the Collector's Edition seal
+  data/Texture/Icon.png               the window's icon: the moon over the sea, 64 x 64
 
 The roll draws each logo at 0.7 of its size, centred where it stands, and moves
 on by steps of its own (after the game logo only 0.7 of its height less 100,
@@ -55,8 +57,20 @@ def edition():
     return img
 
 
+def icon():
+    img = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, 63, 63], radius=12, fill=(20, 40, 90, 255))
+    d.ellipse([34, 8, 54, 28], fill=(245, 230, 170, 255))
+    for k in range(3):
+        y = 38 + k * 8
+        d.line([(8 + k * 3, y), (55 - k * 3, y)], fill=(70, 160 - k * 20, 220 - k * 25, 255), width=4)
+    return img
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     studio().save(os.path.join(OUT, "QVRLogoMini.png"))
     game().save(os.path.join(OUT, "GameLogoMini.png"))
     edition().save(os.path.join(OUT, "CEMini.png"))
+    icon().save(os.path.join(ROOT, "data", "Texture", "Icon.png"))

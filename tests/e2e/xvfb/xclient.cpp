@@ -14,6 +14,9 @@
 //   lumaris-xclient child WIN TIMEOUT_S            waits for a shown child window of
 //                                                  WIN and prints its id
 //   lumaris-xclient geometry WIN                   prints WxH+X+Y (in its parent)
+//   lumaris-xclient icon WIN X Y                   prints the size of the window's
+//                                                  icon (_NET_WM_ICON) and its pixel
+//                                                  (X, Y) as WxH AARRGGBB
 // Exit code 0 on success, 1 otherwise.
 
 #include <X11/Xatom.h>
@@ -126,7 +129,8 @@ bool WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned>
 int Usage() {
   std::fprintf(stderr,
                "usage: lumaris-xclient find TITLE TIMEOUT | probe WIN X Y RRGGBB TOL TIMEOUT | shot WIN FILE | "
-               "close WIN | window TITLE W H RRGGBB | resize WIN W H | child WIN TIMEOUT | geometry WIN\n");
+               "close WIN | window TITLE W H RRGGBB | resize WIN W H | child WIN TIMEOUT | geometry WIN | "
+               "icon WIN X Y\n");
   return 1;
 }
 
@@ -227,6 +231,27 @@ int main(int argc, char** argv) {
     if (!XGetWindowAttributes(d, w, &a)) return 1;
     std::printf("%dx%d+%d+%d\n", a.width, a.height, a.x, a.y);
     return 0;
+  }
+  if (cmd == "icon" && argc >= 5) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(d, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(d, w, icon, 0, 1L << 24, False, XA_CARDINAL, &type, &format, &n, &after, &data) != Success ||
+        !data || format != 32 || n < 2) {
+      if (data) XFree(data);
+      std::fprintf(stderr, "lumaris-xclient: window %lu has no icon\n", static_cast<unsigned long>(w));
+      return 1;
+    }
+    // Format 32 arrives as longs: width, height, then the pixels row by row.
+    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long width = v[0], height = v[1];
+    const unsigned long x = std::strtoul(argv[3], nullptr, 10), y = std::strtoul(argv[4], nullptr, 10);
+    const bool inside = x < width && y < height && 2 + y * width + x < n;
+    std::printf("%lux%lu %08lX\n", width, height, inside ? (v[2 + y * width + x] & 0xFFFFFFFFul) : 0ul);
+    XFree(data);
+    return inside ? 0 : 1;
   }
   if (cmd == "probe" && argc >= 8) {
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);

@@ -27,6 +27,9 @@ win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not
 "$xclient" probe "$win" 640 407 132F57 8 60 || fail "the title screen's backdrop is not shown"
 "$xclient" probe "$win" 525 497 286E8C 8 60 || fail "the title screen's Play button is not shown"
 "$xclient" probe "$win" 640 16 000000 8 5 || fail "the strip above the picture is not black"
+# The window's icon is the game's data/Texture/Icon.png: 64 x 64, its moon at (44, 18).
+icon=$("$xclient" icon "$win" 44 18) || fail "the window has no icon"
+[ "$icon" = "64x64 FFF5E6AA" ] || fail "the window's icon is $icon, expected 64x64 FFF5E6AA"
 size=$("$xclient" shot "$win" "$work/first-frame.bmp") || fail "no screenshot"
 [ "$size" = "1280x1024" ] || fail "the window is $size, expected 1280x1024"
 "$xclient" close "$win" || fail "the close request was not sent"

@@ -14,6 +14,7 @@
 #include "platform/core/LUX_Impl.h"
 #include "platform/core/RunnerHooks.h"
 #include "support/FileText.h"
+#include "support/PictureFiles.h"
 #include "support/RepeatedRowCount.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,12 @@ bool CountExit() {
   return gExitAnswer;
 }
 bool FrameNever() { return false; }
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -205,6 +212,48 @@ TEST_F(System, StartUpLogsItsRowsAndSizesAreFixedOnceTheWindowExists) {
   EXPECT_NE(std::string::npos, log.find("\nInit done.\n\n"));
   EXPECT_NE(std::string::npos, log.find("\n\nFinishing..\nThe End.\n"));
   EXPECT_EQ(nullptr, lux->System_GetWindowHandle(MainWindow));
+}
+
+// The icon IconName names is set on the window made at the start, and at once on
+// a window that exists; a file that cannot be the icon is one app.log row that
+// names it, and the window goes on with the icon it had.
+TEST_F(System, WindowIconFromThePictureIconNameNames) {
+  using testsupport::EncodePng;
+  using testsupport::TestPicture;
+  ASSERT_TRUE(testsupport::WriteFile(dir.str() + "icon.png", EncodePng(TestPicture(16, 16, 0xFF2040A0u))));
+  ASSERT_TRUE(testsupport::WriteFile(dir.str() + "notes.png", "not a picture"));
+  ASSERT_TRUE(testsupport::WriteFile(dir.str() + "banner.png", EncodePng(TestPicture(1025, 1, 0xFFFFFFFFu))));
+  lux->System_SetText(LogFile, "app.log");
+  lux->System_SetFlag(Windowed, true);
+  lux->System_SetValue(ScreenWidth, 320);
+  lux->System_SetValue(ScreenHeight, 200);
+  lux->System_SetText(IconName, "Missing.png");  // no window yet: only kept
+  EXPECT_EQ("", lux->WindowIconProblem());
+  ASSERT_TRUE(lux->System_Initiate()) << lux->System_GetErrorText();
+  EXPECT_EQ("The window icon Missing.png is not set: the file cannot be read.", lux->WindowIconProblem());
+  EXPECT_STREQ("Missing.png", lux->System_GetText(IconName));
+  const struct {
+    const char* name;
+    std::string problem;  // empty: set
+  } cases[] = {
+      {"ICON.PNG", ""},  // through the file name resolver
+      {"notes.png", "The window icon notes.png is not set: it is no picture this game reads."},
+      {"banner.png",
+       "The window icon banner.png is not set: it is 1025 x 1 pixels; an icon may have at most 1024 on a side."},
+      {"icon.png", ""},
+      {nullptr, ""},  // none: the window keeps its icon
+  };
+  for (const auto& c : cases) {
+    lux->System_SetText(IconName, c.name);
+    EXPECT_EQ(c.problem, lux->WindowIconProblem()) << (c.name ? c.name : "none");
+  }
+  lux->System_Finish();
+  const std::string log = ReadFile(dir.path / "app.log");
+  EXPECT_EQ(1u, Occurrences(log, "----WARNING: The window icon Missing.png is not set")) << log;
+  EXPECT_EQ(1u, Occurrences(log, "----WARNING: The window icon notes.png is not set")) << log;
+  EXPECT_EQ(1u, Occurrences(log, "----WARNING: The window icon banner.png is not set")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Can't load resource")) << log;  // the one row says it
+  EXPECT_EQ(std::string::npos, log.find("icon.png is not set")) << log;
 }
 
 TEST_F(System, CloseRequestAsksTheGameEveryTime) {
