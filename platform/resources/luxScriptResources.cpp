@@ -635,7 +635,6 @@ void luxScriptResources::PurgeAll() {
 }
 
 bool luxScriptResources::PrecacheGroup(int group) {
-  bool all = true;
   for (int k = 0; k < RES_KIND_COUNT; ++k) {
     // Copy the list: loading a sprite may add texture entries.
     std::vector<ResDesc*> entries;
@@ -643,11 +642,11 @@ bool luxScriptResources::PrecacheGroup(int group) {
     for (ResDesc* e : entries) {
       if (e->group != group) continue;
       if (!e->LoadOnDemand(*this)) {
-        all = false;
         lux::res::WriteLog("Resource '" + LogSafeText(e->name) + "' of group " + std::to_string(group) +
-                           " was not loaded.");
+                           " was not loaded; the group's later entries load when first used.");
+        return false;
       }
     }
   }
-  return all;
+  return true;
 }

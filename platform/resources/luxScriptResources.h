@@ -254,8 +254,10 @@ class luxScriptResources {
   void ParseText(const std::string& scriptName, const std::string& text);
   // Frees everything and forgets the entries.
   void FreeAll();
-  // Loads every entry of the group. Every entry is tried; true when all of
-  // them loaded. The entries that did not load are logged.
+  // Loads the entries of the group, kind by kind in the order of the kinds and
+  // newest first within a kind, up to the first that does not load: that one
+  // is logged (by name), the rest are left to load when first asked for, and
+  // the result is false. True when all of them loaded.
   bool PrecacheGroup(int group = 1);
   // Frees every loaded object; the entries stay and load again on demand.
   // Texture files that failed to load are tried again after this.

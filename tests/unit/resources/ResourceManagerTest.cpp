@@ -130,7 +130,9 @@ TEST(ResourceManager, DistortionMeshDrawsOneQuadPerCell) {
   EXPECT_EQ(1u, log.lines.size()) << log.All();
 }
 
-TEST(ResourceManager, PrecacheLoadsTheWholeGroupAndReportsFailure) {
+// Kind by kind, newest first within a kind, up to the first entry that does not
+// load: it is named, and the entries after it are left to load when first used.
+TEST(ResourceManager, PrecacheStopsAtTheFirstEntryThatDoesNotLoad) {
   FakeGraphics gfx;
   gfx.files = {"a.png", "b.png"};
   luxScriptResources m;
@@ -143,14 +145,19 @@ TEST(ResourceManager, PrecacheLoadsTheWholeGroupAndReportsFailure) {
               "Target tg { resgroup = 1 }");
   LogCapture log;
   EXPECT_FALSE(m.PrecacheGroup(1));
-  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "a")->IsLoaded());
-  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "b")->IsLoaded());
-  EXPECT_TRUE(m.FindResource(RES_TARGET, "tg")->IsLoaded());
-  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "other")->IsLoaded());
+  EXPECT_TRUE(m.FindResource(RES_TEXTURE, "b")->IsLoaded());       // the newest texture first
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "x")->IsLoaded());      // fails: the precaching ends
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "a")->IsLoaded());      // after it: not loaded
+  EXPECT_FALSE(m.FindResource(RES_TARGET, "tg")->IsLoaded());      // a later kind: not loaded
+  EXPECT_FALSE(m.FindResource(RES_TEXTURE, "other")->IsLoaded());  // another group
+  ASSERT_EQ(1u, log.lines.size()) << log.All();
+  EXPECT_NE(std::string::npos, log.lines[0].find("Resource 'x' of group 1 was not loaded")) << log.All();
+  // They load when asked for.
+  EXPECT_NE(nullptr, m.FindOrLoadTexture("a"));
+  EXPECT_NE(nullptr, m.FindTarget("tg"));
   EXPECT_EQ(256, gfx.targetW);
   EXPECT_EQ(256, gfx.targetH);
   EXPECT_FALSE(gfx.targetZ);
-  EXPECT_EQ(2u, log.lines.size()) << log.All();
 
   luxScriptResources ok;
   ok.ParseText(
