@@ -2,6 +2,7 @@
 // "CreateMovieEntity", "CreateVideoEntity" and "CreateStreamVideoEntity". All
 // luabind code of the movie and video entities lives here.
 
+#include <stdexcept>
 #include <string>
 
 #include "script/CheckedPointer.h"
@@ -21,9 +22,12 @@ using SOLVFramework::CMovieEntity;
 
 namespace {
 
+// A video that cannot be played is the calling script's error, naming the file
+// ("Can't open video file: ..."): no entity is made.
 CVideoEntity* CreateVideo(const std::string& video, const std::string& sound, bool alpha, bool fromMemory) {
-  CVideoEntity* e = CVideoEntity::Create(video, sound, alpha, fromMemory);
-  if (!e) return nullptr;
+  std::string error;
+  CVideoEntity* e = CVideoEntity::Create(video, sound, alpha, fromMemory, nullptr, &error);
+  if (!e) throw std::runtime_error(error);
   if (!Orrery::QueueIntoEntityList(e)) {
     delete e;
     return nullptr;

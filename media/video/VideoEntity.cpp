@@ -49,17 +49,23 @@ void ReportWorkerStart(const lux::video::CVideoManager& manager) {
 void CVideoEntity::SetFrameRateSource(std::function<float()> source) { FrameRateSource() = std::move(source); }
 
 CVideoEntity* CVideoEntity::Create(const std::string& videoFile, const std::string& soundFile, bool alpha,
-                                   bool fromMemory, CAudioManager* audio) {
+                                   bool fromMemory, CAudioManager* audio, std::string* error) {
   auto* e = new CVideoEntity();
   e->mAudio = audio;
-  if (!e->Open(videoFile, soundFile, alpha, fromMemory)) {
+  std::string reason;
+  if (!e->Open(videoFile, soundFile, alpha, fromMemory, reason)) {
     delete e;
+    if (error)
+      *error = reason;
+    else
+      CGameLog::Instance().Warning(reason);
     return nullptr;
   }
   return e;
 }
 
-bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory) {
+bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory,
+                        std::string& error) {
   mVideoFile = videoFile;
   mSoundFile = soundFile;
   mAlpha = alpha;
@@ -71,15 +77,11 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
   auto source =
       fromMemory ? lux::video::CDataSource::LoadFile(videoFile) : lux::video::CDataSource::OpenFile(videoFile);
   if (!source) {
-    CGameLog::Instance().Warning("Can't open video file: " + videoFile);
+    error = "Can't open video file: " + videoFile;
     return false;
   }
-  std::string error;
   mClip = manager->CreateClip(std::move(source), mPrecached, &error);
-  if (!mClip) {
-    CGameLog::Instance().Warning(error);
-    return false;
-  }
+  if (!mClip) return false;
   mWidth = alpha ? mClip->Width() / 2 : mClip->Width();
   mHeight = mClip->Height();
   mPicture.reset(CAnimation::CreateEmpty(mWidth, mHeight));

@@ -28,10 +28,11 @@ class CSoundEntity;
 // sound stands still with its picture.
 class CVideoEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
  public:
-  // Null (with a Warning row) when the file cannot be opened or holds no video.
+  // Null when the file cannot be opened or holds no video: the reason (naming
+  // the file) goes into `error` when one is given, else into a Warning row.
   // The sound plays through `audio` (the engine's audio manager when null).
   static CVideoEntity* Create(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory,
-                              CAudioManager* audio = nullptr);
+                              CAudioManager* audio = nullptr, std::string* error = nullptr);
   ~CVideoEntity() override;
 
   void Update(float dt) override;
@@ -81,7 +82,9 @@ class CVideoEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
 
  private:
   CVideoEntity() = default;
-  bool Open(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory);
+  // False with the reason in `error`.
+  bool Open(const std::string& videoFile, const std::string& soundFile, bool alpha, bool fromMemory,
+            std::string& error);
   CAudioManager* Audio() const;
   const lux::video::SVideoFrame* WaitForFrame();
   void CopyFrame(const lux::video::SVideoFrame* frame);

@@ -174,8 +174,11 @@ def make_game(case, game, tools, source):
         write(game, "data/Video/huge.ogv", declare_size(movie, 4096, 4096))
         write(game, "data/Video/big.ogv", declare_size(movie, 2048, 2048))
         init += ['  assert(CreateMovieEntity():PlayMovie("data/Video/huge.ogv", "") == 0)',
-                 '  assert(CreateVideoEntity("data/Video/huge.ogv", "", false) == nil)',
-                 '  assert(CreateStreamVideoEntity("data/Video/huge.ogv", "", true) == nil)',
+                 # A video refused is the creating call's error, with the same reason.
+                 '  for _, create in ipairs({ CreateVideoEntity, CreateStreamVideoEntity }) do',
+                 '    local ok, err = pcall(create, "data/Video/huge.ogv", "", false)',
+                 '    assert(not ok and string.find(err, "data/Video/huge.ogv: its frame of 4096 x 4096", 1, true), err)',
+                 '  end',
                  '  local m = CreateMovieEntity()',
                  '  m:SetScale(0.1)',
                  '  assert(m:PlayMovie("data/Video/big.ogv", "") == 1)',

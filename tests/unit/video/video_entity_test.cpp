@@ -16,7 +16,9 @@
 #include "platform/audio/Mixer.h"
 #include "platform/video/VideoKit.h"
 #include "screens/ScreenEx.h"
+#include "script/ScriptHost.h"
 #include "support/FakeResourceBackend.h"
+#include "support/ScriptValues.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
@@ -112,6 +114,36 @@ TEST_F(VideoSound, AScreensPauseAndResumeReachTheVideosSound) {
   EXPECT_TRUE(Track()->IsPlaying());
   video.reset();
   EXPECT_FALSE(Track()->IsPlaying());
+}
+
+// A video that cannot be played makes no entity: from a script the creating
+// call fails with an error naming the file (both forms, whatever is wrong).
+TEST_F(VideoSound, AVideoThatCannotBePlayedIsTheCreatingCallsError) {
+  CEntityManager list;
+  CScriptHost& host = CScriptHost::Instance();
+  const std::string missing = (dir / "none.ogv").string();
+  host.SetGlobal("MISSING", missing);
+  host.SetGlobal("NOT_VIDEO", sound);
+  const unsigned long errorsBefore = host.ErrorCount();
+  const struct {
+    const char* call;
+    std::string error;
+  } cases[] = {
+      {"CreateVideoEntity, MISSING", "Can't open video file: " + missing},
+      {"CreateStreamVideoEntity, MISSING", "Can't open video file: " + missing},
+      {"CreateVideoEntity, NOT_VIDEO", sound},
+      {"CreateStreamVideoEntity, NOT_VIDEO", sound},
+  };
+  for (const auto& c : cases) {
+    const std::string call = std::string("pcall(") + c.call + ", '', false)";
+    EXPECT_EQ("false", testsupport::ScriptText(call)) << c.call;
+    const std::string error = testsupport::ScriptText("select(2, " + call + ")");
+    EXPECT_NE(std::string::npos, error.find(c.error)) << c.call << ": " << error;
+  }
+  EXPECT_EQ(errorsBefore, host.ErrorCount());  // caught by pcall
+  EXPECT_FALSE(host.DoString("v = CreateVideoEntity(MISSING, '', false)"));
+  EXPECT_EQ(errorsBefore + 1, host.ErrorCount());
+  host.DoString("MISSING, NOT_VIDEO, v = nil, nil, nil");
 }
 
 }  // namespace

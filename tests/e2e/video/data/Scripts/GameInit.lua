@@ -52,7 +52,12 @@ function StartApplication()
   still:StopVideo()
   assert(still:IsPaused() and not still:IsPlaying(), "stopped video is paused")
 
-  assert(CreateVideoEntity("data/Video/none.ogv", "", false) == nil, "missing video is nil")
+  -- A video that is not there: the creating call fails, naming the file.
+  for _, create in ipairs({ CreateVideoEntity, CreateStreamVideoEntity }) do
+    local ok, err = pcall(create, "data/Video/none.ogv", "", false)
+    assert(not ok, "a missing video is an error")
+    assert(string.find(err, "Can't open video file: data/Video/none.ogv", 1, true), err)
+  end
 end
 
 function AppFocusLost() end
