@@ -11,6 +11,9 @@ with Pillow, and the test's password-protected resource pack.
   tests/e2e/visual_entities/data/   the same white, mask and frames pictures
   tests/e2e/masks/data/     the same white picture
   tests/e2e/level_play/data/   the same white picture
+  tests/e2e/script_surface/data/   an 11-frame strip (frame i: red 25 i, green
+                            255 - 25 i, blue 128), a picture opaque on its left
+                            half, and tools' icons named the two ways
 
 Run from anywhere:  /usr/bin/python3 tools/gen/make_pictures.py
 The output is deterministic for a given Pillow version.
@@ -198,6 +201,23 @@ def e2e_pictures():
             f.write(data)
 
 
+def script_surface_pictures():
+    base = ('tests', 'e2e', 'script_surface', 'data')
+    strip = Image.new('RGBA', (11 * 16, 16))
+    d = ImageDraw.Draw(strip)
+    for i in range(11):
+        d.rectangle((i * 16, 0, i * 16 + 15, 15), fill=(25 * i, 255 - 25 * i, 128, 255))
+    save(strip, *base, 'Texture', 'strip11.png')
+    half = Image.new('RGBA', (16, 16), (0, 0, 0, 0))
+    ImageDraw.Draw(half).rectangle((0, 0, 7, 15), fill=(255, 255, 255, 255))
+    save(half, *base, 'Texture', 'half.png')
+    icon = Image.new('RGBA', (8, 8), (200, 160, 60, 255))
+    for name in ('Hammer/HammerInvIcon.png', 'Hammer/HammerWndIcon.png', 'Rope/InvIcon.png', 'Rope/wndicon.png',
+                 'Saw/SawInvIcon.png'):
+        save(icon, *base, 'Tools', *name.split('/'))
+
+
 if __name__ == '__main__':
     sample_pictures()
     e2e_pictures()
+    script_surface_pictures()
