@@ -13,6 +13,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/core/LUX_Gfx.h"
 #include "platform/os/PathResolver.h"
+#include "script/ArgumentErrors.h"
 #include "script/ScriptRegistry.h"
 
 namespace {
@@ -142,7 +143,13 @@ void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;
   int status = loadStatus;
-  if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
+  if (status == 0) {
+    // The chunk unwinds before it is reported (no traceback); a wrong argument
+    // to a binding is still said in the script's terms.
+    lua_pushcfunction(L, &script::ArgumentErrorHandler);
+    lua_insert(L, -2);
+    status = lua_pcall(L, 0, LUA_MULTRET, lua_gettop(L) - 1);
+  }
   if (status == 0) return true;
   // The console gets the message twice: once for the failed run, once for the report.
   ReportValue(false, 2);
@@ -392,6 +399,9 @@ void CScriptHost::ShowConsole() {
 // --- Lua C functions ----------------------------------------------------------
 
 int ScriptErrorHandler(lua_State* L) {
+  // A call whose arguments fit none of a binding's forms: said in the script's
+  // terms, with the argument names, before it is reported or raised further.
+  script::ArgumentErrorHandler(L);
   if (gScriptHost != nullptr && gScriptHost->mState == L) {
     gScriptHost->ReportValue(true);
   } else {

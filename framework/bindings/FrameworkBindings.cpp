@@ -13,6 +13,7 @@
 #include "framework/bindings/FrameworkBindings.h"
 #include "script/CheckedPointer.h"
 #include "script/FastMethods.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Core/Timer/Timer.h"
@@ -44,12 +45,39 @@ namespace {
 // ---------------------------------------------------------------------------
 // Timer
 
-void RegisterTimer(lua_State* L) { module(L)[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)]; }
+const script::SDoc kTimerDocs[] = {
+    {"Timer",
+     "A list of timed calls that its owner (a screen, the play field) advances with the frame's time while "
+     "it is not paused; get one with `GetTimer()`, add calls with the global `Timer(...)`."},
+    {"Timer:Clear()", "Drops every call still waiting on this timer."},
+};
+
+void RegisterTimer(lua_State* L) {
+  module(L)[class_<Orrery::Timer>("Timer").def("Clear", &Orrery::Timer::Clear)];
+  script::Describe(kTimerDocs);
+}
 
 // ---------------------------------------------------------------------------
 // Render clipper
 
 luxRect Clipper_GetClippingRect(const Orrery::CRenderClipper& c) { return c.GetClippingRect(); }
+
+const script::SDoc kClipperDocs[] = {
+    {"CRenderClipper",
+     "A clipping rectangle that an entity sets around its own drawing (game objects, masks, meshes, "
+     "texts, composition sequences); nothing is clipped until it is set."},
+    {"CRenderClipper:SetClippingRect(x, y, w, h)",
+     "Draws the entity only inside the rectangle at (x, y) of w by h pixels of the screen (truncated to whole "
+     "pixels), from now on."},
+    {"CRenderClipper:GetClippingRect()",
+     "The clipping rectangle as a `Rect` (x1, y1, x2, y2), also while clipping is off."},
+    {"CRenderClipper:ResetClippingRect()", "Turns clipping off; the rectangle is kept."},
+    {"CRenderClipper:AssignClippingRect(other)",
+     "Takes the clipping rectangle and the on/off state of another clipper; nil changes nothing."},
+    {"CRenderClipper:SetVisibleRect(w, h)",
+     "Game objects, masks, meshes and sequences then clip every frame to w by h pixels either side of their screen "
+     "position, times their screen scale; 0 or less turns that off."},
+};
 
 void RegisterRenderClipper(lua_State* L) {
   using Orrery::CRenderClipper;
@@ -59,6 +87,7 @@ void RegisterRenderClipper(lua_State* L) {
                 .def("ResetClippingRect", &CRenderClipper::ResetClippingRect)
                 .def("AssignClippingRect", &CRenderClipper::AssignClippingRect)
                 .def("SetVisibleRect", &CRenderClipper::SetVisibleRect)];
+  script::Describe(kClipperDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -93,6 +122,102 @@ void ReleaseFocus(CEntity* e) {
 void PrintEntityHierarchy() {
   if (CEntityManager* list = CEntityManager::Get()) list->PrintHierarchy();
 }
+
+// Positions are pixels of the 1024 by 768 game screen, angles radians, "Scr" values
+// the ones on the screen (through the parents), the others relative to the parent.
+const script::SDoc kEntityDocs[] = {
+    {"CEntity",
+     "Every object of a scene: position, depth, layer, angle, scale, opacity and a name, in a tree of "
+     "parents and children; scripts get entities from the `Create...` functions."},
+    {"CEntity:SetX(x)",
+     "Sets the x position in pixels, relative to the parent (the screen for an entity without one)."},
+    {"CEntity:SetY(y)", "Sets the y position in pixels (downwards), relative to the parent."},
+    {"CEntity:SetXY(x, y)", "Sets the position in pixels, relative to the parent."},
+    {"CEntity:SetScrXY(x, y)",
+     "Moves the entity to the point (x, y) of the screen, whatever its parents' position, "
+     "angle and scale."},
+    {"CEntity:SetScrX(x)", "Moves the entity to screen x, keeping its screen y."},
+    {"CEntity:SetScrY(y)", "Moves the entity to screen y, keeping its screen x."},
+    {"CEntity:SetScale(scale)", "Sets both scales relative to the parent (1 is the picture's own size)."},
+    {"CEntity:GetScale()", "The larger of its two scales, relative to the parent."},
+    {"CEntity:GetScaleX()", "Its horizontal scale, relative to the parent."},
+    {"CEntity:GetScaleY()", "Its vertical scale, relative to the parent."},
+    {"CEntity:SetScaleX(scale)", "Sets the horizontal scale relative to the parent."},
+    {"CEntity:SetScaleY(scale)", "Sets the vertical scale relative to the parent."},
+    {"CEntity:SetDebugString(text)", "Keeps a free text for diagnostics with the entity."},
+    {"CEntity:GetDebugString()", "The text kept by `SetDebugString` (empty at first)."},
+    {"CEntity:GetScrScaleX()", "Its horizontal scale on the screen: its own times its parents'."},
+    {"CEntity:GetScrScaleY()", "Its vertical scale on the screen: its own times its parents'."},
+    {"CEntity:SetScrScaleX(scale)",
+     "Sets the horizontal scale so that it is `scale` on the screen; under a parent of "
+     "scale 0 nothing changes."},
+    {"CEntity:SetScrScaleY(scale)",
+     "Sets the vertical scale so that it is `scale` on the screen; under a parent of "
+     "scale 0 nothing changes."},
+    {"CEntity:GetX()", "Its x position in pixels, relative to the parent."},
+    {"CEntity:GetY()", "Its y position in pixels, relative to the parent."},
+    {"CEntity:GetScrX()", "Its x position on the screen in pixels, through its parents' position, angle and scale."},
+    {"CEntity:GetScrY()", "Its y position on the screen in pixels, through its parents' position, angle and scale."},
+    {"CEntity:GetPos()", "Its position relative to the parent, as a `Vector`."},
+    {"CEntity:SetAngle(angle)",
+     "Sets its rotation in radians (clockwise on the screen), relative to the parent; it "
+     "turns its picture and its children, not its own position."},
+    {"CEntity:SetScrAngle(angle)", "Sets its rotation so that it is `angle` radians on the screen."},
+    {"CEntity:GetAngle()", "Its rotation in radians, relative to the parent."},
+    {"CEntity:GetScrAngle()", "Its rotation on the screen in radians: its own plus its parents'."},
+    {"CEntity:IsVisible()", "True when it is drawn: visible, not destroyed, and neither it nor a parent hidden."},
+    {"CEntity:SetVisible(visible)", "Shows or hides this entity alone (its children keep their own state)."},
+    {"CEntity:SetActive(active)", "false: the entity alone is no longer updated each frame (its children are)."},
+    {"CEntity:Show()", "Undoes `Hide`: the entity and its children are drawn again (those not hidden themselves)."},
+    {"CEntity:Hide()", "Hides the entity and all its children until `Show`."},
+    {"CEntity:IsHidden()", "True when it or one of its parents is hidden by `Hide`."},
+    {"CEntity:SetOpacity(opacity)",
+     "Sets its opacity relative to the parent, 0 (invisible) to 1; kept within 0..1, NaN "
+     "is 0."},
+    {"CEntity:GetOpacity()", "Its opacity relative to the parent, 0..1."},
+    {"CEntity:GetScrOpacity()", "Its opacity on the screen: its own times its parents'."},
+    {"CEntity:GetZ()", "Its depth relative to the parent; within a layer, smaller depths are drawn first (below)."},
+    {"CEntity:SetZ(z)",
+     "Sets its depth relative to the parent: within a layer, an entity of smaller screen depth is "
+     "drawn first, under the others."},
+    {"CEntity:GetScrZ()", "Its depth on the screen: its own plus its parents'."},
+    {"CEntity:SetScrZ(z)", "Sets its depth so that it is `z` on the screen."},
+    {"CEntity:AttachTo(parent)",
+     "Hangs the entity under `parent` (nil changes nothing): its position, angle, scale, "
+     "opacity and depth become relative to the parent's; attaching to itself or its own "
+     "child is an error."},
+    {"CEntity:Detach()",
+     "Takes the entity from its parent; its own values stay, so they are now screen values (it "
+     "moves when the parent was not at (0, 0) unrotated and unscaled)."},
+    {"CEntity:HasChilds()", "True when other entities hang under it."},
+    {"CEntity:Go()", "Resumes the updates that `Stop` paused, for it and its children."},
+    {"CEntity:Stop()", "Pauses the entity and all its children: no updates (animations, effectors) until `Go`."},
+    {"CEntity:IsPaused()", "True when it or one of its parents is paused by `Stop`."},
+    {"CEntity:IsActive()", "True when it is updated each frame: active, not destroyed and not paused."},
+    {"CEntity:SetLayer(layer)",
+     "Sets its drawing layer: lower layers are drawn first, then depth orders within a layer; "
+     "0 takes the nearest parent's layer that is not 0."},
+    {"CEntity:GetLayer()", "The layer it is drawn in: its own, or when that is 0 the nearest parent's that is not 0."},
+    {"CEntity:SetName(name)",
+     "Sets its name (not unique); its full name is its parents' names and its own joined by "
+     "\".\"."},
+    {"CEntity:GetName()", "Its name (not the full name)."},
+    {"CEntity:Destroy()",
+     "Destroys the entity and its children: they stop at once and are deleted at the start of the "
+     "next frame; a script still holding one then gets an error when it uses it."},
+    {"CEntity:DestroyChildren()", "Destroys and detaches every child, the last one first."},
+    {"CEntity:DestroyEffectors()",
+     "Destroys and detaches the effectors hanging under it, leaving other children alone."},
+    {"CEntity:GetParent()", "The entity it hangs under; nil for none."},
+    {"CAutoRegisterEntity", "A plain entity that draws nothing: a group node to hang other entities under."},
+    {"CAutoRegisterEntity:GetPosition()", "Its position relative to the parent, as a `Vector`."},
+    {"CreateAutoRegisterEntity()", "Makes an empty entity (a group node) at (0, 0) without a parent."},
+    {"SetFocusTo(entity)",
+     "Puts the entity on top of the input focus stack (the old top loses the focus); nil does "
+     "nothing."},
+    {"ReleaseFocus(entity)", "Takes the entity off the focus stack; the entity below it gets the focus back."},
+    {"PrintEntityHierarchy()", "Writes the tree of every entity into Log.html (Info rows)."},
+};
 
 void RegisterEntities(lua_State* L) {
   module(L)[
@@ -158,6 +283,7 @@ void RegisterEntities(lua_State* L) {
       def("SetFocusTo", &SetFocusTo),
       def("ReleaseFocus", &ReleaseFocus),
       def("PrintEntityHierarchy", &PrintEntityHierarchy)];
+  script::Describe(kEntityDocs);
   // The methods scripts call on many entities every frame (see script/FastMethods.h).
   script::UseFastMethods<CEntity>(
       {FAST_METHOD(CEntity, SetX),       FAST_METHOD(CEntity, SetY),       FAST_METHOD(CEntity, SetXY),
@@ -198,6 +324,60 @@ void AutoReg_Detach(CAutoRegisterAnimationEffector& e) { e.Detach(); }
 
 CAutoRegisterAnimationEffector* CreateAnimationEffector() { return new CAutoRegisterAnimationEffector(); }
 
+// The key-frame effector's numbers, as scripts pass them.
+#define LUMARIS_TRACKS "track 1 x, 2 y, 3 angle (radians), 4 opacity, 5 scale, 6 scale x, 7 scale y"
+const script::SDoc kEffectorDocs[] = {
+    {"SOLVAnimationEffector", "The key-frame effector's base: an entity that changes its parent over time."},
+    {"SOLVAnimationEffector:SetAnimationTime(time)",
+     "Sets the length of the animation in seconds (its keys may end "
+     "earlier or later)."},
+    {"AnimationEffector",
+     "A key-frame effector: hung under an entity (its target), it writes key values into the "
+     "target's position, angle, opacity or scale as its time runs; made paused."},
+    {"AnimationEffector()",
+     "Makes an effector that the script owns; it is not in the entity list, so the engine does "
+     "not run it (use `CreateAnimationEffector()` for one that runs)."},
+    {"AnimationEffector:AttachTo(target)", "Hangs the effector under the entity it is to change."},
+    {"AnimationEffector:SetMode(mode)",
+     "How it plays, a sum of bits: 1 backwards, 2 once (the default), 4 loop, 8 back "
+     "and forth (reads 9 while going back)."},
+    {"AnimationEffector:SetKey(track, time, value)",
+     "Sets the value of a " LUMARIS_TRACKS " at a time in seconds; a key "
+     "at the same time is replaced; the animation time grows to the "
+     "latest key; another track or a NaN is ignored."},
+    {"AnimationEffector:Play()",
+     "Writes the first keys (the last ones when playing backwards) and starts; needs a target."},
+    {"AnimationEffector:Resume()", "Goes on from the current time; needs a target."},
+    {"AnimationEffector:Stop()", "Pauses the effector."},
+    {"AnimationEffector:Go()", "Unpauses the effector without going back to the start."},
+    {"AnimationEffector:IsPaused()",
+     "True while paused: made paused, stopped, or ended (a play once stops at its end)."},
+    {"AnimationEffector:Destroy()", "Destroys the effector (deleted at the next frame)."},
+    {"AnimationEffector:SetLifeTime(start, finish)",
+     "Shows the target only while the current time is within start.."
+     "finish seconds and hides it outside; raises the animation time "
+     "to `finish`."},
+    {"AnimationEffector:GetAnimationTime()", "The length of the animation in seconds."},
+    {"AnimationEffector:SetAnimationTime(time)", "Sets the length of the animation in seconds."},
+    {"AnimationEffector:PlayAt(delay)", "As `Play`, with the time starting to run after `delay` seconds."},
+    {"AnimationEffector:SetToStart()", "Writes every track's first key, goes to time 0 and pauses."},
+    {"AnimationEffector:SetToFinish()", "Writes every track's last key, goes to the end and pauses."},
+    {"AnimationEffector:EraseAllKeys()", "Removes every key of every track (the animation time stays)."},
+    {"AnimationEffector:SetCurrentTime(time)", "Sets the current time in seconds without writing any value."},
+    {"AnimationEffector:IsSmoothMode(track)",
+     "True when the track (1..7) interpolates between keys; false also for "
+     "another number."},
+    {"AnimationEffector:SetSmoothMode(track, smooth)",
+     "true: the track (1..7) slides between keys (the default); false: "
+     "it holds each key's value until the next key."},
+    {"AnimationEffector:IsDestroysOnEnd()", "True when it destroys itself at its end."},
+    {"AnimationEffector:SetDestroysOnEnd(destroys)", "true: it destroys itself when a play once reaches its end."},
+    {"AnimationEffector:SetKeysMode(mode)",
+     "1: the x and y keys are screen positions; 0 (the default): positions "
+     "relative to the target's parent."},
+};
+#undef LUMARIS_TRACKS
+
 void RegisterAnimationEffectors(lua_State* L) {
   module(L)[
       class_<CAnimationEffector, bases<CEntity>>("SOLVAnimationEffector")
@@ -226,7 +406,20 @@ void RegisterAnimationEffectors(lua_State* L) {
           .def("IsDestroysOnEnd", &CAnimationEffectorEx::IsDestroysOnEnd)
           .def("SetDestroysOnEnd", &CAnimationEffectorEx::SetDestroysOnEnd)
           .def("SetKeysMode", &Effector_SetKeysMode)];
+  script::Describe(kEffectorDocs);
 }
+
+const script::SDoc kAutoRegEffectorDocs[] = {
+    {"AutoRegAnimationEffector", "A key-frame effector that the engine runs every frame (see `AnimationEffector`)."},
+    {"AutoRegAnimationEffector()", "Makes an effector in the entity list, which owns it; paused and without a target."},
+    {"AutoRegAnimationEffector:AttachTo(target)",
+     "Hangs the effector under an entity, or under the entity of that full "
+     "name (\"parent.child\"; none: a Warning row, nothing changes)."},
+    {"AutoRegAnimationEffector:Detach()", "Takes the effector from its target; it keeps its keys."},
+    {"CreateAnimationEffector()",
+     "Makes an `AutoRegAnimationEffector`: hang it under a target with `AttachTo`, set keys, "
+     "then `Play`."},
+};
 
 void RegisterAutoRegAnimationEffector(lua_State* L) {
   // The holder is a checked, non-owning reference: an effector built by a script
@@ -239,15 +432,23 @@ void RegisterAutoRegAnimationEffector(lua_State* L) {
           .def("AttachTo", &AutoReg_AttachToName)
           .def("Detach", &AutoReg_Detach),
       def("CreateAnimationEffector", &CreateAnimationEffector)];
+  script::Describe(kAutoRegEffectorDocs);
 }
 
 // ---------------------------------------------------------------------------
 // Mouse holder
 
+const script::SDoc kMouseHolderDocs[] = {
+    {"CMouseHolder",
+     "The invisible entity that follows the mouse (the global `MouseHolder`): attach an entity to it to "
+     "drag it; moving it moves the pointer."},
+};
+
 void RegisterMouseHolder(lua_State* L) {
   // luabind finds the holder's own class from its run-time type, so a holder
   // handed out as a plain entity is still seen as a "CMouseHolder".
   module(L)[class_<Orrery::CMouseHolder, bases<CEntity>>("CMouseHolder")];
+  script::Describe(kMouseHolderDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -267,6 +468,27 @@ void Console_SetHeight(CConsole& c, double height) {
 }
 float Console_ElapsedTime(const CConsole& c) { return c.ElapsedTime(); }
 
+const script::SDoc kConsoleDocs[] = {
+    {"Console",
+     "The developer console (the global `Console`), opened with the ` key when `CheatsEnabled` is set in "
+     "app.ini; lines typed into it go to `ProcessConsoleCommand`."},
+    {"Console:Log(value)", "Adds a line to the console's output: a string, or a number (9 significant digits)."},
+    {"Console:BlockExecution()",
+     "Shows where the calling script stands and runs frames until \"y\" is typed; does not "
+     "wait while the console is hidden."},
+    {"Console:RegisterCommand(name)", "Adds a command name for Tab completion (each name once)."},
+    {"Console:RunFile(path)",
+     "Runs a file of console lines (empty lines and lines starting with \";\" skipped); false "
+     "when it cannot be opened."},
+    {"Console:ClearHistory()",
+     "Empties the history of typed lines (ConsoleHistory.txt is written when the game ends)."},
+    {"Console:IsVisible()", "True while the console is shown."},
+    {"Console:SetHeight(height)",
+     "Sets the distance from the top of the screen to the input line, in pixels (negative "
+     "is 0)."},
+    {"Console:ElapsedTime()", "Always 0."},
+};
+
 void RegisterConsole(lua_State* L) {
   module(L)[class_<CConsole>("Console")
                 .def("Log", &Console_LogText)
@@ -278,6 +500,7 @@ void RegisterConsole(lua_State* L) {
                 .def("IsVisible", &Console_IsVisible)
                 .def("SetHeight", &Console_SetHeight)
                 .def("ElapsedTime", &Console_ElapsedTime)];
+  script::Describe(kConsoleDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,11 +544,26 @@ luxAnimation* GetAnimation(const std::string& name) {
 bool IsDebugMode() { return false; }
 bool IsBuildForCustomerMode() { return true; }
 
+// Keys are Windows virtual-key numbers (the reference lists them).
+const script::SDoc kInputDocs[] = {
+    {"Input_GetKeyState(key)", "True while the key (a virtual-key number; 1, 2, 4 the mouse buttons) is held down."},
+    {"Input_KeyDown(key)", "True in the frame in which the key (virtual-key number 0..255) went down."},
+    {"Input_GetKey()", "The virtual-key number of the last key pressed in this frame; 0 for none."},
+    {"GetMousePos()", "The mouse position in pixels of the game screen, as a `Vector`."},
+    {"GetRandomFloat(min, max)", "A random number from min to max, both included."},
+    {"GetAnimation(name)",
+     "The `Animation` that the resource script declares under the name, loaded on first use; nil "
+     "when none is declared."},
+    {"IsDebugMode()", "Always false."},
+    {"IsBuildForCustomerMode()", "Always true."},
+};
+
 void RegisterInputFunctions(lua_State* L) {
   module(L)[def("Input_GetKeyState", &Input_GetKeyState), def("Input_KeyDown", &Input_KeyDown),
             def("Input_GetKey", &Input_GetKey), def("GetMousePos", &GetMousePos),
             def("GetRandomFloat", &GetRandomFloat), def("GetAnimation", &GetAnimation),
             def("IsDebugMode", &IsDebugMode), def("IsBuildForCustomerMode", &IsBuildForCustomerMode)];
+  script::Describe(kInputDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -357,6 +595,33 @@ Orrery::SToolInfo ToolList_Get(const Orrery::ToolInfoList& list, int index) {
 }
 int ToolList_Size(const Orrery::ToolInfoList& list) { return static_cast<int>(list.size()); }
 
+const script::SDoc kUtilityDocs[] = {
+    {"ToolInfo", "A tool found by `ParseToolsDirectory`: its name and the paths of its icons."},
+    {"ToolInfo()", "Makes an empty tool record."},
+    {"ToolInfo.toolName", "The tool folder's name without its extension."},
+    {"ToolInfo.toolInvPath", "The path of its inventory icon (the file named InvIcon, or the name given)."},
+    {"ToolInfo.toolWindowPath", "The path of its window icon (the file named WndIcon, or the name given)."},
+    {"vector_tool_info", "The list of tools that `ParseToolsDirectory` returns."},
+    {"vector_tool_info:get(index)",
+     "A copy of the tool at the index, from 0 to size() - 1; another index is an error."},
+    {"vector_tool_info:size()", "The number of tools."},
+    {"MakePositionKeysBySpline(effector, start, startControl, finish, finishControl, steps, duration, startTime)",
+     "Sets x and y keys (tracks 1 and 2) that move the target along a curve from `start` (leaving towards "
+     "`startControl`) to `finish` (arriving from `finishControl`): steps + 1 keys from startTime to startTime + "
+     "duration seconds; a negative step count is an error."},
+    {"TestSpritePoint(sprite, x, y)",
+     "True when the picture is opaque at (x, y) pixels from its hot spot, as it is "
+     "drawn (flips included); false outside it or for a picture without an alpha "
+     "copy."},
+    {"ParseToolsDirectory(folder)",
+     "The tools of a folder: each subfolder holding an InvIcon and a WndIcon picture "
+     "(any extension and letter case) is one tool; read once, later calls give the same "
+     "list; a folder that cannot be read is an error."},
+    {"ParseToolsDirectory(folder, inventoryIcon, windowIcon)",
+     "As `ParseToolsDirectory(folder)`, with the inventory and "
+     "window icons' file names given."},
+};
+
 void RegisterScriptUtilities(lua_State* L) {
   using Orrery::SToolInfo;
   module(L)[class_<SToolInfo>("ToolInfo")
@@ -372,6 +637,7 @@ void RegisterScriptUtilities(lua_State* L) {
             def("TestSpritePoint", &Script_TestSpritePointAt),
             def("ParseToolsDirectory", &Script_ParseTools),
             def("ParseToolsDirectory", &Script_ParseToolsNamed)];
+  script::Describe(kUtilityDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,6 +653,33 @@ float Vector_AngleTo(const luxVector& v, const luabind::object& other) {
 // Rotates the script's vector in place; the result is that same script object
 // (return_reference_to), so `v:Rotate(a)` is `v`, turned.
 luxVector& Vector_Rotate(luxVector& v, float angle) { return v.Rotate(angle); }
+
+const script::SDoc kGeometryDocs[] = {
+    {"Vector", "A 2D vector or point (x, y) of numbers, copied by value."},
+    {"Vector()", "The vector (0, 0)."},
+    {"Vector(x, y)", "The vector (x, y)."},
+    {"Vector.x", "Its x component."},
+    {"Vector.y", "Its y component."},
+    {"Vector:Length()", "Its length, the square root of x² + y²."},
+    {"Vector:Rotate(angle)",
+     "Turns the vector itself by `angle` radians (clockwise on the screen) and returns a copy "
+     "of the result."},
+    {"Vector:Angle()", "Its direction in radians, atan2(y, x)."},
+    {"Vector:Angle(other)", "The signed angle in radians from this vector to `other`; with nil its own direction."},
+    {"Vector:__unm()", "The vector pointing the other way."},
+    {"Vector:__add(b)", "The sum of the two vectors."},
+    {"Vector:__sub(b)", "The difference of the two vectors."},
+    {"Vector:__mul(b)", "The vector times a number."},
+    {"Vector:__div(b)", "The vector divided by a number."},
+    {"Vector:__eq(b)", "True when both components are exactly equal."},
+    {"Rect", "An axis-aligned rectangle from its top-left corner (x1, y1) to its bottom-right corner (x2, y2)."},
+    {"Rect()", "An empty rectangle (all corners 0)."},
+    {"Rect(x1, y1, x2, y2)", "The rectangle from (x1, y1) to (x2, y2)."},
+    {"Rect.x1", "The left edge."},
+    {"Rect.y1", "The top edge."},
+    {"Rect.x2", "The right edge."},
+    {"Rect.y2", "The bottom edge."},
+};
 
 void RegisterGeometryRecords(lua_State* L) {
   module(L)[class_<luxVector>("Vector")
@@ -411,6 +704,7 @@ void RegisterGeometryRecords(lua_State* L) {
                 .def_readwrite("y1", &luxRect::y1)
                 .def_readwrite("x2", &luxRect::x2)
                 .def_readwrite("y2", &luxRect::y2)];
+  script::Describe(kGeometryDocs);
 }
 
 // The system-folder extras: wallpapers, screen savers, bonus files.
@@ -424,6 +718,28 @@ void SaveIntoPictures(const std::string& source, const std::string& name) {
   Orrery::SaveResourceIntoUserFolder(Orrery::EBonusFolder::Pictures, source, name);
 }
 
+const script::SDoc kExtrasDocs[] = {
+    {"SetSystemWallpaper(prefix)",
+     "Sets the game folder's picture prefix + \"-1024x768.bmp\", \"-800x600.bmp\", "
+     "\"-1280x960.bmp\" (4:3 screens of width 1024, less, more) or \"-1280x800.bmp\" "
+     "(other shapes) as the desktop wallpaper."},
+    {"SetSystemWallpaper(picture1024, pictureNarrow, pictureWide, pictureOther)",
+     "Sets the game folder's picture for the screen's shape (4:3 of width 1024, less, more; other shapes) as the "
+     "desktop wallpaper."},
+    {"SetSystemWallpaper(picture43, pictureOther)",
+     "Converts the picture for the screen's shape (4:3 or other) into a "
+     "BMP in the Documents folder and sets it as the desktop wallpaper; "
+     "false when neither exists, it does not load or cannot be written."},
+    {"SetSystemScreenSaver(file)", "Screen savers cannot be installed on this system: a log row, nothing else."},
+    {"SaveResourceIntoMyDocumetsFolder(source, name)",
+     "Copies a file of the game folder into the player's Documents "
+     "folder under `name`, replacing a file of that name; a name with "
+     "a folder in it is refused with a log row."},
+    {"SaveResourceIntoMyMusicFolder(source, name)", "As `SaveResourceIntoMyDocumetsFolder`, into the Music folder."},
+    {"SaveResourceIntoMyPicturesFolder(source, name)",
+     "As `SaveResourceIntoMyDocumetsFolder`, into the Pictures folder."},
+};
+
 void RegisterSystemExtras(lua_State* L) {
   using namespace luabind;
   using S = const std::string&;
@@ -434,6 +750,7 @@ void RegisterSystemExtras(lua_State* L) {
             def("SaveResourceIntoMyDocumetsFolder", &SaveIntoDocuments),
             def("SaveResourceIntoMyMusicFolder", &SaveIntoMusic),
             def("SaveResourceIntoMyPicturesFolder", &SaveIntoPictures)];
+  script::Describe(kExtrasDocs);
 }
 
 }  // namespace

@@ -9,99 +9,26 @@ namespace scriptapi {
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+using script::SDocEntry;
+using script::SScriptType;
+
+std::string Lower(std::string a) {
+  std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
+  return a;
 }
 
-void StripTail(std::string& s, const std::string& tail) {
-  if (EndsWith(s, tail)) s.erase(s.size() - tail.size());
-}
-
-struct SType {
-  std::string name;       // the script's name of the type; empty for no value
-  bool maybeNil = false;  // a pointer: nil is allowed / may come back
-  bool output = false;    // a reference to a plain value: the binding writes it, the script gets it as a result
-};
-
-bool IsNumber(const std::string& t) {
-  static const std::set<std::string> numbers = {"char",
-                                                "unsigned char",
-                                                "short",
-                                                "unsigned short",
-                                                "int",
-                                                "unsigned int",
-                                                "long",
-                                                "unsigned long",
-                                                "long long",
-                                                "unsigned long long",
-                                                "custom [float]",
-                                                "custom [double]",
-                                                "custom [long double]",
-                                                "custom [signed char]",
-                                                "custom [unsigned char]",
-                                                "custom [char]"};
-  return numbers.count(t) != 0;
-}
-
-SType ReadType(const std::string& cpp, const std::set<std::string>& classes) {
-  SType t;
-  std::string s = cpp;
-  bool reference = false, pointer = false;
-  if (EndsWith(s, "&")) {
-    reference = true;
-    s.pop_back();
-  } else if (EndsWith(s, "*")) {
-    pointer = true;
-    s.pop_back();
-  }
-  const bool constant = EndsWith(s, " const");
-  StripTail(s, " const");
-  if (s == "void") return t;
-  std::string plain;
-  if (s == "bool") {
-    plain = "boolean";
-  } else if (IsNumber(s)) {
-    plain = pointer ? "" : "number";
-  } else if (s == "std::string" || (pointer && (s == "char" || s == "custom [char]"))) {
-    plain = "string";
-  } else if (s == "luabind::object" || s == "luabind::adl::object" || s == "luabind::argument" ||
-             s == "luabind::adl::argument") {
-    plain = "any";
-  } else if (s == "table") {
-    plain = "table";
-  }
-  if (!plain.empty()) {
-    t.name = plain;
-    t.output = reference && !constant;
-    return t;
-  }
-  if (s.compare(0, 8, "custom [") == 0 && EndsWith(s, "]")) {
-    // A C++ type the scripts do not know by name (no class is bound for it).
-    s = s.substr(8, s.size() - 9);
-    if (s.compare(0, 12, "std::vector<") == 0 || s.compare(0, 10, "std::list<") == 0) {
-      t.name = "iterator";
-      return t;
-    }
-    t.name = "(" + s + ")";
-    return t;
-  }
-  t.name = classes.count(s) ? s : "(" + s + ")";
-  t.maybeNil = pointer;
-  return t;
-}
-
-std::string Show(const SType& t, bool link) {
+std::string Show(const SScriptType& t, bool link) {
   if (t.name.empty()) return "";
   std::string name = t.name;
-  if (link && name.front() != '(' && name != "number" && name != "string" && name != "boolean" && name != "any" &&
-      name != "table" && name != "iterator")
-    name = "[" + name + "](#" +
-           [](std::string a) {
-             std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return std::tolower(c); });
-             return a;
-           }(name) +
-           ")";
+  if (link && t.isClass) name = "[" + name + "](#" + Lower(name) + ")";
   return name + (t.maybeNil ? "?" : "");
+}
+
+SScriptType ClassType(const std::string& name) {
+  SScriptType t;
+  t.name = name;
+  t.isClass = true;
+  return t;
 }
 
 std::set<std::string> ClassNames(const SInterface& api) {
@@ -110,33 +37,126 @@ std::set<std::string> ClassNames(const SInterface& api) {
   return names;
 }
 
-// One overload as "arguments | result" cells. `skipFirst` leaves a method's object out.
-std::string Cells(const SOverload& o, bool skipFirst, const std::set<std::string>& classes) {
-  std::string args, results;
-  const SType result = ReadType(o.result, classes);
-  results = Show(result, true);
-  for (std::size_t i = skipFirst ? 1 : 0; i < o.args.size(); ++i) {
-    const SType a = ReadType(o.args[i], classes);
+// The types a plain function's description gives ("string, number?").
+std::vector<std::string> SplitTypes(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from < list.size()) {
+    std::size_t comma = list.find(',', from);
+    if (comma == std::string::npos) comma = list.size();
+    std::string t = list.substr(from, comma - from);
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty()) out.push_back(t);
+    from = comma + 1;
+  }
+  return out;
+}
+
+// The descriptions, found by what they describe; each one found is marked used.
+class CDescriptions {
+ public:
+  explicit CDescriptions(const std::vector<SDocEntry>& docs) : mDocs(docs), mUsed(docs.size(), false) {}
+
+  // A method (owner its class), function or constructor (owner empty) with
+  // `arity` arguments; -1 any count.
+  const SDocEntry* Call(const std::string& owner, const std::string& name, int arity) {
+    return Find([&](const SDocEntry& e) {
+      return e.call && e.owner == owner && e.name == name && (arity < 0 || static_cast<int>(e.args.size()) == arity);
+    });
+  }
+  const SDocEntry* Line(const std::string& name) {
+    return Find([&](const SDocEntry& e) { return !e.call && !e.property && e.owner.empty() && e.name == name; });
+  }
+  const SDocEntry* Property(const std::string& owner, const std::string& name) {
+    return Find([&](const SDocEntry& e) { return e.property && e.owner == owner && e.name == name; });
+  }
+  // The file of the descriptions of a class (or of any, for a function).
+  std::string FileOf(const std::string& owner) const {
+    for (const SDocEntry& e : mDocs)
+      if (e.owner == owner || (!e.call && !e.property && e.name == owner)) return e.file;
+    return "";
+  }
+  std::vector<const SDocEntry*> Unused() const {
+    std::vector<const SDocEntry*> out;
+    for (std::size_t i = 0; i < mDocs.size(); ++i)
+      if (!mUsed[i]) out.push_back(&mDocs[i]);
+    return out;
+  }
+
+ private:
+  template <class P>
+  const SDocEntry* Find(P match) {
+    for (std::size_t i = 0; i < mDocs.size(); ++i) {
+      if (match(mDocs[i])) {
+        mUsed[i] = true;
+        return &mDocs[i];
+      }
+    }
+    return nullptr;
+  }
+  const std::vector<SDocEntry>& mDocs;
+  std::vector<bool> mUsed;
+};
+
+// "x: number, y: number" (names from the description when it has them).
+std::string ArgumentList(const std::vector<std::string>& types, const SDocEntry* d) {
+  std::string out;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    out += i ? ", " : "";
+    if (d && i < d->args.size()) out += d->args[i] + ": ";
+    out += types[i];
+  }
+  return out;
+}
+
+struct SCells {
+  std::vector<std::string> args;  // shown types
+  std::string results;
+};
+
+SCells Cells(const SOverload& o, bool skipFirst, const std::set<std::string>& classes, bool link = true) {
+  SCells c;
+  c.results = Show(script::ReadScriptType(o.result, classes), link);
+  bool skip = skipFirst;
+  for (const std::string& arg : o.args) {
+    if (script::IsImplicitArgument(arg)) continue;
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    const SScriptType a = script::ReadScriptType(arg, classes);
     if (a.output) {
-      results += (results.empty() ? "" : ", ") + Show(a, true);
+      c.results += (c.results.empty() ? "" : ", ") + Show(a, link);
     } else {
-      args += (args.empty() ? "" : ", ") + Show(a, true);
+      c.args.push_back(Show(a, link));
     }
   }
-  return args + " | " + results;
+  return c;
 }
 
 std::string Code(const std::string& s) { return "`" + s + "`"; }
+std::string Meaning(const SDocEntry* d) { return d ? d->meaning : ""; }
 
-// Rows "| name | arguments | result |" for each overload of each function.
-std::string FunctionRows(const std::vector<SFunction>& functions, bool methods, const std::set<std::string>& classes) {
+// Rows "| name | arguments | result | meaning |" for each overload of each
+// function; `owner` is the class of methods, empty for global functions.
+std::string FunctionRows(const std::vector<SFunction>& functions, const std::string& owner,
+                         const std::set<std::string>& classes, CDescriptions& docs) {
+  const bool methods = !owner.empty();
   std::string out;
   for (const SFunction& f : functions) {
     if (f.plain) {
-      out += "| " + Code(f.name) + " | " + (f.described ? f.arguments + " | " + f.results : "? | ?") + " |\n";
+      const std::vector<std::string> types = SplitTypes(f.arguments);
+      const SDocEntry* d = docs.Call(owner, f.name, f.described ? static_cast<int>(types.size()) : -1);
+      out += "| " + Code(f.name) + " | " + (f.described ? ArgumentList(types, d) + " | " + f.results : "? | ?") +
+             " | " + Meaning(d) + " |\n";
       continue;
     }
-    for (const SOverload& o : f.overloads) out += "| " + Code(f.name) + " | " + Cells(o, methods, classes) + " |\n";
+    for (const SOverload& o : f.overloads) {
+      const SCells c = Cells(o, methods, classes);
+      const SDocEntry* d = docs.Call(owner, f.name, static_cast<int>(c.args.size()));
+      out += "| " + Code(f.name) + " | " + ArgumentList(c.args, d) + " | " + c.results + " | " + Meaning(d) + " |\n";
+    }
   }
   return out;
 }
@@ -160,45 +180,50 @@ const char* OperatorName(const std::string& op) {
   return it == names.end() ? nullptr : it->second;
 }
 
-std::string ClassesPart(const SInterface& api) {
+std::string ClassesPart(const SInterface& api, CDescriptions& docs) {
   const std::set<std::string> classes = ClassNames(api);
   std::string out = "Classes: ";
-  for (std::size_t i = 0; i < api.classes.size(); ++i) out += (i ? ", " : "") + Show(SType{api.classes[i].name}, true);
+  for (std::size_t i = 0; i < api.classes.size(); ++i)
+    out += (i ? ", " : "") + Show(ClassType(api.classes[i].name), true);
   out += ".\n";
   for (const SClass& c : api.classes) {
     out += "\n### " + c.name + "\n\n";
+    if (const SDocEntry* d = docs.Line(c.name))
+      out += d->meaning + (c.bases.empty() && !c.constructors.empty() ? "\n" : "\n\n");
     if (!c.bases.empty()) {
       out += "Based on ";
-      for (std::size_t i = 0; i < c.bases.size(); ++i) out += (i ? " and " : "") + Show(SType{c.bases[i]}, true);
+      for (std::size_t i = 0; i < c.bases.size(); ++i) out += (i ? " and " : "") + Show(ClassType(c.bases[i]), true);
       out += c.inherited.empty() ? ".\n" : ": it has their methods too, except those listed here.\n";
     }
     if (c.constructors.empty()) {
       out += "Scripts get these objects from the engine (no constructor).\n";
     } else {
-      out += "\n| constructor | arguments |\n|---|---|\n";
+      out += "\n| constructor | arguments | what it makes |\n|---|---|---|\n";
       for (const SOverload& o : c.constructors) {
-        std::string cells = Cells(o, true, classes);
-        cells = cells.substr(0, cells.find(" | "));
-        out += "| " + Code(c.name + "(...)") + " | " + cells + " |\n";
+        const SCells cells = Cells(o, true, classes);
+        const SDocEntry* d = docs.Call("", c.name, static_cast<int>(cells.args.size()));
+        out += "| " + Code(c.name + "(...)") + " | " + ArgumentList(cells.args, d) + " | " + Meaning(d) + " |\n";
       }
     }
     if (!c.methods.empty()) {
-      out += "\n| method | arguments | result |\n|---|---|---|\n";
-      out += FunctionRows(c.methods, true, classes);
+      out += "\n| method | arguments | result | what it does |\n|---|---|---|---|\n";
+      out += FunctionRows(c.methods, c.name, classes, docs);
     }
     if (!c.properties.empty()) {
-      out += "\n| property | type | access |\n|---|---|---|\n";
+      out += "\n| property | type | access | what it holds |\n|---|---|---|---|\n";
       for (const SProperty& p : c.properties)
-        out += "| " + Code(p.name) + " | " + Show(ReadType(p.type, classes), true) + " | " +
-               (p.writable ? "read, write" : "read") + " |\n";
+        out += "| " + Code(p.name) + " | " + Show(script::ReadScriptType(p.type, classes), true) + " | " +
+               (p.writable ? "read, write" : "read") + " | " + Meaning(docs.Property(c.name, p.name)) + " |\n";
     }
     if (!c.operators.empty()) {
-      out += "\n| operator | operand | result |\n|---|---|---|\n";
+      out += "\n| operator | operand | result | what it gives |\n|---|---|---|---|\n";
       for (const SFunction& f : c.operators) {
         const char* name = OperatorName(f.name);
         for (const SOverload& o : f.overloads) {
-          std::string cells = Cells(o, true, classes);
-          out += "| " + Code(name ? name : f.name) + " | " + cells + " |\n";
+          const SCells cells = Cells(o, true, classes);
+          const SDocEntry* d = docs.Call(c.name, f.name, static_cast<int>(cells.args.size()));
+          out += "| " + Code(name ? name : f.name) + " | " + ArgumentList(cells.args, d) + " | " + cells.results +
+                 " | " + Meaning(d) + " |\n";
         }
       }
     }
@@ -207,23 +232,26 @@ std::string ClassesPart(const SInterface& api) {
 }
 
 // `classes`: the names to show as classes (the runner's functions take the engine's).
-std::string FunctionsPart(const SInterface& api, const std::set<std::string>& classes) {
+std::string FunctionsPart(const SInterface& api, const std::set<std::string>& classes, CDescriptions& docs) {
   if (api.functions.empty()) return "None.\n";
-  return "| function | arguments | result |\n|---|---|---|\n" + FunctionRows(api.functions, false, classes);
+  return "| function | arguments | result | what it does |\n|---|---|---|---|\n" +
+         FunctionRows(api.functions, "", classes, docs);
 }
 
-std::string ValuesPart(const SInterface& api) {
+std::string ValuesPart(const SInterface& api, CDescriptions& docs) {
   if (api.values.empty()) return "None.\n";
-  std::string out = "| name | type | value |\n|---|---|---|\n";
-  for (const SValue& v : api.values) out += "| " + Code(v.name) + " | " + v.type + " | " + v.shown + " |\n";
+  std::string out = "| name | type | value | what it is |\n|---|---|---|---|\n";
+  for (const SValue& v : api.values)
+    out += "| " + Code(v.name) + " | " + v.type + " | " + v.shown + " | " + Meaning(docs.Line(v.name)) + " |\n";
   return out;
 }
 
-std::string RunnerPart(const SInterface& runner, const SInterface& engine) {
+std::string RunnerPart(const SInterface& runner, const SInterface& engine, CDescriptions& docs) {
   std::set<std::string> classes = ClassNames(engine);
   for (const SClass& c : runner.classes) classes.insert(c.name);
-  std::string out = FunctionsPart(runner, classes);
-  if (!runner.classes.empty() || !runner.values.empty()) out += "\n" + ClassesPart(runner) + ValuesPart(runner);
+  std::string out = FunctionsPart(runner, classes, docs);
+  if (!runner.classes.empty() || !runner.values.empty())
+    out += "\n" + ClassesPart(runner, docs) + ValuesPart(runner, docs);
   return out;
 }
 
@@ -232,6 +260,15 @@ bool SameOverloads(const SFunction& a, const SFunction& b) {
   for (std::size_t i = 0; i < a.overloads.size(); ++i)
     if (RawSignature(a.name, a.overloads[i]) != RawSignature(b.name, b.overloads[i])) return false;
   return true;
+}
+
+std::string Counted(std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+// The item a description would be written as, for a message.
+std::string Item(const std::string& owner, const std::string& name, std::size_t arity, const char* separator) {
+  std::string args;
+  for (std::size_t i = 0; i < arity; ++i) args += i ? ", a" + std::to_string(i + 1) : "a1";
+  return (owner.empty() ? "" : owner + separator) + name + "(" + args + ")";
 }
 
 }  // namespace
@@ -253,15 +290,16 @@ SInterface Difference(const SInterface& all, const SInterface& base) {
 }
 
 std::string ScriptType(const std::string& cppType, const SInterface& api) {
-  return Show(ReadType(cppType, ClassNames(api)), false);
+  return Show(script::ReadScriptType(cppType, ClassNames(api)), false);
 }
 
 std::string FillGeneratedParts(const std::string& text, const SInterface& engine, const SInterface& runner,
-                               std::string& error) {
-  const std::map<std::string, std::string> parts = {{"classes", ClassesPart(engine)},
-                                                    {"functions", FunctionsPart(engine, ClassNames(engine))},
-                                                    {"values", ValuesPart(engine)},
-                                                    {"runner", RunnerPart(runner, engine)}};
+                               const std::vector<script::SDocEntry>& docs, std::string& error) {
+  CDescriptions described(docs);
+  const std::map<std::string, std::string> parts = {{"classes", ClassesPart(engine, described)},
+                                                    {"functions", FunctionsPart(engine, ClassNames(engine), described)},
+                                                    {"values", ValuesPart(engine, described)},
+                                                    {"runner", RunnerPart(runner, engine, described)}};
   std::string out = text;
   for (const auto& part : parts) {
     const std::string begin = "<!-- BEGIN GENERATED " + part.first + " -->\n";
@@ -276,6 +314,60 @@ std::string FillGeneratedParts(const std::string& text, const SInterface& engine
     out.replace(b + begin.size(), e - b - begin.size(), part.second);
   }
   return out;
+}
+
+std::vector<std::string> CheckDescriptions(const SInterface& api, const std::vector<script::SDocEntry>& docs,
+                                           bool requireEvery) {
+  CDescriptions described(docs);
+  const std::set<std::string> classes = ClassNames(api);
+  std::vector<std::string> missing;
+  auto lacks = [&](const std::string& owner, const std::string& what, const std::string& item) {
+    const std::string file = described.FileOf(owner);
+    missing.push_back(what + " has no description: add {\"" + item + "\", \"what it does\"}" +
+                      (file.empty() ? " beside its registration" : " to the table in " + file));
+  };
+  auto call = [&](const std::string& owner, const std::string& name, const SOverload& o, bool skipFirst,
+                  const char* separator, const std::string& what) {
+    const std::size_t arity = Cells(o, skipFirst, classes, false).args.size();
+    if (!described.Call(owner, name, static_cast<int>(arity)))
+      lacks(owner, what + " (" + Counted(arity, "argument") + ")", Item(owner, name, arity, separator));
+  };
+  for (const SClass& c : api.classes) {
+    if (!described.Line(c.name)) lacks(c.name, "the class " + c.name, c.name);
+    for (const SOverload& o : c.constructors) call("", c.name, o, true, "", "the constructor " + c.name + "(...)");
+    for (const SFunction& m : c.methods) {
+      if (m.plain) {
+        if (!described.Call(c.name, m.name, m.described ? static_cast<int>(SplitTypes(m.arguments).size()) : -1))
+          lacks(c.name, "the method " + c.name + ":" + m.name, c.name + ":" + m.name + "(...)");
+        continue;
+      }
+      for (const SOverload& o : m.overloads) call(c.name, m.name, o, true, ":", "the method " + c.name + ":" + m.name);
+    }
+    for (const SFunction& op : c.operators)
+      for (const SOverload& o : op.overloads)
+        call(c.name, op.name, o, true, ":", "the operator " + c.name + ":" + op.name);
+    for (const SProperty& p : c.properties)
+      if (!described.Property(c.name, p.name))
+        lacks(c.name, "the property " + c.name + "." + p.name, c.name + "." + p.name);
+  }
+  for (const SFunction& f : api.functions) {
+    if (f.plain) {
+      if (!described.Call("", f.name, f.described ? static_cast<int>(SplitTypes(f.arguments).size()) : -1))
+        lacks("", "the function " + f.name, f.name + "(...)");
+      continue;
+    }
+    for (const SOverload& o : f.overloads) call("", f.name, o, false, "", "the function " + f.name);
+  }
+  for (const SValue& v : api.values)
+    if (!described.Line(v.name)) lacks("", "the value " + v.name, v.name);
+
+  std::vector<std::string> problems;
+  if (requireEvery) problems = missing;
+  for (const SDocEntry* e : described.Unused())
+    problems.push_back(e->file + ": \"" + e->item +
+                       "\" describes nothing registered (a name that is gone or misspelled, or a count of arguments "
+                       "that no form of it takes)");
+  return problems;
 }
 
 }  // namespace scriptapi

@@ -12,6 +12,7 @@
 
 #include "script/FastMethods.h"
 #include "script/ScriptRegistry.h"
+#include "script/ScriptSignatures.h"
 
 namespace scriptapi {
 
@@ -19,34 +20,6 @@ namespace {
 
 using luabind::detail::class_rep;
 using luabind::detail::function_object;
-
-// Splits luabind's "result name(arg,arg)" at the name it was given; commas
-// inside brackets (template arguments) stay within their type.
-SOverload ParseSignature(const std::string& text, const std::string& name) {
-  SOverload o;
-  const std::string marker = " " + name + "(";
-  const std::size_t at = text.find(marker);
-  if (at == std::string::npos || text.empty() || text.back() != ')') {
-    o.result = text;
-    return o;
-  }
-  o.result = text.substr(0, at);
-  const std::string args = text.substr(at + marker.size(), text.size() - at - marker.size() - 1);
-  int depth = 0;
-  std::string current;
-  for (char c : args) {
-    if (c == '<' || c == '[' || c == '(') ++depth;
-    if (c == '>' || c == ']' || c == ')') --depth;
-    if (c == ',' && depth == 0) {
-      o.args.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) o.args.push_back(current);
-  return o;
-}
 
 // The overloads of the luabind function at `index`, in the order luabind tries them.
 std::vector<SOverload> Overloads(lua_State* L, int index, const std::string& name) {
@@ -56,7 +29,7 @@ std::vector<SOverload> Overloads(lua_State* L, int index, const std::string& nam
   lua_pop(L, 1);
   for (const function_object* f = slot ? *slot : nullptr; f != nullptr; f = f->next) {
     f->format_signature(L, name.c_str());
-    out.push_back(ParseSignature(lua_tostring(L, -1), name));
+    out.push_back(script::ParseSignature(lua_tostring(L, -1), name));
     lua_pop(L, 1);
   }
   return out;

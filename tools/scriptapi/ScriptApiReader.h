@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptSignatures.h"
+
 struct lua_State;
 
 namespace scriptapi {
 
 // One overload as luabind writes it: "float SetX(CEntity&,float)".
-struct SOverload {
-  std::string result;             // the C++ result type, as luabind names it
-  std::vector<std::string> args;  // the C++ argument types (a method's first is its object)
-};
+using SOverload = script::SSignature;
 
 struct SFunction {
   std::string name;

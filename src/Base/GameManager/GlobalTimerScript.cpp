@@ -12,6 +12,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "screens/ScreenEx.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Base/ScriptBindings.h"
@@ -86,6 +87,24 @@ void GTimerClear() {
 
 }  // namespace
 
+const script::SDoc kGlobalTimerDocs[] = {
+    {"Timer(functionName, delay, timer)",
+     "Calls the global function of that name (looked up then) after `delay` "
+     "seconds of the timer's time; nil `timer`: the current screen's timer (or the "
+     "global one, with a Warning row); a name that is no function then is an "
+     "Error row."},
+    {"TimerDoString(chunk, delay, timer)",
+     "Runs the Lua text after `delay` seconds of the timer's time; nil `timer` as "
+     "for `Timer`."},
+    {"GTimerDoString(chunk, delay)",
+     "Runs the Lua text after `delay` seconds on the global timer, which runs across "
+     "screens and levels."},
+    {"GTimerPause()", "Pauses the global timer: its waiting calls keep their time left."},
+    {"GTimerContinue()", "Resumes the global timer."},
+    {"GTimerPaused()", "True while the global timer is paused."},
+    {"GTimerClear()", "Drops every call waiting on the global timer."},
+};
+
 // With the game's script interface, after the class "Timer": the function
 // takes the global name, the class stays reachable through timer objects.
 void RegisterGlobalTimerFunctions(lua_State* L) {
@@ -98,4 +117,5 @@ void RegisterGlobalTimerFunctions(lua_State* L) {
       def("GTimerContinue", &GTimerContinue),
       def("GTimerPaused", &GTimerPaused),
       def("GTimerClear", &GTimerClear)];
+  script::Describe(kGlobalTimerDocs);
 }

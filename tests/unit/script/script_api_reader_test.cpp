@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "script/ScriptDocs.h"
 #include "script/ScriptRegistry.h"
 #include "tools/scriptapi/ScriptApiDoc.h"
 #include "tools/scriptapi/ScriptApiReader.h"
@@ -59,6 +60,30 @@ void RegisterProbes(lua_State* L) {
   lua_setglobal(L, "PROBE_SCALE");
 }
 
+// What the probes mean, as a binding file keeps it beside its registration.
+const script::SDoc kProbeDocs[] = {
+    {"ProbeBase", "A probe's base."},
+    {"ProbeBase:Count()", "One."},
+    {"ProbeBase:Rename(name)", "Renames nothing."},
+    {"ProbeThing", "A probe."},
+    {"ProbeThing(size)", "A probe of a size."},
+    {"ProbeThing:Scale(factor)", "The factor."},
+    {"ProbeThing:Scale(factor, other)", "The product."},
+    {"ProbeThing:Count()", "Two."},
+    {"ProbeThing:GetSize()", "Its width and height."},
+    {"ProbeThing:Parent()", "Always nil."},
+    {"ProbeThing.weight", "Its weight in grams."},
+    {"ProbeThing.id", "Its number."},
+    {"ProbeFind(name, thing)", "Finds nothing: false."},
+    {"ProbeRaw(name, count)", "A raw function."},
+    {"PROBE_TAG", "The probes' tag."},
+    {"PROBE_SCALE", "The probes' scale."},
+};
+
+std::vector<script::SDocEntry> ProbeDocs(std::vector<std::string>* errors = nullptr) {
+  return script::ReadDescriptions(kProbeDocs, sizeof kProbeDocs / sizeof kProbeDocs[0], "probes.cpp", errors);
+}
+
 class ScriptApiReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +104,7 @@ class ScriptApiReaderTest : public ::testing::Test {
   // The reference's lists written from the probes into a page of hand text.
   std::string Page(const scriptapi::SInterface& runner = {}) const {
     std::string error;
-    const std::string page = scriptapi::FillGeneratedParts(kPage, api, runner, error);
+    const std::string page = scriptapi::FillGeneratedParts(kPage, api, runner, ProbeDocs(), error);
     EXPECT_EQ("", error);
     return page;
   }
@@ -128,18 +153,19 @@ TEST_F(ScriptApiReaderTest, WritesTheListsInAScriptsTerms) {
   // One row per overload; a method's object is left out; values a binding
   // hands back through reference arguments are results; pointers may be nil.
   const char* rows[] = {
-      "### ProbeThing\n\nBased on [ProbeBase](#probebase): it has their methods too, except those listed here.\n",
-      "| `ProbeThing(...)` | number |\n",
-      "| `Scale` | number | number |\n",
-      "| `Scale` | number, number | number |\n",
-      "| `GetSize` |  | number, number |\n",
-      "| `Parent` |  | [ProbeBase](#probebase)? |\n",
-      "| `Rename` | string |  |\n",
-      "| `weight` | number | read, write |\n",
-      "| `id` | number | read |\n",
-      "| `ProbeFind` | string, [ProbeThing](#probething)? | boolean |\n",
-      "| `ProbeRaw` | string, number? | boolean |\n",
-      "| `PROBE_TAG` | string | \"tag\" |\n",
+      "### ProbeThing\n\nA probe.\n\nBased on [ProbeBase](#probebase): it has their methods too, except those listed "
+      "here.\n",
+      "| `ProbeThing(...)` | size: number | A probe of a size. |\n",
+      "| `Scale` | factor: number | number | The factor. |\n",
+      "| `Scale` | factor: number, other: number | number | The product. |\n",
+      "| `GetSize` |  | number, number | Its width and height. |\n",
+      "| `Parent` |  | [ProbeBase](#probebase)? | Always nil. |\n",
+      "| `Rename` | name: string |  | Renames nothing. |\n",
+      "| `weight` | number | read, write | Its weight in grams. |\n",
+      "| `id` | number | read | Its number. |\n",
+      "| `ProbeFind` | name: string, thing: [ProbeThing](#probething)? | boolean | Finds nothing: false. |\n",
+      "| `ProbeRaw` | name: string, count: number? | boolean | A raw function. |\n",
+      "| `PROBE_TAG` | string | \"tag\" | The probes' tag. |\n",
   };
   for (const char* row : rows) EXPECT_NE(std::string::npos, page.find(row)) << row << "\nin\n" << page;
   // "Rename" is listed under the base only.
@@ -147,11 +173,11 @@ TEST_F(ScriptApiReaderTest, WritesTheListsInAScriptsTerms) {
   // The hand text stays; what stood in a generated part goes.
   EXPECT_EQ(0u, page.find("hand text\n"));
   EXPECT_NE(std::string::npos, page.find("\nbetween\n"));
-  EXPECT_EQ(std::string::npos, page.find("old"));
+  EXPECT_EQ(std::string::npos, page.find("\nold\n"));
   EXPECT_EQ(page.size() - 4, page.rfind("end\n"));
   // Written again from the same registrations, the page does not change.
   std::string error;
-  EXPECT_EQ(page, scriptapi::FillGeneratedParts(page, api, {}, error));
+  EXPECT_EQ(page, scriptapi::FillGeneratedParts(page, api, {}, ProbeDocs(), error));
 }
 
 TEST_F(ScriptApiReaderTest, AMissingOrUnclosedPartIsAnErrorAndChangesNothing) {
@@ -169,7 +195,7 @@ TEST_F(ScriptApiReaderTest, AMissingOrUnclosedPartIsAnErrorAndChangesNothing) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_EQ(c.text, scriptapi::FillGeneratedParts(c.text, api, {}, error)) << c.what;
+    EXPECT_EQ(c.text, scriptapi::FillGeneratedParts(c.text, api, {}, ProbeDocs(), error)) << c.what;
     EXPECT_NE("", error) << c.what;
   }
 }
@@ -189,6 +215,76 @@ TEST_F(ScriptApiReaderTest, TheRunnersPartHoldsWhatItAddsOnly) {
   const std::string page = Page(added);
   const std::size_t runner = page.find("<!-- BEGIN GENERATED runner -->");
   EXPECT_NE(std::string::npos, page.find("| `ProbeExtra` | [ProbeThing](#probething) |", runner));
+}
+
+TEST_F(ScriptApiReaderTest, EveryItemIsDescribedAndEveryDescriptionNamesAnItem) {
+  std::vector<std::string> errors;
+  const std::vector<script::SDocEntry> complete = ProbeDocs(&errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptapi::CheckDescriptions(api, complete, true).empty());
+
+  // One item left out of the table at a time: the check names it, and how to describe it.
+  const struct {
+    const char* item;
+    const char* problem;
+  } dropped[] = {
+      {"ProbeThing", "the class ProbeThing has no description: add {\"ProbeThing\""},
+      {"ProbeThing(size)", "the constructor ProbeThing(...) (1 argument) has no description: add {\"ProbeThing(a1)\""},
+      {"ProbeThing:Scale(factor, other)",
+       "the method ProbeThing:Scale (2 arguments) has no description: add {\"ProbeThing:Scale(a1, a2)\", \"what it "
+       "does\"} to the table in probes.cpp"},
+      {"ProbeThing.weight", "the property ProbeThing.weight has no description"},
+      {"ProbeFind(name, thing)", "the function ProbeFind (2 arguments) has no description"},
+      {"ProbeRaw(name, count)", "the function ProbeRaw has no description"},
+      {"PROBE_SCALE", "the value PROBE_SCALE has no description"},
+  };
+  for (const auto& d : dropped) {
+    std::vector<script::SDocEntry> docs;
+    for (const script::SDocEntry& e : complete)
+      if (e.item != d.item) docs.push_back(e);
+    const std::vector<std::string> problems = scriptapi::CheckDescriptions(api, docs, true);
+    ASSERT_EQ(1u, problems.size()) << d.item;
+    EXPECT_EQ(0u, problems[0].find(d.problem)) << problems[0];
+    // Allowed while the descriptions are being written.
+    EXPECT_TRUE(scriptapi::CheckDescriptions(api, docs, false).empty()) << d.item;
+  }
+
+  // A description of nothing registered always fails: a misspelled name, a
+  // removed property, an argument count no form takes.
+  const script::SDoc stale[] = {{"ProbeThing:Scal(factor)", "Misspelled."},
+                                {"ProbeThing.height", "No such property."},
+                                {"ProbeFind(name)", "No form takes one argument."},
+                                {"ProbeGone", "No such class or value."}};
+  const std::vector<script::SDocEntry> withStale = script::ReadDescriptions(stale, 4, "stale.cpp", &errors, complete);
+  EXPECT_TRUE(errors.empty());
+  const std::vector<std::string> problems = scriptapi::CheckDescriptions(api, withStale, false);
+  ASSERT_EQ(4u, problems.size());
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ("stale.cpp: \"" + std::string(stale[i].item) +
+                  "\" describes nothing registered (a name that is gone or misspelled, or a count of arguments "
+                  "that no form of it takes)",
+              problems[i]);
+}
+
+TEST(ScriptDocs, ItemsThatCannotBeReadAreErrors) {
+  const script::SDoc bad[] = {
+      {"Thing:Do(a, b", "Not closed."},
+      {"Thing:Do(a, 2)", "A number as a name."},
+      {"Thing:Do", "A method without its list."},
+      {"Thing.x()", "A property with a list."},
+      {"Thing:Ok()", ""},
+      {"Thing:Two()", "Two\nlines."},
+      {"Thing:Bar()", "A | in a table."},
+      {"Thing:Ok(a)", "First."},
+      {"Thing:Ok(b)", "Twice for one count of arguments."},
+  };
+  std::vector<std::string> errors;
+  const std::vector<script::SDocEntry> read = script::ReadDescriptions(bad, 9, "bad.cpp", &errors);
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ("Thing:Ok(a)", read[0].item);
+  ASSERT_EQ(8u, errors.size());
+  EXPECT_EQ("bad.cpp: \"Thing:Do(a, b\": the argument list is not closed", errors[0]);
+  EXPECT_EQ("bad.cpp: \"Thing:Ok(b)\": described twice", errors[7]);
 }
 
 }  // namespace

@@ -1,0 +1,283 @@
+#include "script/ArgumentErrors.h"
+
+#include <set>
+#include <vector>
+
+#include <lua.hpp>
+#include <luabind/detail/call.hpp>
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/object_rep.hpp>
+#include <luabind/make_function.hpp>
+
+#include "script/ScriptDocs.h"
+#include "script/ScriptSignatures.h"
+
+namespace script {
+
+namespace {
+
+using luabind::detail::class_rep;
+using luabind::detail::function_object;
+
+const char kNoMatch[] = "No matching overload found, candidates:";
+const char kAmbiguous[] = "Ambiguous, candidates:";
+
+bool StartsWith(const char* s, const char* head) {
+  return std::string(s).compare(0, std::string(head).size(), head) == 0;
+}
+
+std::vector<const class_rep*> Classes(lua_State* L) {
+  std::vector<const class_rep*> out;
+  if (luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L))
+    for (const auto& entry : registry->get_classes())
+      if (entry.second && entry.second->get_class_type() == class_rep::cpp_class) out.push_back(entry.second);
+  return out;
+}
+
+const class_rep* ClassNamed(lua_State* L, const std::string& name) {
+  for (const class_rep* c : Classes(L))
+    if (name == c->name()) return c;
+  return nullptr;
+}
+
+bool Derives(const class_rep* c, const std::string& name) {
+  if (!c) return false;
+  if (name == c->name()) return true;
+  for (const class_rep* base : c->bases())
+    if (Derives(base, name)) return true;
+  return false;
+}
+
+// An argument as the script gave it.
+struct SGiven {
+  int type = LUA_TNONE;
+  const class_rep* crep = nullptr;  // a bound class's object
+  std::string shown;                // "number", "nil", "Sprite"
+};
+
+SGiven ReadGiven(lua_State* L, int index) {
+  SGiven g;
+  g.type = lua_type(L, index);
+  if (g.type == LUA_TUSERDATA)
+    if (luabind::detail::object_rep* o = luabind::detail::get_instance(L, index)) g.crep = o->crep();
+  g.shown = g.crep ? g.crep->name() : lua_typename(L, g.type);
+  return g;
+}
+
+// Where the table of `cls` holds the function at `fn`: as a method or
+// constructor ("__init"), or as a property's setter or getter. Returns the key.
+bool FindInClass(lua_State* L, const class_rep* cls, int fn, std::string& key, bool& property) {
+  cls->get_table(L);
+  const int table = lua_gettop(L);
+  bool found = false;
+  lua_pushnil(L);
+  while (!found && lua_next(L, table) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING) {
+      if (lua_rawequal(L, -1, fn)) {
+        found = true;
+        property = false;
+      } else if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == &luabind::detail::property_tag) {
+        for (int up = 1; up <= 2 && !found; ++up) {
+          lua_getupvalue(L, -1, up);
+          found = lua_rawequal(L, -1, fn) != 0;
+          lua_pop(L, 1);
+        }
+        property = found;
+      }
+      if (found) key = lua_tostring(L, -2);
+    }
+    lua_pop(L, 1);
+  }
+  lua_settop(L, table - 1);
+  return found;
+}
+
+// The most basic class, from `cls` up, whose table holds the same entry under
+// `key`: the class that bound it (luabind copies a base's entries into the
+// classes built on it).
+const class_rep* BindingClass(lua_State* L, const class_rep* cls, const std::string& key) {
+  cls->get_table(L);
+  lua_getfield(L, -1, key.c_str());
+  const int entry = lua_gettop(L);
+  const class_rep* owner = cls;
+  for (bool climbed = true; climbed;) {
+    climbed = false;
+    for (const class_rep* base : owner->bases()) {
+      if (!base) continue;
+      base->get_table(L);
+      lua_getfield(L, -1, key.c_str());
+      const bool same = lua_rawequal(L, -1, entry) != 0;
+      lua_pop(L, 2);
+      if (same) {
+        owner = base;
+        climbed = true;
+        break;
+      }
+    }
+  }
+  lua_pop(L, 2);
+  return owner;
+}
+
+std::string Expected(const SScriptType& t) {
+  const std::string article = (t.name.find_first_of("AEIOUaeiou") == 0) ? "an " : "a ";
+  return article + t.name + (t.maybeNil ? " or nil" : "");
+}
+
+// Whether a given argument fits a type as luabind converts it; unknown kinds fit.
+bool Fits(const SGiven& g, const SScriptType& t) {
+  if (t.name == "number") return g.type == LUA_TNUMBER;
+  if (t.name == "string") return g.type == LUA_TSTRING;
+  if (t.name == "boolean") return g.type == LUA_TBOOLEAN;
+  if (t.name == "table") return g.type == LUA_TTABLE;
+  if (t.isClass) return (t.maybeNil && g.type == LUA_TNIL) || Derives(g.crep, t.name);
+  return true;
+}
+
+struct SForm {
+  std::vector<SScriptType> args;
+  const SDocEntry* doc = nullptr;
+};
+
+std::string ShowForm(const std::string& call, const SForm& f) {
+  std::string out = call + "(";
+  for (std::size_t i = 0; i < f.args.size(); ++i) {
+    out += i ? ", " : "";
+    if (f.doc && i < f.doc->args.size()) out += f.doc->args[i] + ": ";
+    out += ShowScriptType(f.args[i]);
+  }
+  return out + ")";
+}
+
+std::string ArgumentName(const SForm& f, std::size_t i) {
+  return f.doc && i < f.doc->args.size() ? " (" + f.doc->args[i] + ")" : "";
+}
+
+std::string Counted(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
+
+}  // namespace
+
+std::string ArgumentErrorText(lua_State* L, int index, int level) {
+  const int top = lua_gettop(L);
+  index = index < 0 ? top + index + 1 : index;
+  const char* message = lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
+  if (!message || !(StartsWith(message, kNoMatch) || StartsWith(message, kAmbiguous))) return "";
+  const bool ambiguous = StartsWith(message, kAmbiguous);
+  lua_Debug ar;
+  if (!lua_getstack(L, level, &ar) || !lua_getinfo(L, "f", &ar)) return "";
+  const int fn = lua_gettop(L);
+  if (!luabind::detail::is_luabind_function(L, fn)) {
+    lua_settop(L, top);
+    return "";
+  }
+  // The arguments, where the failed call left them.
+  std::vector<SGiven> given;
+  for (int n = 1; lua_getlocal(L, &ar, n) != nullptr; ++n) {
+    given.push_back(ReadGiven(L, -1));
+    lua_pop(L, 1);
+  }
+  lua_getupvalue(L, fn, 1);
+  auto* slot = static_cast<function_object**>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  const function_object* overloads = slot ? *slot : nullptr;
+  if (!overloads) {
+    lua_settop(L, top);
+    return "";
+  }
+
+  // What was called: a method, a property, a constructor or a global function.
+  std::string key = overloads->name;
+  std::string owner;  // the class that bound it
+  bool property = false, constructor = false, method = false, selfGiven = false;
+  if (!given.empty() && given[0].crep && FindInClass(L, given[0].crep, fn, key, property)) {
+    owner = BindingClass(L, given[0].crep, key)->name();
+    constructor = key == "__init";
+    method = !constructor;
+    selfGiven = true;
+  }
+  const std::set<std::string> classes = [&] {
+    std::set<std::string> names;
+    for (const class_rep* c : Classes(L)) names.insert(c->name());
+    return names;
+  }();
+  std::vector<SSignature> signatures;
+  for (const function_object* f = overloads; f != nullptr; f = f->next) {
+    f->format_signature(L, key.c_str());
+    signatures.push_back(ParseSignature(lua_tostring(L, -1), key));
+    lua_pop(L, 1);
+  }
+  if (!selfGiven) {
+    // Not called on an object of its class: a method called with a dot, on
+    // nil or on another object, or a global function.
+    for (const SSignature& s : signatures) {
+      if (s.args.empty()) continue;
+      const SScriptType first = ReadScriptType(s.args[0], classes);
+      const class_rep* cls = first.isClass ? ClassNamed(L, first.name) : nullptr;
+      std::string found;
+      if (cls && FindInClass(L, cls, fn, found, property) && found != "__init") {
+        key = found;
+        owner = BindingClass(L, cls, key)->name();
+        method = true;
+        break;
+      }
+    }
+  }
+  lua_settop(L, top);
+
+  const std::string call = constructor ? owner : method ? owner + ":" + key : property ? owner + "." + key : key;
+  if (method && !selfGiven) {
+    return call + ": no " + owner + " to call it on (call it with a colon: object:" + key + "(...)), got " +
+           (given.empty() ? std::string("no argument") : given[0].shown);
+  }
+  if (property) {
+    SScriptType t;
+    for (const SSignature& s : signatures)
+      if (s.args.size() == 2) t = ReadScriptType(s.args[1], classes);
+    const std::string got = given.size() > 1 ? given[1].shown : "nothing";
+    return owner + "." + key + " must be " + (t.name.empty() ? std::string("another value") : Expected(t)) + ", got " +
+           got;
+  }
+
+  const bool skipFirst = method || constructor;
+  const std::vector<SGiven> args(given.begin() + (skipFirst && !given.empty() ? 1 : 0), given.end());
+  std::vector<SForm> forms;
+  for (const SSignature& s : signatures) {
+    SForm f;
+    f.args = ScriptArguments(s, skipFirst, classes);
+    f.doc = FindDescription(method ? owner : "", constructor ? owner : key, static_cast<int>(f.args.size()));
+    forms.push_back(f);
+  }
+  std::string givenList;
+  for (std::size_t i = 0; i < args.size(); ++i) givenList += (i ? ", " : "") + args[i].shown;
+
+  if (forms.size() == 1 && !ambiguous) {
+    const SForm& f = forms.front();
+    const std::string form = ShowForm(call, f);
+    if (args.size() != f.args.size())
+      return call + ": takes " + Counted(f.args.size()) + ", got " + std::to_string(args.size()) +
+             (args.empty() ? "" : " (" + givenList + ")") + "; it takes " + form;
+    for (std::size_t i = 0; i < args.size(); ++i)
+      if (!Fits(args[i], f.args[i]))
+        return call + ": argument " + std::to_string(i + 1) + ArgumentName(f, i) + " must be " + Expected(f.args[i]) +
+               ", got " + args[i].shown + "; it takes " + form;
+  }
+  std::string out = call + ": " +
+                    (ambiguous ? "the arguments (" + givenList + ") fit more than one of its forms"
+                               : "no form of it takes (" + givenList + ")") +
+                    "; its forms:";
+  for (const SForm& f : forms) out += "\n  " + ShowForm(call, f);
+  return out;
+}
+
+int ArgumentErrorHandler(lua_State* L) {
+  const std::string text = ArgumentErrorText(L, 1);
+  if (!text.empty()) {
+    lua_pushlstring(L, text.data(), text.size());
+    lua_replace(L, 1);
+  }
+  lua_settop(L, 1);
+  return 1;
+}
+
+}  // namespace script

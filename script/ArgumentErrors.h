@@ -1,0 +1,31 @@
+#pragma once
+// The error of a call whose arguments match none of a bound function's forms,
+// in a script's terms. luabind says it with C++ signatures ("No matching
+// overload found, candidates: CGameObject* CreateObject(CPlayField&,...)");
+// the script host's message handler rewrites it, with the argument names kept
+// beside the registrations (script/ScriptDocs.h), as
+//
+//   CPlayField:CreateObject: argument 3 (x) must be a number, got string;
+//   it takes CPlayField:CreateObject(name: string, picture: CAnimation?, x: number, ...)
+//
+// or, for a name with several forms, the types given and every form. The fast
+// methods (script/FastMethods.h) say the same in their own words.
+
+#include <string>
+
+struct lua_State;
+
+namespace script {
+
+// When the error value at `index` is luabind's "No matching overload" (or
+// "Ambiguous") message for the function running at stack level `level` (1 in a
+// message handler: the function that raised the error), returns the message
+// in a script's terms; otherwise an empty string. Reads the call's arguments
+// where they still lie (a message handler runs before the stack unwinds).
+std::string ArgumentErrorText(lua_State* L, int index, int level = 1);
+
+// A message handler for lua_pcall that only does that: its result is the
+// error value, in a script's terms when it is such a message.
+int ArgumentErrorHandler(lua_State* L);
+
+}  // namespace script
