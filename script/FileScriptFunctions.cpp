@@ -8,6 +8,7 @@
 
 #include "platform/files/FilePath.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptDocs.h"
 
 namespace {
 
@@ -31,6 +32,30 @@ void ListErase(StringList& list, int index) {
   list.erase(list.begin() + index);
 }
 
+// File names may use backslashes or slashes and any letter case (the game
+// folder's names are found however they are written).
+const script::SDoc kFileDocs[] = {
+    {"vector_string",
+     "A list of strings (from `ParseDirectory`, `ExplodeString`, the preloader's `ParseFolder`), "
+     "numbered from 0."},
+    {"vector_string()", "An empty list."},
+    {"vector_string:push_back(text)", "Adds a string at the end."},
+    {"vector_string:get(index)", "The string at the index, from 0 to size() - 1; another index is an error."},
+    {"vector_string:size()", "The number of strings."},
+    {"vector_string:erase(index)", "Removes the string at the index; another index is an error."},
+    {"ExtractFileExtention(path)", "The extension of the last name in the path, without its dot; \"\" for none."},
+    {"ExtractFileName(path)", "The last name in the path without its extension."},
+    {"ExtractFilePath(path)", "The folder part of the path, with '/' and no '/' at the end."},
+    {"IsFileExists(path)", "True when a file or folder of that name exists."},
+    {"IsDirectory(path)", "True when a folder of that name exists."},
+    {"ParseDirectory(folder)",
+     "The files directly in the folder, each as the folder, a backslash and the file's name; "
+     "empty for a missing folder."},
+    {"ExplodeString(separators, text)",
+     "The text cut at any of the separator characters; empty pieces are dropped "
+     "but the last piece is always there."},
+};
+
 }  // namespace
 
 void RegisterFileFunctions(lua_State* L) {
@@ -49,4 +74,5 @@ void RegisterFileFunctions(lua_State* L) {
       def("IsDirectory", &IsDirectory),
       def("ParseDirectory", &ParseDirectory),
       def("ExplodeString", &ExplodeString)];
+  script::Describe(kFileDocs);
 }

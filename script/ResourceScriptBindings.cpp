@@ -12,6 +12,7 @@
 #include "platform/resources/ResourcePreloadManager.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 namespace {
@@ -22,6 +23,24 @@ bool HasString(const std::string& key) { return TextTable::Instance().HasString(
 
 void Fire(luxParticleSystem& ps) { ps.Fire(); }
 void Stop(luxParticleSystem& ps, bool kill) { ps.Stop(kill); }
+
+const script::SDoc kParticleAndTextDocs[] = {
+    {"luxParticleSystemInfo", "A particle system's settings, as its .psi file holds them."},
+    {"luxParticleSystemInfo.fDirection", "The direction of emission in radians: 0 upwards, growing clockwise."},
+    {"luxParticleSystem", "A particle system: up to 500 particles emitted from a point and drawn with one sprite."},
+    {"luxParticleSystem:Fire()", "Starts emitting (for its lifetime, or without end)."},
+    {"luxParticleSystem:Stop(kill)",
+     "Stops emitting; with kill true the living particles go at once, else they fly "
+     "on until they die."},
+    {"luxParticleSystem.info", "Its settings (`luxParticleSystemInfo`), not a copy: changing them changes the system."},
+    {"SetStringTable(file)",
+     "Loads the text table from a file: \"[LUXSTRINGTABLE]\" entries (name = \"text\"), or a "
+     "\".csv\" file of key;text rows; replaces the texts loaded before."},
+    {"GetString(key)",
+     "The text of the key in the text table; a key it lacks gives \"$ NO STRING $\" followed by the "
+     "key (no log row)."},
+    {"HasString(key)", "True when the text table has the key."},
+};
 
 void RegisterParticlesAndTexts(lua_State* L) {
   using namespace luabind;
@@ -37,6 +56,7 @@ void RegisterParticlesAndTexts(lua_State* L) {
       def("SetStringTable", &SetStringTable),
       def("GetString", &GetString),
       def("HasString", &HasString)];
+  script::Describe(kParticleAndTextDocs);
 }
 
 // --- The background preloader ---
@@ -49,6 +69,35 @@ bool IsPreloadManagerEnabled() { return true; }
 void PublishPreloader(CResourcePreloadManager* preloader) {
   CScriptHost::Instance().SetGlobal("GResourcePreloadManager", preloader);
 }
+
+const script::SDoc kPreloaderDocs[] = {
+    {"CResourcePreloadManager",
+     "The background texture loader (the global `GResourcePreloadManager`): while a level "
+     "runs, it loads the pictures of the level's folder group ahead of use when the frame "
+     "rate allows."},
+    {"CResourcePreloadManager:PreloadTextures(group, files)",
+     "Records a group of picture files (a `vector_string`) "
+     "under a name; a group of that name is renewed instead."},
+    {"CResourcePreloadManager:ParseFolder(folder)",
+     "The pictures under the folder and its subfolders small enough to "
+     "preload (png, jpg and dds below their size limits)."},
+    {"CResourcePreloadManager:SetMaxSizePNG(bytes)", "The largest PNG file it preloads (500000 bytes by default)."},
+    {"CResourcePreloadManager:SetMaxSizeJPG(bytes)", "The largest JPEG file it preloads (300000 bytes by default)."},
+    {"CResourcePreloadManager:SetMaxSizeDDS(bytes)", "The largest DDS file it preloads (2000000 bytes by default)."},
+    {"CResourcePreloadManager:SetThreadResourceLoadDelay(seconds)",
+     "Waits that many seconds before the next load "
+     "(a level's start sets 3 again)."},
+    {"CResourcePreloadManager:SetFPSThrashold(fps)",
+     "Loads only while the average frame rate is above this (40 by "
+     "default) and the last one at least 5 more."},
+    {"CResourcePreloadManager:SetDistanceToPurge(levels)",
+     "Groups not asked for during this many level starts give "
+     "their textures back (4 by default, at least 1)."},
+    {"CResourcePreloadManager:SetFPSBufferSize(frames)",
+     "How many frames the average frame rate is taken over (10 by "
+     "default; 0 loads whatever the rate)."},
+    {"IsPreloadManagerEnabled()", "Always true."},
+};
 
 void RegisterPreloader(lua_State* L) {
   using namespace luabind;
@@ -64,6 +113,7 @@ void RegisterPreloader(lua_State* L) {
           .def("SetDistanceToPurge", &CResourcePreloadManager::SetDistanceToPurge)
           .def("SetFPSBufferSize", &CResourcePreloadManager::SetFPSBufferSize),
       def("IsPreloadManagerEnabled", &IsPreloadManagerEnabled)];
+  script::Describe(kPreloaderDocs);
   // A preloader made before the scripts' first use is published now, one made
   // later when it is made.
   if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) PublishPreloader(preloader);

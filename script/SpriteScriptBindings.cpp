@@ -13,6 +13,7 @@
 #include "platform/files/TextConvert.h"
 #include "script/FastMethods.h"
 #include "script/ScriptBindings.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
@@ -50,6 +51,75 @@ void AnimSetTexture(luxAnimation& a, double number) {
   a.SetTexture(texture);
 }
 double AnimGetTexture(const luxAnimation& a) { return script::NumberFromTexture(a.GetTexture()); }
+
+// Blend bits and colours as scripts pass them.
+const script::SDoc kSpriteDocs[] = {
+    {"spr",
+     "A picture: a rectangle of a texture with a hot spot, corner colours, flips and an optional mask texture; "
+     "scripts get them from entities and resources."},
+    {"spr:SetFlip(flipX, flipY, flipHotSpot)",
+     "Mirrors the picture left-right and/or top-bottom; flipHotSpot "
+     "mirrors its hot spot with it (the mask does not flip)."},
+    {"spr:SetColor(color)",
+     "Sets the four corner colours from a colour string \"0xAARRGGBB\" (a text without 0x is "
+     "a decimal number)."},
+    {"spr:GetColor(corner)",
+     "The colour of a corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left) as a "
+     "number 0xAARRGGBB; another index gives 0 and a Warning row."},
+    {"spr:GetWidth()", "Its width in pixels (of one frame for an animation)."},
+    {"spr:GetHeight()", "Its height in pixels."},
+    {"spr:SetMaskHotSpot(x, y)",
+     "The point of the mask, in its pixels, that lies at the picture's top-left corner "
+     "(reset by a new mask)."},
+    {"spr:SetMaskOffset(x, y)", "Moves the mask by (x, y) pixels against the picture (reset by a new mask)."},
+    {"spr:GetMaskOffset()", "The mask's offset: x, y."},
+    {"spr:SetMaskScale(x, y)", "Scales the mask's offset (1, 1 by default)."},
+    {"spr:GetMaskScale()", "The mask scale: x, y."},
+    {"spr:SetClampMode(clamp)",
+     "true (the default): texture coordinates stop at the texture's edges; false: it "
+     "repeats."},
+    {"spr:GetClampMode()", "True when texture coordinates stop at the texture's edges."},
+    {"Animation",
+     "A picture whose frames, equally sized cells of one texture, play at a speed: once, in a loop, "
+     "backwards or ping-pong (a resource script Animation, an entity's picture)."},
+    {"Animation:Play()", "Plays from the first frame (the last when backwards)."},
+    {"Animation:Stop()", "Stops on the current frame."},
+    {"Animation:Resume()", "Plays on from the current frame."},
+    {"Animation:IsPlaying()", "True while it plays."},
+    {"Animation:GetFrame()", "The frame shown, from 0."},
+    {"Animation:SetFrame(frame)", "Shows a frame, from 0 (taken modulo the frame count)."},
+    {"Animation:GetFrames()", "The number of frames."},
+    {"Animation:SetFrames(count)", "Sets the number of frames."},
+    {"Animation:Rewind(toLast)", "Shows the last frame (true) or the first (false)."},
+    {"Animation:SetOrigWidth(width)", "The texture width in pixels over which the frames are laid out in rows."},
+    {"Animation:SetMode(mode)",
+     "How it plays, a sum of bits: 1 backwards, 2 ping-pong, 4 loop (4, forwards looping, "
+     "is the default); goes back to the first frame (last when backwards)."},
+    {"Animation:GetMode()", "Its mode bits (1 backwards, 2 ping-pong, 4 loop)."},
+    {"Animation:SetHotSpot(x, y)",
+     "The point of a frame, in pixels from its top-left corner, that lies at the "
+     "drawing position."},
+    {"Animation:GetHotX()", "Its hot spot's x."},
+    {"Animation:GetHotY()", "Its hot spot's y."},
+    {"Animation:SetBlendMode(mode)",
+     "Blend bits: 1 colour added (else multiplied), 2 alpha blending (else additive), "
+     "4 depth written; 2 is the default."},
+    {"Animation:GetBlendMode()", "Its blend bits."},
+    {"Animation:SetSpeed(fps)", "Sets its speed in frames per second."},
+    {"Animation:GetSpeed()", "Its speed in frames per second."},
+    {"Animation:SetVertexColor(color, corner)",
+     "Sets one corner's colour (0 top-left to 3 bottom-left, -1 all four) "
+     "from a colour string; another index: a Warning row."},
+    {"Animation:GetColorStr()", "The top-left corner's colour as \"0xAARRGGBB\" (upper-case)."},
+    {"Animation:ChangeTextureRect(dx, dy)",
+     "Scrolls the shown part of the texture by (dx, dy) texels, wrapping round "
+     "the texture."},
+    {"Animation:SetTextureRect(x, y, w, h)", "Sets the first frame's rectangle in the texture, in texels."},
+    {"Animation:SetTexture(texture)",
+     "Draws another texture, a number from `GetTexture` (0 none); a number that is no "
+     "live texture is an error."},
+    {"Animation:GetTexture()", "The number of the texture it draws; 0 for none."},
+};
 
 }  // namespace
 
@@ -95,6 +165,7 @@ void RegisterSpriteBindings(lua_State* L) {
           .def("SetTextureRect", &luxAnimation::SetTextureRect)
           .def("SetTexture", &AnimSetTexture)
           .def("GetTexture", &AnimGetTexture)];
+  script::Describe(kSpriteDocs);
   // Frame changes are per-frame script work (see script/FastMethods.h).
   script::UseFastMethods<luxAnimation>({FAST_METHOD(luxAnimation, SetFrame), FAST_METHOD(luxAnimation, GetFrame)});
 }

@@ -599,27 +599,26 @@ const script::SDoc kUtilityDocs[] = {
     {"ToolInfo", "A tool found by `ParseToolsDirectory`: its name and the paths of its icons."},
     {"ToolInfo()", "Makes an empty tool record."},
     {"ToolInfo.toolName", "The tool folder's name without its extension."},
-    {"ToolInfo.toolInvPath", "The path of its inventory icon (the file named InvIcon, or the name given)."},
-    {"ToolInfo.toolWindowPath", "The path of its window icon (the file named WndIcon, or the name given)."},
+    {"ToolInfo.toolInvPath", "The path of its inventory icon (a file whose name ends with InvIcon, or the key given)."},
+    {"ToolInfo.toolWindowPath", "The path of its window icon (a file whose name ends with WndIcon, or the key given)."},
     {"vector_tool_info", "The list of tools that `ParseToolsDirectory` returns."},
     {"vector_tool_info:get(index)",
-     "A copy of the tool at the index, from 0 to size() - 1; another index is an error."},
+     "The script's own copy of the tool at the index, from 0 to size() - 1; another index is an error."},
     {"vector_tool_info:size()", "The number of tools."},
     {"MakePositionKeysBySpline(effector, start, startControl, finish, finishControl, steps, duration, startTime)",
      "Sets x and y keys (tracks 1 and 2) that move the target along a curve from `start` (leaving towards "
      "`startControl`) to `finish` (arriving from `finishControl`): steps + 1 keys from startTime to startTime + "
      "duration seconds; a negative step count is an error."},
     {"TestSpritePoint(sprite, x, y)",
-     "True when the picture is opaque at (x, y) pixels from its hot spot, as it is "
-     "drawn (flips included); false outside it or for a picture without an alpha "
-     "copy."},
+     "True when the picture is opaque at (x, y) pixels from its hot spot, as it is drawn (flips included); false "
+     "outside it or for a picture without an alpha copy."},
+    {"TestSpritePoint(sprite, point)", "The same test with the point as a `Vector`."},
     {"ParseToolsDirectory(folder)",
-     "The tools of a folder: each subfolder holding an InvIcon and a WndIcon picture "
-     "(any extension and letter case) is one tool; read once, later calls give the same "
-     "list; a folder that cannot be read is an error."},
-    {"ParseToolsDirectory(folder, inventoryIcon, windowIcon)",
-     "As `ParseToolsDirectory(folder)`, with the inventory and "
-     "window icons' file names given."},
+     "The tools of a folder: each subfolder holding an inventory and a window icon (files whose names without "
+     "extension end with InvIcon and WndIcon, any letter case) is one tool; made once per folder name, later calls "
+     "give the same list; a folder that cannot be read is an error."},
+    {"ParseToolsDirectory(folder, inventoryKey, windowKey)",
+     "As `ParseToolsDirectory(folder)`, with the endings of the inventory and window icons' names given."},
 };
 
 void RegisterScriptUtilities(lua_State* L) {
@@ -662,8 +661,7 @@ const script::SDoc kGeometryDocs[] = {
     {"Vector.y", "Its y component."},
     {"Vector:Length()", "Its length, the square root of x² + y²."},
     {"Vector:Rotate(angle)",
-     "Turns the vector itself by `angle` radians (clockwise on the screen) and returns a copy "
-     "of the result."},
+     "Turns the vector itself by `angle` radians (clockwise on the screen) and returns it (not a copy)."},
     {"Vector:Angle()", "Its direction in radians, atan2(y, x)."},
     {"Vector:Angle(other)", "The signed angle in radians from this vector to `other`; with nil its own direction."},
     {"Vector:__unm()", "The vector pointing the other way."},

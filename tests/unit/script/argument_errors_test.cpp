@@ -63,7 +63,7 @@ TEST_F(ArgumentErrors, SaidWithTheCallTheArgumentNamesAndWhatWasGiven) {
        "SetFocusTo: argument 1 (entity) must be a CEntity or nil, got Vector; it takes SetFocusTo(entity: CEntity?)"},
       {"ParseToolsDirectory(1, 2)",
        "ParseToolsDirectory: no form of it takes (number, number); its forms:\n"
-       "  ParseToolsDirectory(folder: string, inventoryIcon: string, windowIcon: string)\n"
+       "  ParseToolsDirectory(folder: string, inventoryKey: string, windowKey: string)\n"
        "  ParseToolsDirectory(folder: string)"},
       // Constructors and properties.
       {"local v = Vector('a')",
