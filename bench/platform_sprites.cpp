@@ -15,6 +15,7 @@
 //       Loads every FILE as a texture and frees it, ROUNDS times. Prints
 //       "load-ms M": the median time of a round (all the files).
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,11 @@
 #include "platform/drawing/luxSprite.h"
 
 namespace {
+
+// A signal to end (SIGTERM, as bench/frame_timeline.py sends): the frames end and
+// those measured are printed. (The platform's own handling turns it into a quit
+// event that only the engine's loop reads.)
+volatile std::sig_atomic_t gEnd = 0;
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -41,7 +47,8 @@ int Sprites(LUX* lux, int count, int size, int frames, int warmup, const char* p
   sprite.SetHotSpot(size / 2.0f, size / 2.0f);
   std::vector<bench::MovingSprite> sprites = bench::MakeSprites(count, size);
   bench::FrameRecorder recorder(warmup, frames);
-  for (int f = 0; f < warmup + frames; ++f) {
+  std::signal(SIGTERM, [](int) { gEnd = 1; });
+  for (int f = 0; f < warmup + frames && !gEnd; ++f) {
     bench::Move(sprites, size);
     lux->Gfx_BeginScene(nullptr);
     lux->Gfx_ClearScreen(0xFF000000u);
