@@ -1147,6 +1147,8 @@ void GlBackend::Present() {
   // up with the swap, so the fence makes no one wait; a device that queues frames
   // is waited for when it holds too many.
   FenceFrame();
+  // The GL thread has caught up with the swap: the fences of the sets copied from
+  // in the frame are made here without a wait.
   for (auto& e : mStreamed)
     for (StreamSet& set : e.second.sets) ReleaseStreamFence(false, set);
   WarmNextProgram();
@@ -1197,8 +1199,13 @@ bool GlBackend::IsSoftwareRasterizer(const std::string& name) {
   return false;
 }
 
-// Takes in a set's fence when it has passed; wait: waits for it.
+// Takes in a set's fence when it has passed (made first if its copy has none
+// yet); wait: waits for it.
 void GlBackend::ReleaseStreamFence(bool wait, StreamSet& set) {
+  if (set.copied) {
+    set.copied = false;
+    set.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
   if (!set.fence) return;
   GLsync sync = static_cast<GLsync>(set.fence);
   GLenum state = glClientWaitSync(sync, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
@@ -1212,6 +1219,7 @@ void GlBackend::ReleaseStreamed(StreamedTexture& t) {
   for (StreamSet& set : t.sets) {
     if (set.fence) glDeleteSync(static_cast<GLsync>(set.fence));
     set.fence = nullptr;
+    set.copied = false;
     glDeleteTextures(3, set.planes);
     for (unsigned& p : set.planes) p = 0;
   }
@@ -1327,7 +1335,7 @@ void GlBackend::UnmapTextureWrite(GpuTexture tex) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.writeW, t.writeH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                   reinterpret_cast<const void*>(static_cast<size_t>(s) * t.setBytes));
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  t.sets[s].fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  t.sets[s].copied = true;  // fenced at the present (see StreamSet)
   if (mMipmapped.count(tex)) glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
@@ -1405,7 +1413,7 @@ bool GlBackend::ConvertVideoPicture(GpuTexture target, const luxVideoPicture& p)
   luxQuadVertex quad[4];
   WholeViewportQuad(quad, 0xFFFFFFFFu);
   glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, Stream(quad, 4));
-  if (v.mapped) set.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (v.mapped) set.copied = true;  // fenced at the present (see StreamSet)
   if (mStencilTest) glEnable(GL_STENCIL_TEST);
   if (mDepthTest) glEnable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);

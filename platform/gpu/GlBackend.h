@@ -263,10 +263,18 @@ class GlBackend final : public IGpuBackend {
   // device copies it into the texture from there, so Mesa's GL thread takes it
   // without catching up. A set is written again only once the fence after its
   // last copy has passed (the presents take in the passed fences), so neither
-  // the driver's thread nor the rasterizer is waited for.
+  // the driver's thread nor the rasterizer is waited for. The fence is made at
+  // the next present, after the swap, not after the copy: making a fence makes
+  // Mesa's GL thread catch up, and that thread, copying into a texture that the
+  // frame before draws, first waits until the rasterizer has drawn that frame (a
+  // video's frame is written in the game's update, before the frame before is
+  // shown: the update waited there for most of a frame). A set is used again in
+  // the same frame only when its texture is written twice in it: then the fence
+  // is made at once and waited for.
   struct StreamSet {
     unsigned planes[3] = {0, 0, 0};
     void* fence = nullptr;
+    bool copied = false;  // copied from since the last present, its fence not made yet
   };
   struct StreamedTexture {
     unsigned fb = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <memory>
@@ -281,6 +282,60 @@ TEST_F(VideoGpuTest, FramesWrittenForTheDeviceToCopyReachTheTexture) {
     EXPECT_EQ(p[0], 7);
     r->FreeTexture(t);
   }
+}
+
+// A frame written in the game's update (a video's frame) makes no fence until the
+// next present: a fence made there makes a threaded driver (Mesa's GL thread)
+// catch up, and that thread, copying into a texture the frame before draws, waits
+// until that frame is drawn. The fence after the copy is made at the present.
+namespace fences {
+int gMade = 0;
+GLsync (*gReal)(GLenum, GLbitfield) = nullptr;
+GLsync Counted(GLenum condition, GLbitfield flags) {
+  ++gMade;
+  return gReal(condition, flags);
+}
+}  // namespace fences
+
+TEST_F(VideoGpuTest, AFrameWrittenBeforeThePresentIsFencedAtThePresent) {
+  sGl.backend->ConfigureStream(true);
+  luxTexture* t = r->CreateTexture(20, 10);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  r->ClearScreen(0xFF000000u);
+  r->EndScene();
+  r->SubmitFrame();
+  ASSERT_TRUE(r->PresentPending());  // its fence: the driver's entry is resolved
+  fences::gReal = epoxy_glFenceSync;
+  epoxy_glFenceSync = &fences::Counted;
+  for (uint32_t frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    fences::gMade = 0;
+    int pitch = 0;
+    uint32_t* px = r->BeginFrameWrite(t, 20, 10, &pitch);
+    ASSERT_NE(px, nullptr);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 20; ++x) px[y * pitch + x] = 0xFF000000u | (frame << 16) | (y << 8) | x;
+    r->EndFrameWrite(t);
+    EXPECT_EQ(fences::gMade, 0);
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    r->ClearScreen(0xFF000000u);
+    r->SetTextureFilter(false);
+    r->DrawQuad(testsupport::QuadRecord(0, 0, 20, 10, 0xFFFFFFFFu, t));
+    r->EndScene();
+    r->SubmitFrame();
+    std::vector<uint8_t> screen;
+    int w = 0, h = 0;
+    ASSERT_TRUE(r->ReadBackBuffer(screen, w, h));
+    const uint8_t* p = &screen[(static_cast<size_t>(4) * w + 7) * 4];
+    EXPECT_EQ(p[2], frame);
+    EXPECT_EQ(p[1], 4);
+    EXPECT_EQ(p[0], 7);
+    ASSERT_TRUE(r->PresentPending());
+    EXPECT_GE(fences::gMade, 2);  // the frame's, and the copy's
+  }
+  epoxy_glFenceSync = fences::gReal;
+  r->FreeTexture(t);
 }
 
 TEST(VideoDevice, SoftwareRasterizersLeaveTheConversionToTheCpu) {
