@@ -61,7 +61,7 @@ struct Vertex {
 GLuint TexturedProgram(int screenW, int screenH);
 // Compiles and links a vertex and a fragment shader; 0 on failure.
 GLuint LinkProgram(const char* vertex, const char* fragment);
-// A texture of 32-bit ARGB pixels, linear, clamped.
+// A texture of 32-bit ARGB pixels (undefined where argb is null), linear, clamped.
 GLuint MakeTexture(int w, int h, const uint32_t* argb);
 
 // The vertices of a frame's quads, streamed to GL in one of three ways: a buffer
