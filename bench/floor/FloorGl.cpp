@@ -35,8 +35,8 @@ void LargePageHeap() {
 #if defined(MADV_HUGEPAGE)
   std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string modes;
-  if (!std::getline(in, modes) || (modes.find("[always]") == std::string::npos &&
-                                   modes.find("[madvise]") == std::string::npos))
+  if (!std::getline(in, modes) ||
+      (modes.find("[always]") == std::string::npos && modes.find("[madvise]") == std::string::npos))
     return;
   const std::uintptr_t page = 2u << 20, bytes = 28u << 20;
   void* block = std::malloc(bytes + page);

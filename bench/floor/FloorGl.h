@@ -27,8 +27,8 @@ struct Options {
   // --large-pages (with --heap): the start's heap in large pages where the system
   // offers them, their pages made on a thread of their own while the window opens
   bool largePages = false;
-  bool canvas = false;    // --canvas (scene): drawn into a texture of the logical size, scaled into the window once
-  int shotFrame = -1;     // --shot N FILE: frame N (counted from 0) is written to FILE (BMP), to compare pictures
+  bool canvas = false;  // --canvas (scene): drawn into a texture of the logical size, scaled into the window once
+  int shotFrame = -1;   // --shot N FILE: frame N (counted from 0) is written to FILE (BMP), to compare pictures
   std::string shotFile;
 };
 

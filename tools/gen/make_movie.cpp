@@ -94,7 +94,7 @@ void Fill(TheoraOut& t, int frame, int frames) {
         // Flat colour bars over a grey ramp, a white box sliding across the bars:
         // little changes from one frame to the next.
         static const int kBars[8][3] = {{180, 128, 128}, {168, 44, 136}, {145, 147, 44}, {133, 63, 52},
-                                        {63, 193, 204}, {51, 109, 212}, {28, 212, 120}, {16, 128, 128}};
+                                        {63, 193, 204},  {51, 109, 212}, {28, 212, 120}, {16, 128, 128}};
         if (yy < ph * 3 / 4) {
           const int* bar = kBars[std::min(7, xx * 8 / std::max(1, pw))];
           Y = bar[0], Cb = bar[1], Cr = bar[2];
@@ -212,9 +212,10 @@ void EncodeFrame(TheoraOut& t, int n, int frames, std::FILE* f) {
 int main(int argc, char** argv) {
   Options o;
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
-                 "       [--pattern frames|green|alpha|intro|detail|testcard|orb] [--serial S] [--second S] [--vorbis S]\n");
+    std::fprintf(
+        stderr,
+        "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
+        "       [--pattern frames|green|alpha|intro|detail|testcard|orb] [--serial S] [--second S] [--vorbis S]\n");
     return 2;
   }
   o.out = argv[1];
