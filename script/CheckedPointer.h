@@ -21,6 +21,7 @@
 // Every binding translation unit must include this header before it binds or
 // pushes such pointers, so that all of them use the same (checked) conversion.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -168,6 +169,26 @@ class checked_ref_holder : public checked_holder_base {
   Orrery::ScriptRef<T>& Typed() const { return *std::launder(reinterpret_cast<Orrery::ScriptRef<T>*>(mRef)); }
 };
 
+// Pushes a new script object of the bound class cls holding the checked
+// reference ref in the small holder (the object's most derived class is
+// dynamicId, dynamicOffset bytes from the pointer; classIsDynamic: cls is that
+// class). The caller has checked that the holder fits.
+template <class T>
+void push_checked_instance(lua_State* L, class_rep* cls, const Orrery::ScriptRef<T>& ref, class_id dynamicId,
+                           std::ptrdiff_t dynamicOffset, bool classIsDynamic) {
+  using holder = checked_ref_holder<T>;
+  static_assert(sizeof(holder) <= 32, "fits the space inside a script object");
+  object_rep* instance = push_new_instance(L, cls);
+  void* storage = instance->allocate(sizeof(holder));
+  holder* made =
+      new (storage) holder(ref, static_cast<uint32_t>(dynamicId), static_cast<int16_t>(dynamicOffset), classIsDynamic);
+  instance->set_instance(made);
+  // The fast methods find the holder at the start of the script object (where
+  // luabind keeps the space for it), as a checked_holder_base.
+  if (storage == static_cast<void*>(instance) && static_cast<checked_holder_base*>(made) == storage)
+    script::fast::UseDirectLookup(L, cls);
+}
+
 // luabind's make_instance for a checked reference, with the small holder when
 // it fits (else luabind's own).
 template <class T>
@@ -175,9 +196,7 @@ void make_checked_instance(lua_State* L, T* p) {
   Orrery::ScriptRef<T> ref(p);
   std::pair<class_id, void*> dynamic = get_dynamic_class(L, p);
   const std::ptrdiff_t offset = static_cast<char*>(dynamic.second) - reinterpret_cast<char*>(p);
-  using holder = checked_ref_holder<T>;
-  static_assert(sizeof(holder) <= 32, "fits the space inside a script object");
-  if (!holder::Fits(dynamic.first, offset)) {
+  if (!checked_ref_holder<T>::Fits(dynamic.first, offset)) {
     make_instance(L, ref);
     return;
   }
@@ -185,16 +204,7 @@ void make_checked_instance(lua_State* L, T* p) {
   if (!cls) throw std::runtime_error("Trying to use unregistered class");
   // The script class is the most derived object's when that class is bound,
   // else the pointer's own.
-  const bool classIsDynamic = cls->type() == type_id(typeid(*p));
-  object_rep* instance = push_new_instance(L, cls);
-  void* storage = instance->allocate(sizeof(holder));
-  holder* made =
-      new (storage) holder(ref, static_cast<uint32_t>(dynamic.first), static_cast<int16_t>(offset), classIsDynamic);
-  instance->set_instance(made);
-  // The fast methods find the holder at the start of the script object (where
-  // luabind keeps the space for it), as a checked_holder_base.
-  if (storage == static_cast<void*>(instance) && static_cast<checked_holder_base*>(made) == storage)
-    script::fast::UseDirectLookup(L, cls);
+  push_checked_instance(L, cls, ref, dynamic.first, offset, cls->type() == type_id(typeid(*p)));
 }
 
 }  // namespace detail

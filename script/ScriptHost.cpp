@@ -14,6 +14,7 @@
 #include "platform/core/LUX_Gfx.h"
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
+#include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 
 namespace {
@@ -123,6 +124,9 @@ CScriptHost::CScriptHost() {
   mState = luaL_newstate();
   luaL_openlibs(mState);
   luabind::open(mState);
+  // Before any class is bound: every script object's operators, safe on a
+  // deleted engine object (script/ScriptOperators.h).
+  script::InstallObjectOperators(mState);
   // Errors of luabind's own protected calls (calls made by bindings through
   // luabind::call_function and friends) are reported the same way.
   luabind::set_pcall_callback(&ScriptErrorHandler);

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME dead_objects FRAMES 8)
