@@ -79,15 +79,17 @@ GameApp::GameApp() {
   if (!mNoGameData) lux::res::StartEarlyPictureDecoding(mResourceScript, {gDefaultFontName});
   lux::os::MarkStartup("early decoding started");
   // The script host starts on a worker (the Lua state and the engine's script
-  // interface, every layer's, lowest first; then the screen size and
-  // "data/Scripts/Constants.lua") while this thread starts SDL's video to
-  // measure the display; nothing here enters the host until it is done.
+  // interface, every layer's, lowest first; then the screen size) while this
+  // thread starts SDL's video to measure the display; nothing here enters the
+  // host until it is done. "data/Scripts/Constants.lua" runs on this thread
+  // afterwards: a game's Constants.lua may call any engine function (input
+  // state, display queries, the log), which belong to this thread and must not
+  // run while it starts the video.
   CScriptHost::AddBindings(&RegisterEngineScriptBindings);
-  CScriptHostStart scripts([noGameData = mNoGameData] {
+  CScriptHostStart scripts([] {
     CScriptHost& host = CScriptHost::Instance();
     host.SetGlobal("SCR_W", 1024);
     host.SetGlobal("SCR_H", 768);
-    if (!noGameData) host.RunFile(kConstantsScript);  // (without a game, Init says what is missing)
   });
   mScreenWidth = 1024.0f;
   mScreenHeight = 768.0f;
@@ -98,6 +100,8 @@ GameApp::GameApp() {
   lux::os::MarkStartup("video started, display measured");
   scripts.Wait();
   lux::os::MarkStartup("script host ready");
+  if (!mNoGameData) CScriptHost::Instance().RunFile(kConstantsScript);  // (without a game, Init says what is missing)
+  lux::os::MarkStartup("Constants.lua");
   // The window's creation waits for the GL driver that the worker is loading:
   // meanwhile this thread makes the large pages its start will use.
   while (lux::os::GlDriverLoading() && lux::os::FillLargePageHeap(kStartHeapFillStep)) {

@@ -1,0 +1,2 @@
+function InitResources() end
+function StartApplication() Log("started") end

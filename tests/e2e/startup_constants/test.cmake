@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME startup_constants FRAMES 3)
