@@ -3,14 +3,20 @@
 #include "platform/resources/ResourcePreloadManager.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/files/FilePath.h"
 #include "platform/resources/ResourceManager.h"
@@ -401,12 +407,90 @@ TEST_F(PreloadTest, StopEndsAWaitingWorkerAtOnceAndALoadingOneAfterItsLoad) {
   fake.prepareGate = nullptr;
 }
 
+// Marks, when the thread that made it ends, that it has ended.
+struct SThreadEndMark {
+  std::atomic<bool>* ended = nullptr;
+  ~SThreadEndMark() {
+    if (ended) ended->store(true);
+  }
+};
+
+// The destructor stops the worker and waits for it: a load in progress ends
+// before the destructor returns, the worker thread has ended when it returns,
+// and nothing more is loaded.
 TEST_F(PreloadTest, DestructorStopsAndJoinsTheWorker) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, released = false;
+  std::atomic<bool> loadEnded{false}, workerEnded{false};
+  fake.prepareGate = [&](const std::string&) {
+    thread_local SThreadEndMark mark;
+    mark.ended = &workerEnded;
+    std::unique_lock<std::mutex> l(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return released; });
+    loadEnded = true;
+  };
   auto p = Make(2);
+  p->SetFPSBufferSize(0);
+  p->PreloadTextures("level", {"a.png", "b.png"});
+  p->ResetLoadDelay();
+  p->SetThreadResourceLoadDelay(0.0f);
+  p->Update(0.01f);
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return entered; });
+  }
+  // The load is let go of while (or before) the destructor runs.
+  std::thread releaser([&] {
+    std::lock_guard<std::mutex> l(m);
+    released = true;
+    cv.notify_all();
+  });
+  p.reset();
+  EXPECT_TRUE(loadEnded.load());
+  EXPECT_TRUE(workerEnded.load());
+  releaser.join();
+  {
+    std::lock_guard<std::mutex> l(fake.mutex);
+    EXPECT_EQ(fake.prepared, std::vector<std::string>{"a.png"});
+  }
+  fake.prepareGate = nullptr;
+}
+
+// Starting the worker leaves the calling (main) thread's priority as it was
+// (raising it would need privileges a game has not, and would let a busy frame
+// loop starve the rest of the desktop); the worker runs at idle priority.
+TEST_F(PreloadTest, TheWorkerRunsAtIdlePriorityAndTheMainThreadsIsUnchanged) {
+  const int policyBefore = sched_getscheduler(0);
+  errno = 0;
+  const int niceBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  ASSERT_EQ(0, errno);
+  std::mutex m;
+  int workerPolicy = -1, workerNice = 0;
+  fake.prepareGate = [&](const std::string&) {
+    std::lock_guard<std::mutex> l(m);
+    workerPolicy = sched_getscheduler(0);
+    workerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  };
+  auto p = Make(2);
+  ASSERT_TRUE(p->HasWorker());
+  p->SetFPSBufferSize(0);
   p->PreloadTextures("level", {"a.png"});
   p->ResetLoadDelay();
-  p.reset();  // must not leave a thread running on a freed object
-  SUCCEED();
+  p->SetThreadResourceLoadDelay(0.0f);
+  const uint64_t loaded = p->LoadCount();
+  p->Update(0.01f);
+  ASSERT_TRUE(p->WaitForLoads(loaded + 1, kWaitMs));
+  EXPECT_EQ(policyBefore, sched_getscheduler(0));
+  EXPECT_EQ(niceBefore, getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
+  {
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_TRUE(workerPolicy == SCHED_IDLE || workerNice == 19) << workerPolicy << " " << workerNice;
+  }
+  p.reset();
+  fake.prepareGate = nullptr;
 }
 
 TEST(PreloadParseFolder, PicturesBelowTheirLimitsLowerCasedWithBackslashes) {

@@ -2,11 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
 
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/Animation.h"
 #include "platform/files/FilePath.h"
 #include "platform/resources/ResourceManager.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "support/FakeResourceBackend.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 TEST(GameManagerTextures, PngFallsBackToDdsAndOtherNamesDoNot) {
@@ -39,10 +45,38 @@ TEST(GameManagerTextures, PreCacheKeepsPicturesOnlyAndWalksFolders) {
   EXPECT_THROW(PreCacheDirectory((dir / "missing").string()), std::runtime_error);
 }
 
+namespace {
+// The texts of the Warning rows of a Log.html, in order.
+std::vector<std::string> WarningRows(const std::string& html) {
+  static const std::regex kRow("Warning:</FONT>\n\t\t</STRONG></FONT>([^\t]*)\t</FONT></TD>");
+  std::vector<std::string> rows;
+  for (std::sregex_iterator it(html.begin(), html.end(), kRow), end; it != end; ++it) rows.push_back((*it)[1].str());
+  return rows;
+}
+}  // namespace
+
+// A picture larger than 2048 on a side is made all the same, after two Warning
+// rows: the file's name, then what is wrong with it. One within the limit on
+// both sides (2048 itself) writes none.
 TEST(GameManagerTextures, OversizedAnimationIsMadeAllTheSame) {
   FakeResourceBackend fake;
-  Orrery::CAnimation* a = CreateAnimation("wide.png", 0, 0, 4096, 64, 2, 10);
-  ASSERT_NE(a, nullptr);
-  DeleteAnimation(a);
+  testsupport::TempDir dir("oversized");
+  CGameLog::Instance().SetPath((dir / "Log.html").string());
+  CGameLog::Instance().WriteSystemInfo();
+  Orrery::CAnimation* wide = CreateAnimation("wide.png", 0, 0, 4096, 64, 2, 10);
+  Orrery::CAnimation* tall = CreateAnimation("tall.png", 0, 0, 64, 2049, 1, 10);
+  Orrery::CAnimation* limit = CreateAnimation("limit.png", 0, 0, 2048, 2048, 1, 10);
+  CGameLog::Instance().SetPath("");
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(tall, nullptr);
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(4096.0f, wide->GetWidth());
+  EXPECT_EQ(2049.0f, tall->GetHeight());
+  const std::vector<std::string> expected = {"wide.png", "Animation created by more than the permissible size.",
+                                             "tall.png", "Animation created by more than the permissible size."};
+  EXPECT_EQ(expected, WarningRows(testsupport::ReadFile(dir / "Log.html")));
+  DeleteAnimation(wide);
+  DeleteAnimation(tall);
+  DeleteAnimation(limit);
   DeleteAnimation(nullptr);
 }
