@@ -40,7 +40,6 @@ struct MovingMouse : Orrery::IGuiInput {
   bool KeyHeld(int) override { return false; }
   int ControlCharacter() override { return 0; }
   std::string TypedText() override { return {}; }
-  float ScreenWidth() override { return 1024; }
   void Step(int frame) {
     x = static_cast<float>((frame * 7) % 1024);
     y = static_cast<float>((frame * 13) % 768);

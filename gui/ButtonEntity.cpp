@@ -12,6 +12,11 @@
 
 namespace Orrery {
 
+namespace {
+// The logical screen's width: the picture's, also with the wide screen.
+constexpr float kLogicalScreenWidth = 1024.0f;
+}  // namespace
+
 CButtonEntity::CButtonEntity(const std::string& up, const std::string& over, const std::string& down,
                              const std::string& name, SOLVFramework::CButtonListener* listener) {
   Init(name, listener);
@@ -112,7 +117,9 @@ void CButtonEntity::Go() {
 }
 
 bool CButtonEntity::TestPoint(float px, float py) {
-  if (px < 0.0f || px > GuiInput().ScreenWidth() - 1.0f) return false;
+  // Only the 1024-pixel picture: with the wide screen the strips beside it are
+  // drawn over the scene, so a point on them reaches no button below.
+  if (px < 0.0f || px > kLogicalScreenWidth - 1.0f) return false;
   if (!IsVisible()) return false;
   if (GetOpacity() < 0.001f) return false;
   const luxSprite* test = mOver ? mOver.get() : mCurrent;

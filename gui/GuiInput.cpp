@@ -46,16 +46,6 @@ class CEngineGuiInput : public IGuiInput {
     const char* text = lux ? lux->Input_GetText() : nullptr;
     return text ? std::string(text) : std::string();
   }
-  float ScreenWidth() override {
-    LUX* lux = GuiPlatform();
-    if (!lux) return 1024.0f;
-    int width = lux->System_GetValue(luxValueState::ScreenWidth);
-    if (lux->System_GetFlag(luxBoolState::DesktopScaled)) {
-      const int content = lux->System_GetValue(luxValueState::ContentWidth);
-      if (content > width) width = content;
-    }
-    return width > 0 ? static_cast<float>(width) : 1024.0f;
-  }
   int WheelDelta() override {
     LUX* lux = GuiPlatform();
     return lux ? lux->Input_GetWheelDelta() : 0;

@@ -26,8 +26,6 @@ class IGuiInput {
   virtual int ControlCharacter() = 0;
   // The text typed in this frame (UTF-8), empty when none.
   virtual std::string TypedText() = 0;
-  // The logical screen width (1024; 1366 with the wide screen).
-  virtual float ScreenWidth() = 0;
   // The mouse wheel's notches in this frame (away from the user is positive; none by default).
   virtual int WheelDelta() { return 0; }
 };

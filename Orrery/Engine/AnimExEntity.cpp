@@ -43,11 +43,12 @@ void CAnimExEntity::SetMode(int mode) {
   if (luxAnimation* a = GetAnimation()) a->SetMode(mode);
 }
 
+// The animation's corners and the draw colour; the colour written back to the
+// corners after each draw stays the one the animation had when it was set.
 void CAnimExEntity::SetColor(const std::string& text) {
   const uint32_t color = ParseColorString(text);
   if (luxAnimation* a = GetAnimation()) a->SetVertexColor(color, -1);
   CAnimEntity::SetColor(color);
-  SetRestoreColor(color);
 }
 
 void CAnimExEntity::SetPosXY(float x, float y) { SetXY(x, y); }

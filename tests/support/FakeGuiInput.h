@@ -25,7 +25,6 @@ class FakeGuiInput : public Orrery::IGuiInput {
   bool KeyHeld(int key) override { return held.count(key) != 0; }
   int ControlCharacter() override { return control; }
   std::string TypedText() override { return typed; }
-  float ScreenWidth() override { return width; }
   int WheelDelta() override { return wheel; }
 
   // Frame helpers: what happened in the coming frame.
@@ -54,6 +53,5 @@ class FakeGuiInput : public Orrery::IGuiInput {
   std::set<int> down, released, held;
   int control = 0;
   std::string typed;
-  float width = 1024;
   int wheel = 0;
 };

@@ -105,16 +105,15 @@ void Timer::Clear() {
 
 void Timer::Update(float dt) {
   // Walk a snapshot: callbacks may add, remove or clear while the pass runs. The
-  // snapshot holds each action alive during its own update; an action removed
-  // before its turn is skipped.
+  // snapshot holds each action alive during its own update. Every action of the
+  // snapshot is updated, also one that a callback earlier in the pass removed
+  // (by Clear): it runs if it is due, and goes with the snapshot.
   std::vector<ActionPtr> nested;
   std::vector<ActionPtr>& snapshot = mUpdateDepth == 0 ? mSnapshot : nested;
   ++mUpdateDepth;
   snapshot.assign(mActions.begin(), mActions.end());
   for (size_t i = 0; i < snapshot.size(); ++i) {
-    IAction* action = snapshot[i].get();
-    if (action->mRemoved) continue;
-    action->Update(dt);
+    snapshot[i]->Update(dt);
   }
   snapshot.clear();
   --mUpdateDepth;

@@ -6,8 +6,8 @@
 // An action waits for its delay, runs its callback, and is then removed; a
 // repeating one waits for its interval and runs again. Callbacks may add actions,
 // clear the timer or pause it while a pass runs: an action added during a pass
-// waits for the next one, and an action removed during a pass (by Clear) does not
-// run later in that pass.
+// waits for the next one, and the actions that a callback's Clear removes are
+// still updated in the rest of that pass (they run if they are due) and then go.
 
 #include <functional>
 #include <list>

@@ -254,14 +254,15 @@ TEST_F(ButtonFixture, StopClearsPressSoGoFiresNothing) {
   lua_pop(L, 1);
 }
 
+// A button is hit on the 1024-pixel picture only, the wide screen's strips
+// (drawn over the scene) included: x 1023 hits, 1023.5 and 1300 miss.
 TEST_F(ButtonFixture, HitBoundByTheLogicalWidthAndOpacity) {
   CButtonEntity* b = Make("B", nullptr);
   b->SetRect(0, 0, 2000, 20);
   b->SetXY(1000, 100);
   EXPECT_TRUE(b->TestPoint(1023, 100));
   EXPECT_FALSE(b->TestPoint(1023.5f, 100));
-  input.width = 1366;
-  EXPECT_TRUE(b->TestPoint(1300, 100));
+  EXPECT_FALSE(b->TestPoint(1300, 100));
   b->SetOpacity(0.0005f);
   EXPECT_FALSE(b->TestPoint(1000, 100));
 }

@@ -46,20 +46,26 @@ TEST(Timer, ActionAddedDuringAPassWaitsForTheNext) {
   EXPECT_EQ((std::vector<std::string>{"first", "second"}), log);
 }
 
-TEST(Timer, ClearFromACallbackCancelsActionsLaterInTheSamePass) {
+// Clear from a callback empties the list at once; the actions later in the
+// same pass are still updated in it: one that is due runs, one that is not
+// never runs; both are gone after the pass.
+TEST(Timer, ClearFromACallbackStillRunsActionsDueLaterInTheSamePass) {
   Timer t;
   std::vector<std::string> log;
   t.Add(
       [&] {
         log.push_back("a");
         t.Clear();
+        EXPECT_EQ(0u, t.GetActionCount());
       },
       0.0f);
   t.Add([&] { log.push_back("b"); }, 0.0f);
+  t.Add([&] { log.push_back("later"); }, 0.5f);
   t.Update(0.1f);
-  t.Update(0.1f);
-  EXPECT_EQ(std::vector<std::string>{"a"}, log);
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), log);
   EXPECT_EQ(0u, t.GetActionCount());
+  for (int i = 0; i < 10; ++i) t.Update(0.1f);
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), log);
 }
 
 TEST(Timer, RepeatingActionRunsEveryIntervalUntilCleared) {

@@ -86,11 +86,13 @@ TEST_F(Entities, AnimationEntitySurface) {
   luxAnimation picture(nullptr, 4, 10.0f, 0, 0, 8, 8);
   a->SetAnimationCopy(picture);
   ASSERT_TRUE(Run("a:SetColor('0x80FFFFFF')"));
-  EXPECT_EQ(0x80FFFFFFu, a->GetColor());
-  EXPECT_EQ(0x80FFFFFFu, a->GetRestoreColor());  // the restore colour follows
+  EXPECT_EQ(0x80FFFFFFu, a->GetColor());  // drawn in it from the next frame
   EXPECT_EQ(0x80FFFFFFu, a->GetAnimation()->GetColor(2));
+  // The restore colour stays the animation's own from when it was set: after a
+  // draw its corners hold that again.
+  EXPECT_EQ(0xFFFFFFFFu, a->GetRestoreColor());
   a->Render();
-  EXPECT_EQ(0x80FFFFFFu, a->GetAnimation()->GetColor(0));
+  EXPECT_EQ(0xFFFFFFFFu, a->GetAnimation()->GetColor(0));
   // The two spellings of position and depth are one operation.
   ASSERT_TRUE(Run("a:SetXY(10, 20)"));
   const float x1 = a->GetX(), y1 = a->GetY();
