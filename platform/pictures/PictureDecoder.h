@@ -22,7 +22,8 @@ struct DecodedPicture {
   // no transparent colour): no alpha plane is needed. Whoever changes the
   // pixels afterwards clears it.
   bool opaque = false;
-  // The file held block-compressed pixels (DXT): the texture cannot be locked.
+  // The file held block-compressed pixels (DXT). They are decoded like any
+  // other picture's, so the texture made from them locks like any other.
   bool compressed = false;
 };
 

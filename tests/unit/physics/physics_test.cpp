@@ -116,6 +116,40 @@ TEST_F(PhysicsFixture, ContactsReportTheOtherObjectOrItself) {
   EXPECT_EQ(&boxEntity, ground->GetContactObject());
 }
 
+// A filter set while two objects touch takes effect at the next step: the
+// contact goes and the box falls through the ground.
+TEST_F(PhysicsFixture, NewFiltersApplyToContactsThatExistAlready) {
+  struct SCase {
+    const char* name;
+    void (*apply)(CPhysicsObject& ground, CPhysicsObject& box);
+  } cases[] = {
+      {"the same negative group",
+       [](CPhysicsObject& g, CPhysicsObject& b) {
+         g.SetFilterGroup(-3);
+         b.SetFilterGroup(-3);
+       }},
+      {"a mask without the ground's category",
+       [](CPhysicsObject&, CPhysicsObject& b) { b.SetFilterParam(0x0002, 0x0000); }},
+  };
+  for (const SCase& c : cases) {
+    CEntity groundEntity, boxEntity;
+    auto ground = Make(groundEntity, 100, 200, 200, 20);
+    ground->SetAsGround();
+    ground->SetActive(true);
+    auto box = Make(boxEntity, 100, 150, 20, 20);
+    box->SetAsBox();
+    box->SetActive(true);
+    for (int i = 0; i < 120 && !box->IsTouching(); ++i) Step(*box, 1);
+    ASSERT_TRUE(box->IsTouching()) << c.name;
+    const float resting = boxEntity.GetY();
+    c.apply(*ground, *box);
+    Step(*box, 1);
+    EXPECT_FALSE(box->IsTouching()) << c.name;
+    Step(*box, 30);
+    EXPECT_GT(boxEntity.GetY(), resting + 20.0f) << c.name;
+  }
+}
+
 TEST_F(PhysicsFixture, DragJointsAreReplacedAndDropped) {
   CEntity e;
   auto o = Make(e, 50, 50, 20, 20);

@@ -105,6 +105,23 @@ TEST_F(TextureDeviceTest, PlatformLoadTextureFromMemoryPngAndDds) {
   lux->Gfx_FreeTexture(tex);
 }
 
+// A picture stored block-compressed (DXT) is decoded when it loads: it locks
+// like any other texture, so pixel tests, masks and alpha merges work on it.
+TEST_F(TextureDeviceTest, ABlockCompressedPictureCanBeLocked) {
+  const std::string dds = EncodeDdsDxt1Solid(8, 8, 0xF800);  // pure red
+  HTEXTURE tex = lux->Gfx_LoadTexture(dds.data(), static_cast<uint32_t>(dds.size()), false);
+  ASSERT_NE(nullptr, tex);
+  uint32_t* px = lux->Gfx_LockTexture(tex, false, 0, 0, 0, 0);
+  ASSERT_NE(nullptr, px);
+  EXPECT_EQ(0xFFFF0000u, px[9]);
+  lux->Gfx_UnlockTexture(tex);
+  Graphics::TBitmap_t* view = LockTextureAsBitmap(nullptr, tex);
+  ASSERT_NE(nullptr, view->GetBits());
+  EXPECT_EQ(0xFFFF0000u, view->Pixel(1, 1));
+  UnlockTextureBitmap(view, tex);
+  lux->Gfx_FreeTexture(tex);
+}
+
 TEST_F(TextureDeviceTest, OpaquePicturesGiveFullAlphaInsideAndNothingOutside) {
   // Pictures without alpha keep no alpha plane; their copy still answers.
   PngLayout rgb;
