@@ -69,13 +69,10 @@ bool ReadItem(const std::string& item, SDocEntry& out, std::string& error) {
     out.owner = head.substr(0, colon);
     out.name = head.substr(colon + 1);
   } else if (dot != std::string::npos) {
-    if (out.call) {
-      error = "a property has no arguments; a method is written Class:Name(a, b)";
-      return false;
-    }
     out.owner = head.substr(0, dot);
     out.name = head.substr(dot + 1);
-    out.property = true;
+    out.property = !out.call;
+    out.classFunction = out.call;
   } else {
     out.name = head;
   }
@@ -91,7 +88,8 @@ bool ReadItem(const std::string& item, SDocEntry& out, std::string& error) {
 }
 
 std::string Key(const SDocEntry& e) {
-  return e.owner + (e.property ? "." : ":") + e.name + (e.call ? "/" + std::to_string(e.args.size()) : "");
+  return e.owner + (e.property || e.classFunction ? "." : ":") + e.name +
+         (e.call ? "/" + std::to_string(e.args.size()) : "");
 }
 
 }  // namespace
@@ -150,7 +148,7 @@ const SDocEntry* FindDescription(const std::string& owner, const std::string& na
     sTablesRead = Tables().size();
   }
   for (const SDocEntry& e : *sEntries) {
-    if (e.owner != owner || e.name != name || e.property != property) continue;
+    if (e.owner != owner || e.name != name || e.property != property || e.classFunction) continue;
     if (property || (arity < 0 && !e.call) || (e.call && static_cast<int>(e.args.size()) == arity)) return &e;
   }
   return nullptr;

@@ -27,6 +27,7 @@
 //   "Vector(x, y)"            a constructor (the class called like a function)
 //   "Vector:__add(other)"     an operator, by its Lua name (__add, __sub, __mul,
 //                             __div, __unm, __eq, __lt, __le, __tostring, ...)
+//   "CGameObject.GetPhysicsWorld()"  a function of the class (bound with .scope[])
 //   "GetMousePos()"           a global function
 // A name bound with several argument lists has one item per count of arguments
 // ("CEntity:Log(text)" serves both Log(string) and Log(number)). The meaning is
@@ -59,6 +60,7 @@ struct SDocEntry {
   std::vector<std::string> args;  // the argument names
   bool call = false;              // written with parentheses (method, function, constructor)
   bool property = false;          // "Class.name"
+  bool classFunction = false;     // "Class.Name(a)": a function called on the class
   std::string meaning;
   std::string item;  // as written
   std::string file;  // the binding file

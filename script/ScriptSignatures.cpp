@@ -112,9 +112,18 @@ std::string ShowScriptType(const SScriptType& t) { return t.name.empty() ? "" : 
 
 bool IsImplicitArgument(const std::string& cpp) { return cpp == "lua_State*"; }
 
+bool TakesObject(const SSignature& s, const std::set<std::string>& classes) {
+  for (const std::string& arg : s.args) {
+    if (IsImplicitArgument(arg)) continue;
+    return ReadScriptType(arg, classes).isClass || arg == "luabind::argument const&" ||
+           arg == "luabind::adl::argument const&";
+  }
+  return false;
+}
+
 std::vector<SScriptType> ScriptArguments(const SSignature& s, bool skipFirst, const std::set<std::string>& classes) {
   std::vector<SScriptType> out;
-  bool skip = skipFirst;
+  bool skip = skipFirst && TakesObject(s, classes);
   for (const std::string& arg : s.args) {
     if (IsImplicitArgument(arg)) continue;
     if (skip) {

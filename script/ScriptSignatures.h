@@ -40,8 +40,14 @@ std::string ShowScriptType(const SScriptType& t);
 // True for an argument that luabind passes itself (the Lua state), not the script.
 bool IsImplicitArgument(const std::string& cpp);
 
+// Whether the first argument a script passes is an object of a bound class (or
+// the object a constructor makes): a method's. A function of a class table
+// (`CGameObject.GetPhysicsWorld()`) takes none.
+bool TakesObject(const SSignature& s, const std::set<std::string>& classes);
+
 // The arguments a script passes for an overload: its C++ arguments without the
-// method's object (`skipFirst`), the implicit ones and those the binding writes back.
+// method's object (`skipFirst`, when it takes one), the implicit ones and those
+// the binding writes back.
 std::vector<SScriptType> ScriptArguments(const SSignature& s, bool skipFirst, const std::set<std::string>& classes);
 
 }  // namespace script

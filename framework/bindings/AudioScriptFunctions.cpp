@@ -13,6 +13,7 @@
 #include "framework/bindings/FrameworkBindings.h"
 #include "media/core/AudioManager.h"
 #include "platform/audio/Mixer.h"
+#include "script/ScriptDocs.h"
 
 double MusicFramesToSeconds(int64_t frames, int rate) {
   if (rate <= 0) return 0.0;
@@ -174,6 +175,35 @@ void SetCurrentMusicTrackPosition(double seconds) {
     manager::SetMusicStreamPosition(*Audio(), name, MusicSecondsToFrame(seconds, stream.rate));
 }
 
+// Sounds are loaded under a name first; a name that was never loaded plays
+// nothing and says nothing (the reference warns about it).
+const script::SDoc kAudioFunctionDocs[] = {
+    {"PlaySound(name)",
+     "Plays the sound loaded under `name` once; a name never loaded plays nothing, with no log row."},
+    {"PlayMusic(name, fade)",
+     "Stops the current music (fading with fade true) and plays the music loaded under `name` "
+     "in a loop as the current music; a name never loaded plays nothing."},
+    {"PlayAmbientSound(name, fade)", "As `PlayMusic`, for the ambient sound loaded under `name`."},
+    {"StopMusic(name, fade)", "Stops the music of that name: fading out with fade true, at once with false."},
+    {"StopAmbientSound(name, fade)",
+     "Stops the ambient sound of that name: fading out with fade true, at once with "
+     "false."},
+    {"LoadSound(name, file)",
+     "Loads a sound file (read whole) under a name for `PlaySound` and sound entities; true "
+     "when loaded (a name loaded before is kept, even from another file), false when the file "
+     "cannot be read (log row); true without a sound device."},
+    {"LoadMusic(name, file)", "Loads a music file (streamed) under a name, as `LoadSound`."},
+    {"LoadVoice(name, file)", "Loads a voice file (read whole) under a name, as `LoadSound`."},
+    {"LoadAmbientSound(name, file)", "Loads an ambient sound file (streamed) under a name, as `LoadSound`."},
+    {"IsAmbientSoundLoaded(name)", "True when an ambient sound is loaded under the name."},
+    {"RemoveSound(name)", "Unloads the sound of that name; call `ReleaseTrack` on its sound entities first."},
+    {"GetCurrentMusicTrackName()", "The current music's name; \"\" for none."},
+    {"GetCurrentAmbientSoundTrackName()", "The current ambient sound's name; \"\" for none."},
+    {"GetCurrentMusicTrackDuration()", "The current music's length in seconds; 0 for none."},
+    {"GetCurrentMusicTrackPosition()", "Where the current music plays, in seconds; 0 for none."},
+    {"SetCurrentMusicTrackPosition(seconds)", "Moves the current music to that time."},
+};
+
 }  // namespace
 
 void RegisterAudioFunctions(lua_State* L) {
@@ -187,4 +217,5 @@ void RegisterAudioFunctions(lua_State* L) {
             def("GetCurrentMusicTrackDuration", &GetCurrentMusicTrackDuration),
             def("GetCurrentMusicTrackPosition", &GetCurrentMusicTrackPosition),
             def("SetCurrentMusicTrackPosition", &SetCurrentMusicTrackPosition)];
+  script::Describe(kAudioFunctionDocs);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
@@ -42,6 +43,42 @@ void Control_SetAttributeText(CGUIControl& c, const std::string& name, const std
 void Control_SetActionSound(CGUIControl& c, const std::string& name) { c.SetActionSound(name); }
 bool Control_TestPoint(CGUIControl& c, float x, float y) { return c.TestPoint(x, y); }
 
+const script::SDoc kControlDocs[] = {
+    {"RefCounter", "A base of the controls with nothing for scripts."},
+    {"GUIControl",
+     "The base of everything the player clicks (buttons, texts, sliders, check boxes, text fields, "
+     "screens): a rectangle, an action, a key and a tag. Of overlapping controls under the mouse, the one "
+     "on the higher layer, then the higher screen depth, has it."},
+    {"GUIControl:SetRect(x, y, width, height)",
+     "Sets the clickable rectangle (top-left corner, size, in screen "
+     "pixels); when the control moves it is centred on its position with "
+     "the same size."},
+    {"GUIControl:GetTag()", "Its tag (-1 unless set)."},
+    {"GUIControl:SetTag(tag)", "Keeps a whole number with the control, for the script's own use."},
+    {"GUIControl:SetAction(name)",
+     "The action of a click or the key equivalent: the global function `name` (or the "
+     "method `name` of the object given before)."},
+    {"GUIControl:SetAction(name, object)",
+     "The action: the method `name` of the script object, called with the "
+     "object (nil or false: the global function)."},
+    {"GUIControl:IsEnabled()", "True when the action runs on a click."},
+    {"GUIControl:SetEnabled(enabled)", "false: the action no longer runs (buttons show their down picture in grey)."},
+    {"GUIControl:SetActionSound(name)",
+     "A sound loaded with `LoadSound` played with the action; \"\" none; a name "
+     "never loaded plays nothing."},
+    {"GUIControl:SetAttribute(name, value)",
+     "Keeps a named number or string the control reads (a text field reads "
+     "\"Font name\"); a name keeps its first value (a later one: Warning "
+     "row)."},
+    {"GUIControl:GetKeyEquivalent()", "Its key (virtual-key number); -1 for none."},
+    {"GUIControl:SetKeyEquivalent(key)",
+     "A key (virtual-key number, 13 Enter, 27 Escape) that runs the action when "
+     "pressed, wherever the mouse is; 0 or less for none."},
+    {"GUIControl:TestPoint(x, y)",
+     "True when the screen point hits the control (its rectangle, or a button's "
+     "picture)."},
+};
+
 void RegisterControlBase(lua_State* L) {
   module(L)[
       class_<Orrery::CRefCounter>("RefCounter"),
@@ -59,6 +96,7 @@ void RegisterControlBase(lua_State* L) {
           .def("GetKeyEquivalent", &CGUIControl::GetKeyEquivalent)
           .def("SetKeyEquivalent", &CGUIControl::SetKeyEquivalent)
           .def("TestPoint", &Control_TestPoint)];
+  script::Describe(kControlDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -75,6 +113,57 @@ void Text_SetVisible(CTextEntity& t, bool v) { t.SetVisible(v); }
 std::vector<std::string> Text_ExplodeText(CTextEntity& t, const std::string& text, float w, float h) {
   return t.ExplodeText(text, w, h);
 }
+
+const script::SDoc kTextDocs[] = {
+    {"CTextEntity",
+     "A text drawn with a bitmap font, centred on its position or laid out in a box; it takes its "
+     "highlight colour while it has the mouse and runs its action on a click."},
+    {"CTextEntity(name)",
+     "Makes a text entity named `name`, owned by the engine but not yet in it: place it with a "
+     "screen's `AttachElement` (or use `CreateTextEntityWOLocalization`)."},
+    {"CTextEntity:SetFont(font)",
+     "Draws with that font (its file, as \"data/Font/comics.fnt\"), in the font's "
+     "colour; a font that does not load draws nothing (one Warning row per name)."},
+    {"CTextEntity:SetText(text)",
+     "Shows the text as given (no text table), then fits it to its box when auto scale is "
+     "on."},
+    {"CTextEntity:GetText()", "The text shown."},
+    {"CTextEntity:EnableClipping(x, y, width, height)",
+     "Draws only inside that rectangle, given relative to the "
+     "parent's screen position (the screen without a parent)."},
+    {"CTextEntity:SetTextAlignment(alignment)",
+     "A sum of: 0 left, 1 right, 2 centre (the default); 0 top, 4 bottom, 8 "
+     "middle; 128 justified lines in a box."},
+    {"CTextEntity:GetHeight()", "The font's line height times the larger screen scale, in pixels."},
+    {"CTextEntity:GetTextHeight()", "The height of the text wrapped at its box width, in pixels."},
+    {"CTextEntity:GetWidth(text)", "The width of `text` in this font and scale, in pixels."},
+    {"CTextEntity:GetWidth()", "Its box width when it has a box, else the width of its own text, in pixels."},
+    {"CTextEntity:SetTracking(tracking)", "The space added between letters, replacing the font's."},
+    {"CTextEntity:GetTracking()", "The space between letters (its own, or the font's)."},
+    {"CTextEntity:SetBorderSize(width, height)",
+     "Lays the text out in a box of that size centred on its position "
+     "(lines wrap at the width); -1 for no box."},
+    {"CTextEntity:SetColor(color)",
+     "The text colour, hexadecimal digits with or without 0x: \"0xFFFF0000\" and "
+     "\"FFFF0000\" are opaque red; fewer than eight digits are the low ones."},
+    {"CTextEntity:SetScale(scale)", "Its own text scale (times the font's and the screen scale)."},
+    {"CTextEntity:GetScale()", "Its own text scale."},
+    {"CTextEntity:SetVisible(visible)", "Shows or hides the text (its children keep their own state)."},
+    {"CTextEntity:SetSpacing(spacing)", "The line spacing factor, replacing the font's (1 is the font's line height)."},
+    {"CTextEntity:GetSpacing()", "The line spacing factor (its own, or the font's)."},
+    {"CTextEntity:ExplodeText(text, width, height)",
+     "The text cut at sentence ends into pages that each fill a box of "
+     "width x height pixels in this font (a `vector_string`)."},
+    {"CTextEntity:SetAutoScale(on)", "true: the text scale shrinks (never grows) so that the text fits its box."},
+    {"CTextEntity:SetHighlightColor(color)", "The colour while the text has the mouse, as `SetColor` reads it."},
+    {"CreateTextEntity(font, key)",
+     "Makes a text in the engine showing the text table's text for `key` (see "
+     "`SetStringTable`); a key the table lacks shows \"$ NO STRING $\" and the key, "
+     "with no log row. `font`: a font file."},
+    {"CreateTextEntityWOLocalization(font, text)",
+     "Makes a text in the engine showing `text` as given. `font`: a font "
+     "file, as \"data/Font/comics.fnt\"."},
+};
 
 void RegisterTexts(lua_State* L) {
   module(L)[
@@ -103,6 +192,7 @@ void RegisterTexts(lua_State* L) {
           .def("SetHighlightColor", &Text_SetHighlightColor),
       def("CreateTextEntity", &Orrery::CreateTextEntity),
       def("CreateTextEntityWOLocalization", &Orrery::CreateTextEntityWOLocalization)];
+  script::Describe(kTextDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -129,6 +219,52 @@ void Button_OnEnter(CButtonEntity& b, const std::string& n) { b.SetEventHandlerO
 void Button_OnEnterObject(CButtonEntity& b, const std::string& n, const object& o) { b.SetEventHandlerOnEnter(n, o); }
 void Button_OnLeave(CButtonEntity& b, const std::string& n) { b.SetEventHandlerOnLeave(n); }
 void Button_OnLeaveObject(CButtonEntity& b, const std::string& n, const object& o) { b.SetEventHandlerOnLeave(n, o); }
+
+const script::SDoc kButtonDocs[] = {
+    {"CButtonEntity",
+     "A push button: up, over and down pictures, an optional caption, a listener (a screen) and "
+     "handlers for the mouse entering and leaving; a click runs its action."},
+    {"CButtonEntity(up, over, down, name, listener)", "As `CreateButton`; the button goes into the engine."},
+    {"CButtonEntity:GetCaption()",
+     "Its caption `CTextEntity` (made on first use, without a font: give it one with "
+     "`SetFont`)."},
+    {"CButtonEntity:GetName()", "Its name, the one the listener hears."},
+    {"CButtonEntity:SetMouseOverScale(scale)", "How much larger the over picture is drawn (1 the same)."},
+    {"CButtonEntity:SetTitle(text)", "Sets the caption's text as given (no text table), shrunk to fit."},
+    {"CButtonEntity:GetTitle()", "The caption's text; \"\" without a caption."},
+    {"CButtonEntity:SetSpriteUp(sprite)",
+     "The picture when idle: a Sprite declared in the resource script (by name) "
+     "or a `spr` (copied)."},
+    {"CButtonEntity:SetSpriteOver(sprite)", "The picture while the mouse is over it: a Sprite name or a `spr`."},
+    {"CButtonEntity:SetSpriteDown(sprite)", "The picture while pressed or disabled: a Sprite name or a `spr`."},
+    {"CButtonEntity:SetPressed(pressed)", "Sets the pressed state alone (no listener, no action)."},
+    {"CButtonEntity:SetOver(over)", "Sets the mouse-over state alone (no handler, no listener)."},
+    {"CButtonEntity:IsPressed()", "True while pressed."},
+    {"CButtonEntity:GetSpriteUp()", "Its idle picture (still the button's); nil for none."},
+    {"CButtonEntity:GetSpriteOver()", "Its over picture; nil for none."},
+    {"CButtonEntity:GetSpriteDown()", "Its down picture; nil for none."},
+    {"CButtonEntity:UseRectAndTextureTestpoint(on)",
+     "true: a click must hit the rectangle and an opaque pixel of the "
+     "picture (default: the picture's pixels alone)."},
+    {"CButtonEntity:UseRectTestpointOnly(on)", "true: the rectangle alone decides a hit."},
+    {"CButtonEntity:DisableIfHidden(on)", "true: while hidden it takes no mouse and no key."},
+    {"CButtonEntity:IsMouseOver()", "True while the mouse is over it."},
+    {"CButtonEntity:SetEventHandlerOnEnter(name)",
+     "Calls the global function `name` when the mouse comes over it (or "
+     "the method of the object given before)."},
+    {"CButtonEntity:SetEventHandlerOnEnter(name, object)",
+     "Calls the method `name` of the object when the mouse comes "
+     "over it."},
+    {"CButtonEntity:SetEventHandlerOnLeave(name)", "Calls the global function `name` when the mouse leaves it."},
+    {"CButtonEntity:SetEventHandlerOnLeave(name, object)",
+     "Calls the method `name` of the object when the mouse leaves "
+     "it."},
+    {"CreateButton(up, over, down, name, listener)",
+     "Makes a button in the engine at (0, 0), depth 1: up, over and "
+     "down are names of Sprites declared in the resource script (\"\" "
+     "none) or `spr` objects; `name` is what the listener (a screen, "
+     "or nil) hears. It draws nothing until it has all three."},
+};
 
 void RegisterButtons(lua_State* L) {
   module(L)[
@@ -164,6 +300,7 @@ void RegisterButtons(lua_State* L) {
           .def("SetEventHandlerOnLeave", &Button_OnLeaveObject),
       def("CreateButton", &CreateButtonByName),
       def("CreateButton", &CreateButtonBySprite)];
+  script::Describe(kButtonDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,6 +323,62 @@ void CheckBox_SetOn(CCheckBox& c, const std::string& n) { c.SetOnTexture(n); }
 void CheckBox_SetOff(CCheckBox& c, const std::string& n) { c.SetOffTexture(n); }
 std::string Field_GetText(const CTextField& f) { return f.GetText(); }
 void Field_SetText(CTextField& f, const std::string& t) { f.SetText(t); }
+
+const script::SDoc kValueControlDocs[] = {
+    {"Slider",
+     "A value from 0 to 1 set by dragging a knob along a horizontal track (the control's rectangle): "
+     "background, fill left of the knob, knob and a numbers picture."},
+    {"Slider:GetValue()", "Its value, 0 at the left end to 1 at the right."},
+    {"Slider:SetValue(value)",
+     "Sets the value as given (also outside 0..1), with no action; a value that is not a "
+     "finite number is an error."},
+    {"Slider:GetKnobSize()", "The knob's length along the track in pixels (5 unless set)."},
+    {"Slider:SetKnobSize(size)", "Sets the knob's length along the track in pixels."},
+    {"Slider:IsContinuous()", "True when the value and the action follow the knob every frame of a drag."},
+    {"Slider:SetContinuous(continuous)",
+     "true (the default): the value changes and the action runs every frame of a "
+     "drag; false: once, at the release."},
+    {"Slider:IsDragging()", "True during a drag."},
+    {"Slider:SetBackgroundTexture(file)", "The picture file stretched over the track."},
+    {"Slider:SetFillTexture(file)", "The picture file shown left of the knob."},
+    {"Slider:SetKnobTexture(file)", "The knob's picture file."},
+    {"Slider:SetNumbersTexture(file, frameWidth, frameHeight)",
+     "A picture file of 10 frames of that size showing the "
+     "value (frame 0 at 0, 9 at 1), drawn on the knob."},
+    {"Slider:GetNumbersAnimation()", "The numbers picture (`CAnimation`, still the slider's); nil for none."},
+    {"CheckBox",
+     "A control that shows an on or an off picture and flips between them on a click (the action then "
+     "reads the new state)."},
+    {"CheckBox:GetState()", "0 off, 1 (or another number set by a script) on."},
+    {"CheckBox:SetState(state)", "Sets the state, with no action; any number but 0 is on."},
+    {"CheckBox:SetOnTexture(file)", "The picture file stretched over its rectangle while on."},
+    {"CheckBox:SetOffTexture(file)", "The picture file stretched over its rectangle while off."},
+    {"Text",
+     "A text field: a line the player types into (a player's name), drawn in the font of its \"Font name\" "
+     "attribute; Enter runs its action."},
+    {"Text:GetText()", "The text typed."},
+    {"Text:SetText(text)", "Replaces the text."},
+    {"Text:IsEditable()", "True when it takes typed characters."},
+    {"Text:SetEditable(editable)", "true: takes typed characters and shows a caret (false unless set)."},
+    {"Text:GetMaxLength()", "The most characters it takes; -1 no limit."},
+    {"Text:SetMaxLength(length)", "The most characters it takes; negative: no limit."},
+    {"Text:SetTracking(tracking)", "The space added between letters when it is drawn."},
+    {"Text:GetAcceptsSeparatorCharacters()", "True when it takes ( ) - [ ] _ space and full stop."},
+    {"Text:SetAcceptsSeparatorCharacters(accepts)",
+     "Whether it takes ( ) - [ ] _ space and full stop (true unless "
+     "set); letters A-Z, a-z and digits are always taken."},
+    {"Text:GetAcceptsEuropeanCharacters()", "True when it takes ä å ö Ä Å Ö."},
+    {"Text:SetAcceptsEuropeanCharacters(accepts)", "Whether it takes ä å ö Ä Å Ö (false unless set)."},
+    {"Text:GetAcceptsCyrillicCharacters()", "True when it takes the Cyrillic letters А-я."},
+    {"Text:SetAcceptsCyrillicCharacters(accepts)", "Whether it takes the Cyrillic letters А-я (false unless set)."},
+    {"CreateSlider()",
+     "Makes a slider in the engine: value 0, knob 5 pixels, continuous, no pictures (set its "
+     "rectangle and pictures)."},
+    {"CreateCheckBox()", "Makes a check box in the engine, off, without pictures."},
+    {"CreateTextField()",
+     "Makes a text field in the engine, not editable, without a font (set the \"Font name\" "
+     "attribute)."},
+};
 
 void RegisterValueControls(lua_State* L) {
   module(L)[
@@ -224,6 +417,7 @@ void RegisterValueControls(lua_State* L) {
       def("CreateSlider", &Orrery::CreateSlider),
       def("CreateCheckBox", &Orrery::CreateCheckBox),
       def("CreateTextField", &Orrery::CreateTextField)];
+  script::Describe(kValueControlDocs);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,6 +433,36 @@ void List_AddItem(CListboxEntityEx& l, const std::string& t, int id) { l.AddItem
 std::string List_GetSelectedName(const CListboxEntityEx& l) { return l.GetSelectedName(); }
 void List_SetColor(CListboxEntityEx& l, const std::string& c) { l.SetColor(ParseHexColorString(c)); }
 void List_SetSelectSprite(CListboxEntityEx& l, luxSprite* s) { l.SetSelectSprite(s); }
+
+const script::SDoc kListBoxDocs[] = {
+    {"GUIEntity", "The base of list boxes: a rectangle that tracks the mouse among list boxes only."},
+    {"ListboxEntity", "The base of `ListboxEntityEx`."},
+    {"ListboxEntityEx",
+     "A list box: a column of text rows with one selected row; a click selects the row under it and "
+     "tells its listener (`OnListboxClicked` of a screen). No scrolling."},
+    {"ListboxEntityEx:SetSelectSprite(sprite)", "The picture (a `spr`, copied) drawn across the selected row."},
+    {"ListboxEntityEx:SetRectSize(width, height)",
+     "Its rectangle: width x height pixels centred on its position; the "
+     "rows that fit are shown."},
+    {"ListboxEntityEx:SetFont(font)", "The font (file) of the rows, and of the selected row."},
+    {"ListboxEntityEx:SetSelectFont(font)", "The font (file) of the selected row."},
+    {"ListboxEntityEx:RemoveAllItems()", "Removes every row; nothing is selected."},
+    {"ListboxEntityEx:AddItem(text, id)",
+     "Adds a row at the end with a number of the script's choice; \"\" adds "
+     "nothing."},
+    {"ListboxEntityEx:SetSelectedPos(index)", "Selects the row at the index, from 0; another index changes nothing."},
+    {"ListboxEntityEx:GetSelectedName()", "The selected row's text; \"\" when none is selected."},
+    {"ListboxEntityEx:SetLineHeight(height)", "The height of a row in pixels."},
+    {"ListboxEntityEx:GetLineHeight()", "The height of a row in pixels."},
+    {"ListboxEntityEx:SetDisplaySelectionUnderText(under)",
+     "true: the selection picture is drawn under the selected "
+     "row's text (default: over it)."},
+    {"ListboxEntityEx:SetColor(color)", "The rows' text colour, hexadecimal digits with or without 0x."},
+    {"ListboxEntityEx:SetTextOffsetY(offset)", "Moves the rows' text down by that many pixels within its row."},
+    {"CreateListBoxEntityEx(name, listener)",
+     "Makes a list box in the engine; `name` is what the listener (a screen, "
+     "or nil) hears when it is clicked."},
+};
 
 void RegisterListBoxes(lua_State* L) {
   module(L)[
@@ -259,6 +483,7 @@ void RegisterListBoxes(lua_State* L) {
           .def("SetColor", &List_SetColor)
           .def("SetTextOffsetY", &CListboxEntityEx::SetTextOffsetY),
       def("CreateListBoxEntityEx", &Orrery::CreateListBoxEntityEx)];
+  script::Describe(kListBoxDocs);
 }
 
 }  // namespace

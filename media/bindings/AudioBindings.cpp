@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Engine/AutoRegisterEntity.h"
@@ -107,13 +108,96 @@ class_<T, B> SoundMethods(const char* name) {
       .def("ReleaseTrack", &CSoundEntity::ReleaseTrack);
 }
 
+// The methods that "SoundEntity" and "VoiceEntity" both bind, for either class.
+#define LUMARIS_SOUND_METHOD_DOCS(C)                                                                                 \
+  {C ":PlaySound(cyclic)",                                                                                           \
+   "Plays the sound from where it stands (the start, or where `PauseSound` left it); cyclic: "                       \
+   "it starts again whenever it has run out."},                                                                      \
+      {C ":StopSound()", "Stops the sound (fading out when its fading is on) and rewinds it."},                      \
+      {C ":PauseSound()", "Halts the sound where it is; `PlaySound` goes on from there."},                           \
+      {C ":SetVolume(volume)",                                                                                       \
+       "Its own volume, kept within 0.001..0.999, times the sound (voice) volume of the "                            \
+       "options."},                                                                                                  \
+      {C ":SetCyclic(cyclic)", "true: the sound starts again whenever it has run out."},                             \
+      {C ":SetFadeOnPlay(fade)", "true: with fading on, the sound fades in when played."},                           \
+      {C ":SetFadeOnStop(fade)", "true: with fading on, the sound fades out when stopped."},                         \
+      {C ":SetFadingRate(rate)", "How fast it fades: the volume changes by rate per second (at least 0.01)."},       \
+      {C ":SetFading(fading)", "Turns fading on or off for this sound (shared by every user of the sound's name)."}, \
+      {C ":IsFading()", "True when fading is on; false without a sound."},                                           \
+      {C ":IsFadeOnPlay()", "True when it fades in on play; true without a sound."},                                 \
+      {C ":IsFadeOnStop()", "True when it fades out on stop; true without a sound."},                                \
+      {C ":SetStreamResetOnPlay(reset)", "true: every play starts the sound from its beginning."},                   \
+      {C ":GetFadingRate()", "Its fading rate per second; 1 without a sound."},                                      \
+      {C ":GetDuration()", "Its length in seconds; 0 without a sound."},                                             \
+      {C ":GetPosition()", "Where it plays, in seconds from its start; 0 without a sound."},                         \
+      {C ":SetPosition(seconds)", "Moves the sound to that time when it can seek; otherwise nothing."},              \
+      {C ":IsPlaying()", "True while it plays; false without a sound."}, {                                           \
+    C ":ReleaseTrack()", "Forgets the sound (it stays loaded); every method then does nothing."                      \
+  }
+
+const script::SDoc kSoundEntityDocs[] = {
+    {"SoundEntity",
+     "An entity that plays one sound loaded with `LoadSound`, by its name; put it under a screen and the "
+     "screen's pause halts it. It draws nothing."},
+    LUMARIS_SOUND_METHOD_DOCS("SoundEntity"),
+    {"VoiceEntity", "A sound entity for a voice loaded with `LoadVoice` (the voice volume of the options)."},
+    LUMARIS_SOUND_METHOD_DOCS("VoiceEntity"),
+    {"CreateSoundEntity(name)",
+     "Makes a sound entity in the engine for the sound loaded under `name` (`LoadSound`); "
+     "a name never loaded gives an entity that plays nothing, with no log row."},
+    {"CreateVoiceEntity(name)",
+     "Makes a voice entity in the engine for the voice loaded under `name` (`LoadVoice`); a "
+     "name never loaded plays nothing."},
+};
+#undef LUMARIS_SOUND_METHOD_DOCS
+
 void RegisterSoundEntities(lua_State* L) {
   module(L)[
       SoundMethods<CSoundEntity, bases<CEntity>>("SoundEntity"),
       SoundMethods<CVoiceEntity, bases<CSoundEntity>>("VoiceEntity"),
       def("CreateSoundEntity", &Create<CSoundEntity>),
       def("CreateVoiceEntity", &Create<CVoiceEntity>)];
+  script::Describe(kSoundEntityDocs);
 }
+
+const script::SDoc kMusicEntityDocs[] = {
+    {"MusicEntity",
+     "An entity for one music loaded with `LoadMusic`: it plays beside the current music without "
+     "changing it; pausing the entity does not pause the music."},
+    {"MusicEntity:PlayMusic(fade)", "Plays the music in a loop; fade: it fades in."},
+    {"MusicEntity:PlayMusic(fade, functionName)",
+     "Plays the music once and then calls the global function of that "
+     "name."},
+    {"MusicEntity:PlayMusic(fade, methodName, object)",
+     "Plays the music once and then calls that method of the script "
+     "object."},
+    {"MusicEntity:StopMusic(fade)", "Stops the music (fading out with fade true) and drops its end call."},
+    {"MusicEntity:PauseMusic()", "Halts the music where it is."},
+    {"MusicEntity:SetVolume(volume)", "The music's own volume, 0..1, times the music volume of the options."},
+    {"MusicEntity:SetFadingRate(rate)", "How fast it fades: volume change per second (at least 0.01)."},
+    {"MusicEntity:GetFadingRate()", "Its fading rate; 1 without a music."},
+    {"MusicEntity:GetDuration()", "Its length in seconds; 0 without a music."},
+    {"MusicEntity:IsFading()", "True when fading is on; false without a music."},
+    {"MusicEntity:IsPlaying()", "True while it plays; false without a music."},
+    {"AmbientSoundEntity",
+     "An entity for one ambient sound loaded with `LoadAmbientSound`, played in a loop beside "
+     "the current ambient sound."},
+    {"AmbientSoundEntity:PlayAmbientSound(fade)", "Plays it in a loop; fade: it fades in."},
+    {"AmbientSoundEntity:StopAmbientSound(fade)", "Stops it, fading out with fade true."},
+    {"AmbientSoundEntity:PauseAmbientSound()", "Halts it where it is."},
+    {"AmbientSoundEntity:SetVolume(volume)", "Its own volume, 0..1, times the sound volume of the options."},
+    {"AmbientSoundEntity:GetVolume()", "Its own volume; 0 without a sound."},
+    {"AmbientSoundEntity:SetFadingRate(rate)", "How fast it fades: volume change per second (at least 0.01)."},
+    {"AmbientSoundEntity:GetFadingRate()", "Its fading rate; 1 without a sound."},
+    {"AmbientSoundEntity:IsFading()", "True when fading is on; false without a sound."},
+    {"AmbientSoundEntity:IsPlaying()", "True while it plays; false without a sound."},
+    {"CreateMusicEntity(name)",
+     "Makes a music entity in the engine for the music loaded under `name` (`LoadMusic`); a "
+     "name never loaded plays nothing."},
+    {"CreateAmbientSoundEntity(name)",
+     "Makes an ambient-sound entity in the engine for the sound loaded under `name` "
+     "(`LoadAmbientSound`); a name never loaded plays nothing."},
+};
 
 void RegisterMusicEntities(lua_State* L) {
   module(L)[
@@ -142,12 +226,23 @@ void RegisterMusicEntities(lua_State* L) {
           .def("IsPlaying", +[](const CAmbientSoundEntity& e) { return e.IsPlaying(); }),
       def("CreateMusicEntity", &Create<CMusicEntity>),
       def("CreateAmbientSoundEntity", &Create<CAmbientSoundEntity>)];
+  script::Describe(kMusicEntityDocs);
 }
 
 // The forms of "PlayMusic" with an end callback; the two-argument form is the
 // engine's global audio functions'. Overloads of one name chain in luabind.
+const script::SDoc kMusicCallbackDocs[] = {
+    {"PlayMusic(name, fade, functionName)",
+     "Makes the music loaded under `name` the current music (stopping the one "
+     "before), plays it once and then calls the global function of that name."},
+    {"PlayMusic(name, fade, methodName, object)",
+     "As the three-argument form, calling that method of the script "
+     "object at the end."},
+};
+
 void RegisterMusicCallbacks(lua_State* L) {
   module(L)[def("PlayMusic", &PlayMusicFunction), def("PlayMusic", &PlayMusicMethod)];
+  script::Describe(kMusicCallbackDocs);
 }
 
 }  // namespace

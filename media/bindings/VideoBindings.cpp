@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Engine/Animation.h"
@@ -52,6 +53,85 @@ void Video_Destroy(CVideoEntity& e) { e.Destroy(); }
 
 void Movie_SetAlpha(CMovieEntity& e, bool on, int mode) { e.SetAlpha(on, mode); }
 void Movie_Update(CMovieEntity& e, float dt) { e.Update(dt); }
+
+const script::SDoc kVideoDocs[] = {
+    {"CreateMovieEntity()", "Makes a movie entity in the engine; start it with `PlayMovie`."},
+    {"MovieEntity",
+     "Plays an Ogg Theora movie file in the scene (decoded by the engine itself), with its sound from a "
+     "separate file; options make its edges soft or a green, red or blue background transparent."},
+    {"MovieEntity:PlayMovie(movieFile, soundFile)",
+     "Starts the movie and its sound file (\"\" none): 1 it plays, -1 "
+     "it already played, 0 the file cannot be opened or holds no Theora "
+     "video (Warning row)."},
+    {"MovieEntity:Update(dt)", "Advances the movie by dt seconds now (the engine does it every frame)."},
+    {"MovieEntity:StopMovie()", "Stops and closes the movie."},
+    {"MovieEntity:IsPlaying()", "True while it plays."},
+    {"MovieEntity:SetRepeat(repeat)", "true: at its end it starts again."},
+    {"MovieEntity:SetAlpha(on, mode)",
+     "Colour key: true makes the background of one colour transparent, mode 0 red, 1 "
+     "green (the default), 2 blue (more is 2)."},
+    {"MovieEntity:SetAlphaSettings(low, boost, high)",
+     "The colour key's thresholds, 0..255: a pixel whose key colour "
+     "exceeds the mean of the other two by more than `low` (50) turns "
+     "transparent by that much plus `boost` (10), wholly over `high` "
+     "(200)."},
+    {"MovieEntity:SetSoftEdges(soft)", "true: its borders fade to transparent over the soft size."},
+    {"MovieEntity:SetSoftSizeXY(x, y)",
+     "The widths in pixels of the soft borders, left/right and top/bottom (20 "
+     "unless set)."},
+    {"MovieEntity:SetUseSfxVolume(sfx)",
+     "true: its sound follows the sound volume of the options; false (the "
+     "default): the music volume."},
+    {"MovieEntity:SetDestroyOnEnd(destroy)", "true: the entity destroys itself at the movie's end."},
+    {"MovieEntity:SetBlendMode(mode)", "Blend bits of its picture: 1 colour added, 2 alpha blending, 4 depth written."},
+    {"MovieEntity:GetDuration()", "The movie's length in seconds; -1 before a movie was started."},
+    {"MovieEntity:GetTimePosition()", "The time of the frame shown, in seconds; 0 without a movie."},
+    {"CreateVideoEntity(videoFile, soundFile, alpha)",
+     "Makes a video entity in the engine for an Ogg Theora file read "
+     "whole into memory; `soundFile` (\"\" none) plays as a sound; "
+     "alpha: the right half of each frame is a grey alpha picture. A "
+     "file that cannot be played is an error naming it."},
+    {"CreateStreamVideoEntity(videoFile, soundFile, alpha)", "As `CreateVideoEntity`, reading the file as it plays."},
+    {"CVideoEntity",
+     "Plays an Ogg Theora video, decoded ahead on worker threads, as a picture in the scene, with its "
+     "sound; at its end it loops, or stops and calls its end action."},
+    {"CVideoEntity:PlayVideo()", "Plays (or goes on after `PauseVideo`), with its sound, and shows the entity."},
+    {"CVideoEntity:PauseVideo()", "Halts the video and its sound where they are."},
+    {"CVideoEntity:StopVideo()", "Goes back to the first frame and pauses there (hidden when hide on stop is on)."},
+    {"CVideoEntity:RestartVideo()", "Plays from the beginning."},
+    {"CVideoEntity:Update(dt)", "Advances the video by dt seconds now (the engine does it every frame)."},
+    {"CVideoEntity:UpdateToNextFrame()",
+     "Advances to the next decoded frame; the seconds it advanced (0 when none is "
+     "ready)."},
+    {"CVideoEntity:SetOnFirstFrame()", "Shows the first frame."},
+    {"CVideoEntity:SetOnLastFrame()", "Shows the last frame."},
+    {"CVideoEntity:IsDone()", "True once it has played to its end."},
+    {"CVideoEntity:SetSoftEdges(soft)",
+     "true: the picture's borders fade to transparent over the soft size; false "
+     "removes that mask."},
+    {"CVideoEntity:SetSoftSizeXY(x, y)",
+     "The widths in pixels (at least 1) of the soft borders, and turns soft edges "
+     "on."},
+    {"CVideoEntity:SetBlendMode(mode)",
+     "Blend bits of its picture: 1 colour added, 2 alpha blending, 4 depth written."},
+    {"CVideoEntity:SetMask(file)", "Uses the picture file as the mask of its picture."},
+    {"CVideoEntity:GetAnimation()", "Its picture (`CAnimation`, still the entity's)."},
+    {"CVideoEntity:Seek(seconds)", "Moves the video and its sound to that time."},
+    {"CVideoEntity:GetDuration()", "Its length in seconds."},
+    {"CVideoEntity:GetTimePosition()", "Where it plays, in seconds."},
+    {"CVideoEntity:IsPlaying()", "True while it plays."},
+    {"CVideoEntity:IsPaused()", "True while `PauseVideo` holds it."},
+    {"CVideoEntity:SetLoop(loop)", "true: it starts again at its end, and so does its sound."},
+    {"CVideoEntity:SetHideOnStop(hide)", "true (the default): it is hidden when stopped or ended."},
+    {"CVideoEntity:SetPlaybackSpeed(speed)", "How fast it plays: 1 normal, 2 twice as fast."},
+    {"CVideoEntity:SetNumPrecachedFrames(frames)", "How many frames are decoded ahead."},
+    {"CVideoEntity:SetNumWorkerThreads(threads)", "How many threads decode videos (shared by every video)."},
+    {"CVideoEntity:DestroyVideo()", "Lets the video and its picture go now (the entity stays, showing nothing)."},
+    {"CVideoEntity:Destroy()", "Destroys the entity (deleted at the next frame)."},
+    {"CVideoEntity:SetAutoDestroy(destroy)", "Kept for older scripts; changes nothing."},
+    {"CVideoEntity:SetEndAction(name)", "Calls the global function `name` when the video ends (not when it loops)."},
+    {"CVideoEntity:SetEndAction(name, object)", "Calls the method `name` of the script object when the video ends."},
+};
 
 }  // namespace
 
@@ -106,4 +186,5 @@ void RegisterVideoBindings(lua_State* L) {
           .def("SetEndAction", &Video_SetEndAction)
           .def("SetEndAction", &Video_SetEndActionMethod)
   ];
+  script::Describe(kVideoDocs);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Engine/AnimExEntity.h"
@@ -65,6 +66,44 @@ CScreenEx* CreateScreen() { return new CScreenEx(std::string()); }
 void Controller_SetCurrentScreen(CScreenController& c, CScreenEx* screen) { c.SetCurrentScreen(screen); }
 CScreenEx* Controller_GetCurrentScreen(const CScreenController& c) { return c.GetCurrentScreen(); }
 
+const script::SDoc kScreenDocs[] = {
+    {"ButtonListener", "What hears a button's presses and the mouse entering and leaving it: a screen."},
+    {"ListboxListener", "What hears a list box's clicks: a screen."},
+    {"ScreenEntity",
+     "The base of screens: a control that comes and goes by fading its opacity (1 per second at the "
+     "default speed) and can destroy itself at the end of a fade-out."},
+    {"ScreenEntity:ScreenDestroy()",
+     "Fades the screen out, pausing its children, and destroys it (and them) at the "
+     "end of the fade."},
+    {"ScreenEntity:ScreenHide()", "Fades the screen out, pausing its children; at the end it is hidden and paused."},
+    {"ScreenEntity:ScreenShow()", "Shows the screen and its children again and fades it in from its opacity."},
+    {"ScreenEntity:Hide()", "Hides the screen and its children at once (no fade)."},
+    {"ScreenEntity:GetName()", "Its name."},
+    {"ScreenEntity:ButtonPress(name)",
+     "Acts as if its button of that name were pressed (a plain screen does "
+     "nothing)."},
+    {"ScreenEntity:GetFadeSpeedMultiplier()", "Its fade speed: opacity change per second (1 unless set)."},
+    {"ScreenEntity:SetFadeSpeedMultiplier(speed)",
+     "Sets the fade speed: a fade takes 1 / speed seconds; 0 never ends."},
+    {"ScreenEntity:IsDestroy()", "True once `ScreenDestroy` was called (a later fade-out destroys it)."},
+    {"CScreenEx",
+     "A screen that scripts make and fill: it listens to its buttons and list boxes, runs its own timer "
+     "while it runs, and tells `ScreenDidFinish` once that it has finished."},
+    {"CScreenEx:GetTimer()", "Its `Timer`: delayed calls that run while the screen runs (paused with it)."},
+    {"CScreenEx:CreateAnimation(file)",
+     "An `AnimEntity` on the screen showing the whole picture file (hot spot in its "
+     "middle)."},
+    {"CScreenEx:CreateAnimationByRef(name)",
+     "An `AnimEntity` on the screen with its own copy of the Animation declared "
+     "in the resource script under the name (none: it shows nothing)."},
+    {"CScreenEx:Finish()", "Tells the global `ScreenDidFinish(screen)` that the screen has finished (once only)."},
+    {"CScreenEx:AttachElement(entity)",
+     "Puts an entity made by a script constructor (`Sprite()`, `AnimEntity()`, "
+     "`CTextEntity(name)`) into the engine under the screen; one already in the "
+     "engine is refused with a Warning row."},
+    {"CreateScreen()", "Makes an empty screen in the engine; make it current with `GM:SetCurrentScreen`."},
+};
+
 void RegisterScreens(lua_State* L) {
   module(L)[
       class_<SOLVFramework::CButtonListener>("ButtonListener"),
@@ -87,12 +126,24 @@ void RegisterScreens(lua_State* L) {
           .def("Finish", &CScreenEx::Finish)
           .def("AttachElement", &ScreenEx_AttachElement),
       def("CreateScreen", &CreateScreen)];
+  script::Describe(kScreenDocs);
 }
+
+const script::SDoc kControllerDocs[] = {
+    {"ScreentController",
+     "The stack of screens (the game manager `GM` is one): the current screen has the input "
+     "focus; when it is deleted the one below becomes current."},
+    {"ScreentController:SetCurrentScreen(screen)",
+     "Makes the screen current (pushed on the stack, given the focus); "
+     "nil leaves none current."},
+    {"ScreentController:GetCurrentScreen()", "The current screen; nil for none."},
+};
 
 void RegisterScreenController(lua_State* L) {
   module(L)[class_<CScreenController>("ScreentController")
                 .def("SetCurrentScreen", &Controller_SetCurrentScreen)
                 .def("GetCurrentScreen", &Controller_GetCurrentScreen)];
+  script::Describe(kControllerDocs);
 }
 
 }  // namespace

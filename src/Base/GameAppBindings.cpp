@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "framework/Engine.h"
@@ -81,6 +82,56 @@ void FontSettingsWhite(const std::string& font, float scale, float tracking, flo
   FontSettings(font, scale, tracking, spacing, "0xFFFFFFFF");
 }
 
+// Numbers go to the bitwise functions as 32-bit integers: truncated, wrapped
+// modulo 2^32; NaN and infinities are 0.
+const script::SDoc kAppDocs[] = {
+    {"bitwise_and(a, b)", "a AND b of the two numbers as 32-bit integers (truncated, wrapped; NaN is 0), signed."},
+    {"bitwise_or(a, b)", "a OR b as 32-bit integers, signed."},
+    {"bitwise_xor(a, b)", "a XOR b as 32-bit integers, signed."},
+    {"bitwise_not(a)", "The bits of a as a 32-bit integer turned over, signed."},
+    {"Engine", "The engine root (`GetEngine()`); the application `GameApp` is one."},
+    {"Engine:SetCursor(sprite)",
+     "The Sprite the engine draws at the mouse while the system cursor is hidden; the game "
+     "draws its own cursor instead (`APP:SetCustomCursor`), so it shows nothing there."},
+    {"Engine:GetCursor()", "The name given to `SetCursor`."},
+    {"GetEngine()", "The engine root (the application)."},
+    {"GameApp", "The application (the global `APP`): cursors, time, exit, the window."},
+    {"GameApp:SetCustomCursor(name)",
+     "Shows the cursor Animation of that name from the resource script (a Warning "
+     "row when it is not declared)."},
+    {"GameApp:SetCustomCursor(name, delay)",
+     "Switches to that cursor once `delay` seconds have passed (a later call "
+     "replaces it)."},
+    {"GameApp:SetCursorMode(mode)",
+     "How the pointer is shown: 0 none, 1 the cursor picture (the default), 2 the "
+     "system arrow, 3 the system cursor of the cursor's name, 4 the arrow with the "
+     "picture small beside it."},
+    {"GameApp:GetCursorMode()", "The cursor mode, 0..4."},
+    {"GameApp:GetCurrentTime()", "Seconds since the game started."},
+    {"GameApp:Exit()", "Ends the game after this frame (saving the players and the window mode). Returns false."},
+    {"GameApp:PerformExit()",
+     "Ends the game after this frame: the window mode goes into app.ini, the players are "
+     "saved."},
+    {"GameApp:IsFullScreen()", "True in full screen, false in a window."},
+    {"GameApp:OpenUrlFromFile(file)",
+     "Opens the web address on the first line of the file in the browser (http and "
+     "https only; anything else does nothing)."},
+    {"GameApp:Minimize()", "Minimizes the game's window."},
+    {"GameApp:SetTrackMouseNotOverWindow(on)",
+     "true: the game's cursor is hidden while the mouse is outside the "
+     "window (the system arrow shows there) and comes back inside."},
+    {"GameApp:PushDebugInfoString(text)", "Appends text to the application's debug information."},
+    {"GameApp:SetStripesDisabled(disabled)", "true: the side strips of the wide screen are not drawn."},
+    {"GetGameApp()", "The application (the same as `APP`)."},
+    {"SetRegisteredFontSettings(font, scale, tracking, lineSpacing)",
+     "Changes a loaded font (its file) for every text "
+     "using it: scale, space between letters, line "
+     "spacing factor; colour opaque white."},
+    {"SetRegisteredFontSettings(font, scale, tracking, lineSpacing, color)",
+     "As the four-argument form, with a colour "
+     "string \"0xAARRGGBB\"."},
+};
+
 }  // namespace
 
 void RegisterAppBindings(lua_State* L) {
@@ -105,6 +156,7 @@ void RegisterAppBindings(lua_State* L) {
             def("GetGameApp", &Script_GetGameApp),
             def("SetRegisteredFontSettings", &FontSettingsWhite),
             def("SetRegisteredFontSettings", &FontSettings)];
+  script::Describe(kAppDocs);
 }
 
 void PublishGameApp(GameApp* app) { CScriptHost::Instance().SetGlobal("APP", app); }

@@ -1,6 +1,7 @@
 // Script class "CreditsText" and "CreateCreditsText".
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "framework/Entity.h"
@@ -9,10 +10,23 @@
 
 using namespace luabind;
 
+namespace {
+const script::SDoc kCreditsDocs[] = {
+    {"CreditsText",
+     "The credits roll: logos, headings from the text table and names, scrolling up through a "
+     "rectangle and starting again from the bottom once all have passed the top."},
+    {"CreditsText:SetRect(x, y, width, height)",
+     "The rectangle the credits scroll through, in screen pixels (they "
+     "are clipped to it and start just below it)."},
+    {"CreateCreditsText()", "Makes a credits roll in the engine; give it its rectangle with `SetRect`."},
+};
+}  // namespace
+
 void RegisterCreditsBindings(lua_State* L) {
   module(L)[
       class_<Orrery::CCreditsText, bases<SOLVFramework::CEntity>>("CreditsText")
           .def("SetRect", &Orrery::CCreditsText::SetRect),
       def("CreateCreditsText", &Orrery::CreateCreditsText)
   ];
+  script::Describe(kCreditsDocs);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -99,6 +100,90 @@ void SetWorldScale(float s) {
   CPhysicsWorld::SetScale(s);
 }
 
+// Positions in pixels are divided by the world scale on their way into the
+// world (world units = pixels at scale 1); other quantities pass unchanged. The
+// numbers of the "Finite" methods are checked: NaN or an infinity is an error.
+const script::SDoc kPhysicsDocs[] = {
+    {"b2Vec2", "A 2D vector of the physics (x, y in world units)."},
+    {"b2Vec2(x, y)", "The vector (x, y)."},
+    {"b2Vec2.x", "Its x."},
+    {"b2Vec2.y", "Its y."},
+    {"b2Vec2:Set(x, y)", "Sets both components."},
+    {"b2Joint", "A joint between two bodies (from a `...Join` method); `DestroyJoint` removes it."},
+    {"b2Body", "A physics body as scripts hold it (from `GetBody`): it can only be held and handed back."},
+    {"b2PrismaticJoint", "A joint that lets the second body slide along the line between the two objects."},
+    {"b2PrismaticJoint:SetLimits(lower, upper)", "The slide's limits in world units; lower above upper is an error."},
+    {"b2PrismaticJoint:EnableLimit(on)", "Turns the limits on or off."},
+    {"b2PrismaticJoint:EnableMotor(on)", "Turns the joint's motor on or off."},
+    {"b2PrismaticJoint:SetMaxMotorForce(force)", "The motor's greatest force."},
+    {"b2DistanceJoint", "A joint that keeps the two bodies' centres at their distance when joined."},
+    {"b2WeldJoint", "A joint that holds the two bodies together."},
+    {"b2RevoluteJoint", "A joint that lets the second body turn about the first body's centre."},
+    {"b2RevoluteJoint:EnableMotor(on)", "Turns the joint's motor on or off."},
+    {"b2RevoluteJoint:SetMaxMotorTorque(torque)", "The motor's greatest torque."},
+    {"CPhysicsObject",
+     "A game object's rigid body (from `GetPhysicsObject`): inactive and following the object until "
+     "`SetActive(true)`; then the world moves the object."},
+    {"CPhysicsObject:SetIgnore(ignore)", "true: the object no longer follows the body; the body follows the object."},
+    {"CPhysicsObject:SetActive(active)",
+     "true: the body takes part in the world and moves its object (a new body is "
+     "inactive)."},
+    {"CPhysicsObject:SetAwake(awake)", "Wakes the body, or puts it to sleep (stopping it)."},
+    {"CPhysicsObject:SetSensor(sensor)", "true: its last fixture detects contacts without colliding."},
+    {"CPhysicsObject:IsActive()", "True when the body takes part in the world."},
+    {"CPhysicsObject:IsSensor()", "True when its last fixture is a sensor."},
+    {"CPhysicsObject:IsTouching()", "True when the body touches another."},
+    {"CPhysicsObject:GetContactObject()",
+     "The game object it touches; the object itself when it touches none (or "
+     "only an edge)."},
+    {"CPhysicsObject:SetSleepingAllowed(allowed)", "false: the body never goes to sleep."},
+    {"CPhysicsObject:SetFriction(friction)", "Its last fixture's friction (0.2 when made)."},
+    {"CPhysicsObject:SetRestitution(restitution)", "Its last fixture's bounciness (0 none, 1 full)."},
+    {"CPhysicsObject:SetDensity(density)", "Its last fixture's density (1 when made); the mass follows."},
+    {"CPhysicsObject:ApplyLinearImpulse(ix, iy, px, py)", "An impulse (ix, iy) at the point (px, py) pixels."},
+    {"CPhysicsObject:ApplyForce(fx, fy, px, py)", "A force (fx, fy) at the point (px, py) pixels, for this step."},
+    {"CPhysicsObject:SetVelocity(vx, vy)", "Its velocity in world units per second."},
+    {"CPhysicsObject:SetAngularVelocity(speed)", "Its turning speed in radians per second."},
+    {"CPhysicsObject:SetType(type)", "0 static, 1 kinematic, 2 dynamic (`SetAsBox` and `SetAsCircle` make it 2)."},
+    {"CPhysicsObject:SetX(x)", "Moves the body to x pixels, keeping y and its angle."},
+    {"CPhysicsObject:SetY(y)", "Moves the body to y pixels, keeping x and its angle."},
+    {"CPhysicsObject:SetXY(x, y)", "Moves the body to (x, y) pixels, keeping its angle."},
+    {"CPhysicsObject:SetAngle(angle)", "Turns the body to `angle` radians, keeping its position."},
+    {"CPhysicsObject:GetAngle()", "The body's angle in radians."},
+    {"CPhysicsObject:SetTransform(x, y, angle)", "Moves the body to (x, y) pixels and `angle` radians."},
+    {"CPhysicsObject:SetHotSpot(hx, hy)",
+     "Moves its box so that the body's origin is the picture point (hx, hy) "
+     "pixels."},
+    {"CPhysicsObject:ResetMassData()", "Works the body's mass out again from its fixtures."},
+    {"CPhysicsObject:BindWithCentre()", "Holds the body at the point where it is now with a mouse joint."},
+    {"CPhysicsObject:RevoluteJoin(object)",
+     "A `b2RevoluteJoint` with the other object's body about this body's "
+     "centre; nil (Warning row) when it has no body."},
+    {"CPhysicsObject:WeldJoin(object)", "A `b2WeldJoint` with the other object's body; nil when it has no body."},
+    {"CPhysicsObject:DistanceJoin(object)", "A `b2DistanceJoint` with the other object's body; nil when it has none."},
+    {"CPhysicsObject:PrismaticJoin(object)",
+     "A `b2PrismaticJoint` along the line to the other object; nil when it "
+     "has no body or stands at the same point."},
+    {"CPhysicsObject:DragBody()", "Starts dragging the body after the mouse (until `DropBody`)."},
+    {"CPhysicsObject:DropBody()", "Ends the drag."},
+    {"CPhysicsObject:SetDragForce(force)", "The drag's greatest force (while dragging)."},
+    {"CPhysicsObject:GetBody()", "Its body (`b2Body`); nil without one."},
+    {"CPhysicsObject:SetFilterGroup(group)",
+     "Its last fixture's collision group (-32768..32767): bodies of the same "
+     "positive group always collide, of the same negative group never."},
+    {"CPhysicsObject:SetFilterParam(category, mask)",
+     "Its last fixture's collision category bits and the mask of "
+     "categories it collides with (16 bits each)."},
+    {"DestroyJoint(object, joint)",
+     "Removes the joint from the current world (`object` is not used); a joint not in "
+     "it: Warning row. The joint object is then gone."},
+    {"GetWorldScale()", "Screen pixels per world unit (1 when a level starts)."},
+    {"SetWorldScale(scale)", "Screen pixels per world unit, above 0 (bodies made before keep their size)."},
+    {"CreateEdge(x1, y1, x2, y2)",
+     "A fixed edge from (x1, y1) to (x2, y2) pixels in the current world that bodies "
+     "collide with (none: Warning row)."},
+};
+
 }  // namespace
 
 void RegisterPhysicsBindings(lua_State* L) {
@@ -162,4 +247,5 @@ void RegisterPhysicsBindings(lua_State* L) {
       def("SetWorldScale", &SetWorldScale),
       def("CreateEdge", &CreateEdge)
   ];
+  script::Describe(kPhysicsDocs);
 }

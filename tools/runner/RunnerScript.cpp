@@ -15,6 +15,7 @@
 #include "platform/pictures/PicturePrefetch.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/ResourcePreloadManager.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptHost.h"
 #include "tools/runner/RunnerScript.h"
 
@@ -51,6 +52,19 @@ int LuaRunnerSameTexture(lua_State* L) {
   return 1;
 }
 
+const script::SDoc kRunnerDocs[] = {
+    {"RunnerAttachPack(file, password)",
+     "Attaches a zip resource pack (with its password, or nil); true when it is "
+     "attached."},
+    {"RunnerPreloadedTextures()",
+     "The pictures the background preloader has made into textures and keeps, over all "
+     "its groups (0 before it exists)."},
+    {"RunnerPictureDecodes()",
+     "Pictures decoded in this run, of those the ones decoded early at start-up, and of "
+     "those the ones a load took."},
+    {"RunnerSameTexture(first, second)", "True when both names give the resource manager's same loaded texture."},
+};
+
 }  // namespace
 
 void RegisterRunnerBindings(lua_State* L) {
@@ -58,4 +72,5 @@ void RegisterRunnerBindings(lua_State* L) {
                          {"RunnerPreloadedTextures", &LuaRunnerPreloadedTextures, "", "number"},
                          {"RunnerPictureDecodes", &LuaRunnerPictureDecodes, "", "number, number, number"},
                          {"RunnerSameTexture", &LuaRunnerSameTexture, "string, string", "boolean"}});
+  script::Describe(kRunnerDocs);
 }

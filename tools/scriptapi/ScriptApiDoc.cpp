@@ -60,9 +60,10 @@ class CDescriptions {
 
   // A method (owner its class), function or constructor (owner empty) with
   // `arity` arguments; -1 any count.
-  const SDocEntry* Call(const std::string& owner, const std::string& name, int arity) {
+  const SDocEntry* Call(const std::string& owner, const std::string& name, int arity, bool classFunction = false) {
     return Find([&](const SDocEntry& e) {
-      return e.call && e.owner == owner && e.name == name && (arity < 0 || static_cast<int>(e.args.size()) == arity);
+      return e.call && e.classFunction == classFunction && e.owner == owner && e.name == name &&
+             (arity < 0 || static_cast<int>(e.args.size()) == arity);
     });
   }
   const SDocEntry* Line(const std::string& name) {
@@ -118,7 +119,7 @@ struct SCells {
 SCells Cells(const SOverload& o, bool skipFirst, const std::set<std::string>& classes, bool link = true) {
   SCells c;
   c.results = Show(script::ReadScriptType(o.result, classes), link);
-  bool skip = skipFirst;
+  bool skip = skipFirst && script::TakesObject(o, classes);
   for (const std::string& arg : o.args) {
     if (script::IsImplicitArgument(arg)) continue;
     if (skip) {
@@ -141,21 +142,22 @@ std::string Meaning(const SDocEntry* d) { return d ? d->meaning : ""; }
 // Rows "| name | arguments | result | meaning |" for each overload of each
 // function; `owner` is the class of methods, empty for global functions.
 std::string FunctionRows(const std::vector<SFunction>& functions, const std::string& owner,
-                         const std::set<std::string>& classes, CDescriptions& docs) {
-  const bool methods = !owner.empty();
+                         const std::set<std::string>& classes, CDescriptions& docs, bool classFunctions = false) {
+  const bool methods = !owner.empty() && !classFunctions;
   std::string out;
   for (const SFunction& f : functions) {
+    const std::string name = classFunctions ? owner + "." + f.name : f.name;
     if (f.plain) {
       const std::vector<std::string> types = SplitTypes(f.arguments);
-      const SDocEntry* d = docs.Call(owner, f.name, f.described ? static_cast<int>(types.size()) : -1);
-      out += "| " + Code(f.name) + " | " + (f.described ? ArgumentList(types, d) + " | " + f.results : "? | ?") +
-             " | " + Meaning(d) + " |\n";
+      const SDocEntry* d = docs.Call(owner, f.name, f.described ? static_cast<int>(types.size()) : -1, classFunctions);
+      out += "| " + Code(name) + " | " + (f.described ? ArgumentList(types, d) + " | " + f.results : "? | ?") + " | " +
+             Meaning(d) + " |\n";
       continue;
     }
     for (const SOverload& o : f.overloads) {
       const SCells c = Cells(o, methods, classes);
-      const SDocEntry* d = docs.Call(owner, f.name, static_cast<int>(c.args.size()));
-      out += "| " + Code(f.name) + " | " + ArgumentList(c.args, d) + " | " + c.results + " | " + Meaning(d) + " |\n";
+      const SDocEntry* d = docs.Call(owner, f.name, static_cast<int>(c.args.size()), classFunctions);
+      out += "| " + Code(name) + " | " + ArgumentList(c.args, d) + " | " + c.results + " | " + Meaning(d) + " |\n";
     }
   }
   return out;
@@ -204,6 +206,10 @@ std::string ClassesPart(const SInterface& api, CDescriptions& docs) {
         const SDocEntry* d = docs.Call("", c.name, static_cast<int>(cells.args.size()));
         out += "| " + Code(c.name + "(...)") + " | " + ArgumentList(cells.args, d) + " | " + Meaning(d) + " |\n";
       }
+    }
+    if (!c.classFunctions.empty()) {
+      out += "\n| function of the class | arguments | result | what it does |\n|---|---|---|---|\n";
+      out += FunctionRows(c.classFunctions, c.name, classes, docs, true);
     }
     if (!c.methods.empty()) {
       out += "\n| method | arguments | result | what it does |\n|---|---|---|---|\n";
@@ -329,12 +335,15 @@ std::vector<std::string> CheckDescriptions(const SInterface& api, const std::vec
   auto call = [&](const std::string& owner, const std::string& name, const SOverload& o, bool skipFirst,
                   const char* separator, const std::string& what) {
     const std::size_t arity = Cells(o, skipFirst, classes, false).args.size();
-    if (!described.Call(owner, name, static_cast<int>(arity)))
+    if (!described.Call(owner, name, static_cast<int>(arity), std::string(separator) == "."))
       lacks(owner, what + " (" + Counted(arity, "argument") + ")", Item(owner, name, arity, separator));
   };
   for (const SClass& c : api.classes) {
     if (!described.Line(c.name)) lacks(c.name, "the class " + c.name, c.name);
     for (const SOverload& o : c.constructors) call("", c.name, o, true, "", "the constructor " + c.name + "(...)");
+    for (const SFunction& f : c.classFunctions)
+      for (const SOverload& o : f.overloads)
+        call(c.name, f.name, o, false, ".", "the function of the class " + c.name + "." + f.name);
     for (const SFunction& m : c.methods) {
       if (m.plain) {
         if (!described.Call(c.name, m.name, m.described ? static_cast<int>(SplitTypes(m.arguments).size()) : -1))

@@ -124,8 +124,28 @@ SClass ReadClass(lua_State* L, class_rep* cls) {
     }
     lua_pop(L, 1);
   }
+  // Functions of the class itself (bound with `.scope[...]`, called as
+  // `Class.Name(...)`): in its default table and not among its methods.
   lua_pop(L, 1);
+  cls->get_default_table(L);
+  const int defaults = lua_gettop(L);
+  if (lua_istable(L, defaults)) {
+    lua_pushnil(L);
+    while (lua_next(L, defaults) != 0) {
+      if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) {
+        const std::string key = lua_tostring(L, -2);
+        cls->get_table(L);
+        lua_getfield(L, -1, key.c_str());
+        const bool method = !lua_isnil(L, -1);
+        lua_pop(L, 2);
+        if (!method && key.compare(0, 2, "__") != 0) c.classFunctions.push_back(ReadFunction(L, -1, key));
+      }
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, defaults - 1);
   auto byName = [](const auto& a, const auto& b) { return a.name < b.name; };
+  std::sort(c.classFunctions.begin(), c.classFunctions.end(), byName);
   std::sort(c.methods.begin(), c.methods.end(), byName);
   std::sort(c.properties.begin(), c.properties.end(), byName);
   std::sort(c.operators.begin(), c.operators.end(), byName);
@@ -176,6 +196,7 @@ std::string RawListing(const SInterface& api) {
     out += "\n";
     const std::string in = "  " + c.name + ".";
     for (const SOverload& o : c.constructors) out += in + RawSignature("__init", o) + "\n";
+    for (const SFunction& f : c.classFunctions) function(in + "(class) ", f);
     for (const SFunction& f : c.methods) function(in, f);
     for (const SFunction& f : c.operators) function(in, f);
     for (const SProperty& p : c.properties)

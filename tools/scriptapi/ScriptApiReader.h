@@ -38,7 +38,8 @@ struct SClass {
   std::string name;
   std::vector<std::string> bases;
   std::vector<SOverload> constructors;
-  std::vector<SFunction> methods;      // its own and those it overrides, by name
+  std::vector<SFunction> classFunctions;  // called on the class: `Class.Name(...)`
+  std::vector<SFunction> methods;         // its own and those it overrides, by name
   std::vector<std::string> inherited;  // names of methods it takes over from a base unchanged
   std::vector<SProperty> properties;
   std::vector<SFunction> operators;  // "__add", "__eq", ...

@@ -176,8 +176,8 @@ const script::SDoc kVisualEntityDocs[] = {
      "Makes an animation entity owned by the script and not in the engine: place it with a screen's "
      "`AttachElement` (use `CreateAnimationEntity()` for one the engine runs)."},
     {"AnimEntity:SetAnimRef(name)",
-     "Shows the Animation declared in the resource script under the name (shared with "
-     "every other user of that name); an unknown name leaves it without animation."},
+     "Shows its own copy of the Animation declared in the resource script under the name; an unknown name leaves it "
+     "without animation."},
     {"AnimEntity:SetHotSpot(x, y)", "Sets the animation's hot spot, in its pixels from a frame's top-left corner."},
     {"AnimEntity:Play()", "Plays the animation from its first frame (its last when it runs backwards)."},
     {"AnimEntity:SetFrame(frame)", "Shows a frame, counted from 0 (taken modulo the frame count)."},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -83,6 +84,118 @@ void Log(const std::string& text) { CGameLog::Instance().Info("Lua: " + text); }
 void LogInt(int value) { CGameLog::Instance().Info("Lua: " + std::to_string(value)); }
 void LogFloat(float value) { CGameLog::Instance().Info("Lua: " + Orrery::SaveFiles::FormatFloat(value)); }
 
+// States are named string values grouped under tags; every call that takes a tag
+// takes the name first: HasState(name, tag).
+const script::SDoc kGameManagerDocs[] = {
+    {"CGameStateRecord", "The values of one state, in the order they were added (repeats allowed)."},
+    {"CGameStateRecord()", "An empty record."},
+    {"CGameStateRecord:AddValue(value)", "Adds a string value at the end."},
+    {"CGameStateRecord:HasValue(value)", "True when the record holds that string."},
+    {"CGameStateRecord:GetSize()", "The number of values."},
+    {"CGameStateRecord:Get(index)", "The value at the index, from 0 to GetSize() - 1; another index is an error."},
+    {"CGameState",
+     "A player's progress: named string values grouped under tags (`DEFAULT_TAG_NAME` when none is "
+     "given), saved with the player. Every call takes the name first, then the tag."},
+    {"CGameState(path)", "A state of its own, loaded from the file when it can be read (`Save` writes it back)."},
+    {"CGameState:AddState(name, value, tag)", "Adds a value to the state `name` of the tag (made when missing)."},
+    {"CGameState:AddState(name, value)", "Adds a value to the state `name` of the default tag."},
+    {"CGameState:SetState(name, value, tag)",
+     "Makes `value` the state's only value (a state holding several values is "
+     "left alone, with an Error row)."},
+    {"CGameState:SetState(name, value)", "`SetState` in the default tag."},
+    {"CGameState:HasState(name, tag)", "True when the tag holds a state of that name (the name first, then the tag)."},
+    {"CGameState:HasState(name)", "True when the default tag holds a state of that name."},
+    {"CGameState:GetState(name, tag)",
+     "The state's `CGameStateRecord` (the stored one: adding to it changes the "
+     "state); nil when there is none."},
+    {"CGameState:GetState(name)", "The state of that name in the default tag; nil when there is none."},
+    {"CGameState:RemoveState(name, tag)", "Removes the state from the tag."},
+    {"CGameState:RemoveState(name)", "Removes the state from the default tag."},
+    {"CGameState:RemoveStateValue(name, value, tag)",
+     "Removes every copy of `value` from the state (the state goes "
+     "with its last value); a missing state is an error."},
+    {"CGameState:RemoveStateValue(name, value)", "`RemoveStateValue` in the default tag."},
+    {"CGameState:Clear(tag)", "Empties the tag; \"\" empties every tag."},
+    {"CGameState:Clear()", "Empties every tag."},
+    {"CGameState:GetPath()", "The file it was made with (\"\" for a player's state)."},
+    {"CGameState:Save(path)", "Writes the states to the file (replaced whole, never half written)."},
+    {"CGameState:Load(path)", "Replaces the states by the file's; false (nothing changed) when it cannot be read."},
+    {"DEFAULT_TAG_NAME", "The tag used when a call names none."},
+    {"SPlayer", "A player profile: its name and saved progress."},
+    {"SPlayer.name", "The player's name."},
+    {"SPlayer.gameState",
+     "The player's progress (`CGameState`, saved with `GM:SavePlayers()`); assigning copies the "
+     "states of another `CGameState` into it."},
+    {"vector_players", "The list of players from `GM:GetPlayers()`, numbered from 0."},
+    {"vector_players()", "An empty list."},
+    {"vector_players:get(index)", "The player at the index, from 0 to size() - 1; another index is an error."},
+    {"vector_players:size()", "The number of players."},
+    {"CGameManager",
+     "The game manager (the global `GM`): the players with their settings and saves, and the stack "
+     "of screens."},
+    {"CGameManager:GetPlayer(name)", "The player of that name, letter case ignored; nil for none."},
+    {"CGameManager:GetCurrPlayer()", "The current player; nil for none."},
+    {"CGameManager:SetCurrPlayer(name)",
+     "Makes the player of exactly that name current and applies its volumes, "
+     "window mode and cursor; \"\" leaves none current; an unknown name changes "
+     "nothing (Warning row). Always false."},
+    {"CGameManager:AddPlayer(name)",
+     "Adds a player with the present settings; false when a player of exactly that "
+     "name exists."},
+    {"CGameManager:DeletePlayer(name)",
+     "Removes the player of exactly that name and its save; removing the current "
+     "player makes the first remaining one current; false when there is none."},
+    {"CGameManager:GetProfilesCount()", "The number of players."},
+    {"CGameManager:GetPlayers()", "The players (`vector_players`)."},
+    {"CGameManager:SavePlayers()",
+     "Writes every player's state file and the players file, each replaced whole; "
+     "false (Error row) when one could not be written, the old files staying whole."},
+    {"CGameManager:GetMusicVolume()", "The current player's music volume, 0..1 (0.5 without a player)."},
+    {"CGameManager:GetSoundVolume()", "The current player's sound volume, 0..1 (0.5 without a player)."},
+    {"CGameManager:GetVoiceVolume()", "The current player's voice volume, 0..1 (0.5 without a player)."},
+    {"CGameManager:SetMusicVolume(volume)", "Sets the music volume, 0..1, now and in the current player's settings."},
+    {"CGameManager:SetSoundVolume(volume)", "Sets the sound volume, 0..1, now and in the current player's settings."},
+    {"CGameManager:SetVoiceVolume(volume)", "Sets the voice volume, 0..1, now and in the current player's settings."},
+    {"CGameManager:SetFullScreen(fullScreen)",
+     "Switches between full screen and a window, now, in app.ini and in the "
+     "current player's settings."},
+    {"CGameManager:GetFullScreen()", "The current player's full-screen setting (true without a player)."},
+    {"CGameManager:SetWidescreen(on)",
+     "Switches the wide (1366-pixel) screen on or off, now, in app.ini and in the "
+     "current player's settings."},
+    {"CGameManager:GetWidescreen()", "The current player's wide-screen setting (true without a player)."},
+    {"CGameManager:IsWidescreenModeSupported()",
+     "True when the desktop is wider than 1.34 times its height and the "
+     "wide mode is offered."},
+    {"CGameManager:GetShowCustomCursor()", "The current player's cursor setting (true without a player)."},
+    {"CGameManager:SetShowCustomCursor(show)",
+     "true: the game's own cursor pictures; false: the system cursors; now "
+     "and in the current player's settings."},
+    {"CGameManager:IsDebugTasksMode()", "Always false."},
+    {"CGameManager:ReloadTextures()", "Reads the pixels of every loaded texture again from its file."},
+    {"CGameManager.last_players_load_result_",
+     "What the players' load found: \"\" fine, \"profiles list "
+     "corrupted\" or \"profile corrupted:<name>\" (damaged files are "
+     "moved aside)."},
+    {"SpriteEntity", "An entity that draws one still picture; the base of `Sprite`."},
+    {"GetGameManager()", "The game manager (the same as `GM`)."},
+    {"PreCacheTexture(file)",
+     "Loads a picture file (jpg, jpeg, png, dds) and keeps it loaded for the rest of the run; "
+     "false for another kind or when it cannot load."},
+    {"PreCacheDirectory(folder)",
+     "`PreCacheTexture` for every file under the folder and its subfolders; a folder "
+     "that cannot be read is an error."},
+    {"CreateAnimation(file, x, y, w, h, frames, fps)",
+     "A picture over the picture file (a missing .png is tried as "
+     ".dds) whose `frames` frames are w x h cells from (x, y), "
+     "playing at `fps` frames per second; yours to delete with "
+     "`DeleteAnimation` unless you give it to an object."},
+    {"DeleteAnimation(picture)", "Deletes a picture made by `CreateAnimation`; nil does nothing."},
+    {"Log(text)", "Writes an Info row \"Lua: text\" into Log.html."},
+    {"LogInt(value)", "Writes an Info row with the whole number into Log.html."},
+    {"LogFloat(value)", "Writes an Info row with the number into Log.html."},
+};
+
 }  // namespace
 
 void RegisterGameManagerBindings(lua_State* L) {
@@ -155,6 +268,7 @@ void RegisterGameManagerBindings(lua_State* L) {
       def("LogInt", &LogInt),
       def("LogFloat", &LogFloat)];
   globals(L)["DEFAULT_TAG_NAME"] = CGameState::kDefaultTag;
+  script::Describe(kGameManagerDocs);
 }
 
 void PublishGameManager(CGameManager* manager) { CScriptHost::Instance().SetGlobal("GM", manager); }

@@ -38,12 +38,14 @@ void ProbeSize(const ProbeThing&, float& w, float& h) {
   h = 2.0f;
 }
 bool ProbeFind(const std::string&, ProbeThing*) { return false; }
+int ProbeMake(int n) { return n; }
 int ProbeRaw(lua_State*) { return 0; }
 
 void RegisterProbes(lua_State* L) {
   using namespace luabind;
   module(L)[class_<ProbeBase>("ProbeBase").def("Count", &ProbeBase::Count).def("Rename", &ProbeBase::Rename),
             class_<ProbeThing, ProbeBase>("ProbeThing")
+                .scope[def("Make", &ProbeMake)]
                 .def(constructor<float>())
                 .def("Scale", static_cast<float (ProbeThing::*)(float) const>(&ProbeThing::Scale))
                 .def("Scale", static_cast<float (ProbeThing::*)(float, float) const>(&ProbeThing::Scale))
@@ -67,6 +69,7 @@ const script::SDoc kProbeDocs[] = {
     {"ProbeBase:Rename(name)", "Renames nothing."},
     {"ProbeThing", "A probe."},
     {"ProbeThing(size)", "A probe of a size."},
+    {"ProbeThing.Make(count)", "A function of the class."},
     {"ProbeThing:Scale(factor)", "The factor."},
     {"ProbeThing:Scale(factor, other)", "The product."},
     {"ProbeThing:Count()", "Two."},
@@ -141,6 +144,9 @@ TEST_F(ScriptApiReaderTest, ReadsBasesOverloadsAndWhatIsTakenOverUnchanged) {
   // "Count" is bound anew, so it is the class's own; "Rename" comes from the base as it is.
   EXPECT_EQ((std::vector<std::string>{"Count/1", "GetSize/1", "Parent/1", "Scale/2"}), methods);
   EXPECT_EQ(std::vector<std::string>{"Rename"}, thing->inherited);
+  // A function of the class (`.scope`) is listed apart from the methods.
+  ASSERT_EQ(1u, thing->classFunctions.size());
+  EXPECT_EQ("Make", thing->classFunctions[0].name);
   ASSERT_EQ(2u, thing->properties.size());
   EXPECT_EQ("id", thing->properties[0].name);
   EXPECT_FALSE(thing->properties[0].writable);
@@ -157,6 +163,7 @@ TEST_F(ScriptApiReaderTest, WritesTheListsInAScriptsTerms) {
       "here.\n",
       "| `ProbeThing(...)` | size: number | A probe of a size. |\n",
       "| `Scale` | factor: number | number | The factor. |\n",
+      "| `ProbeThing.Make` | count: number | number | A function of the class. |\n",
       "| `Scale` | factor: number, other: number | number | The product. |\n",
       "| `GetSize` |  | number, number | Its width and height. |\n",
       "| `Parent` |  | [ProbeBase](#probebase)? | Always nil. |\n",
@@ -230,6 +237,8 @@ TEST_F(ScriptApiReaderTest, EveryItemIsDescribedAndEveryDescriptionNamesAnItem) 
   } dropped[] = {
       {"ProbeThing", "the class ProbeThing has no description: add {\"ProbeThing\""},
       {"ProbeThing(size)", "the constructor ProbeThing(...) (1 argument) has no description: add {\"ProbeThing(a1)\""},
+      {"ProbeThing.Make(count)",
+       "the function of the class ProbeThing.Make (1 argument) has no description: add {\"ProbeThing.Make(a1)\""},
       {"ProbeThing:Scale(factor, other)",
        "the method ProbeThing:Scale (2 arguments) has no description: add {\"ProbeThing:Scale(a1, a2)\", \"what it "
        "does\"} to the table in probes.cpp"},
@@ -271,7 +280,7 @@ TEST(ScriptDocs, ItemsThatCannotBeReadAreErrors) {
       {"Thing:Do(a, b", "Not closed."},
       {"Thing:Do(a, 2)", "A number as a name."},
       {"Thing:Do", "A method without its list."},
-      {"Thing.x()", "A property with a list."},
+      {"Thing.", "A property without a name."},
       {"Thing:Ok()", ""},
       {"Thing:Two()", "Two\nlines."},
       {"Thing:Bar()", "A | in a table."},
