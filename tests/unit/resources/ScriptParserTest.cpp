@@ -160,6 +160,9 @@ TEST(ScriptParser, ReportsErrorsWithScriptNameAndLine) {
       {"Sprite s { blendmode = COLORADD, LOOP }", "e.res, line 1: Unsupported value 'LOOP'."},
       {"Sprite s { color = 8F0A0000 bogus = 1, 2 zorder = 3 }",
        "e.res, line 1: Unsupported resource parameter 'bogus'."},
+      // A keyword is read by its first letters: "rectt" is "rect" and a stray "t",
+      // and the row names the value where reading went wrong (the reference's example).
+      {"Sprite s { rectt = 0, 0, 1, 1 }", "e.res, line 1: Unsupported resource parameter '1'."},
   };
   for (const auto& c : cases) {
     LogCapture log;
