@@ -112,11 +112,12 @@ CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fil
 
 CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite, bool follow) {
   auto* entity = new CParticleSystemEntity();
+  entity->SetZ(0.001f);
+  // Attached first, so that the emitter starts at the object, not at the screen's corner.
+  entity->AttachTo(this);
   entity->LoadParticleSystem(fileName, sprite);
   // Fired now: the entity's first update does not fire it again.
   entity->SetGeneration(true);
-  entity->SetZ(0.001f);
-  entity->AttachTo(this);
   if (CEntityManager* list = entity->GetEntityManager()) list->AddEntity(entity);
   ForgetDeadParticleSystems();
   mParticleSystems.push_back({entity, entity->GetLifeToken(), follow});

@@ -35,8 +35,10 @@ void CParticleSystemEntity::LoadParticleSystem(const std::string& fileName, luxS
 void CParticleSystemEntity::SetGeneration(bool on) {
   mStarted = true;
   if (!mSystem) return;
+  // Fired where the entity is now: a system fired at the place it was loaded at would
+  // spread its first step's particles along the way from there to the entity.
   if (on)
-    mSystem->Fire();
+    mSystem->FireAt(GetScrX(), GetScrY());
   else
     mSystem->Stop(false);
 }

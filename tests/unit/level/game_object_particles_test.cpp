@@ -99,6 +99,44 @@ TEST_F(ObjectParticles, AddedSystemsAreFiredChildrenAndDeletionMovesTheLaterDown
   list.Update(0.1f);
 }
 
+TEST_F(ObjectParticles, FiredSystemsStartTheirParticlesWhereTheEntityIs) {
+  // Still particles: each stays where it was born. A system fired before it knew its
+  // place spread its first step's particles along the line from the screen's corner
+  // (where it was loaded) to the object.
+  const std::string still = (dir.path() / "still.psi").string();
+  ASSERT_TRUE(visualtest::WriteSteadyParticleFile(still, 0));
+  CGameObject* o = Object("o", 300, 200, 0);
+  list.Update(0);
+  const struct {
+    const char* how;
+    CParticleSystemEntity* entity;
+  } cases[] = {
+      {"added to an object", o->AddParticleSystem(still, &sprite, false)},
+      {"made, placed and fired by a script",
+       [&] {
+         auto* e = new CParticleSystemEntity();
+         list.AddEntity(e);
+         e->LoadParticleSystem(still, &sprite);
+         e->SetXY(300, 200);
+         e->SetGeneration(true);
+         return e;
+       }()},
+  };
+  list.Update(0.1f);
+  list.Update(0.1f);
+  for (const auto& c : cases) {
+    const luxParticleSystem* system = c.entity->GetParticleSystem();
+    ASSERT_NE(nullptr, system) << c.how;
+    ASSERT_GT(system->GetParticlesAlive(), 0) << c.how;
+    for (int i = 0; i < system->GetParticlesAlive(); ++i) {
+      const luxVector& at = system->GetParticle(i).location;
+      // A particle is born up to 2 pixels off its emitter.
+      EXPECT_NEAR(300.0f, at.x, 2.5f) << c.how << ", particle " << i;
+      EXPECT_NEAR(200.0f, at.y, 2.5f) << c.how << ", particle " << i;
+    }
+  }
+}
+
 TEST_F(ObjectParticles, AFollowingSystemWandersOverThePicture) {
   auto* o = new CGameObject("o", leveltest::Picture(100, 50), 300, 200, 0, 0, 1, 1);  // hot spot (50, 25)
   list.Update(0);
