@@ -16,6 +16,8 @@ player's machine without a GPU would); --offscreen uses SDL's offscreen driver.
   bench/speed_table.py [--build DIR] [--runs N] [--frames N] [--warmup N] [--only ROWS] [--offscreen]
   taskset -c 0,1 bench/speed_table.py    # the same on two cores (its X servers on all)
   bench/speed_table.py --list            # the rows and their measures
+  bench/speed_table.py --beside OLD/build --beside-label start
+                                         # another build's engine measured beside, the same floors
 
 The rows are in bench/speed/rows_*.py, the machinery in bench/speed/table.py.
 """
@@ -25,7 +27,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from speed.table import ROOT, Context, Failure, measure_all, report  # noqa: E402
+from speed.table import ROOT, Context, Failure, add_beside, measure_all, report  # noqa: E402
 
 # The row modules, in the table's order.
 ROW_MODULES = ["rows_sprites", "rows_scene", "rows_movie", "rows_startup", "rows_png"]
@@ -42,10 +44,18 @@ def main():
                     "(default: those the table was started on; its X servers run on all)")
     ap.add_argument("--only", default="", help="comma-separated row keys (see --list)")
     ap.add_argument("--list", action="store_true", help="list the rows and their measures")
+    ap.add_argument("--beside", default="", help="another build folder (an earlier tree's) whose engine measures "
+                    "run beside this build's, interleaved with them and compared with the same floors")
+    ap.add_argument("--beside-label", default="", help="the name of the --beside build's measures "
+                    "(default: its source folder's name)")
     args = ap.parse_args()
     ctx = Context(args)
     try:
         rows = [r for name in ROW_MODULES for r in importlib.import_module("speed." + name).rows(ctx)]
+        if args.beside:
+            other = ctx.beside(args.beside, args.beside_label)
+            other.label = other.label or os.path.basename(other.root.rstrip("/"))
+            add_beside(rows, other)
         if args.list:
             for r in rows:
                 print("%-14s %s\n%14s floors: %s\n%14s engine: %s" % (

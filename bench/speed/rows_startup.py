@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from speed.table import ROOT, Failure, Measure, Result, Row, time_result, value
+from speed.table import Failure, Measure, Result, Row, time_result, value
 
 
 def returning_player(ctx):
@@ -27,9 +27,10 @@ def returning_player(ctx):
         windowed = os.path.join(ctx.work, "windowed-player.txt")
         with open(windowed, "w") as out:
             out.write("0 lua GM:SetFullScreen(false) GM:SavePlayers()\n")
-        ctx.engine(ROOT, frames=30, extra=["--input", windowed], save="save-windowed")
-        return "save-windowed"
-    return ctx.once("save-windowed", make)
+        save = "save-windowed" + ctx.label
+        ctx.engine(ctx.root, frames=30, extra=["--input", windowed], save=save)
+        return save
+    return ctx.once(("save-windowed", ctx.root, ctx.bin), make)
 
 
 def game(ctx, save, fresh=False, timeout=120):
@@ -46,7 +47,7 @@ def game(ctx, save, fresh=False, timeout=120):
         os.remove(report)
     env = dict(ctx.env(), XDG_DATA_HOME=folder, LUMARIS_STARTUP_REPORT=report, LUMARIS_T0_NS=str(time.time_ns()))
     with tempfile.TemporaryFile(mode="w+") as out:
-        proc = subprocess.Popen([ctx.program("Lumaris")], env=env, cwd=ROOT, stdout=out, stderr=out,
+        proc = subprocess.Popen([ctx.program("Lumaris")], env=env, cwd=ctx.root, stdout=out, stderr=out,
                                 preexec_fn=ctx.pin)
         ended = None  # (status, usage) once it has ended
 
@@ -114,12 +115,12 @@ def rows(ctx):
             floors=floors(False),
             engines=[Measure("game (Lumaris)", starts(lambda ctx: game(ctx, returning_player(ctx)))),
                      Measure("runner", starts(lambda ctx: time_result(ctx.engine(
-                         ROOT, frames=1, extra=["--timing"], save=returning_player(ctx), fresh=False),
+                         ctx.root, frames=1, extra=["--timing"], save=returning_player(ctx), fresh=False),
                          "first frame presented after")))]),
         Row(key="startup-first", title="process start to first presented frame, first start (full screen)",
             ratio="time", goal=1.2, note="no player yet: the game goes to full screen, as the bare window here; "
             "median of %d starts a run" % STARTS, floors=floors(True),
-            engines=[Measure("game (Lumaris)", starts(lambda ctx: game(ctx, "save-first", fresh=True))),
-                     Measure("runner", starts(lambda ctx: time_result(ctx.engine(ROOT, frames=1, extra=["--timing"]),
+            engines=[Measure("game (Lumaris)", starts(lambda ctx: game(ctx, "save-first" + ctx.label, fresh=True))),
+                     Measure("runner", starts(lambda ctx: time_result(ctx.engine(ctx.root, frames=1, extra=["--timing"]),
                                                                        "first frame presented after")))]),
     ]

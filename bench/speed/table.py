@@ -16,6 +16,7 @@ and judged on the same runs that low pick would also be the yardstick.
 
 Rows live in bench/speed/rows_*.py: each module has rows(ctx) -> [Row].
 """
+import copy
 import os
 import shutil
 import statistics
@@ -95,6 +96,9 @@ class Context:
         except OSError:
             pass
         self.bin = os.path.join(os.path.abspath(args.build), "bin")
+        # The source tree whose game (data/) the start-up rows start; its name in
+        # the set-up kept per build ("" for the table's own build).
+        self.root, self.label = ROOT, ""
         self.frames, self.warmup = args.frames, args.warmup
         self.work = tempfile.mkdtemp(prefix="lumaris-speed-")
         self._servers = {}  # screen size -> (process, display)
@@ -102,6 +106,17 @@ class Context:
 
     def program(self, name):
         return os.path.join(self.bin, name)
+
+    def beside(self, build, label):
+        """The same context (X servers, work folder, set-up) for another build's
+        programs, whose source tree (the build's CMake source folder) gives the game
+        the start-up rows start: an earlier tree measured beside this one."""
+        other = copy.copy(self)
+        build = os.path.abspath(build)
+        other.bin = os.path.join(build, "bin")
+        other.root = source_tree(build)
+        other.label = label
+        return other
 
     def once(self, key, make):
         """make() the first time key is asked for, its value after that (set-up
@@ -166,6 +181,26 @@ class Context:
             proc.terminate()
             proc.wait()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def source_tree(build):
+    """The source folder a CMake build folder was configured from."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    raise Failure("%s is no CMake build folder (no CMakeCache.txt naming its sources)" % build)
+
+
+def add_beside(rows, other):
+    """Every row's engine measures again, run with the other context's build,
+    named after its label ("start: runner"); they share the row's floors."""
+    for row in rows:
+        row.engines += [Measure("%s: %s" % (other.label, e.name), lambda ctx, e=e: e.run(other))
+                        for e in list(row.engines)]
 
 
 def parse_cpus(text):
