@@ -29,6 +29,8 @@ constexpr float kDegree = 0.017453292f;
 constexpr float kOffScreen = -10000.0f;
 const char* const kFont = "data/Font/comics.fnt";
 const char* const kControlBase = "ed_control_base";
+// The top-left corner of the selected object's name.
+constexpr float kNameLabelLeft = 10.0f, kNameLabelTop = 10.0f;
 
 std::string Picture(const std::string& file) { return "data/Texture/Editor/" + file; }
 
@@ -169,6 +171,8 @@ T* CLevelEditor::Live(const Orrery::CLiveHandle<T>& ref) {
 
 CGameObjectBase* CLevelEditor::GetSelection() const { return Live(mSelection); }
 
+CTextEntity* CLevelEditor::GetNameLabel() const { return Live(mNameLabel); }
+
 CGameObjectBase* CLevelEditor::MakeControl(const std::string& name, CAnimation* picture, float x, float y, float z) {
   CGameObjectBase* object = mScene->CreateObject(name, picture, x, y, z);
   if (!object) return nullptr;
@@ -257,10 +261,14 @@ void CLevelEditor::SetEnabled(bool on) {
   CTextEntity* name = Orrery::CreateTextEntityWOLocalization(kFont, "Editing..");
   name->SetName("object_name");
   name->SetTextAlignment(luxFont::AlignLeft);
-  name->SetXY(10, 10);
   name->SetZ(top + 1);
   name->AttachTo(sceneEntity);
-  name->SetScrXY(10, 10);
+  // A text's position is the middle of its line: the label's top stands 10
+  // pixels below the screen's top edge, whatever the font's size (at 10, the
+  // middle of the line, the font's upper half would be cut off).
+  const luxFont* font = name->GetFont();
+  const float lineHeight = font ? font->GetHeight() * name->DrawScale() : 0.0f;
+  name->SetScrXY(kNameLabelLeft, kNameLabelTop + std::ceil(lineHeight * 0.5f));
   mNameLabel = TextRef(name);
 
   for (int i = 0; i < 4; ++i) MakeValueLabel(i, kLabels[i].name, kLabels[i].x, kLabels[i].y);

@@ -97,6 +97,8 @@ class CLevelEditor : public SOLVFramework::CButtonListener {
   std::size_t GetUndoCount() const { return mUndo.size(); }
   const std::vector<std::string>& GetEditedNames() const { return mEditedNames; }
   CEditedScene& GetScene() { return *mScene; }
+  // The label with the selected object's name (none while the editor is off).
+  Orrery::CTextEntity* GetNameLabel() const;
 
  private:
   struct SSnapshot {

@@ -6,7 +6,8 @@
   data/Texture/Editor/move.png       the centre handle (move)
   data/Texture/Editor/rotator.png    the top handle (rotate)
   data/Texture/Editor/<button>.png   the panel's buttons, three frames stacked from
-                                     the top: up, mouse over, pressed
+                                     the top: up, mouse over, pressed (each frame
+                                     mostly transparent, see PLACES)
   data/Texture/Common/area.png       the plate under a value label (drawn almost
                                      fully transparent)
 
@@ -21,7 +22,31 @@ EDITOR = os.path.join(ROOT, "data", "Texture", "Editor")
 COMMON = os.path.join(ROOT, "data", "Texture", "Common")
 BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
-BUTTON = 22  # a frame is BUTTON x BUTTON
+BUTTON = 22  # the plate of a button is BUTTON x BUTTON
+
+# The engine places each button's picture by its centre at a fixed point of the
+# panel (the first pair, relative to the panel's centre). A picture is made big
+# enough to draw the button's plate where the panel's layout wants it (the
+# second pair), its other pixels transparent (they take no clicks): three rows
+# (z+, the up arrow and the clockwise turn; the left and right arrows beside the
+# x and y values; z-, save, the down arrow, reset and the counter-clockwise
+# turn) around the four value labels (x and y in the middle, the depth on the
+# left, the angle on the right).
+PLACES = {
+    "minus_x": ((-62, -48), (-46, -2)),
+    "plus_x": ((21, -47), (44, -2)),
+    "minus_y": ((-50, -64), (-1, -44)),
+    "plus_y": ((-50, 15), (-1, 42)),
+    "plus_z": ((-121, -50), (-88, -44)),
+    "minus_z": ((-121, 5), (-88, 42)),
+    "plus_a": ((29, -50), (80, -44)),
+    "minus_a": ((29, 5), (80, 42)),
+    "save": ((-90, 32), (-44, 42)),
+    "reset": ((-6, 32), (42, 42)),
+}
+GLASS = (230, 130)  # the panel, centred at (880, 80) on the screen: inside it
+AREA = (50, 18)     # a value label's plate
+
 FRAMES = [  # plate and symbol colours of the up, over and down frames
     ((40, 60, 90, 235), (230, 235, 245, 255)),
     ((60, 100, 150, 245), (255, 255, 255, 255)),
@@ -69,21 +94,30 @@ SYMBOLS = {
 
 
 def button(symbol):
-    img = Image.new("RGBA", (BUTTON, BUTTON * 3), (0, 0, 0, 0))
-    d = ImageDraw.Draw(img)
-    for i, (plate, mark) in enumerate(FRAMES):
-        top = i * BUTTON
-        d.rounded_rectangle([0, top, BUTTON - 1, top + BUTTON - 1], radius=4, fill=plate,
-                            outline=(200, 210, 230, 255))
-        SYMBOLS[symbol](d, (BUTTON // 2, top + BUTTON // 2), mark)
-    return img.transpose(Image.FLIP_LEFT_RIGHT) if symbol == "minus_a" else img
+    (cx, cy), (px, py) = PLACES[symbol]
+    dx, dy = px - cx, py - cy
+    w, h = 2 * (abs(dx) + BUTTON // 2), 2 * (abs(dy) + BUTTON // 2)
+    left, top = w // 2 + dx - BUTTON // 2, h // 2 + dy - BUTTON // 2
+    plate = Image.new("RGBA", (BUTTON, BUTTON * 3), (0, 0, 0, 0))
+    d = ImageDraw.Draw(plate)
+    for i, (fill, mark) in enumerate(FRAMES):
+        y = i * BUTTON
+        d.rounded_rectangle([0, y, BUTTON - 1, y + BUTTON - 1], radius=4, fill=fill, outline=(200, 210, 230, 255))
+        SYMBOLS[symbol](d, (BUTTON // 2, y + BUTTON // 2), mark)
+    if symbol == "minus_a":
+        plate = plate.transpose(Image.FLIP_LEFT_RIGHT)
+    img = Image.new("RGBA", (w, h * 3), (0, 0, 0, 0))
+    for i in range(3):
+        img.paste(plate.crop((0, i * BUTTON, BUTTON, (i + 1) * BUTTON)), (left, i * h + top))
+    return img
 
 
 def glass():
-    img = Image.new("RGBA", (290, 170), (0, 0, 0, 0))
+    w, h = GLASS
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([0, 0, 289, 169], radius=12, fill=(20, 30, 50, 170), outline=(170, 200, 235, 220), width=2)
-    d.line([(14, 8), (276, 8)], fill=(255, 255, 255, 70), width=2)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=12, fill=(20, 30, 50, 170), outline=(170, 200, 235, 220), width=2)
+    d.line([(14, 8), (w - 15, 8)], fill=(255, 255, 255, 70), width=2)
     return img
 
 
@@ -111,7 +145,7 @@ def rotator():
 
 
 def area():
-    return Image.new("RGBA", (60, 18), (255, 255, 255, 255))
+    return Image.new("RGBA", AREA, (255, 255, 255, 255))
 
 
 if __name__ == "__main__":

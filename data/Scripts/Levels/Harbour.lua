@@ -47,6 +47,7 @@ local CHEST_X, CHEST_Y = 560, 596
 local KEY_X, KEY_Y = 904, 626
 local CRATE_X, CRATE_Y = 800, 60
 local DRAG_FORCE = 200000
+local MENU_X, MENU_Y, MENU_Y_EDITING = SCR_W - 90, 34, 176
 
 HarbourLevel = {}
 HarbourLevel.__index = HarbourLevel
@@ -87,11 +88,8 @@ function Harbour(name)
   level.finds = setmetatable({ level = level }, HarbourFinds)
   level:Build()
   HarbourLevel.current = level
+  LevelKit.current = level
   return level
-end
-
-function GetLevelResourcePath(name)
-  return "data/Texture/Level"
 end
 
 function HarbourLevel:Build()
@@ -118,11 +116,18 @@ function HarbourLevel:Build()
   menu:SetRect(0, 0, 200, 48)
   menu:UseRectAndTextureTestpoint(true)
   menu:AttachTo(screen)
-  menu:SetXY(SCR_W - 90, 34)
+  menu:SetXY(MENU_X, MENU_Y)
   menu:SetScale(0.7)
   menu:SetZ(5)
   menu:GetCaption():SetFont(ScreenKit.FONT)
   menu:SetTitle("Menu")
+  self.menu = menu
+end
+
+-- The level editor's panel takes the top right corner (x 765 to 995, y 15 to
+-- 145): the "Menu" button waits below it while the editor is open.
+function HarbourLevel:OnEditor(shown)
+  self.menu:SetXY(MENU_X, shown and MENU_Y_EDITING or MENU_Y)
 end
 
 -- The chest opens with the key; the pearl in it can be found once it is open.
@@ -228,6 +233,7 @@ function HarbourLevel.Close()
   local level = HarbourLevel.current
   if not level then return end
   HarbourLevel.current = nil
+  LevelKit.current = nil
   level.screen:DestroySelf()
   TitleScreen.Show()
 end

@@ -36,6 +36,18 @@ function LevelKit.Picture(file, w, h)
   return picture
 end
 
+-- The level editor was opened (true) or closed on the current level: the level
+-- makes room for its panel (LevelKit.current:OnEditor).
+function LevelKit.EditorShown(shown)
+  local level = LevelKit.current
+  if level and level.OnEditor then level:OnEditor(shown) end
+end
+
+-- The folder of a level's pictures, asked for when a level is built.
+function GetLevelResourcePath(name)
+  return "data/Texture/Level"
+end
+
 -- The sample's level; the title's "Play" opens it.
 function LevelKit.PlayHarbour()
   load_level("Harbour", "data/Scripts/Levels/Harbour.lua")

@@ -36,9 +36,12 @@ end
 commands.edit = function()
   if IsLevelEditorOpen() then
     CloseLevelEditor()
+    if LevelKit then LevelKit.EditorShown(false) end
     return "the editor is closed"
   end
-  return OpenLevelEditor()
+  local result = OpenLevelEditor()
+  if LevelKit and IsLevelEditorOpen() then LevelKit.EditorShown(true) end
+  return result
 end
 
 commands.quit = function()

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "LevelTestSupport.h"
+#include "gui/TextEntity.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/text/luxFont.h"
 #include "screens/GameScreen.h"
 #include "src/Editor/LevelEditor.h"
 #include "src/Editor/LevelEditorHost.h"
@@ -124,6 +126,21 @@ TEST_F(LevelEditorTest, ControlsAreBuiltAboveTheSceneAndRemovedAgain) {
   list.Update(0);
   EXPECT_EQ(1u + std::size(controls), field->GetObjects().size());
   EXPECT_EQ(0u, NewErrors());
+}
+
+// The name label's line stands wholly on the screen, its top 10 pixels down:
+// a text is placed by the middle of its line.
+TEST_F(LevelEditorTest, TheNameLabelIsNotCutAtTheTop) {
+  Open();
+  Orrery::CTextEntity* label = editor->GetNameLabel();
+  ASSERT_NE(nullptr, label);
+  EXPECT_EQ("Editing..", label->GetText());
+  const luxFont* font = label->GetFont();
+  ASSERT_NE(nullptr, font) << "the editor's font loads";
+  const float lineHeight = font->GetHeight() * label->DrawScale();
+  EXPECT_GT(lineHeight, 20.0f) << "a font this small never reached the edge";
+  EXPECT_NEAR(10.0f, label->GetScrY() - lineHeight * 0.5f, 1.0f);
+  EXPECT_FLOAT_EQ(10.0f, label->GetScrX());
 }
 
 TEST_F(LevelEditorTest, ButtonsNudgeTheSelectionAndRecordOnce) {
