@@ -7,6 +7,11 @@ with Pillow, into data/Texture/Screens/:
   slider_back/fill/knob.png    a slider's track, the filled part and the knob
   check_on.png, check_off.png  a check box's two states
   select.png                   the bar behind a list box's selected row
+  field.png                    the frame of a text field (300 x 40)
+  strip_left.png, strip_right.png
+                               the side strips of the wide content area (187 x 768):
+                               171 columns beside the 1024-pixel picture and 16 over
+                               its edge, a shadow fading into it
 
 and the flat button pictures of the end-to-end test tests/e2e/gui_buttons
 (64 x 32: up red, over green, down white; the right 16 columns transparent).
@@ -59,6 +64,20 @@ def main():
     save(on, 'check_on.png')
 
     save(rounded((220, 32), (255, 255, 255, 110), (255, 255, 255, 200), 8, 1), 'select.png')
+    save(rounded((300, 40), (8, 16, 32, 255), (200, 160, 80, 255), 8, 2), 'field.png')
+
+    # The side strips: the backdrop's deep blue in the 171 columns beside the
+    # picture, a gold line along its edge, and a shadow over its outer 16 columns.
+    strip = Image.new('RGBA', (187, 768), (0, 0, 0, 0))
+    d = ImageDraw.Draw(strip)
+    for y in range(768):
+        t = y / 767
+        d.line((0, y, 170, y), fill=(int(10 + 16 * t), int(22 + 40 * t), int(48 + 56 * t), 255))
+    d.line((168, 0, 168, 767), fill=(200, 160, 80, 255), width=2)
+    for x in range(171, 187):
+        d.line((x, 0, x, 767), fill=(0, 0, 0, int(120 * (187 - x) / 16)))
+    save(strip, 'strip_left.png')
+    save(strip.transpose(Image.FLIP_LEFT_RIGHT), 'strip_right.png')
 
     test_base = os.path.join(ROOT, 'tests', 'e2e', 'gui_buttons', 'data', 'Texture')
     os.makedirs(test_base, exist_ok=True)

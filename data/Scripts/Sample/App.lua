@@ -1,5 +1,6 @@
 -- The application in the sample game: Escape ends the game (unless the
--- developer console is open: there Escape is only a key).
+-- developer console is open: there Escape is only a key). The engine's calls
+-- about the window and its messages are answered here.
 
 local VK_ESCAPE = 27
 
@@ -19,4 +20,16 @@ function StartApplication()
   if previousStart then previousStart() end
   SAMPLE_START_TIME = APP:GetCurrentTime()
   GTimerDoString("SampleAppPoll()", 0)
+end
+
+-- The game went to full screen or to a window (Alt+Enter, or a script); the
+-- engine keeps the choice in the current player's options.
+function FullScreenChange()
+  Log("full screen: " .. (APP:IsFullScreen() and "on" or "off"))
+end
+
+-- A message from the engine for the player (full screen is not possible, say):
+-- shown on a screen of its own with "OK".
+function DisplayMessage(title, text)
+  ScreenKit.Message(title, text)
 end

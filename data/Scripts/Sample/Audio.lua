@@ -1,7 +1,8 @@
 -- Sound in the sample game: title music from the start, the sea as an ambient
 -- loop under the boat scene, a click on every mouse click, a spoken welcome a
 -- moment after the start, and the music volume (the options' music setting of
--- the current player) on a slider at the top right and on + and -. The sounds
+-- the current player) on a slider at the top right (drag its knob or click its
+-- track) and on + and -. The sounds
 -- are made by tools/gen/make_sounds.py.
 
 local VK_ADD, VK_SUBTRACT, VK_OEM_PLUS, VK_OEM_MINUS = 107, 109, 187, 189
@@ -43,14 +44,11 @@ end
 
 -- A strip of waves with a bright dot for the knob.
 function SampleAudio.ShowSlider()
-  local slider = CreateSlider()
-  slider:SetRect(SCR_W - 256, 52, 240, 24)
-  slider:SetKnobSize(24)
+  local slider = Scene.Slider(nil, 240, 24, 24, nil, "SampleAudioMusicSlider")
+  slider:SetXY(SCR_W - 136, 64)
   slider:SetBackgroundTexture("data/Texture/Sample/waves.png")
   slider:SetKnobTexture("data/Texture/Sample/spark.png")
   slider:SetValue(GM:GetMusicVolume())
-  slider:SetContinuous(false)  -- the volume changes when the knob is let go
-  slider:SetAction("SampleAudioMusicSlider")
   slider:SetActionSound("Click")
   SampleAudio.slider = slider
 end

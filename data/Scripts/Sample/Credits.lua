@@ -1,6 +1,7 @@
 -- The sample's credits: the title's "Credits" button and the C key open them on
 -- a screen of their own, the roll scrolling through its middle in the roll's
--- own font at its size, and "Back" (or C again) closes it. The roll's logos
+-- own font at its size, and "Back" (or C again) closes it. The C key does nothing
+-- while the player types into a text field. The roll's logos
 -- come from tools/gen/make_logos.py, its font from tools/gen/make_fonts.py, its
 -- headings from data/Texts/strings.txt.
 
@@ -32,7 +33,7 @@ end
 function SampleCredits:OnBack()
   Log("credits: back")
   if SampleCredits.shown == self then SampleCredits.shown = nil end
-  self.screen:ScreenDestroy()
+  ScreenKit.Close(self.screen)
 end
 
 function SampleCredits.Toggle()
@@ -43,8 +44,9 @@ function SampleCredits.Toggle()
   end
 end
 
+-- A "c" typed into a text field (a player's name) is the player's text, not the key.
 function SampleCreditsPoll()
-  if Input_KeyDown(VK_C) and not Console:IsVisible() then SampleCredits.Toggle() end
+  if Input_KeyDown(VK_C) and not Console:IsVisible() and not ScreenKit.IsTyping() then SampleCredits.Toggle() end
   GTimerDoString("SampleCreditsPoll()", 0)
 end
 

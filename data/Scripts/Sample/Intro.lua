@@ -47,7 +47,7 @@ function StartApplication()
   local movie = CreateMovieEntity()
   movie:SetXY(SCR_W / 2, SCR_H / 2)
   movie:SetScale(SCR_W / 320)
-  movie:SetLayer(100)
+  movie:SetLayer(90)  -- over the scene and the screens, under the developer console
   movie:SetDestroyOnEnd(false)
   if movie:PlayMovie("data/Video/intro.ogv", "data/Video/intro.wav") == 1 then
     SampleIntro.movie = movie

@@ -15,12 +15,17 @@ function SampleProfiles.Names()
   return names
 end
 
--- Creates and selects a player; false when the name is empty or taken.
+-- Creates and selects a player. The result is true, or false and why not, in
+-- words for the player (true and a warning when the profiles could not be saved).
 function SampleProfiles.Create(name)
-  if name == nil or name == "" or GM:GetPlayer(name) ~= nil then return false end
-  if not GM:AddPlayer(name) then return false end
+  if name == nil or name == "" then return false, "Type a name first." end
+  if GM:GetPlayer(name) ~= nil then return false, "There is a player named " .. name .. " already." end
+  -- The game manager refuses what it cannot keep (a name whose saved files would
+  -- be another player's, for one).
+  if not GM:AddPlayer(name) then return false, "The name " .. name .. " cannot be used: choose another one." end
   GM:SetCurrPlayer(name)
-  return SampleProfiles.Save()
+  if not SampleProfiles.Save() then return true, "The profiles could not be saved." end
+  return true
 end
 
 function SampleProfiles.Select(name)

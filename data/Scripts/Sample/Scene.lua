@@ -6,6 +6,10 @@
 --   Scene.Picture(texture, x, y [, options])    a picture on the scene's composition:
 --     options: w, h (frame size), frames, fps, mode, frame, play, hotX, hotY,
 --     rotation, scale, vscale, flipX, flipY, blend, color, mask, maskX, maskY
+--   Scene.Slider(parent, w, h, knob, owner, action)
+--                                               a w x h slider (a child of parent, when
+--                                               given) whose action runs when the knob is
+--                                               let go: owner's method, or a global function
 --   Scene.Text(font, x, y, align, text [, colour [, w, h]])
 --                                               a text entity: align 0 left, 1 right,
 --                                               2 centred on x; y is the middle of its
@@ -97,3 +101,33 @@ function Scene.Picture(texture, x, y, o)
   return e
 end
 
+-- The value of a slider of width w with a knob of size knob at the mouse, or nil
+-- when the mouse is not over it.
+local function ValueAtMouse(slider, w, knob)
+  local mouse = GetMousePos()
+  if not slider:TestPoint(mouse.x, mouse.y) then return nil end
+  local left = slider:GetScrX() - w / 2
+  return math.max(0, math.min(1, (mouse.x - left - knob / 2) / (w - knob)))
+end
+
+-- Makes a slider of w x h with a knob of size knob (a child of parent when one
+-- is given) whose action `action` (a method of owner, or a global function
+-- when owner is nil) runs when the knob is let go. A slider's knob follows the
+-- mouse from the frame after the press, so a click on the track that is pressed
+-- and released within one frame would leave it where it was: when the button is
+-- let go over the slider, the knob goes to the mouse, as after a drag.
+function Scene.Slider(parent, w, h, knob, owner, action)
+  local slider = CreateSlider()
+  if parent then slider:AttachTo(parent) end
+  slider:SetRect(0, 0, w, h)
+  slider:SetKnobSize(knob)
+  slider:SetContinuous(false)
+  local handler = {}
+  function handler.OnRelease()
+    local value = ValueAtMouse(slider, w, knob)
+    if value then slider:SetValue(value) end
+    if owner then owner[action](owner) else _G[action]() end
+  end
+  slider:SetAction("OnRelease", handler)
+  return slider
+end

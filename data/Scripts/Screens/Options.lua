@@ -1,5 +1,6 @@
--- The sample's options screen: a slider for the music volume and a check box
--- for the custom cursor, both kept in the current player's options.
+-- The sample's options screen: a slider for the music volume (drag its knob or
+-- click its track) and a check box for the custom cursor, both kept in the
+-- current player's options.
 
 OptionsScreen = {}
 OptionsScreen.__index = OptionsScreen
@@ -14,18 +15,13 @@ function OptionsScreen.Show()
   ScreenKit.Text(screen, "Options", 0, -250):SetScale(1.2)
 
   ScreenKit.Text(screen, "Music volume", 0, -110)
-  local slider = CreateSlider()
-  slider:AttachTo(screen)
-  slider:SetRect(0, 0, 240, 16)
+  local slider = Scene.Slider(screen, 240, 16, 16, self, "OnVolume")
   slider:SetXY(0, -60)
   slider:SetZ(1)
-  slider:SetKnobSize(16)
   slider:SetBackgroundTexture(ScreenKit.TEX .. "slider_back.png")
   slider:SetFillTexture(ScreenKit.TEX .. "slider_fill.png")
   slider:SetKnobTexture(ScreenKit.TEX .. "slider_knob.png")
   slider:SetValue(GM:GetMusicVolume())
-  slider:SetAction("OnVolume", self)
-  slider:SetContinuous(false)
   self.slider = slider
   self.volumeText = ScreenKit.Text(screen, "", 0, -20)
   self:ShowVolume()
@@ -64,5 +60,5 @@ end
 function OptionsScreen:OnBack()
   Log("options: back")
   if OptionsScreen.shown == self then OptionsScreen.shown = nil end
-  self.screen:ScreenDestroy()
+  ScreenKit.Close(self.screen)
 end

@@ -1,9 +1,12 @@
 -- The sample's profile screen: the players in a list box (a click selects one)
--- and a text field for a new player's name (Enter or "Create" makes it);
--- "Delete" removes the current player and its saved progress.
+-- and a framed text field for a new player's name (Enter or "Create" makes it;
+-- a name that cannot be taken says why under the field); "Delete" asks first,
+-- then removes the current player and its saved progress.
 
 ProfileScreen = {}
 ProfileScreen.__index = ProfileScreen
+
+local WARNING = "0xFFFF9A7A"
 
 -- Opens the screen unless it is open already. Each screen shown is an object of
 -- its own: its buttons act on their own screen, never on a later one.
@@ -29,16 +32,9 @@ function ProfileScreen.Show()
   self:ShowCurrent()
 
   ScreenKit.Text(screen, "New player:", 0, 80)
-  local field = CreateTextField()
-  field:AttachTo(screen)
-  field:SetRect(0, 0, 300, 40)
-  field:SetXY(0, 125)
-  field:SetZ(1)
-  field:SetAttribute("Font name", ScreenKit.FONT)
-  field:SetMaxLength(16)
-  field:SetEditable(true)
-  field:SetAction("OnCreate", self)
-  self.field = field
+  self.field = ScreenKit.Field(screen, 0, 125, 16, self, "OnCreate")
+  self.message = ScreenKit.Text(screen, "", 0, 161, WARNING)
+  self.message:SetScale(0.7)
 
   ScreenKit.Button(screen, "ProfileCreate", "Create", -110, 200, self, "OnCreate")
   ScreenKit.Button(screen, "ProfileBack", "Back", 110, 200, self, "OnBack")
@@ -46,13 +42,26 @@ function ProfileScreen.Show()
   if not ProfileScreen.polling then ProfileScreenPoll() end
 end
 
--- Looks at the list box's selection once per frame while the screen is open.
+-- Looks at the list box's selection and the typed name once per frame while the
+-- screen is open.
 function ProfileScreenPoll()
   local self = ProfileScreen.shown
   ProfileScreen.polling = self ~= nil
   if not self then return end
   self:Select()
+  -- A message about a name goes when the name changes.
+  local typed = self.field:GetText()
+  if typed ~= self.typed then
+    self.typed = typed
+    if self.messageFor ~= typed then self:Say("") end
+  end
   GTimerDoString("ProfileScreenPoll()", 0)
+end
+
+function ProfileScreen:Say(text)
+  self.message:SetText(text)
+  self.messageFor = text ~= "" and self.field:GetText() or nil
+  if text ~= "" then Log("profile: " .. text) end
 end
 
 function ProfileScreen:Fill()
@@ -65,7 +74,8 @@ function ProfileScreen:Fill()
 end
 
 function ProfileScreen:ShowCurrent()
-  self.current:SetText("Playing as: " .. SampleProfiles.Current())
+  local current = SampleProfiles.Current()
+  self.current:SetText(current ~= "" and "Playing as: " .. current or "No player: create one")
 end
 
 -- The player chosen in the list box becomes the current one.
@@ -79,28 +89,43 @@ end
 
 function ProfileScreen:OnCreate()
   local name = self.field:GetText()
-  if SampleProfiles.Create(name) then
+  local created, why = SampleProfiles.Create(name)
+  if created then
     Log("profile: created " .. name)
     self.field:SetText("")
     self:Fill()
     self:ShowCurrent()
-  else
-    Log("profile: cannot create \"" .. name .. "\"")
   end
+  self:Say(why or "")
 end
 
--- The first remaining player becomes the current one.
+-- "Delete" asks first; the first remaining player becomes the current one.
 function ProfileScreen:OnDelete()
   local name = SampleProfiles.Current()
-  if name ~= "" and SampleProfiles.Delete(name) then
+  if name == "" or self.asking then return end
+  self.asking = name
+  ScreenKit.Ask("Delete " .. name .. "?", name .. "'s saved progress goes with the profile.", "Delete", "Keep", self,
+                "OnDeleteConfirmed", "OnDeleteKept")
+end
+
+function ProfileScreen:OnDeleteConfirmed()
+  local name = self.asking
+  self.asking = nil
+  if SampleProfiles.Delete(name) then
     Log("profile: deleted " .. name)
     self:Fill()
     self:ShowCurrent()
+  else
+    self:Say(name .. " could not be deleted.")
   end
+end
+
+function ProfileScreen:OnDeleteKept()
+  self.asking = nil
 end
 
 function ProfileScreen:OnBack()
   Log("profile: back")
   if ProfileScreen.shown == self then ProfileScreen.shown = nil end
-  self.screen:ScreenDestroy()
+  ScreenKit.Close(self.screen)
 end

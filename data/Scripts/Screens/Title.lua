@@ -21,7 +21,7 @@ end
 
 function TitleScreen:OnPlay()
   Log("title: play")
-  self.screen:ScreenDestroy()
+  ScreenKit.Close(self.screen)
   LevelKit.PlayHarbour()
 end
 
