@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/os/GlDriverPreload.h"
+#include "platform/os/SignalWait.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/os/X11Window.h"
 
@@ -357,7 +358,10 @@ void ShowMessageBox(const std::string& title, const std::string& text, MessageIc
     const Uint32 flags = icon == MessageIcon::Error     ? SDL_MESSAGEBOX_ERROR
                          : icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                         : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr) == 0) return;
+    // The box waits for the player; a request to end the program ends it too.
+    int shown = -1;
+    WaitEndingOnSignal([&] { shown = SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), nullptr); });
+    if (shown == 0) return;
   }
   if (log) log("Message box \"" + title + "\": " + text);
 }

@@ -2,10 +2,11 @@
 # Starts the game in an empty folder under an X server: a message box names the
 # missing files, the same text goes to standard error and the logs, no game
 # window opens, and closing the box ends the program with a non-zero status.
-#   no_game_data_test.sh GAME_BINARY XCLIENT WORK_FOLDER
+# With "term", a SIGTERM ends the program instead, box and all.
+#   no_game_data_test.sh GAME_BINARY XCLIENT WORK_FOLDER [close|term]
 set -u
 [ -n "${LUMARIS_TRACE:-}" ] && set -x
-game=$1 xclient=$2 work=$3
+game=$1 xclient=$2 work=$3 ending=${4:-close}
 
 rm -rf "$work" && mkdir -p "$work/save" "$work/empty"
 . "$(dirname "$0")/../xvfb/xserver.sh"
@@ -25,8 +26,19 @@ esac
 missing='"data/Scripts/Constants.lua", "data/Scripts/GameInit.lua" and "data/Resource/main.res" are missing.'
 # The box waits for the player; the program goes on only when it is closed.
 kill -0 "$pid" 2>/dev/null || fail "the game ended while its message box was shown"
-"$xclient" close "$box" || fail "the close request was not sent"
-end_of_game 30 || fail "the game did not end after its message box was closed"
+if [ "$ending" = term ]; then
+  kill -TERM "$pid" || fail "SIGTERM was not sent"
+  end_of_game 30 || fail "the game did not end after SIGTERM while its message box was shown"
+  # The server lets the box's window go once it sees its client gone.
+  for ((i = 0; i < 300; ++i)); do
+    "$xclient" find "Lumaris: Tidesong" 0 >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  "$xclient" find "Lumaris: Tidesong" 0 >/dev/null 2>&1 && fail "the message box stayed after the game ended"
+else
+  "$xclient" close "$box" || fail "the close request was not sent"
+  end_of_game 30 || fail "the game did not end after its message box was closed"
+fi
 [ "$rc" != 0 ] || fail "the game ended with exit status 0"
 grep -qF "No game data in $work/empty: $missing" "$work/stderr.txt" || fail "standard error does not say what is missing: $(cat "$work/stderr.txt")"
 save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
@@ -35,4 +47,4 @@ grep -qF "ERORR: No game data in $work/empty: $missing" "$save/app.log" || fail 
 grep -qF "</STRONG></FONT>No game data in $work/empty: &quot;data/Scripts/Constants.lua&quot;" "$save/Log.html" ||
   fail "Log.html has no row saying what is missing"
 grep -q '^Mode: ' "$save/app.log" && fail "a graphics device was started"
-echo "no game data passed: $work"
+echo "no game data ($ending) passed: $work"
