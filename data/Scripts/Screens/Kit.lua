@@ -60,9 +60,10 @@ function ScreenKit.Open(name)
   screen:SetXY(SCR_W / 2, SCR_H / 2)
   screen:SetOpacity(0)
   screen:SetFadeSpeedMultiplier(4)
-  -- The screen it covers (a screen of the kit, or a level) waits below it.
+  -- The screen it covers (a screen of the kit, or the level being played) waits below it.
   local below = Top()
-  local paused = below and below.screen or GM:GetCurrentScreen()
+  local level = LevelKit and LevelKit.current
+  local paused = below and below.screen or level and level.screen
   if paused then paused:Stop() end
   table.insert(ScreenKit.shown, { screen = screen, backdrop = Backdrop(layer), paused = paused })
   GM:SetCurrentScreen(screen)
@@ -77,7 +78,7 @@ function ScreenKit.Close(screen)
   if entry then
     if entry.closing then return end
     entry.closing = true
-    if entry.paused then pcall(entry.paused.Go, entry.paused) end
+    if entry.paused then entry.paused:Go() end
     if not ScreenKit.polling then ScreenKitPoll() end
   end
   screen:ScreenDestroy()
