@@ -11,9 +11,8 @@
 -- mouse reaches only the controls of the top screen, never those of a screen
 -- (or the scene) below it; the screen below (or the level) is paused besides, so
 -- that its list boxes, text fields and objects take neither clicks nor keys
--- until it is on top again.
--- Its backdrop is opaque from the first frame: only its texts and controls fade
--- in and out, so nothing below ever shows through them.
+-- until it is on top again. Its backdrop is opaque from the first frame: only
+-- its texts and controls fade in and out, so nothing below shows through them.
 
 ScreenKit = {}
 
@@ -23,7 +22,8 @@ ScreenKit.LAST_LAYER = 99     -- the console's layer (100) stays above every scr
 local TEX = "data/Texture/Screens/"
 ScreenKit.TEX = TEX
 
--- The screens shown, oldest first: { screen, backdrop, field, closing }.
+-- The screens shown, oldest first: { screen, backdrop, paused (the screen it
+-- covers), field (its text field), closing }.
 ScreenKit.shown = {}
 
 -- The backdrop: the whole picture, on the screen's layer below its controls,
@@ -92,7 +92,7 @@ function ScreenKitPoll()
     local entry = ScreenKit.shown[i]
     if entry.closing then
       local ok, opacity = pcall(entry.screen.GetOpacity, entry.screen)
-      if not ok or opacity <= 0 then
+      if not ok or not opacity or opacity <= 0 then
         entry.backdrop:Destroy()
         table.remove(ScreenKit.shown, i)
       else
@@ -163,12 +163,14 @@ function ScreenKit.Field(screen, x, y, maxLength, owner, action)
   return field
 end
 
--- A message for the player with an "OK" button; then(owner) runs when it is closed.
+-- The message and question screens.
 ScreenKit.Dialog = {}
 ScreenKit.Dialog.__index = ScreenKit.Dialog
 
-function ScreenKit.Message(title, text, owner, then_)
-  return ScreenKit.Ask(title, text, "OK", nil, owner, then_)
+-- A message for the player with an "OK" button; the method `method` of owner (when
+-- given) runs when it is closed.
+function ScreenKit.Message(title, text, owner, method)
+  return ScreenKit.Ask(title, text, "OK", nil, owner, method)
 end
 
 -- A question with two answers: yesMethod of owner runs after "yes" (and

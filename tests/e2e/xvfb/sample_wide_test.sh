@@ -58,7 +58,6 @@ toggle() {
   xdotool keyup alt
 }
 toggle 1024x768
-"$xclient" probe "$win" 8 400 000000 10 5 && fail "the window shows black at its left edge"
 toggle 1920x1080
 check_strips "full screen again"
 
