@@ -39,13 +39,18 @@ def rounded(size, fill, outline, radius, width=3):
     return img
 
 
+def gradient(draw, width, height, top, bottom):
+    """Rows from the colour `top` down to `bottom`, `width` pixels from the left edge."""
+    for y in range(height):
+        t = y / (height - 1)
+        draw.line((0, y, width - 1, y), fill=tuple(int(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,))
+
+
 def main():
     # Deep sea blue, lighter towards the bottom, with a thin gold frame.
     back = Image.new('RGBA', (256, 192), (0, 0, 0, 255))
     d = ImageDraw.Draw(back)
-    for y in range(192):
-        t = y / 191
-        d.line((0, y, 255, y), fill=(int(12 + 20 * t), int(28 + 50 * t), int(60 + 70 * t), 255))
+    gradient(d, 256, 192, (12, 28, 60), (32, 78, 130))
     d.rectangle((2, 2, 253, 189), outline=(200, 160, 80, 255), width=1)
     save(back, 'backdrop.png')
 
@@ -70,9 +75,7 @@ def main():
     # picture, a gold line along its edge, and a shadow over its outer 16 columns.
     strip = Image.new('RGBA', (187, 768), (0, 0, 0, 0))
     d = ImageDraw.Draw(strip)
-    for y in range(768):
-        t = y / 767
-        d.line((0, y, 170, y), fill=(int(10 + 16 * t), int(22 + 40 * t), int(48 + 56 * t), 255))
+    gradient(d, 171, 768, (10, 22, 48), (26, 62, 104))
     d.line((168, 0, 168, 767), fill=(200, 160, 80, 255), width=2)
     for x in range(171, 187):
         d.line((x, 0, x, 767), fill=(0, 0, 0, int(120 * (187 - x) / 16)))

@@ -43,18 +43,10 @@ check_strips "full screen"
 
 # Alt+Enter (Alt held until the switch is seen): a 1024x768 window, then full
 # screen again.
-wait_size() {
-  local geometry="" deadline=$((SECONDS + 30))
-  while ((SECONDS < deadline)); do
-    geometry=$("$xclient" geometry "$win" 2>/dev/null) && [ "${geometry%%+*}" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is ${geometry:-not shown}, expected $1"
-}
 toggle() {
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool keydown alt key Return || fail "xdotool could not send Alt+Enter"
-  wait_size "$1"
+  window_size_within "$win" "$1" 30 || fail "the window is ${geometry:-not shown}, expected $1"
   xdotool keyup alt
 }
 toggle 1024x768

@@ -31,6 +31,18 @@ wait_for_exit() {
   return 1
 }
 
+# window_size_within WINDOW WxH SECONDS: true once the window has that size (the
+# X client in $xclient reads it); its last geometry stays in $geometry.
+window_size_within() {
+  local deadline=$((SECONDS + $3))
+  geometry=""
+  while ((SECONDS < deadline)); do
+    geometry=$("$xclient" geometry "$1" 2>/dev/null) && [ "${geometry%%+*}" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # end_of_game SECONDS: waits for the game started as $pid to end (false when it
 # still runs after that long), then sets rc to its exit status and clears pid
 # so that the test's clean-up no longer stops it.

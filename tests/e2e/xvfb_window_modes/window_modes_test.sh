@@ -28,15 +28,8 @@ colour=3070B0
 # Waits until the window has the given size (the mode switch is done), then
 # keeps a screenshot of it.
 wait_size() {
-  local want=$1 geometry="" deadline=$((SECONDS + 30))
-  while ((SECONDS < deadline)); do
-    geometry=$("$xclient" geometry "$win" 2>/dev/null) && [ "${geometry%%+*}" = "$want" ] && {
-      "$xclient" shot "$win" "$work/$2.bmp" >/dev/null
-      return 0
-    }
-    sleep 0.1
-  done
-  fail "the window is ${geometry:-not shown}, expected $want ($2)"
+  window_size_within "$win" "$1" 30 || fail "the window is ${geometry:-not shown}, expected $1 ($2)"
+  "$xclient" shot "$win" "$work/$2.bmp" >/dev/null
 }
 
 # Alt+Enter as a player types it: Alt is held while Enter goes down and stays
