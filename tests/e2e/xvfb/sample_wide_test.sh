@@ -16,15 +16,7 @@ start_xserver "$work" 1920x1080x24
 
 fail() { echo "FAILED: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
-save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
-mkdir -p "$save"
-printf '[SYSTEM]\nWindowed=0\nWidescreen=1\nSysCursor=1\n' > "$save/app.ini"
-export XDG_DATA_HOME="$work/save" SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER
-cd "$folder" || fail "no game folder $folder"
-"$game" & pid=$!
-
-win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
+start_game 0 1
 
 # The strips' deep blue (their middle rows), left and right of the picture, at
 # the top (where the gull flies in and out), in the middle and at the bottom.

@@ -52,3 +52,19 @@ end_of_game() {
   rc=$?
   pid=""
 }
+
+# start_game WINDOWED WIDESCREEN: starts $game in $folder with its save folder
+# under $work/save and an app.ini holding those settings (and the system
+# cursor); sets $save (the save folder), $pid and $win (the game's window, once
+# mapped). Calls the test's fail when the window does not appear.
+start_game() {
+  save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
+  mkdir -p "$save"
+  printf '[SYSTEM]\nWindowed=%s\nWidescreen=%s\nSysCursor=1\n' "$1" "$2" >"$save/app.ini"
+  export XDG_DATA_HOME="$work/save" SDL_AUDIODRIVER=dummy
+  unset SDL_VIDEODRIVER
+  cd "$folder" || fail "no game folder $folder"
+  "$game" &
+  pid=$!
+  win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
+}

@@ -30,15 +30,7 @@ wait_marker() {
   marker_within "$1" 600 || fail "the game did not reach \"$1\""
 }
 
-save="$work/save/QVR Game Studios/Lumaris - Tidesong/SE"
-mkdir -p "$save"
-printf '[SYSTEM]\nWindowed=1\nWidescreen=0\nSysCursor=1\n' > "$save/app.ini"
-export XDG_DATA_HOME="$work/save" SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER
-cd "$folder" || fail "no game folder $folder"
-"$game" & pid=$!
-
-win=$("$xclient" find "Lumaris: Tidesong" 60) || fail "the game's window did not appear"
+start_game 1 0
 wait_marker started
 # Another program's window takes the keyboard focus from the game.
 exec 4> >(exec "$xclient" window "Another program" 200 150 00A000 > "$work/other.id")
