@@ -138,10 +138,12 @@ const script::SDoc kGameManagerDocs[] = {
     {"CGameManager:SetCurrPlayer(name)",
      "Makes the player of exactly that name current and applies its volumes, "
      "window mode and cursor; \"\" leaves none current; an unknown name changes "
-     "nothing (Warning row). Always false."},
+     "nothing (Warning row). Always false. Kept for the next start only once the "
+     "players are written (`SavePlayers`, or the game's exit)."},
     {"CGameManager:AddPlayer(name)",
      "Adds a player with the present settings; false when a player of exactly that "
-     "name exists."},
+     "name exists. In memory only until the players are written (`SavePlayers`, or "
+     "the game's exit: `Exit`, the close box)."},
     {"CGameManager:DeletePlayer(name)",
      "Removes the player of exactly that name and its save; removing the current "
      "player makes the first remaining one current; false when there is none."},
