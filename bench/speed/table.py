@@ -198,9 +198,9 @@ def source_tree(build):
 def add_beside(rows, other):
     """Every row's engine measures again, run with the other context's build,
     named after its label ("start: runner"); they share the row's floors."""
-    for row in rows:
-        row.engines += [Measure("%s: %s" % (other.label, e.name), lambda ctx, e=e: e.run(other))
-                        for e in list(row.engines)]
+    for row in rows:  # (a new list: rows may share one)
+        row.engines = row.engines + [Measure("%s: %s" % (other.label, e.name), lambda ctx, e=e: e.run(other))
+                                     for e in row.engines]
 
 
 def parse_cpus(text):

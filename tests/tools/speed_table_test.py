@@ -9,7 +9,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.normpath(os.path.join(HERE, '..', '..', 'bench')))
 
-from speed.table import Measure, Result, Row, ratios, report  # noqa: E402
+from speed.table import Measure, Result, Row, add_beside, ratios, report  # noqa: E402
 
 # (what, {variant: times by run}, engine times by run, the expected ratios, the
 # expected floor of each run)
@@ -67,6 +67,19 @@ def main():
         failed += 1
     else:
         print('ok   the report names the runs\' floors')
+    # Another build's measures beside: each row gets every engine measure once
+    # more, run with the other build, also where rows share one list of measures.
+    class Other:
+        label = 'start'
+    shared = [Measure('engine', lambda ctx: 'this')]
+    rows = [Row(key=k, title=k, floors=[], engines=shared) for k in ('a', 'b')]
+    add_beside(rows, Other())
+    names = [[e.name for e in r.engines] for r in rows]
+    if names != [['engine', 'start: engine']] * 2 or rows[0].engines[1].run(None) != 'this':
+        print('FAIL the other build\'s measures: %s' % names)
+        failed += 1
+    else:
+        print('ok   the other build\'s measures are added once to each row')
     return 1 if failed else 0
 
 
