@@ -20,6 +20,7 @@
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 #include "platform/resources/luxScriptResources.h"
+#include "script/ScriptHost.h"
 
 namespace SOLVFramework {
 namespace {
@@ -145,14 +146,13 @@ void CEngine::LogHint(const std::string& plain, const std::string& html) {
   CGameLog::Instance().Info(html);
 }
 
+// Warning and Error rows reach app.log through the game log's mirror (once).
 void CEngine::LogWarning(const std::string& plain, const std::string& html) {
-  if (mLux) mLux->System_WriteLog(plain.c_str());
-  CGameLog::Instance().Warning(html);
+  CGameLog::Instance().WriteRow(ELogLevel::Warning, CGameLog::Escape(html), plain);
 }
 
 void CEngine::LogError(const std::string& plain, const std::string& html) {
-  if (mLux) mLux->System_WriteLog(plain.c_str());
-  CGameLog::Instance().Error(html);
+  CGameLog::Instance().WriteRow(ELogLevel::Error, CGameLog::Escape(html), plain);
 }
 
 void CEngine::LoadSettings() {
@@ -194,6 +194,14 @@ void CEngine::LoadSettings() {
   mLux->System_SetFlag(Windowed, mLux->IniReadInt("SYSTEM", "Windowed", 0) != 0);
   mLux->System_SetFlag(DesktopScaled, mLux->IniReadInt("SYSTEM", "Widescreen", 0) != 0);
   mLux->System_SetFlag(HideCursor, mLux->IniReadInt("SYSTEM", "SysCursor", 0) == 0);
+
+  // The scripts' memory bound in MB (0: none; a negative value keeps the default).
+  {
+    const int defaultMB = static_cast<int>(CScriptHost::kDefaultMemoryLimitMB);
+    int mb = mLux->IniReadInt("SYSTEM", "ScriptMemoryLimitMB", defaultMB);
+    if (mb < 0) mb = defaultMB;
+    CScriptHost::Instance().SetMemoryLimit(static_cast<std::size_t>(mb) << 20);
+  }
 
   mLux->System_SetValue(FramesPerSecond, ToPlatformInt(mFrameRate));
 
@@ -314,6 +322,7 @@ bool CEngine::FrameCallback() {
   if (e->mEntityManager) e->mEntityManager->Update(dt);
   if (e->mAudioManager) e->mAudioManager->Update(dt);
   e->Update(dt);
+  CGameLog::Instance().Tick();  // the count of repeats so far reaches the file within a second
   return e->mExitFlag;
 }
 

@@ -33,6 +33,7 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/core/LiveObject.h"
+#include "script/ScriptIntegers.h"
 
 namespace Orrery {
 

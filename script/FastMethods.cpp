@@ -8,6 +8,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptIntegers.h"
 
 namespace script {
 

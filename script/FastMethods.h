@@ -37,6 +37,7 @@
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -47,6 +48,7 @@
 #include <luabind/luabind.hpp>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptIntegers.h"
 
 namespace script {
 
@@ -227,12 +229,18 @@ C* Self(lua_State* L, bool constMethod, Error& error, LastCall& last) {
 template <class T>
 struct Arg {
   static_assert(std::is_arithmetic<T>::value, "fast methods take numbers and booleans only");
-  static bool Read(lua_State* L, int index, T& out) {
+  // Integers as luabind takes them (script/ScriptIntegers.h): a number out of
+  // the type's range (NaN, infinite, huge) is refused, `outOfRange` set.
+  static bool Read(lua_State* L, int index, T& out, bool& outOfRange) {
     if (lua_type(L, index) != LUA_TNUMBER) return false;
-    if constexpr (std::is_integral<T>::value)
-      out = static_cast<T>(lua_tointeger(L, index));  // as luabind converts them
-    else
+    if constexpr (std::is_integral<T>::value) {
+      if (!script::IntegerFromNumber(lua_tonumber(L, index), out)) {
+        outOfRange = true;
+        return false;
+      }
+    } else {
       out = static_cast<T>(lua_tonumber(L, index));
+    }
     return true;
   }
   static const char* Expected() { return "a number"; }
@@ -240,7 +248,7 @@ struct Arg {
 
 template <>
 struct Arg<bool> {
-  static bool Read(lua_State* L, int index, bool& out) {
+  static bool Read(lua_State* L, int index, bool& out, bool&) {
     if (lua_type(L, index) != LUA_TBOOLEAN) return false;
     out = lua_toboolean(L, index) != 0;
     return true;
@@ -256,15 +264,30 @@ void Push(lua_State* L, T value) {
     lua_pushnumber(L, static_cast<lua_Number>(value));
 }
 
+// Why argument `position` (the object not counted) was refused.
+template <class T>
+void SetArgumentError(lua_State* L, int position, bool outOfRange, Error& error) {
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    if (outOfRange) {
+      error.Set("%s: argument %d %s", MethodName(L), position,
+                script::IntegerRangeProblem(lua_tonumber(L, position + 1),
+                                            std::numeric_limits<std::make_unsigned_t<T>>::digits)
+                    .c_str());
+      return;
+    }
+  }
+  error.Set("%s: argument %d must be %s, got %s", MethodName(L), position, Arg<T>::Expected(),
+            luaL_typename(L, position + 1));
+}
+
 template <class... A, size_t... I>
 bool ReadArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] std::tuple<A...>& args, std::index_sequence<I...>,
               [[maybe_unused]] Error& error) {
   bool ok = true;
+  [[maybe_unused]] bool outOfRange = false;
   // Left to right; the first bad argument is reported (Lua counts the object as 1).
-  ((ok = ok && (Arg<A>::Read(L, static_cast<int>(I) + 2, std::get<I>(args)) ||
-                (error.Set("%s: argument %d must be %s, got %s", MethodName(L), static_cast<int>(I) + 1,
-                           Arg<A>::Expected(), luaL_typename(L, static_cast<int>(I) + 2)),
-                 false))),
+  ((ok = ok && (Arg<A>::Read(L, static_cast<int>(I) + 2, std::get<I>(args), outOfRange) ||
+                (SetArgumentError<A>(L, static_cast<int>(I) + 1, outOfRange, error), false))),
    ...);
   return ok;
 }

@@ -9,6 +9,7 @@
 #include "platform/files/FilePath.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 
 namespace {
 

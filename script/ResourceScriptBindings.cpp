@@ -13,6 +13,7 @@
 #include "platform/text/TextTable.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptLuabind.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "script/ScriptHost.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/core/LUX_Gfx.h"
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 
@@ -76,6 +78,19 @@ std::string CalleeText(const char* kind, const std::string& name, const std::str
   return std::string(" (") + kind + " '" + name + "'" + (owner.empty() ? "" : " of " + owner) + ")";
 }
 
+// The place an error message names ("data/Scripts/x.lua:12: boom" ->
+// "data/Scripts/x.lua:12"): the text up to the first ":<digits>:"; empty when
+// it names none. Errors from one place are bounded together in the log, however
+// their text changes.
+std::string ErrorSite(const std::string& message) {
+  for (std::size_t i = message.find(':'); i != std::string::npos; i = message.find(':', i + 1)) {
+    std::size_t j = i + 1;
+    while (j < message.size() && message[j] >= '0' && message[j] <= '9') ++j;
+    if (j > i + 1 && j < message.size() && message[j] == ':') return "Lua error at " + message.substr(0, j);
+  }
+  return std::string();
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -120,8 +135,56 @@ void CScriptHost::DestroyAtExit() {
   gScriptHost = nullptr;
 }
 
+void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize) {
+  SMemory& m = *static_cast<SMemory*>(memory);
+  if (block == nullptr) oldSize = 0;  // Lua passes a type code there for new blocks (5.2 on): nothing held
+  if (newSize == 0) {
+    std::free(block);
+    m.bytes -= oldSize;
+    return nullptr;
+  }
+  // Shrinking is never refused (Lua counts on it); growth past the bound is.
+  if (newSize > oldSize && m.limit != 0 && m.bytes - oldSize + newSize > m.limit) {
+    m.refused = true;
+    return nullptr;
+  }
+  void* moved = std::realloc(block, newSize);
+  if (moved == nullptr) return nullptr;  // the system's memory: Lua raises "not enough memory" as well
+  m.bytes = m.bytes - oldSize + newSize;
+  return moved;
+}
+
+bool CScriptHost::RecoverFromMemoryError(int status) {
+  // LUA_ERRERR: the message handler itself failed, as it does when the memory
+  // ran out while it reported.
+  if (status != LUA_ERRMEM && status != LUA_ERRERR) return false;
+  lua_State* L = mState;
+  const bool refused = mMemory.refused;
+  mMemory.refused = false;
+  // Lua gives a memory error no message handler: report it here, then collect
+  // what the failed script left (its tables are garbage once it unwound).
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  ReportValue(false);
+  if (refused) {
+    CGameLog::Instance().Warning(
+        "Scripts reached their memory limit of " + std::to_string(mMemory.limit >> 20) +
+        " MB (app.ini, [SYSTEM] ScriptMemoryLimitMB): the allocation was refused, the script got \"not enough "
+        "memory\", and its garbage was collected (" +
+        std::to_string(mMemory.bytes >> 20) + " MB in use now)");
+  }
+  return true;
+}
+
 CScriptHost::CScriptHost() {
-  mState = luaL_newstate();
+  mState = lua_newstate(&CScriptHost::Allocate, &mMemory);
+  if (mState != nullptr)
+    lua_atpanic(mState, [](lua_State* L) -> int {
+      // An error outside every protected call (none should happen): say what it was before the process ends.
+      const std::string text = "Lua error outside a protected call: " + ErrorText(L, -1);
+      std::fprintf(stderr, "%s\n", text.c_str());
+      CGameLog::Instance().Error(text);
+      return 0;
+    });
   luaL_openlibs(mState);
   luabind::open(mState);
   // Before any class is bound: every script object's operators, safe on a
@@ -155,6 +218,7 @@ bool CScriptHost::RunLoaded(int loadStatus) {
     status = lua_pcall(L, 0, LUA_MULTRET, lua_gettop(L) - 1);
   }
   if (status == 0) return true;
+  if (RecoverFromMemoryError(status)) return false;
   // The console gets the message twice: once for the failed run, once for the report.
   ReportValue(false, 2);
   return false;
@@ -296,8 +360,10 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
 
 bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
   lua_State* L = mState;
-  if (lua_pcall(L, nargs, nresults, base) != 0) {
-    lua_settop(L, base);  // the error value was reported by the handler
+  const int status = lua_pcall(L, nargs, nresults, base);
+  if (status != 0) {
+    RecoverFromMemoryError(status);
+    lua_settop(L, base);  // the error value was reported (by the handler, but for a memory error)
     return false;
   }
   return true;
@@ -354,7 +420,7 @@ void CScriptHost::ReportValue(bool withTraceback, int consoleCopies) {
   report = ReplaceAllNoCase(report, "stack traceback:", "<strong>stack traceback:</strong>");
   // An error raised again and again (every frame) is one row with a count; the
   // console shows it once too, so the other lines stay readable.
-  if (!CGameLog::Instance().WriteMarkup(ELogLevel::Error, report)) return;
+  if (!CGameLog::Instance().WriteMarkup(ELogLevel::Error, report, std::string(), ErrorSite(message))) return;
   for (int i = 0; i < consoleCopies; ++i) ConsolePrint(message);
   ShowConsole();
 }

@@ -31,6 +31,7 @@
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
 
+#include "script/ScriptNumbers.h"
 #include "script/ScriptRegistry.h"
 
 // How a C++ value is pushed onto the Lua stack. Specialise for your own types.
@@ -101,8 +102,17 @@ struct ScriptResult<bool> {
 };
 template <class T>
 struct ScriptResultNumber {
+  // An integer result takes only a number that fits (script/ScriptNumbers.h):
+  // NaN, infinite or out of range gives 0.
   static T Read(lua_State* L, int idx) {
-    return lua_type(L, idx) == LUA_TNUMBER ? static_cast<T>(lua_tonumber(L, idx)) : T();
+    if (lua_type(L, idx) != LUA_TNUMBER) return T();
+    const double number = lua_tonumber(L, idx);
+    if constexpr (std::is_integral_v<T>) {
+      T value{};
+      return script::IntegerFromNumber(number, value) ? value : T();
+    } else {
+      return static_cast<T>(number);
+    }
   }
   static T Empty() { return T(); }
 };
@@ -192,6 +202,18 @@ class CScriptHost {
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
 
+  // The scripts' memory: what the Lua state holds, and its bound. An
+  // allocation beyond the bound is refused, so the script that asked gets the
+  // error "not enough memory" (its call fails and is reported; the engine goes
+  // on), with a Warning row naming the bound. After a failed call whose error
+  // was a memory error the state's garbage is collected at once. 0: no bound
+  // (the system's memory only). The engine sets it from app.ini
+  // ([SYSTEM] ScriptMemoryLimitMB, kDefaultMemoryLimitMB when absent).
+  static constexpr std::size_t kDefaultMemoryLimitMB = 512;
+  void SetMemoryLimit(std::size_t bytes) { mMemory.limit = bytes; }
+  std::size_t MemoryLimit() const { return mMemory.limit; }
+  std::size_t MemoryInUse() const { return mMemory.bytes; }
+
   CScriptHost(const CScriptHost&) = delete;
   CScriptHost& operator=(const CScriptHost&) = delete;
 
@@ -240,6 +262,18 @@ class CScriptHost {
     return false;
   }
 
+  // Lua's allocator: counts the state's bytes and refuses growth past the limit.
+  struct SMemory {
+    std::size_t bytes = 0;
+    std::size_t limit = kDefaultMemoryLimitMB << 20;
+    bool refused = false;  // an allocation was refused since the last report
+  };
+  static void* Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize);
+  // After a failed call: a memory error is reported (Lua calls no message
+  // handler for it) and the garbage collected; false when it was no memory error.
+  bool RecoverFromMemoryError(int status);
+
+  SMemory mMemory;
   lua_State* mState = nullptr;
   IScriptConsoleOutput* mConsole = nullptr;
   std::deque<std::string> mPendingLines;

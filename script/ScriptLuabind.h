@@ -10,6 +10,7 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptIntegers.h"
 
 template <class T>
 void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>::Push(lua_State* L, T* v) {

@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 struct luxTexture;
 
@@ -42,6 +45,58 @@ inline luxTexture* TextureFromNumber(double number, const char* function) {
 // A texture as the number scripts get (0 for none).
 inline double NumberFromTexture(const luxTexture* texture) {
   return static_cast<double>(reinterpret_cast<uintptr_t>(texture));
+}
+
+// Integer arguments and results from scripts: a type of `bits` bits takes the
+// numbers from -2^(bits-1) up to (not including) 2^bits, truncated towards
+// zero and wrapped modulo 2^bits (so a colour reads the same as a signed or an
+// unsigned number); NaN and the infinities fit none.
+inline bool FitsInteger(double number, int bits) {
+  return number >= -std::ldexp(1.0, bits - 1) && number < std::ldexp(1.0, bits);
+}
+// Why `number` does not fit ("is NaN; a number from ... to ... is expected"),
+// or empty when it fits.
+std::string IntegerRangeProblem(double number, int bits);
+
+// The number as an integer of type T (in range: checked by the caller).
+template <class T>
+T WrapToInteger(double number) {
+  using U = std::make_unsigned_t<T>;
+  constexpr int kBits = std::numeric_limits<U>::digits;
+  const double truncated = std::trunc(number);
+  if constexpr (kBits >= 64) {
+    // [-2^63, 2^64): through the signed type below 0, the unsigned one above.
+    if (truncated < 0) return static_cast<T>(static_cast<U>(static_cast<int64_t>(truncated)));
+    return static_cast<T>(static_cast<U>(truncated));
+  } else {
+    const int64_t whole = static_cast<int64_t>(truncated);  // |truncated| < 2^kBits <= 2^32
+    return static_cast<T>(static_cast<U>(static_cast<uint64_t>(whole)));
+  }
+}
+
+// A script's number for an integer argument of a binding that takes it as a
+// number (`function`'s argument `position`, counted as the script writes
+// them): throws std::invalid_argument, the script's error, when it fits none.
+template <class T>
+T IntegerArgument(double number, const char* function, int position) {
+  constexpr int kBits = std::numeric_limits<std::make_unsigned_t<T>>::digits;
+  if (!FitsInteger(number, kBits))
+    throw std::invalid_argument(std::string(function) + ": argument " + std::to_string(position) + " " +
+                                IntegerRangeProblem(number, kBits));
+  return WrapToInteger<T>(number);
+}
+
+// Numbers that become whole pixels (a source rectangle, a pointer position)
+// must lie within the 32-bit signed range: NaN, infinite and larger numbers
+// are the script's error naming the argument (positions counted from 1).
+void RequirePixelArguments(const char* function, std::initializer_list<double> values);
+
+// The same for a number a script gave back (a result): none when it gives no integer.
+template <class T>
+bool IntegerFromNumber(double number, T& out) {
+  if (!FitsInteger(number, std::numeric_limits<std::make_unsigned_t<T>>::digits)) return false;
+  out = WrapToInteger<T>(number);
+  return true;
 }
 
 }  // namespace script

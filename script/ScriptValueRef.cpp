@@ -4,6 +4,7 @@
 #include <luabind/object.hpp>
 
 #include "script/ScriptHost.h"
+#include "script/ScriptIntegers.h"
 
 void CScriptValueRef::Set(const luabind::adl::object& value) {
   Reset();

@@ -14,6 +14,7 @@
 #include "script/FastMethods.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
@@ -28,6 +29,12 @@ bool VertexIndexOk(int index, bool allowAll, const char* function) {
   return false;
 }
 
+// The rectangle becomes whole pixels when frames are laid out: NaN, infinite
+// and huge numbers are script errors.
+void AnimSetTextureRect(luxAnimation& a, float x, float y, float width, float height) {
+  script::RequirePixelArguments("Animation:SetTextureRect", {x, y, width, height});
+  a.SetTextureRect(x, y, width, height);
+}
 void SprSetColor(luxSprite& s, const std::string& text) { s.SetVertexColor(ParseColorString(text), -1); }
 // Colours reach the scripts as numbers (0 .. 2^32 - 1).
 double SprGetColor(const luxSprite& s, int index) {
@@ -114,7 +121,8 @@ const script::SDoc kSpriteDocs[] = {
     {"Animation:ChangeTextureRect(dx, dy)",
      "Scrolls the shown part of the texture by (dx, dy) texels, wrapping round "
      "the texture."},
-    {"Animation:SetTextureRect(x, y, w, h)", "Sets the first frame's rectangle in the texture, in texels."},
+    {"Animation:SetTextureRect(x, y, w, h)",
+     "Sets the first frame's rectangle in the texture, in texels; a NaN, infinite or huge number is an error."},
     {"Animation:SetTexture(texture)",
      "Draws another texture, a number from `GetTexture` (0 none); a number that is no "
      "live texture is an error."},
@@ -162,7 +170,7 @@ void RegisterSpriteBindings(lua_State* L) {
           .def("SetVertexColor", &AnimSetVertexColor)
           .def("GetColorStr", &AnimGetColorStr)
           .def("ChangeTextureRect", &luxAnimation::ChangeTextureRect)
-          .def("SetTextureRect", &luxAnimation::SetTextureRect)
+          .def("SetTextureRect", &AnimSetTextureRect)
           .def("SetTexture", &AnimSetTexture)
           .def("GetTexture", &AnimGetTexture)];
   script::Describe(kSpriteDocs);

@@ -47,9 +47,10 @@ bool luxMeshAnimation::ResizeVertices(int count) {
   return true;
 }
 
-void luxMeshAnimation::ResizeIndices(int count) {
-  if (count < 0) count = 0;
+bool luxMeshAnimation::ResizeIndices(int count) {
+  if (count < 0 || count > kMaxIndices) return false;
   indices.resize(static_cast<size_t>(count), 0);
+  return true;
 }
 
 void luxMeshAnimation::VerticesOffset(float dx, float dy) {

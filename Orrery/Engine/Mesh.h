@@ -23,13 +23,16 @@ struct luxMeshAnimation : luxIndexedMesh {
 
   // The most vertices a mesh may have (16-bit indices).
   static constexpr int kMaxVertices = 65536;
+  // The most indices: six per vertex, more than any grid of kMaxVertices needs.
+  static constexpr int kMaxIndices = 6 * kMaxVertices;
 
   // Builds a columns x rows grid over (x, y, w, h); false (mesh unchanged) for
   // fewer than 2 columns or rows or more than kMaxVertices vertices.
   bool BuildGrid(float x, float y, float w, float h, int columns, int rows);
   // Sets the vertex count (new vertices all zero); false beyond kMaxVertices.
   bool ResizeVertices(int count);
-  void ResizeIndices(int count);
+  // Sets the index count (new indices all zero); false (unchanged) below 0 or beyond kMaxIndices.
+  bool ResizeIndices(int count);
   void VerticesOffset(float dx, float dy);
   int CountVertices() const { return static_cast<int>(vertices.size()); }
   int CountIndices() const { return static_cast<int>(indices.size()); }

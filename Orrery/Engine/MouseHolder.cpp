@@ -1,5 +1,7 @@
 #include "Orrery/Engine/MouseHolder.h"
 
+#include <cmath>
+
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
@@ -48,6 +50,8 @@ void CMouseHolder::OnPositionChanged() {
   if (!mFollowing) return;
   const float x = GetX();
   const float y = GetY();
+  // A position that is no number (an effector's or a script's NaN) moves nothing.
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   LUX* lux = Platform();
   if (lux && lux->System_IsActive()) lux->Input_MoveCursorTo(x, y);
   if (SOLVFramework::CEngine* engine = SOLVFramework::GetEngine()) engine->SetMousePos(x, y);

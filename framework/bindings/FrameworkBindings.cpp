@@ -14,7 +14,9 @@
 #include "script/CheckedPointer.h"
 #include "script/FastMethods.h"
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptLuabind.h"
+#include "script/ScriptNumbers.h"
 
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
@@ -438,16 +440,44 @@ void RegisterAutoRegAnimationEffector(lua_State* L) {
 // ---------------------------------------------------------------------------
 // Mouse holder
 
+// Moving the holder moves the system's pointer to whole pixels: a position that
+// is no number (NaN, infinite, huge) is the script's error, not a pointer
+// warped to nowhere.
+void Holder_SetX(Orrery::CMouseHolder& h, float x) {
+  script::RequirePixelArguments("MouseHolder:SetX", {x});
+  h.SetX(x);
+}
+void Holder_SetY(Orrery::CMouseHolder& h, float y) {
+  script::RequirePixelArguments("MouseHolder:SetY", {y});
+  h.SetY(y);
+}
+void Holder_SetXY(Orrery::CMouseHolder& h, float x, float y) {
+  script::RequirePixelArguments("MouseHolder:SetXY", {x, y});
+  h.SetXY(x, y);
+}
+
 const script::SDoc kMouseHolderDocs[] = {
     {"CMouseHolder",
      "The invisible entity that follows the mouse (the global `MouseHolder`): attach an entity to it to "
      "drag it; moving it moves the pointer."},
+    {"CMouseHolder:SetX(x)",
+     "Moves the holder and the pointer to x in screen pixels (whole pixels); a NaN, infinite or huge x is an "
+     "error."},
+    {"CMouseHolder:SetY(y)",
+     "Moves the holder and the pointer to y in screen pixels (whole pixels); a NaN, infinite or huge y is an "
+     "error."},
+    {"CMouseHolder:SetXY(x, y)",
+     "Moves the holder and the pointer to (x, y) in screen pixels (whole pixels); a NaN, infinite or huge "
+     "position is an error."},
 };
 
 void RegisterMouseHolder(lua_State* L) {
   // luabind finds the holder's own class from its run-time type, so a holder
   // handed out as a plain entity is still seen as a "CMouseHolder".
-  module(L)[class_<Orrery::CMouseHolder, bases<CEntity>>("CMouseHolder")];
+  module(L)[class_<Orrery::CMouseHolder, bases<CEntity>>("CMouseHolder")
+                .def("SetX", &Holder_SetX)
+                .def("SetY", &Holder_SetY)
+                .def("SetXY", &Holder_SetXY)];
   script::Describe(kMouseHolderDocs);
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/LogRows.h"
+
 namespace lux::audio {
 namespace {
 
@@ -320,6 +322,12 @@ std::shared_ptr<CStream> CMixer::OpenSound(const std::string& path, bool streame
 
 void CMixer::Render(float* out, int frames) {
   if (frames <= 0) return;
+  // The sound device's thread: an exception would end the process there.
+  if (!lux::os::SurviveOutOfMemory("Audio", "a part of the sound is silent", [&] { RenderFed(out, frames); }))
+    std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+}
+
+void CMixer::RenderFed(float* out, int frames) {
   if (mInlineFeed) {
     // Without a feeder thread: decode before each part that the rings can hold.
     const int part = static_cast<int>(kDecodeChunk);
@@ -357,8 +365,12 @@ void CMixer::Feed() {
   std::lock_guard<std::mutex> list(mListMutex);
   for (CStream* s : mStreamed) {
     std::lock_guard<std::mutex> decode(s->mDecodeMutex);
-    while (s->Refill()) {
-    }
+    // The feeder's thread (or the device's, feeding inline): a stream whose
+    // decoding finds no memory plays what it has (then silence) this time.
+    lux::os::SurviveOutOfMemory("Audio", "a streamed sound is not refilled this time", [s] {
+      while (s->Refill()) {
+      }
+    });
   }
 }
 

@@ -144,6 +144,7 @@ class CMixer : public std::enable_shared_from_this<CMixer> {
  private:
   friend class CStream;
   explicit CMixer(int sampleRate) : mRate(sampleRate) {}
+  void RenderFed(float* out, int frames);  // Render, feeding first when inline
   void RenderPart(float* out, int frames);
 
   int mRate;

@@ -59,6 +59,7 @@ LUX_Impl::~LUX_Impl() {
     std::lock_guard<std::mutex> lock(mLogMutex);
     FlushLogRepeatsLocked();
   }
+  UnregisterCrashNote(&mLogCrashNote);
   delete mGfx;
   delete mFiles;
 }
@@ -396,6 +397,11 @@ void LUX_Impl::System_SetText(luxTextState state, const char* text) {
       }
       std::fclose(f);
       mLogFile = path;
+      mLogBytes = 0;
+      mLogFull = false;
+      mLogLeftOutFull = 0;
+      mLogRunningAt = -1;
+      mLogRunningShown = 0;
       return;
     }
   }

@@ -10,14 +10,17 @@
 //   LUX_Files*.cpp  resource files, packs, paths, searches, ini, random numbers (state: LUX_FilesState.h)
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/core/CrashNotes.h"
 #include "platform/core/LUX.h"
 #include "platform/core/RepeatedRows.h"
+#include "platform/core/RowBudget.h"
 
 namespace lux::os {
 class Window;
@@ -354,11 +357,46 @@ class LUX_Impl : public LUX {
 
   luxClock* mClock;
   luxRunnerHooks* mHooks = nullptr;
+  // The plain log, app.log: bounded as the game log is (platform/core/RepeatedRows.h,
+  // RowBudget.h, CrashNotes.h; at most kMaxLogBytes a run).
+  static constexpr std::size_t kMaxLogBytes = 8u << 20;
+  // Another bound (tests); 0: kMaxLogBytes again.
+  void SetLogBound(std::size_t bytes);
+  enum class ELogLine { Plain, Warning, Error, ByPrefix };
+  // Writes one line of app.log. Warning and Error lines (ByPrefix: those that
+  // start with "----WARNING: ", "-WARNING: " or "ERORR: ") go to the game log
+  // too, through the mirror the engine installs, unless `mirror` is false (the
+  // line came from the game log). `site`: the line's place for the bound per
+  // place (platform/core/RowBudget.h; empty: worked out from the text). Any thread.
+  void WriteLogLine(const std::string& line, ELogLine kind = ELogLine::ByPrefix, bool mirror = true,
+                    const std::string& site = std::string());
+  using LogRowMirror = void (*)(ELogLine level, const std::string& text);
+  static void SetLogRowMirror(LogRowMirror mirror);
+  // The count of repeats so far, rewritten at most once a second, and the due
+  // counts of lines left out (the frame loop calls it every frame).
+  void TickLog();
+
   std::mutex mLogMutex;
-  CRepeatedRows mLogRepeats;  // under mLogMutex
+  CRepeatedRows mLogRepeats;  // under mLogMutex, as all that follows
   std::vector<CRepeatedRows::SOutput> mLogRepeatOutput;
+  CRowBudget mLogBudget;
+  std::vector<CRowBudget::SLeftOut> mLogLeftOut;
+  long mLogRunningAt = -1;  // where the running count's line starts (-1: none)
+  uint64_t mLogRunningShown = 0;
+  std::chrono::steady_clock::time_point mLogRunningWritten{};
+  CCrashNote mLogCrashNote;
+  std::size_t mLogBound = kMaxLogBytes;
+  std::size_t mLogBytes = 0;
+  bool mLogFull = false;
+  uint64_t mLogLeftOutFull = 0;
   // Appends what the repeat counter gave back, then `line` when not null (mLogMutex held).
   void AppendLogLinesLocked(const char* line);
+  // Writes lines where the running count stands, else at the end (`running`:
+  // the text is the running count's line).
+  void WriteLogTextLocked(const std::string& text, bool running);
+  void PutLogLineLocked(const std::string& line);
+  void RefreshLogRunningLocked(std::chrono::steady_clock::time_point now, bool force);
+  void PutLogLeftOutLocked(std::chrono::steady_clock::time_point now, bool all);
   // Writes the count and the lines held back (mLogMutex held).
   void FlushLogRepeatsLocked();
 

@@ -1,5 +1,6 @@
 // Input: window-system events into the frame's input events, key flags,
 // mouse position and the mapping between window and game coordinates.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -280,7 +281,11 @@ void LUX_Impl::Input_StoreMousePos(float x, float y) {
 
 void LUX_Impl::Input_MoveCursorTo(float x, float y) {
   Input_GameToWindow(&x, &y);
-  if (mWindow) mWindow->WarpMouse(static_cast<int>(x), static_cast<int>(y));
+  // Whole window pixels: a position that is no number goes nowhere, one far
+  // outside stops at the int range (a conversion beyond it is undefined).
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  const auto pixel = [](float v) { return static_cast<int>(std::clamp(v, -1e9f, 1e9f)); };
+  if (mWindow) mWindow->WarpMouse(pixel(x), pixel(y));
 }
 
 int LUX_Impl::Input_GetWheelDelta() { return mWheel; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/core/LUX_Impl.h"
@@ -25,41 +26,171 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Log and error text
 
+namespace {
+
+LUX_Impl::LogRowMirror gLogRowMirror = nullptr;
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The level a line's prefix gives, and the line without it.
+LUX_Impl::ELogLine LevelOfLine(const std::string& line, std::size_t& textStart) {
+  static const std::pair<const char*, LUX_Impl::ELogLine> kPrefixes[] = {{"----WARNING: ", LUX_Impl::ELogLine::Warning},
+                                                                         {"-WARNING: ", LUX_Impl::ELogLine::Warning},
+                                                                         {"ERORR: ", LUX_Impl::ELogLine::Error}};
+  for (const auto& [prefix, level] : kPrefixes) {
+    const std::size_t n = std::strlen(prefix);
+    if (line.compare(0, n, prefix) == 0) {
+      textStart = n;
+      return level;
+    }
+  }
+  textStart = 0;
+  return LUX_Impl::ELogLine::Plain;
+}
+
+}  // namespace
+
+void LUX_Impl::SetLogRowMirror(LogRowMirror mirror) { gLogRowMirror = mirror; }
+
+void LUX_Impl::SetLogBound(std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(mLogMutex);
+  mLogBound = bytes != 0 ? bytes : kMaxLogBytes;
+}
+
 // A line equal to the one before is counted, not written (see RepeatedRows.h).
-void LUX_Impl::System_WriteLog(const char* text) {
-  if (!text) text = "";
+void LUX_Impl::System_WriteLog(const char* text) { WriteLogLine(text ? text : "", ELogLine::ByPrefix, true); }
+
+void LUX_Impl::WriteLogLine(const std::string& line, ELogLine kind, bool mirror, const std::string& site) {
+  std::size_t textStart = 0;
+  const ELogLine byPrefix = LevelOfLine(line, textStart);
+  const ELogLine level = kind == ELogLine::ByPrefix ? byPrefix : kind;
+  {
+    std::lock_guard<std::mutex> lock(mLogMutex);
+    if (!mLogFile.empty()) {
+      const auto now = SteadyClock::now();
+      bool write = mLogRepeats.Take(line, 0, mLogRepeatOutput, now);
+      if (write && !mLogBudget.Take(line, site, static_cast<int>(level), now)) {
+        mLogRepeats.ForgetLast();
+        write = false;
+      }
+      AppendLogLinesLocked(write ? line.c_str() : nullptr);
+      mLogCrashNote.SetCount(mLogRepeats.RunningRepeats());
+      PutLogLeftOutLocked(now, false);
+      RefreshLogRunningLocked(now, false);
+    }
+  }
+  // Outside the lock: the game log may write app.log lines of its own.
+  if (mirror && gLogRowMirror != nullptr && (level == ELogLine::Warning || level == ELogLine::Error))
+    gLogRowMirror(level, line.substr(textStart));
+}
+
+void LUX_Impl::TickLog() {
   std::lock_guard<std::mutex> lock(mLogMutex);
   if (mLogFile.empty()) return;
-  const bool write = mLogRepeats.Take(text, 0, mLogRepeatOutput);
-  AppendLogLinesLocked(write ? text : nullptr);
+  const auto now = SteadyClock::now();
+  PutLogLeftOutLocked(now, false);
+  RefreshLogRunningLocked(now, false);
 }
 
 void LUX_Impl::AppendLogLinesLocked(const char* line) {
-  if (mLogRepeatOutput.empty() && !line) return;
-  FILE* f = mLogFile.empty() ? nullptr : std::fopen(mLogFile.c_str(), "a");
+  for (const CRepeatedRows::SOutput& out : mLogRepeatOutput) PutLogLineLocked(out.text);
+  mLogRepeatOutput.clear();
+  if (line) PutLogLineLocked(line);
+}
+
+void LUX_Impl::PutLogLineLocked(const std::string& line) {
+  if (mLogFull) {
+    ++mLogLeftOutFull;
+    return;
+  }
+  if (mLogBytes + line.size() + 1 > mLogBound) {
+    mLogFull = true;
+    ++mLogLeftOutFull;
+    WriteLogTextLocked("----WARNING: app.log reached its bound of " + CRowBudget::SizeText(mLogBound) +
+                           " for this run: the lines after this one are left out, and their number is written when "
+                           "the run ends\n",
+                       false);
+    return;
+  }
+  WriteLogTextLocked(line + '\n', false);
+}
+
+void LUX_Impl::WriteLogTextLocked(const std::string& text, bool running) {
+  mLogCrashNote.BeginWriting();
+  FILE* f = std::fopen(mLogFile.c_str(), mLogRunningAt >= 0 ? "r+" : "a");
   if (f) {  // else the lines are lost
-    for (const CRepeatedRows::SOutput& out : mLogRepeatOutput) {
-      std::fputs(out.text.c_str(), f);
-      std::fputc('\n', f);
-    }
-    if (line) {
-      std::fputs(line, f);
-      std::fputc('\n', f);
+    std::fseek(f, mLogRunningAt >= 0 ? mLogRunningAt : 0, mLogRunningAt >= 0 ? SEEK_SET : SEEK_END);
+    const long at = std::ftell(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
+    if (mLogRunningAt >= 0) {
+      const long end = std::ftell(f);
+      if (end >= 0 && ftruncate(fileno(f), end) != 0) {
+        // The old, longer count stays behind the new one: still a count.
+      }
     }
     std::fclose(f);
+    if (running) {
+      mLogRunningAt = at;
+    } else {
+      mLogBytes += text.size();
+      mLogRunningAt = -1;
+      mLogRunningShown = 0;
+      mLogCrashNote.Disarm();
+    }
   }
-  mLogRepeatOutput.clear();
+  mLogCrashNote.EndWriting();
+}
+
+void LUX_Impl::RefreshLogRunningLocked(SteadyClock::time_point now, bool force) {
+  const std::size_t rows = mLogRepeats.RunningRows();
+  if (rows == 0 || mLogFull) return;
+  const uint64_t repeats = mLogRepeats.RunningRepeats();
+  if (repeats == mLogRunningShown && mLogRunningAt >= 0) return;
+  if (!force && mLogRunningAt >= 0 && now - mLogRunningWritten < std::chrono::seconds(1)) return;
+  WriteLogTextLocked(CRepeatedRows::Summary(rows, repeats, true) + '\n', true);
+  mLogRunningShown = repeats;
+  mLogRunningWritten = now;
+  if (mLogRunningAt < 0) return;
+  const std::string counted = CRepeatedRows::Summary(rows, 7, false);
+  const std::size_t number = counted.find(" 7 more");
+  mLogCrashNote.Arm(mLogFile, static_cast<off_t>(mLogRunningAt), counted.substr(0, number + 1), " more time\n",
+                    " more times\n", repeats);
+  RegisterCrashNote(&mLogCrashNote);  // once: it is kept until the platform goes
+}
+
+void LUX_Impl::PutLogLeftOutLocked(SteadyClock::time_point now, bool all) {
+  if (!all && mLogRepeats.RunningRows() > 0) return;  // not between a line and the count of its repeats
+  mLogBudget.TakeDue(mLogLeftOut, all, now);
+  for (const CRowBudget::SLeftOut& out : mLogLeftOut)
+    PutLogLineLocked((out.tag == static_cast<int>(ELogLine::Error)     ? "ERORR: "
+                      : out.tag == static_cast<int>(ELogLine::Warning) ? "-WARNING: "
+                                                                       : "") +
+                     out.text);
+  mLogLeftOut.clear();
 }
 
 void LUX_Impl::FlushLogRepeatsLocked() {
   mLogRepeats.Flush(mLogRepeatOutput);
   AppendLogLinesLocked(nullptr);
+  PutLogLeftOutLocked(SteadyClock::now(), true);
+  mLogCrashNote.Disarm();
+  if (mLogLeftOutFull > 0 && !mLogFile.empty()) {
+    const uint64_t n = mLogLeftOutFull;
+    mLogLeftOutFull = 0;
+    WriteLogTextLocked("----WARNING: " + CRepeatedRows::Grouped(n) + (n == 1 ? " line" : " lines") +
+                           " left out after app.log reached its bound of " + CRowBudget::SizeText(mLogBound) +
+                           " for this run\n",
+                       false);
+  }
 }
 
 // Safe from any thread: the preloader's worker reports its load failures here
 // while the main thread may report or read its own.
 void LUX_Impl::_ReportError(const std::string& text) {
-  System_WriteLog(text.c_str());
+  // A platform failure: an Error row in both logs (a warning when it says so).
+  std::size_t textStart = 0;
+  WriteLogLine(text, LevelOfLine(text, textStart) == ELogLine::Warning ? ELogLine::Warning : ELogLine::Error);
   std::lock_guard<std::mutex> lock(mErrorMutex);
   mErrorText = text;
 }
@@ -289,6 +420,7 @@ bool LUX_Impl::System_Start() {
       if (mHooks && mHooks->afterUpdate) mHooks->afterUpdate(frame);
       if (mOnRender) mOnRender();
       mInFrame = false;
+      TickLog();  // the count of repeats so far reaches app.log within a second
       if (mFramePacing && !fixedStep) {
         if (!mAverager) mAverager = std::make_unique<FrameTimeAverager>();
         mPacingWait = mAverager->Update(mClock->Milliseconds() - mFrameStart, mFixedDelay);

@@ -1,9 +1,6 @@
 #include "platform/core/RepeatedRows.h"
 
-namespace {
-
-// 21381 -> "21,381".
-std::string Grouped(uint64_t n) {
+std::string CRepeatedRows::Grouped(uint64_t n) {
   std::string digits = std::to_string(n);
   std::string out;
   out.reserve(digits.size() + digits.size() / 3);
@@ -13,8 +10,6 @@ std::string Grouped(uint64_t n) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string CRepeatedRows::Summary(std::size_t rows, uint64_t repeats, bool soFar) {
   std::string text = rows == 1 ? std::string("Last row") : "Last " + std::to_string(rows) + " rows";
@@ -40,7 +35,7 @@ bool CRepeatedRows::StartRound(std::string_view row, int tag) {
     if (Same(Back(q), row, tag)) {
       mPeriod = q;
       mMatched = 0;
-      mRounds = mRoundsWritten = 0;
+      mRounds = 0;
       return true;
     }
   }
@@ -55,29 +50,21 @@ bool CRepeatedRows::ContinueRound(std::string_view row, int tag, std::vector<SOu
     ++mRounds;
     mMatched = 0;
   }
-  if (mRounds > mRoundsWritten && now - mLastWrite >= kSummaryPeriod) {
-    out.push_back({Summary(mPeriod, mRounds, true), true, Back(mPeriod).tag, now});
-    mRoundsWritten = mRounds;
-    mLastWrite = now;
-  }
+  (void)out;
   return true;
 }
 
 void CRepeatedRows::EndRound(std::vector<SOutput>& out, Clock::time_point now) {
   const std::size_t period = mPeriod, held = mMatched;
-  if (mRounds > mRoundsWritten) {
-    out.push_back({Summary(period, mRounds, false), true, Back(period).tag, now});
-    mLastWrite = now;
-  }
+  if (mRounds > 0) out.push_back({Summary(period, mRounds, false), true, Back(period).tag, now});
   mPeriod = mMatched = 0;
-  mRounds = mRoundsWritten = 0;
+  mRounds = 0;
   // The rows of the unfinished round, as they came. Each one written moves the
   // next one to the same distance back.
   for (std::size_t i = 0; i < held; ++i) {
     SEntry row = Back(period);  // a copy: remembering it may reuse its slot
     out.push_back({row.text, false, row.tag, mHeldSince[i]});
     Remember(row.text, row.tag);
-    mLastWrite = now;
   }
 }
 
@@ -91,8 +78,11 @@ bool CRepeatedRows::Take(std::string_view row, int tag, std::vector<SOutput>& ou
     return false;
   }
   Remember(row, tag);
-  mLastWrite = now;
   return true;
+}
+
+void CRepeatedRows::ForgetLast() {
+  if (mPeriod == 0 && mCount > 0) --mCount;
 }
 
 void CRepeatedRows::Flush(std::vector<SOutput>& out, Clock::time_point now) {

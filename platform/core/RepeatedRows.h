@@ -10,9 +10,10 @@
 //   - a repeat is only counted; the count is written as a row of its own,
 //     "Last row repeated 21,381 more times", when a different row comes and
 //     when the log ends (Flush);
-//   - while the repeats go on, the count so far is written every
-//     kSummaryPeriod ("Last row repeated 1,799 more times so far"), so a long
-//     run shows it;
+//   - while the repeats go on, the log shows the count so far as its last row
+//     (Running): "Last row repeated 1,799 more times so far", written within a
+//     second and rewritten in its place as the count grows, so a crash or a
+//     kill loses at most a second of it;
 //   - a round of up to kMaxRound different rows that comes again and again (two
 //     screens that each fail every frame: A B A B ...) is counted the same way:
 //     "Last 2 rows repeated 499 more times". The rows of a round that has not
@@ -20,7 +21,8 @@
 //     came) when the round breaks off.
 //
 // Rows are compared whole and exactly: rows that differ only in a number (a
-// line, a count, a time written into the text) stay distinct rows.
+// line, a count, a time written into the text) stay distinct rows (the logs
+// bound those with CRowBudget).
 //
 // Not thread-safe by itself: each log calls it under the lock it writes under.
 
@@ -35,7 +37,6 @@
 class CRepeatedRows {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kSummaryPeriod = std::chrono::seconds(30);
   static constexpr std::size_t kMaxRound = 16;
 
   // A row for the log to write (one that was held back), or a count.
@@ -55,9 +56,21 @@ class CRepeatedRows {
   // afresh. Call it when the log ends or changes its file.
   void Flush(std::vector<SOutput>& out, Clock::time_point now = Clock::now());
 
+  // The repeats counted and not written yet: the rows in the round (0: none)
+  // and how often it came again; the tag of the round's first row.
+  std::size_t RunningRows() const { return mRounds > 0 ? mPeriod : 0; }
+  uint64_t RunningRepeats() const { return mRounds; }
+  int RunningTag() const { return mPeriod > 0 ? Back(mPeriod).tag : 0; }
+
+  // The row Take just returned true for is not written after all (the log left
+  // it out): later rows are not taken as its repeats.
+  void ForgetLast();
+
   // "Last row repeated 21,381 more times", "Last 2 rows repeated 1 more time",
   // with " so far" while the repeats go on.
   static std::string Summary(std::size_t rows, uint64_t repeats, bool soFar);
+  // 21381 -> "21,381".
+  static std::string Grouped(uint64_t n);
 
  private:
   struct SEntry {
@@ -80,7 +93,5 @@ class CRepeatedRows {
   std::size_t mPeriod = 0;   // rows in the repeating round (0: no round)
   std::size_t mMatched = 0;  // rows of the unfinished round seen so far (held back)
   std::array<Clock::time_point, kMaxRound> mHeldSince{};
-  uint64_t mRounds = 0;         // whole rounds counted
-  uint64_t mRoundsWritten = 0;  // of them, the ones a "so far" count gave
-  Clock::time_point mLastWrite{};
+  uint64_t mRounds = 0;  // whole rounds counted
 };

@@ -152,15 +152,16 @@ luxIniFile& Ini(LUX_Impl& lux, luxFilesState& files, const std::string& path) {
     files.ini.SetPath(path);
     // Said once for each ini file taken into use.
     const std::string problem = files.ini.Check();
-    if (!problem.empty()) lux.System_WriteLog(("The ini file " + LogSafeText(path) + " " + problem).c_str());
+    if (!problem.empty())
+      lux.WriteLogLine("The ini file " + LogSafeText(path) + " " + problem, LUX_Impl::ELogLine::Warning);
   }
   return files.ini;
 }
 
 void ReportFailedWrite(LUX_Impl& lux, const luxIniFile& ini, const char* key) {
-  lux.System_WriteLog(("Can't write the key " + LogSafeText(key, 80) + " to the ini file " + LogSafeText(ini.Path()) +
-                       ": " + ini.LastError())
-                          .c_str());
+  lux.WriteLogLine("Can't write the key " + LogSafeText(key, 80) + " to the ini file " + LogSafeText(ini.Path()) +
+                       ": " + ini.LastError(),
+                   LUX_Impl::ELogLine::Warning);
 }
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }

@@ -58,8 +58,9 @@ void WriteLog(const std::string& line) {
     sink = LogSink();
   }
   if (sink) sink(line);
-  if (LUX* lux = Platform()) {
-    lux->System_WriteLog(line.c_str());
+  // The resource readers' lines are problems with a file: Warning rows of both logs.
+  if (LUX_Impl* lux = LUX_Impl::Instance()) {
+    lux->WriteLogLine(line, LUX_Impl::ELogLine::Warning);
   } else {
     std::fprintf(stderr, "%s\n", line.c_str());
   }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/LogRows.h"
 #include "platform/os/PathResolver.h"
 #include "platform/pictures/PictureDecoder.h"
 
@@ -78,9 +79,12 @@ void WorkerLoop() {
       auto lister = std::move(gListers.front());
       gListers.pop_front();
       l.unlock();
-      std::vector<std::string> files = lister();
+      // Without memory the early decoding leaves files out: each is loaded
+      // when asked for, as it would be without this worker.
+      std::vector<std::string> files;
+      lux::os::SurviveOutOfMemory("Pictures decoded early", "files are left to their loads", [&] { files = lister(); });
       l.lock();
-      AddFiles(files);
+      lux::os::SurviveOutOfMemory("Pictures decoded early", "files are left to their loads", [&] { AddFiles(files); });
       continue;
     }
     // Every file is read before anything is decoded (small files, read in
@@ -88,7 +92,9 @@ void WorkerLoop() {
     if (std::shared_ptr<Entry> unread = FirstIn(State::Unread)) {
       l.unlock();
       std::string bytes;
-      const bool read = ReadFile(unread->file, bytes);
+      bool read = false;
+      lux::os::SurviveOutOfMemory("Pictures decoded early", "a file is left to its load",
+                                  [&] { read = ReadFile(unread->file, bytes); });
       l.lock();
       if (read) {
         unread->bytes = std::move(bytes);
@@ -104,7 +110,9 @@ void WorkerLoop() {
     next->state = State::Decoding;
     l.unlock();
     DecodedPicture picture;
-    const bool ok = DecodePicture(next->Data(), next->Size(), picture);
+    bool ok = false;
+    lux::os::SurviveOutOfMemory("Pictures decoded early", "a file is left to its load",
+                                [&] { ok = DecodePicture(next->Data(), next->Size(), picture); });
     l.lock();
     next->picture = std::move(picture);
     next->state = ok ? State::Done : State::Failed;

@@ -24,8 +24,9 @@ void DefaultSink(TextureLogLevel level, const std::string& text, bool toConsole)
   if (toConsole) return;  // the console lines repeat the log's
   LUX_Impl* lux = LUX_Impl::Instance();
   if (!lux) return;
-  std::string line = level == TextureLogLevel::Warning ? "----WARNING: " + text : text;
-  lux->System_WriteLog(line.c_str());  // safe from any thread
+  lux->WriteLogLine(text, level == TextureLogLevel::Warning ? LUX_Impl::ELogLine::Warning
+                          : level == TextureLogLevel::Error ? LUX_Impl::ELogLine::Error
+                                                            : LUX_Impl::ELogLine::Plain);  // safe from any thread
 }
 
 std::atomic<TextureLogSink> gSink{&DefaultSink};
@@ -78,8 +79,7 @@ bool DecodeFile(const std::string& path, DecodedPicture& out) {
   int first = 0, second = 0;
   if (DecodePicture(data.data(), data.size(), out, &first, &second)) return true;
   std::string text = PictureFailureText(data.data(), data.size(), first, second) + "\nFileName: " + LogSafeText(path);
-  Log(TextureLogLevel::Error, text);
-  if (LUX_Impl* lux = LUX_Impl::Instance()) lux->System_WriteLog(text.c_str());
+  Log(TextureLogLevel::Error, text);  // an Error row: both logs
   return false;
 }
 

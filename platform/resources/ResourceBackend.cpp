@@ -84,7 +84,8 @@ class LuxBackend final : public luxResourceBackend {
     }
   }
   void WriteLog(const std::string& line) override {
-    if (LUX* lux = Lux()) lux->System_WriteLog(line.c_str());
+    // A problem with a file (a damaged font, ...): a Warning row of both logs.
+    if (LUX_Impl* lux = LUX_Impl::Instance()) lux->WriteLogLine(line, LUX_Impl::ELogLine::Warning);
   }
   void DrawQuad(const luxQuadRecord& quad) override {
     if (LUX* lux = Lux()) lux->Gfx_DrawQuad(quad);

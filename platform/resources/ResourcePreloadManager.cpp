@@ -15,6 +15,7 @@
 
 #include "platform/core/LUX_Impl.h"
 #include "platform/files/FilePath.h"
+#include "platform/os/LogRows.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/pictures/TextureLoad.h"
@@ -323,17 +324,24 @@ void CResourcePreloadManager::WorkerLoop(bool idle) {
     // The picture is read and decoded without the lock, so that the main
     // thread's Update never waits for a decode.
     l.unlock();
-    auto item = std::make_unique<SReady>();
-    item->group = groupKey;
-    item->fileName = fileName;
-    item->decoded = luxResourceBackend::Current().PrepareTextureFile(NormalizeFilePath(fileName), item->picture);
+    // A picture whose memory cannot be had is not preloaded (a Warning row):
+    // it loads when a scene asks for it, and the worker goes on.
+    std::unique_ptr<SReady> item;
+    lux::os::SurviveOutOfMemory("Preloader", "a picture is left to load when asked for", [&] {
+      item = std::make_unique<SReady>();
+      item->group = groupKey;
+      item->fileName = fileName;
+      item->decoded = luxResourceBackend::Current().PrepareTextureFile(NormalizeFilePath(fileName), item->picture);
+    });
     l.lock();
 
     if (SPreloadGroup* group = FindGroup(groupKey)) {
       for (SPreloadFile& f : group->files) {
         if (f.loaded || f.fileName != fileName) continue;
         f.loaded = true;
-        ready.push_back(std::move(item));
+        if (item && !lux::os::SurviveOutOfMemory("Preloader", "a picture is left to load when asked for",
+                                                 [&] { ready.push_back(std::move(item)); }))
+          item.reset();
         break;
       }
     }

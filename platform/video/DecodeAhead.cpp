@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/os/LogRows.h"
+
 namespace lux::video {
 
 CDecodeAhead::CDecodeAhead(std::unique_ptr<COggTheoraReader> reader) : mReader(std::move(reader)) {
@@ -53,21 +55,41 @@ void CDecodeAhead::Loop() {
     // does falls between the check below and the packet's place in the queue.
     std::lock_guard<std::mutex> reading(mReaderMutex);
     std::unique_ptr<SResult> slot;
-    {
-      std::lock_guard<std::mutex> l(mMutex);
-      if (!WantsPacket()) continue;
-      if (mSpare.empty()) {
-        slot = std::make_unique<SResult>();
-      } else {
-        slot = std::move(mSpare.back());
-        mSpare.pop_back();
+    bool wanted = true;
+    // A packet whose memory cannot be had is a packet that could not be
+    // decoded (its frame is skipped, with a Warning row), never the end of the
+    // process; without even a result to hold, the packet is read and dropped.
+    const bool decoded = lux::os::SurviveOutOfMemory("Video", "a decoded frame is skipped", [&] {
+      {
+        std::lock_guard<std::mutex> l(mMutex);
+        if (!WantsPacket()) {
+          wanted = false;
+          return;
+        }
+        if (mSpare.empty()) {
+          slot = std::make_unique<SResult>();
+        } else {
+          slot = std::move(mSpare.back());
+          mSpare.pop_back();
+        }
       }
+      DecodeInto(*slot);
+    });
+    if (!wanted) continue;
+    if (!decoded) {
+      if (!slot) {
+        mReader->SkipNextPacket();
+        continue;
+      }
+      slot->result = kSkippedPacket;
+      slot->hasPicture = false;
     }
-    DecodeInto(*slot);
     {
       std::lock_guard<std::mutex> l(mMutex);
       if (slot->result == -1) mEnded = true;
-      mReady.push_back(std::move(slot));
+      if (!lux::os::SurviveOutOfMemory("Video", "a decoded frame is skipped",
+                                       [&] { mReady.push_back(std::move(slot)); }))
+        continue;
     }
     mChanged.notify_all();
   }

@@ -29,6 +29,8 @@ class CDecodeAhead {
   // Packets decoded and waiting to be taken, at most: the frame on show keeps
   // one more picture.
   static constexpr size_t kAhead = 2;
+  // The result of a packet that could not be decoded for want of memory.
+  static constexpr int kSkippedPacket = -2;
 
   // Takes an opened reader and starts decoding.
   explicit CDecodeAhead(std::unique_ptr<COggTheoraReader> reader);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/os/LogRows.h"
+
 namespace lux::video {
 namespace {
 
@@ -93,6 +95,14 @@ bool CVideoClip::NeedsFrames() {
 }
 
 bool CVideoClip::DecodeOne() {
+  // Called by the kit's workers and by the thread that draws: a frame whose
+  // memory cannot be had is skipped (a Warning row), never the process's end.
+  bool more = true;
+  lux::os::SurviveOutOfMemory("Video", "a decoded frame is skipped", [&] { more = DecodeOneFrame(); });
+  return more;
+}
+
+bool CVideoClip::DecodeOneFrame() {
   int generation;
   {
     std::lock_guard<std::mutex> q(mQueueMutex);

@@ -89,6 +89,7 @@ class CVideoClip {
   bool Valid() const { return mValid; }
   // Decodes one more frame into the queue when there is room (any thread).
   bool DecodeOne();
+  bool DecodeOneFrame();
   bool NeedsFrames();
   void EnsureFrame();  // no workers: decode until a frame is queued or the end
   void ClearQueue();

@@ -1,7 +1,7 @@
 #include "src/Base/GameApp.h"
 
 #include "Orrery/Core/Log/GameLog.h"
-#include "Orrery/Core/Log/TextureLogBridge.h"
+#include "Orrery/Core/Log/LogBridges.h"
 #include "Orrery/Engine/Console.h"
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
@@ -62,7 +62,7 @@ bool GameApp::ReadCollectorsEditionFlag() {
 
 GameApp::GameApp() {
   // Texture messages go to the game's HTML log from the first picture on.
-  Orrery::InstallTextureLogBridge();
+  Orrery::InstallLogBridges();
   // Before any thread starts (it changes the environment) and before the driver loads.
   lux::os::RequestThreadedGlDriver();
   lux::os::StartGlDriverPreload();

@@ -12,6 +12,7 @@
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Engine/Animation.h"

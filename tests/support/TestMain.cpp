@@ -4,13 +4,13 @@
 // CScriptHost::AddBindings; they register after these).
 #include <gtest/gtest.h>
 
-#include "Orrery/Core/Log/TextureLogBridge.h"
+#include "Orrery/Core/Log/LogBridges.h"
 #include "script/ScriptHost.h"
 #include "src/Base/ScriptBindings.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  Orrery::InstallTextureLogBridge();
+  Orrery::InstallLogBridges();
   CScriptHost::AddBindings(&RegisterEngineScriptBindings);
   return RUN_ALL_TESTS();
 }

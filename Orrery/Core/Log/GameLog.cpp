@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -76,6 +78,11 @@ void CGameLog::SetPath(const std::string& path) {
   // The old file gets the count of its last row's repeats.
   FlushRepeatsLocked();
   mPath = path;
+  mRunningAt = -1;
+  mRunningShown = 0;
+  mRunBytes = 0;
+  mFull = false;
+  mLeftOutFull = 0;
 }
 
 std::string CGameLog::GetPath() const {
@@ -222,6 +229,13 @@ void CGameLog::WriteSystemInfoLocked() {
     std::remove(temp.c_str());
     return;
   }
+  // A new run: its own bounds.
+  mRunBytes = 0;
+  mFull = false;
+  mRunningAt = -1;
+  mRunningShown = 0;
+  mBudget = CRowBudget();
+  mCrashNote.Disarm();
   std::vector<std::string> pending;
   pending.swap(mPendingRows);
   for (const std::string& row : pending) WriteRowLocked(row);
@@ -236,16 +250,89 @@ bool CGameLog::EnsurePathLocked() {
   return true;
 }
 
-bool CGameLog::Write(ELogLevel level, const std::string& text) { return AppendRowAs(level, LevelLabel(level) + text); }
+namespace {
 
-bool CGameLog::AppendRow(const std::string& rowText) { return AppendRowAs(ELogLevel::Info, rowText); }
+CGameLog::PlainMirror gPlainMirror = nullptr;
 
-bool CGameLog::AppendRowAs(ELogLevel level, const std::string& rowText) {
+using SteadyClock = CRepeatedRows::Clock;
+constexpr auto kRunningPeriod = std::chrono::seconds(1);
+
+// The text of a markup row for the plain log: tags dropped, the escapes undone.
+std::string PlainText(const std::string& html) {
+  std::string out;
+  out.reserve(html.size());
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const char c = html[i];
+    if (c == '<') {
+      const std::size_t end = html.find('>', i);
+      if (end == std::string::npos) break;
+      i = end;
+      continue;
+    }
+    if (c == '&') {
+      static const std::pair<const char*, char> kEntities[] = {
+          {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+      bool matched = false;
+      for (const auto& [entity, ch] : kEntities) {
+        const std::size_t n = std::strlen(entity);
+        if (html.compare(i, n, entity) == 0) {
+          out += ch;
+          i += n - 1;
+          matched = true;
+          break;
+        }
+      }
+      if (matched) continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void CGameLog::SetPlainMirror(PlainMirror mirror) { gPlainMirror = mirror; }
+
+void CGameLog::SetRunBound(std::size_t bytes) {
   std::lock_guard<std::recursive_mutex> lock(mMutex);
-  const bool write = mRepeats.Take(rowText, static_cast<int>(level), mRepeatOutput);
+  mRunBound = bytes != 0 ? bytes : kMaxRunBytes;
+}
+
+bool CGameLog::WriteRow(ELogLevel level, const std::string& html, const std::string& plainLine, const std::string& site,
+                        bool mirror) {
+  const bool written = AppendRowAs(level, LevelLabel(level) + html, html, site);
+  // app.log gets every Warning and Error row; its own counters bound it.
+  if (mirror && gPlainMirror != nullptr && (level == ELogLevel::Warning || level == ELogLevel::Error))
+    gPlainMirror(
+        !plainLine.empty() ? plainLine : (level == ELogLevel::Warning ? "-WARNING: " : "ERORR: ") + PlainText(html),
+        site);
+  return written;
+}
+
+bool CGameLog::AppendRow(const std::string& rowText) { return AppendRowAs(ELogLevel::Info, rowText, rowText, ""); }
+
+bool CGameLog::AppendRowAs(ELogLevel level, const std::string& rowText, const std::string& html,
+                           const std::string& site) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  const auto now = SteadyClock::now();
+  bool write = mRepeats.Take(rowText, static_cast<int>(level), mRepeatOutput, now);
   PutRepeatOutputLocked();
+  if (write && !mBudget.Take(html, site, static_cast<int>(level), now)) {
+    mRepeats.ForgetLast();  // left out: later rows are not its repeats
+    write = false;
+  }
   if (write) PutRowLocked(rowText, std::time(nullptr));
+  mCrashNote.SetCount(mRepeats.RunningRepeats());
+  PutLeftOutLocked(now, false);
+  RefreshRunningLocked(now, false);
   return write;
+}
+
+void CGameLog::Tick() {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  const auto now = SteadyClock::now();
+  PutLeftOutLocked(now, false);
+  RefreshRunningLocked(now, false);
 }
 
 void CGameLog::FlushRepeats() {
@@ -256,11 +343,23 @@ void CGameLog::FlushRepeats() {
 void CGameLog::FlushRepeatsLocked() {
   mRepeats.Flush(mRepeatOutput);
   PutRepeatOutputLocked();
+  PutLeftOutLocked(SteadyClock::now(), true);
+  mCrashNote.Disarm();
+  if (mLeftOutFull > 0 && !mPath.empty()) {
+    // The end of the run: this row is written past the bound.
+    const uint64_t n = mLeftOutFull;
+    mLeftOutFull = 0;
+    WriteRowLocked(RowMarkup(LevelLabel(ELogLevel::Warning) + CRepeatedRows::Grouped(n) + (n == 1 ? " row" : " rows") +
+                                 " left out after Log.html reached its bound of " + CRowBudget::SizeText(mRunBound) +
+                                 " for this run",
+                             std::time(nullptr)) +
+                   Footer());
+  }
 }
 
 void CGameLog::PutRepeatOutputLocked() {
   if (mRepeatOutput.empty()) return;
-  const auto steadyNow = CRepeatedRows::Clock::now();
+  const auto steadyNow = SteadyClock::now();
   const std::time_t wallNow = std::time(nullptr);
   for (const CRepeatedRows::SOutput& out : mRepeatOutput) {
     if (out.isCount) {
@@ -274,14 +373,65 @@ void CGameLog::PutRepeatOutputLocked() {
   mRepeatOutput.clear();
 }
 
-void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
+void CGameLog::PutLeftOutLocked(SteadyClock::time_point now, bool all) {
+  // Not between a row and the count of its repeats.
+  if (!all && mRepeats.RunningRows() > 0) return;
+  mBudget.TakeDue(mLeftOutput, all, now);
+  for (const CRowBudget::SLeftOut& out : mLeftOutput)
+    PutRowLocked(LevelLabel(static_cast<ELogLevel>(out.tag)) + out.text, std::time(nullptr));
+  mLeftOutput.clear();
+}
+
+void CGameLog::RefreshRunningLocked(SteadyClock::time_point now, bool force) {
+  const std::size_t rows = mRepeats.RunningRows();
+  if (rows == 0 || mPath.empty() || mFull) return;
+  const uint64_t repeats = mRepeats.RunningRepeats();
+  if (repeats == mRunningShown && mRunningAt >= 0) return;
+  if (!force && mRunningAt >= 0 && now - mRunningWritten < kRunningPeriod) return;
+  const std::string label = LevelLabel(static_cast<ELogLevel>(mRepeats.RunningTag()));
+  const std::time_t wallNow = std::time(nullptr);
+  WriteRowLocked(RowMarkup(label + CRepeatedRows::Summary(rows, repeats, true), wallNow) + Footer(), true);
+  mRunningShown = repeats;
+  mRunningWritten = now;
+  if (mRunningAt < 0) return;
+  // What a fatal signal writes in its place: the count then, without "so far".
+  const std::string counted = CRepeatedRows::Summary(rows, 7, false);  // "... repeated 7 more times"
+  const std::size_t number = counted.find(" 7 more");
+  const std::string row = RowMarkup(label + "\x01", wallNow);
+  const std::size_t mark = row.find('\x01');
+  mCrashNote.Arm(lux::os::ResolvePath(mPath), static_cast<off_t>(mRunningAt),
+                 row.substr(0, mark) + counted.substr(0, number + 1), " more time" + row.substr(mark + 1) + Footer(),
+                 " more times" + row.substr(mark + 1) + Footer(), repeats);
+  static const bool sRegistered = (RegisterCrashNote(&mCrashNote), true);
+  (void)sRegistered;
+}
+
+std::string CGameLog::RowMarkup(const std::string& rowText, std::time_t when) {
   std::tm tm{};
   localtime_r(&when, &tm);
-  std::string row = "<TR>\n\t<TD width=\"12\" height=\"8\" valign=\"TOP\"><FONT color=\"#999999\" size=\"2\">\n" +
-                    TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec) +
-                    ":  \t\t</FONT></TD>\t<TD width=\"1800\" height=\"8\"><FONT size=\"2\">\n\t<FONT "
-                    "color=\"black\" size=\"2\">\n" +
-                    rowText + "\t</FONT></TD>\n</TR>\n";
+  return "<TR>\n\t<TD width=\"12\" height=\"8\" valign=\"TOP\"><FONT color=\"#999999\" size=\"2\">\n" +
+         TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec) +
+         ":  \t\t</FONT></TD>\t<TD width=\"1800\" height=\"8\"><FONT size=\"2\">\n\t<FONT "
+         "color=\"black\" size=\"2\">\n" +
+         rowText + "\t</FONT></TD>\n</TR>\n";
+}
+
+void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
+  std::string row = RowMarkup(rowText, when);
+  if (mFull) {
+    ++mLeftOutFull;
+    return;
+  }
+  if (!mPath.empty() && mRunBytes + row.size() > mRunBound) {
+    // The bound: this row says so and takes the place of the row that reached it.
+    mFull = true;
+    ++mLeftOutFull;
+    row =
+        RowMarkup(LevelLabel(ELogLevel::Warning) + "Log.html reached its bound of " + CRowBudget::SizeText(mRunBound) +
+                      " for this run: the rows after this one are left out, and their number is written when "
+                      "the run ends",
+                  when);
+  }
   row += Footer();
   if (!EnsurePathLocked()) {
     // Kept until the log has a file (messages from before the save folder is known).
@@ -291,20 +441,47 @@ void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
   WriteRowLocked(row);
 }
 
-void CGameLog::WriteRowLocked(const std::string& row) {
+void CGameLog::WriteRowLocked(const std::string& row, bool running) {
+  mCrashNote.BeginWriting();
   std::FILE* f = std::fopen(lux::os::ResolvePath(mPath).c_str(), "r+b");
-  if (f == nullptr) return;  // no log file (unwritable folder): the row is lost
-  const long footerLen = static_cast<long>(Footer().size());
-  bool atFooter = false;
-  if (std::fseek(f, -footerLen, SEEK_END) == 0) {
-    std::string tail(Footer().size(), '\0');
-    atFooter = std::fread(&tail[0], 1, tail.size(), f) == tail.size() && tail == Footer();
+  if (f == nullptr) {  // no log file (unwritable folder): the row is lost
+    mCrashNote.EndWriting();
+    return;
   }
-  // Overwrite the footer when the file ends with it; otherwise append, so text
-  // that is not ours is never overwritten.
-  std::fseek(f, atFooter ? -footerLen : 0, SEEK_END);
+  const long footerLen = static_cast<long>(Footer().size());
+  long at = -1;
+  if (mRunningAt >= 0) {
+    // The running count's row is replaced: by its newer count, or by the rows after it.
+    at = mRunningAt;
+  } else {
+    bool atFooter = false;
+    if (std::fseek(f, -footerLen, SEEK_END) == 0) {
+      std::string tail(Footer().size(), '\0');
+      atFooter = std::fread(&tail[0], 1, tail.size(), f) == tail.size() && tail == Footer();
+    }
+    // Overwrite the footer when the file ends with it; otherwise append, so text
+    // that is not ours is never overwritten.
+    std::fseek(f, atFooter ? -footerLen : 0, SEEK_END);
+    at = std::ftell(f);
+  }
+  std::fseek(f, at, SEEK_SET);
   std::fwrite(row.data(), 1, row.size(), f);
+  std::fflush(f);
+  const long end = std::ftell(f);
+  if (end >= 0 && ftruncate(fileno(f), end) != 0) {
+    // A longer running row stays whole; the file keeps its old tail after the footer.
+  }
   std::fclose(f);
+  if (!running) {
+    const std::size_t rowBytes = row.size() - Footer().size();
+    mRunBytes += rowBytes;
+    mRunningAt = -1;
+    mRunningShown = 0;
+    mCrashNote.Disarm();
+  } else {
+    mRunningAt = at;
+  }
+  mCrashNote.EndWriting();
   // Rows counted after the engine's shut-down get their count at exit. Set up
   // once a row was written: what writing needs (the path resolver's cache, the
   // footer) exists by then, so it is destroyed only after this has run.

@@ -14,6 +14,7 @@
 #include "script/CheckedPointer.h"
 #include "script/FastMethods.h"
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
@@ -133,9 +134,13 @@ void Entity_AttachTo(CEntity& self, CEntity* parent) {
 }
 
 void Sprite_SetSprite(CSpriteExEntity& e, const std::string& name) { e.SetSprite(name); }
-// Colours reach scripts as numbers 0 .. 2^32 - 1.
+// Colours are 32-bit ARGB numbers; NaN, infinite and out-of-range numbers are script errors.
 void Sprite_SetColorNumber(CSpriteExEntity& e, double color) {
-  e.SetColor(static_cast<uint32_t>(static_cast<int64_t>(color)));
+  e.SetColor(script::IntegerArgument<uint32_t>(color, "Sprite:SetColor", 1));
+}
+void Sprite_SetTextureRect(CSpriteExEntity& e, const luxRect& rect) {
+  script::RequirePixelArguments("Sprite:SetTextureRect", {rect.x1, rect.y1, rect.x2, rect.y2});
+  e.SetTextureRect(rect);
 }
 void Sprite_SetColorText(CSpriteExEntity& e, const std::string& text) { e.SetColor(text); }
 
@@ -163,10 +168,11 @@ const script::SDoc kVisualEntityDocs[] = {
      "The part of the texture shown, as a `Rect` of x1 = x, y1 = y, x2 = width, y2 = height "
      "in texels."},
     {"Sprite:SetTextureRect(rect)",
-     "Shows the part of the texture at (rect.x1, rect.y1) of rect.x2 by rect.y2 texels."},
+     "Shows the part of the texture at (rect.x1, rect.y1) of rect.x2 by rect.y2 texels; a NaN, "
+     "infinite or huge number is an error."},
     {"Sprite:SetColor(color)",
      "A number 0xAARRGGBB: the colour and opacity the picture is drawn with (its alpha times "
-     "the entity's opacity); a string \"0xAARRGGBB\" sets the picture's own corner colours, "
+     "the entity's opacity; NaN, infinite or out of range is an error); a string \"0xAARRGGBB\" sets the picture's own corner colours, "
      "which drawing replaces by that colour."},
     {"CreateSpriteEntity()",
      "Makes a sprite entity in the engine, without a picture until `SetSprite`; drawn white "
@@ -210,7 +216,7 @@ void RegisterEntities(lua_State* L) {
           .def("SetSprite", &Sprite_SetSprite)
           .def("SetHotSpot", &CSpriteExEntity::SetHotSpot)
           .def("GetTextureRect", &CSpriteExEntity::GetTextureRect)
-          .def("SetTextureRect", &CSpriteExEntity::SetTextureRect)
+          .def("SetTextureRect", &Sprite_SetTextureRect)
           .def("SetColor", &Sprite_SetColorNumber)
           .def("SetColor", &Sprite_SetColorText),
       def("CreateSpriteEntity", &Orrery::CreateSpriteEntity),
@@ -291,7 +297,7 @@ void Element_SetParentElement(CCompositionElement& e, CCompositionElement* paren
 }
 void Element_SetVisible(CCompositionElement& e, bool visible) { e.SetVisible(visible); }
 void Element_SetBlendColor(CCompositionElement& e, double color) {
-  e.SetBlendColor(static_cast<uint32_t>(static_cast<int64_t>(color)));
+  e.SetBlendColor(script::IntegerArgument<uint32_t>(color, "CompositionElement:SetBlendColor", 1));
 }
 
 void Sequence_PlayFrom(CCompositionSequence& s, float from) { s.PlayFrom(from); }
@@ -330,7 +336,7 @@ const script::SDoc kCompositionDocs[] = {
      "sets it again while it runs)."},
     {"CompositionElement:SetBlendColor(color)",
      "Draws the picture in this colour, a number 0xAARRGGBB, instead of its "
-     "own."},
+     "own (NaN, infinite or out of range is an error)."},
     {"CompositionElement:SetFrameSynchronizationActive(on)",
      "true: a picture that does not loop shows the frame "
      "matching the effector's time within its life time "
@@ -505,8 +511,14 @@ void Mesh_SetVertexColor(luxMeshAnimation&, double, int) {}  // does nothing, as
 double Mesh_GetTexture(const luxMeshAnimation& m) { return script::NumberFromTexture(m.tex); }
 void Mesh_ResizeVertices(luxMeshAnimation& m, int count) {
   if (!m.ResizeVertices(count))
-    CGameLog::Instance().Warning("(ResizeVertices) A mesh has at most 65536 vertices; " + std::to_string(count) +
-                                 " refused.");
+    CGameLog::Instance().Warning("(ResizeVertices) A mesh has at most " +
+                                 std::to_string(luxMeshAnimation::kMaxVertices) + " vertices; " +
+                                 std::to_string(count) + " refused.");
+}
+void Mesh_ResizeIndices(luxMeshAnimation& m, int count) {
+  if (!m.ResizeIndices(count))
+    CGameLog::Instance().Warning("(ResizeIndices) A mesh has at most " + std::to_string(luxMeshAnimation::kMaxIndices) +
+                                 " indices; " + std::to_string(count) + " refused.");
 }
 // Index positions outside the current count read 0 and store nothing.
 void Mesh_SetIndex(luxMeshAnimation& m, int position, int vertex) {
@@ -574,7 +586,7 @@ const script::SDoc kMeshDocs[] = {
     {"MeshAnimation:GetTexture()", "The number of the texture drawn; 0 for none."},
     {"MeshAnimation:VerticesOffset(dx, dy)", "Moves every vertex by (dx, dy) pixels."},
     {"MeshAnimation:ResizeVertices(count)",
-     "Sets the number of vertices (new ones all 0); more than 65536 is refused "
+     "Sets the number of vertices (new ones all 0); a negative count or more than 65536 is refused "
      "with a Warning row."},
     {"MeshAnimation:CountVertices()", "The number of vertices."},
     {"MeshAnimation:SetIndex(position, vertex)",
@@ -583,7 +595,7 @@ const script::SDoc kMeshDocs[] = {
     {"MeshAnimation:GetIndex(position)", "One vertex number of the triangle list; 0 outside it."},
     {"MeshAnimation:ResizeIndices(count)",
      "Sets the length of the triangle list, three numbers per triangle (new "
-     "ones 0; negative is 0)."},
+     "ones 0); a negative count or more than 393216 (six per vertex) is refused with a Warning row."},
     {"MeshAnimation:CountIndices()", "The length of the triangle list."},
     {"CMesh",
      "A mesh that scripts make (`CreateMesh`) and hand to `CreateAnimationMesh`, with the textures it keeps "
@@ -657,7 +669,7 @@ void RegisterMeshes(lua_State* L) {
           .def("CountVertices", &luxMeshAnimation::CountVertices)
           .def("SetIndex", &Mesh_SetIndex)
           .def("GetIndex", &Mesh_GetIndex)
-          .def("ResizeIndices", &luxMeshAnimation::ResizeIndices)
+          .def("ResizeIndices", &Mesh_ResizeIndices)
           .def("CountIndices", &luxMeshAnimation::CountIndices),
       class_<CMesh, luxMeshAnimation>("CMesh")
           .def("SetTexture", &CMesh_SetTextureName)

@@ -9,6 +9,7 @@
 #include "framework/EntityManager.h"
 #include "gui/GUIControl.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptIntegers.h"
 #include "support/FakeGuiInput.h"
 
 using Orrery::CGUIControl;

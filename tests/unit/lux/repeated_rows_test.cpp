@@ -69,13 +69,9 @@ TEST(RepeatedRows, EqualRowsAreWrittenOnceWithTheirCount) {
        {"a", "Last row repeated 2 more times"}},
       {"nothing repeated: nothing at the end", {{"a", 0}, {"b", 0}, {nullptr, 0}}, {"a", "b"}},
       {"the empty row repeats like any other", {{"", 0}, {"", 0}, {nullptr, 0}}, {"", "Last row repeated 1 more time"}},
-      {"a long run shows its count so far every half minute",
+      {"a long run is one count (the log shows it so far in its place: Running)",
        {{"a", 0}, {"a", 10}, {"a", 29}, {"a", 30}, {"a", 31}, {"a", 59}, {"a", 60}, {"a", 61}, {"b", 62}},
-       {"a", "Last row repeated 3 more times so far", "Last row repeated 6 more times so far",
-        "Last row repeated 7 more times", "b"}},
-      {"nothing new after the last count so far: no row at the end",
-       {{"a", 0}, {"a", 5}, {"a", 40}, {nullptr, 41}},
-       {"a", "Last row repeated 2 more times so far"}},
+       {"a", "Last row repeated 7 more times", "b"}},
   });
 }
 
@@ -97,9 +93,9 @@ TEST(RepeatedRows, RoundsOfRowsThatComeAgainAreCounted) {
        {{"a", 0}, {"b", 0}, {"c", 0}, {"a", 0}, {"b", 0}, {"c", 0}, {"a", 0}, {nullptr, 0}},
        {"a", "b", "c", "Last 3 rows repeated 1 more time", "a"}},
       {"after the log's end nothing is a repeat of the rows before", {{"a", 0}, {nullptr, 0}, {"a", 0}}, {"a", "a"}},
-      {"a round counts so far too",
+      {"a long round is one count",
        {{"a", 0}, {"b", 0}, {"a", 20}, {"b", 31}, {"a", 40}, {"b", 41}, {nullptr, 42}},
-       {"a", "b", "Last 2 rows repeated 1 more time so far", "Last 2 rows repeated 2 more times"}},
+       {"a", "b", "Last 2 rows repeated 2 more times"}},
   });
 
   // Rounds longer than the rows kept are not rounds.
@@ -109,6 +105,29 @@ TEST(RepeatedRows, RoundsOfRowsThatComeAgainAreCounted) {
   for (int round = 0; round < 3; ++round)
     for (const std::string& name : names) rows.push_back({name.c_str(), 0});
   EXPECT_EQ(rows.size(), Written(rows).size());
+}
+
+// What the log shows as its last row while the repeats go on, and a row the
+// log left out after all.
+TEST(RepeatedRows, TheRunningCountAndARowLeftOut) {
+  CRepeatedRows repeats;
+  std::vector<CRepeatedRows::SOutput> out;
+  EXPECT_TRUE(repeats.Take("a", 2, out));
+  EXPECT_EQ(0u, repeats.RunningRows());
+  EXPECT_FALSE(repeats.Take("a", 2, out));
+  EXPECT_FALSE(repeats.Take("a", 2, out));
+  EXPECT_EQ(1u, repeats.RunningRows());
+  EXPECT_EQ(2u, repeats.RunningRepeats());
+  EXPECT_EQ(2, repeats.RunningTag());
+  EXPECT_TRUE(repeats.Take("b", 2, out));
+  EXPECT_EQ(0u, repeats.RunningRows());
+  ASSERT_EQ(1u, out.size());
+  out.clear();
+  // "c" is left out by the log: a second "c" is a new row, not its repeat.
+  EXPECT_TRUE(repeats.Take("c", 2, out));
+  repeats.ForgetLast();
+  EXPECT_TRUE(repeats.Take("c", 2, out));
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(RepeatedRows, TagsAreKeptAndTellRowsApart) {

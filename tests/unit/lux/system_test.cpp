@@ -5,14 +5,18 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "platform/core/CrashNotes.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/RowBudget.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/files/luxResourceIO.h"
 #include "support/FileText.h"
 #include "support/PictureFiles.h"
 #include "support/RepeatedRowCount.h"
@@ -92,7 +96,9 @@ TEST_F(System, LogWritesFromManyThreadsKeepWholeLines) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([this, t] {
-      for (int i = 0; i < 200; ++i) lux->System_Log("thread %d line %03d xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", t, i);
+      // Lines that differ in letters: lines differing only in numbers are one place, bounded.
+      for (int i = 0; i < 200; ++i)
+        lux->System_Log("thread %d line %3s xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", t, lux::test::Letters(i).c_str());
     });
   for (auto& th : threads) th.join();
   std::istringstream in(ReadFile(dir.path / "app.log"));
@@ -114,7 +120,8 @@ TEST_F(System, RepeatedLinesAreWrittenOnceWithTheirCount) {
   EXPECT_EQ(
       "data/a.res, line 1: Script 'x.res' not found.\n"
       "Last row repeated 49,999 more times\n"
-      "data/a.res, line 2: Script 'x.res' not found.\n",
+      "data/a.res, line 2: Script 'x.res' not found.\n"
+      "Last row repeated 1 more time so far\n",  // in the file while the repeats go on
       ReadFile(dir.path / "app.log"));
   // The count not written yet goes to the file when the log moves to another
   // one, and when the platform goes.
@@ -141,11 +148,12 @@ TEST_F(System, RepeatedLinesFromManyThreadsAreAllCounted) {
     });
   for (auto& th : threads) th.join();
   lux->System_WriteLog("end");
+  lux->System_SetText(LogFile, nullptr);  // the end of the log: every count written
   std::istringstream in(ReadFile(dir.path / "app.log"));
   std::string line;
   long total = 0;
   while (std::getline(in, line)) {
-    if (line == "end") break;
+    if (line == "end") continue;
     if (const long n = lux::test::RowsCounted(line); n >= 0) {
       total += n;
     } else {
@@ -380,10 +388,10 @@ TEST_F(System, ErrorReportsFromTwoThreadsStayWhole) {
   lux->System_SetText(LogFile, "app.log");
   constexpr int kEach = 200;
   std::thread worker([this] {
-    for (int i = 0; i < kEach; ++i) lux->_ReportError("worker error " + std::to_string(i));
+    for (int i = 0; i < kEach; ++i) lux->_ReportError("worker error " + lux::test::Letters(i));
   });
   for (int i = 0; i < kEach; ++i) {
-    lux->_ReportError("main error " + std::to_string(i));
+    lux->_ReportError("main error " + lux::test::Letters(i));
     std::string text = lux->System_GetErrorText();
     EXPECT_TRUE(text.rfind("worker error ", 0) == 0 || text.rfind("main error ", 0) == 0) << text;
   }
@@ -395,4 +403,75 @@ TEST_F(System, ErrorReportsFromTwoThreadsStayWhole) {
     ++count;
   }
   EXPECT_EQ(2 * kEach, count);
+}
+
+namespace {
+std::vector<std::pair<LUX_Impl::ELogLine, std::string>> gMirrored;
+void CaptureMirrored(LUX_Impl::ELogLine level, const std::string& text) { gMirrored.emplace_back(level, text); }
+}  // namespace
+
+// Issue: a damaged font's row was in app.log only. The platform's warning and
+// error lines (its "----WARNING: " lines, its failures, the resource readers'
+// problems) go to the game log too, through the mirror the engine installs.
+TEST_F(System, WarningAndErrorLinesGoToTheGameLogToo) {
+  lux->System_SetText(LogFile, "app.log");
+  gMirrored.clear();
+  LUX_Impl::SetLogRowMirror(&CaptureMirrored);
+  lux->System_WriteLog("LUX Started..");
+  lux->System_WriteLog("----WARNING: screenshot not written");
+  lux->System_WriteLog("-WARNING: Init resource group is NOT loaded.");
+  lux->_ReportError("Can't create texture");
+  lux::res::WriteLog("Font data/Font/cut.fnt is damaged or cut short; only the part before the damage is used.");
+  lux->WriteLogLine("ERORR: from the game log", LUX_Impl::ELogLine::ByPrefix, false);  // came from there
+  LUX_Impl::SetLogRowMirror(nullptr);
+  using L = LUX_Impl::ELogLine;
+  EXPECT_EQ(
+      (std::vector<std::pair<L, std::string>>{
+          {L::Warning, "screenshot not written"},
+          {L::Warning, "Init resource group is NOT loaded."},
+          {L::Error, "Can't create texture"},
+          {L::Warning, "Font data/Font/cut.fnt is damaged or cut short; only the part before the damage is used."}}),
+      gMirrored);
+  EXPECT_NE(std::string::npos, ReadFile(dir.path / "app.log").find("ERORR: from the game log\n"));
+}
+
+// The plain log's lines are bounded as the game log's rows are: per place, per
+// second, and in size, the file saying what was left out.
+TEST_F(System, LinesThatDifferEveryTimeAndTheSizeAreBounded) {
+  lux->System_SetText(LogFile, "app.log");
+  for (int i = 0; i < 500; ++i) lux->System_Log("----WARNING: frame %d: texture missing", i);
+  lux->System_SetText(LogFile, nullptr);
+  std::string text = ReadFile(dir.path / "app.log");
+  EXPECT_EQ(static_cast<std::size_t>(CRowBudget::kGuessedSiteBurst),
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) - 1)
+      << text;
+  EXPECT_NE(std::string::npos, text.find("-WARNING: 400 more rows from the same place left out in ")) << text;
+  EXPECT_NE(std::string::npos, text.find("the last: ----WARNING: frame 499: texture missing\n")) << text;
+
+  lux->System_SetText(LogFile, "app.log");
+  lux->SetLogBound(4000);
+  for (int i = 0; i < 200; ++i) lux->System_WriteLog(("line " + lux::test::Letters(i) + std::string(60, '.')).c_str());
+  lux->System_SetText(LogFile, nullptr);
+  lux->SetLogBound(0);
+  text = ReadFile(dir.path / "app.log");
+  EXPECT_LT(text.size(), 4000u + 400u);
+  EXPECT_NE(std::string::npos,
+            text.find("----WARNING: app.log reached its bound of 4000 bytes for this run: the lines "
+                      "after this one are left out, and their number is written when the run ends\n"))
+      << text;
+  EXPECT_NE(std::string::npos,
+            text.find(" lines left out after app.log reached its bound of 4000 bytes for this run\n"));
+}
+
+// The count of repeats so far is in app.log at once, and a fatal signal writes the latest.
+TEST_F(System, TheCountOfRepeatsIsInTheFileWhileTheyGoOnAndAfterACrash) {
+  lux->System_SetText(LogFile, "app.log");
+  lux->System_WriteLog("boom");
+  lux->System_WriteLog("boom");
+  EXPECT_EQ("boom\nLast row repeated 1 more time so far\n", ReadFile(dir.path / "app.log"));
+  for (int i = 0; i < 1233; ++i) lux->System_WriteLog("boom");
+  WriteCrashNotes();
+  EXPECT_EQ("boom\nLast row repeated 1,234 more times\n", ReadFile(dir.path / "app.log"));
+  lux->System_WriteLog("next");
+  EXPECT_EQ("boom\nLast row repeated 1,234 more times\nnext\n", ReadFile(dir.path / "app.log"));
 }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Core/Log/LogBridges.h"
+#include "platform/core/CrashNotes.h"
+#include "script/ScriptHost.h"
 #include "support/FileText.h"
 #include "support/RepeatedRowCount.h"
 
@@ -23,6 +28,10 @@ int Count(const std::string& s, const std::string& what) {
 }
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+// Rows that differ in letters (rows differing only in numbers are bounded as one place).
+std::string ThreadRow(int thread, int row) {
+  return "thread " + lux::test::Letters(thread) + " row " + lux::test::Letters(row) + ";";
 }
 class GameLogTest : public ::testing::Test {
  protected:
@@ -103,13 +112,12 @@ TEST_F(GameLogTest, RowsFromManyThreadsAreAllKept) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t, &log] {
-      for (int i = 0; i < 50; ++i) log.Info("thread " + std::to_string(t) + " row " + std::to_string(i) + ";");
+      for (int i = 0; i < 50; ++i) log.Info(ThreadRow(t, i));
     });
   for (auto& th : threads) th.join();
   std::string text = ReadFile(path_);
   for (int t = 0; t < 4; ++t)
-    for (int i = 0; i < 50; ++i)
-      EXPECT_EQ(1, Count(text, "thread " + std::to_string(t) + " row " + std::to_string(i) + ";"));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(1, Count(text, ThreadRow(t, i)));
   EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
   EXPECT_EQ(1, Count(text, CGameLog::Footer()));
 }
@@ -210,4 +218,122 @@ TEST_F(GameLogTest, RepeatedRowsFromManyThreadsAreAllCounted) {
   EXPECT_EQ(kThreads * kEach, total);
   EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
   EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+}
+
+// Issue: a repeated row's count was held back until a different row came, so a
+// crash lost it. The count so far is the file's last row at once, rewritten in
+// its place (at most once a second), and a fatal signal writes the latest.
+TEST_F(GameLogTest, TheCountOfRepeatsIsInTheFileWhileTheyGoOnAndAfterACrash) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  log.Error("boom");
+  log.Error("boom");
+  std::string text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 1 more time so far"}), RowTexts(text));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  for (int i = 0; i < 4; ++i) log.Error("boom");
+  WriteCrashNotes();  // what the fatal-signal handler does
+  text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 5 more times"}), RowTexts(text));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+  // The run goes on: the count's row is replaced by the final count, then the next row.
+  log.Warning("next");
+  text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 5 more times", "next"}), RowTexts(text));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+  // Nothing running: a crash writes nothing.
+  WriteCrashNotes();
+  EXPECT_EQ(text, ReadFile(path_));
+}
+
+TEST_F(GameLogTest, AFatalSignalWritesTheCountOfRepeats) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  // SIGABRT: the sanitizers leave it to the program's handler.
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 1001; ++i) log.Error("dying");
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  const std::string text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"dying", "Last row repeated 1,000 more times"}), RowTexts(text));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+}
+
+// Issue: error('tick boom ' .. n) every frame wrote a row a frame (201 rows in
+// 200 frames, about 79 MB an hour). One script line writes a few rows, then
+// they are counted; every row is accounted for.
+TEST_F(GameLogTest, ErrorsWhoseTextChangesEveryFrameAreBoundedAndCounted) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  CScriptHost& host = CScriptHost::Instance();
+  for (int frame = 0; frame < 200; ++frame) host.DoString("tickN = (tickN or 0) + 1; error('tick boom ' .. tickN)");
+  std::string text = ReadFile(path_);
+  EXPECT_EQ(CRowBudget::kSiteBurst, Count(text, "]:1: tick boom "));
+  log.FlushRepeats();
+  text = ReadFile(path_);
+  long rows = 0;
+  for (const std::string& row : RowTexts(text)) {
+    const long n = lux::test::RowsCounted(row);
+    rows += n < 0 ? 1 : n;
+  }
+  EXPECT_EQ(200, rows);
+  EXPECT_NE(std::string::npos, text.find("190 more rows from the same place left out in ")) << text;
+  // (Lua shortens a chunk's name.)
+  EXPECT_NE(std::string::npos,
+            text.find("the last: <strong>Lua error:</strong> [string &quot;tickN = (tickN or 0) + 1; "
+                      "error('tick boom ...&quot;]:1: tick boom 200"));
+  host.DoString("tickN = nil");
+}
+
+TEST_F(GameLogTest, ARunsRowsHaveASizeBoundThatTheFileStates) {
+  CGameLog& log = CGameLog::Instance();
+  log.SetRunBound(20000);
+  log.WriteSystemInfo();
+  const std::size_t start = ReadFile(path_).size();
+  int written = 0;
+  for (int i = 0; i < 200; ++i) written += log.Info(ThreadRow(i % 4, i) + std::string(300, 'x')) ? 1 : 0;
+  log.FlushRepeats();
+  log.SetRunBound(0);
+  const std::string text = ReadFile(path_);
+  EXPECT_LT(text.size(), start + 20000 + 2000);
+  const std::vector<std::string> rows = RowTexts(text);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(
+      "Log.html reached its bound of 20000 bytes for this run: the rows after this one are left out, and "
+      "their number is written when the run ends",
+      rows[rows.size() - 2]);
+  EXPECT_EQ(std::to_string(200 - (rows.size() - 2)) +
+                " rows left out after Log.html reached its bound of 20000 bytes "
+                "for this run",
+            rows.back());
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+  (void)written;
+}
+
+namespace {
+std::vector<std::string> gPlainLines;
+void CapturePlain(const std::string& line, const std::string&) { gPlainLines.push_back(line); }
+}  // namespace
+
+// Issue: rows written to one log only. Every Warning and Error row of the game
+// log goes to app.log too (its text without markup).
+TEST_F(GameLogTest, WarningAndErrorRowsGoToThePlainLogToo) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  gPlainLines.clear();
+  CGameLog::SetPlainMirror(&CapturePlain);
+  log.Info("info stays here");
+  log.Debug("debug stays here");
+  log.Warning("a < b & \"c\"");
+  log.Error("broken");
+  log.Error("broken");  // counted here, counted there
+  log.WriteMarkup(ELogLevel::Error, "<strong>Lua error:</strong> x &amp; y<br />\nstack");
+  Orrery::InstallLogBridges();
+  EXPECT_EQ((std::vector<std::string>{"-WARNING: a < b & \"c\"", "ERORR: broken", "ERORR: broken",
+                                      "ERORR: Lua error: x & y\nstack"}),
+            gPlainLines);
 }

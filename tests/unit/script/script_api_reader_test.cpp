@@ -11,6 +11,7 @@
 #include <string>
 
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptRegistry.h"
 #include "tools/scriptapi/ScriptApiDoc.h"
 #include "tools/scriptapi/ScriptApiReader.h"

@@ -16,7 +16,9 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
+#include "script/ScriptIntegers.h"
 #include "support/FileText.h"
+#include "support/GameLogCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -211,7 +213,10 @@ TEST_F(ScriptHostTest, ErrorsRaisedEveryFrameAreOneRowAndOneConsoleLineEachAndAC
     host.CallFunction("EveryFrame");
     host.CallFunction("NotThere");
   }
-  EXPECT_EQ(2, ErrorRows());
+  // The two rows, and their count so far as the last row (rewritten in its place).
+  EXPECT_EQ(3, ErrorRows());
+  EXPECT_NE(std::string::npos, Log().find(">Error:</FONT>\n\t\t</STRONG></FONT>Last 2 rows repeated "));
+  EXPECT_NE(std::string::npos, Log().find(" so far\t"));
   CGameLog::Instance().FlushRepeats();
   EXPECT_EQ(3, ErrorRows());
   const std::string log = Log();
@@ -363,4 +368,34 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_FALSE(preparedAfterFailure);
   failing.Wait();  // thrown once
   EXPECT_TRUE(host.DoString("assert(started_value == 42)"));
+}
+
+// Issue: a script that allocated without end grew the process until the
+// system refused (the Lua state had no bound), and nothing collected its
+// garbage after the memory error. Under the bound it gets "not enough memory",
+// a row names the bound, the garbage is collected, and scripts go on.
+TEST(ScriptHostMemory, AScriptThatAllocatesWithoutEndStopsAtTheBoundAndTheGameGoesOn) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  const std::size_t bound = 16u << 20;
+  host.SetMemoryLimit(bound);
+  const std::size_t before = host.MemoryInUse();
+  const unsigned long errors = host.ErrorCount();
+  // A chunk, then a called function (the two ways into Lua report separately).
+  EXPECT_FALSE(host.DoString("local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end"));
+  EXPECT_EQ(errors + 1, host.ErrorCount());
+  EXPECT_LT(host.MemoryInUse(), before + (4u << 20));  // collected at once
+  ASSERT_TRUE(host.DoString("function MemoryBomb() local t = {} while true do t[#t + 1] = {1, 2, 3, 4} end end"));
+  host.CallFunction("MemoryBomb");
+  EXPECT_EQ(errors + 2, host.ErrorCount());
+  EXPECT_LT(host.MemoryInUse(), before + (4u << 20));
+  EXPECT_LE(host.MemoryInUse(), bound);
+  // (The second time the two rows come again: counted.)
+  EXPECT_GE(log.Count("<strong>Lua error:</strong> not enough memory"), 1u);
+  EXPECT_GE(log.Count("Scripts reached their memory limit of 16 MB (app.ini, [SYSTEM] ScriptMemoryLimitMB)"), 1u);
+  // The scripts go on, with memory to use.
+  EXPECT_TRUE(host.DoString("local t = {} for i = 1, 100000 do t[i] = i end memoryOk = #t"));
+  EXPECT_EQ(100000, host.CallFunction<int>("tonumber", "100000"));
+  host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+  host.DoString("MemoryBomb, memoryOk = nil, nil");
 }

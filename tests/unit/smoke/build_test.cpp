@@ -6,6 +6,8 @@ extern "C" {
 }
 #include <luabind/luabind.hpp>
 
+#include "script/ScriptIntegers.h"
+
 namespace {
 int Twice(int v) { return 2 * v; }
 }  // namespace

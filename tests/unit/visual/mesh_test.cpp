@@ -4,6 +4,7 @@
 #include "Orrery/Engine/Mesh.h"
 #include "VisualTestSupport.h"
 #include "script/ScriptLuabind.h"
+#include "support/GameLogCapture.h"
 #include "support/PictureFiles.h"
 #include "support/TempDir.h"
 
@@ -54,6 +55,19 @@ TEST_F(Meshes, RefusedGridsAndSizes) {
   EXPECT_EQ(0, Number("m:CountVertices()"));
   ASSERT_TRUE(Run("m:ResizeVertices(3)"));
   EXPECT_EQ(3, Number("m:CountVertices()"));
+  // Indices have a bound too (six per vertex at most): a count beyond it, or
+  // below 0, is refused with a row and leaves the mesh as it was (1e9 took 2 GB
+  // and seconds before).
+  testsupport::GameLogCapture log;
+  ASSERT_TRUE(Run("m:ResizeIndices(6)"));
+  for (const char* count : {"1e9", "393217", "-1"}) {
+    ASSERT_TRUE(Run(std::string("m:ResizeIndices(") + count + ")"));
+    EXPECT_EQ(6, Number("m:CountIndices()")) << count;
+    const std::string n = count[0] == '1' && count[1] == 'e' ? "1000000000" : count;
+    EXPECT_EQ(1u, log.Count("(ResizeIndices) A mesh has at most 393216 indices; " + n + " refused.")) << count;
+  }
+  ASSERT_TRUE(Run("m:ResizeIndices(393216)"));
+  EXPECT_EQ(393216, Number("m:CountIndices()"));
   EXPECT_EQ(0u, NewErrors());
 }
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Every source that includes luabind's headers sees the engine's integer
+converters (script/ScriptIntegers.h) before it can use them.
+
+luabind converts a script's number to an integer argument by a plain cast (NaN
+and huge numbers become undefined values); script/ScriptIntegers.h replaces the
+converters of the integer types. A replacement must be declared in every source
+that instantiates them, or one part of the program converts the old way. A
+source passes when it includes ScriptIntegers.h itself, or a header that does
+(script/CheckedPointer.h, script/ScriptLuabind.h, script/FastMethods.h), before
+or right after its luabind includes.
+
+Usage: check_luabind_integers.py ROOT   (exit 1 and one line per source lacking it)
+"""
+import os
+import re
+import sys
+
+CARRIERS = ('script/ScriptIntegers.h', 'script/CheckedPointer.h', 'script/ScriptLuabind.h', 'script/FastMethods.h',
+            'src/Game/ScriptObjectHolder.h')
+FOLDERS = ('Orrery', 'framework', 'gui', 'media', 'platform', 'screens', 'script', 'src', 'tools', 'tests', 'bench',
+           'app', 'fuzz')
+
+
+def main(root):
+    missing = []
+    for folder in FOLDERS:
+        for base, _, files in os.walk(os.path.join(root, folder)):
+            for name in files:
+                if not name.endswith(('.cpp', '.h')):
+                    continue
+                path = os.path.join(base, name)
+                rel = os.path.relpath(path, root)
+                if rel == 'script/ScriptIntegers.h':
+                    continue
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    text = f.read()
+                # Only sources that can instantiate luabind's converters (its full headers).
+                if not re.search(r'#include <luabind/(?!object_fwd)', text):
+                    continue
+                if not any('#include "%s"' % c in text for c in CARRIERS):
+                    missing.append(rel)
+    for rel in missing:
+        print('%s includes luabind but not script/ScriptIntegers.h (integers from scripts unchecked)' % rel)
+    return 1 if missing else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else '.'))
