@@ -188,9 +188,10 @@ void LUX_Impl::FlushLogRepeatsLocked() {
 // Safe from any thread: the preloader's worker reports its load failures here
 // while the main thread may report or read its own.
 void LUX_Impl::_ReportError(const std::string& text) {
-  // A platform failure: an Error row in both logs (a warning when it says so).
-  std::size_t textStart = 0;
-  WriteLogLine(text, LevelOfLine(text, textStart) == ELogLine::Warning ? ELogLine::Warning : ELogLine::Error);
+  // A platform failure: a Warning row in both logs. The caller, who gets the
+  // error text, decides whether the game can go on, and says so in an Error
+  // row of its own when it cannot ("Error LUX creating.").
+  WriteLogLine(text, ELogLine::Warning);
   std::lock_guard<std::mutex> lock(mErrorMutex);
   mErrorText = text;
 }

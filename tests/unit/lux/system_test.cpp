@@ -429,7 +429,7 @@ TEST_F(System, WarningAndErrorLinesGoToTheGameLogToo) {
       (std::vector<std::pair<L, std::string>>{
           {L::Warning, "screenshot not written"},
           {L::Warning, "Init resource group is NOT loaded."},
-          {L::Error, "Can't create texture"},
+          {L::Warning, "Can't create texture"},
           {L::Warning, "Font data/Font/cut.fnt is damaged or cut short; only the part before the damage is used."}}),
       gMirrored);
   EXPECT_NE(std::string::npos, ReadFile(dir.path / "app.log").find("ERORR: from the game log\n"));
