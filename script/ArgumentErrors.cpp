@@ -11,6 +11,7 @@
 #include <luabind/make_function.hpp>
 
 #include "script/ScriptDocs.h"
+#include "script/ScriptIntegers.h"
 #include "script/ScriptSignatures.h"
 
 namespace script {
@@ -156,6 +157,81 @@ std::string ArgumentName(const SForm& f, std::size_t i) {
 
 std::string Counted(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
+// The bound function running at stack `level` and the arguments it was given.
+struct SCalled {
+  std::vector<SGiven> given;
+  std::string key;    // the name it is bound under ("__init" for a constructor)
+  std::string owner;  // the class that bound it
+  bool property = false, constructor = false, method = false, selfGiven = false;
+  std::vector<SSignature> signatures;
+  std::set<std::string> classes;
+  std::string call;  // as a script writes it: "CEntity:SetTag", "Vector", "Vector.x", "GetMousePos"
+};
+
+// False when the function at `level` is no luabind function.
+bool ReadCalled(lua_State* L, int level, SCalled& c) {
+  const int top = lua_gettop(L);
+  lua_Debug ar;
+  if (!lua_getstack(L, level, &ar)) return false;
+  // The arguments, where the call left them (read first: at level 0, the
+  // running function's values end at the top of the stack).
+  for (int n = 1; lua_getlocal(L, &ar, n) != nullptr; ++n) {
+    c.given.push_back(ReadGiven(L, -1));
+    lua_pop(L, 1);
+  }
+  if (!lua_getinfo(L, "f", &ar)) return false;
+  const int fn = lua_gettop(L);
+  if (!luabind::detail::is_luabind_function(L, fn)) {
+    lua_settop(L, top);
+    return false;
+  }
+  lua_getupvalue(L, fn, 1);
+  auto* slot = static_cast<function_object**>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  const function_object* overloads = slot ? *slot : nullptr;
+  if (!overloads) {
+    lua_settop(L, top);
+    return false;
+  }
+
+  // What was called: a method, a property, a constructor or a global function.
+  c.key = overloads->name;
+  if (!c.given.empty() && c.given[0].crep && FindInClass(L, c.given[0].crep, fn, c.key, c.property)) {
+    c.owner = BindingClass(L, c.given[0].crep, c.key)->name();
+    c.constructor = c.key == "__init";
+    c.method = !c.constructor;
+    c.selfGiven = true;
+  }
+  for (const class_rep* cls : Classes(L)) c.classes.insert(cls->name());
+  for (const function_object* f = overloads; f != nullptr; f = f->next) {
+    f->format_signature(L, c.key.c_str());
+    c.signatures.push_back(ParseSignature(lua_tostring(L, -1), c.key));
+    lua_pop(L, 1);
+  }
+  if (!c.selfGiven) {
+    // Not called on an object of its class: a method called with a dot, on
+    // nil or on another object, or a global function.
+    for (const SSignature& s : c.signatures) {
+      if (s.args.empty()) continue;
+      const SScriptType first = ReadScriptType(s.args[0], c.classes);
+      const class_rep* cls = first.isClass ? ClassNamed(L, first.name) : nullptr;
+      std::string found;
+      if (cls && FindInClass(L, cls, fn, found, c.property) && found != "__init") {
+        c.key = found;
+        c.owner = BindingClass(L, cls, c.key)->name();
+        c.method = true;
+        break;
+      }
+    }
+  }
+  lua_settop(L, top);
+  c.call = c.constructor ? c.owner
+           : c.method    ? c.owner + ":" + c.key
+           : c.property  ? c.owner + "." + c.key
+                         : c.key;
+  return true;
+}
+
 }  // namespace
 
 std::string ArgumentErrorText(lua_State* L, int index, int level) {
@@ -164,68 +240,16 @@ std::string ArgumentErrorText(lua_State* L, int index, int level) {
   const char* message = lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
   if (!message || !(StartsWith(message, kNoMatch) || StartsWith(message, kAmbiguous))) return "";
   const bool ambiguous = StartsWith(message, kAmbiguous);
-  lua_Debug ar;
-  if (!lua_getstack(L, level, &ar) || !lua_getinfo(L, "f", &ar)) return "";
-  const int fn = lua_gettop(L);
-  if (!luabind::detail::is_luabind_function(L, fn)) {
-    lua_settop(L, top);
-    return "";
-  }
-  // The arguments, where the failed call left them.
-  std::vector<SGiven> given;
-  for (int n = 1; lua_getlocal(L, &ar, n) != nullptr; ++n) {
-    given.push_back(ReadGiven(L, -1));
-    lua_pop(L, 1);
-  }
-  lua_getupvalue(L, fn, 1);
-  auto* slot = static_cast<function_object**>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  const function_object* overloads = slot ? *slot : nullptr;
-  if (!overloads) {
-    lua_settop(L, top);
-    return "";
-  }
+  SCalled c;
+  if (!ReadCalled(L, level, c)) return "";
+  const std::vector<SGiven>& given = c.given;
+  const std::vector<SSignature>& signatures = c.signatures;
+  const std::set<std::string>& classes = c.classes;
+  const std::string& key = c.key;
+  const std::string& owner = c.owner;
+  const bool property = c.property, constructor = c.constructor, method = c.method, selfGiven = c.selfGiven;
 
-  // What was called: a method, a property, a constructor or a global function.
-  std::string key = overloads->name;
-  std::string owner;  // the class that bound it
-  bool property = false, constructor = false, method = false, selfGiven = false;
-  if (!given.empty() && given[0].crep && FindInClass(L, given[0].crep, fn, key, property)) {
-    owner = BindingClass(L, given[0].crep, key)->name();
-    constructor = key == "__init";
-    method = !constructor;
-    selfGiven = true;
-  }
-  const std::set<std::string> classes = [&] {
-    std::set<std::string> names;
-    for (const class_rep* c : Classes(L)) names.insert(c->name());
-    return names;
-  }();
-  std::vector<SSignature> signatures;
-  for (const function_object* f = overloads; f != nullptr; f = f->next) {
-    f->format_signature(L, key.c_str());
-    signatures.push_back(ParseSignature(lua_tostring(L, -1), key));
-    lua_pop(L, 1);
-  }
-  if (!selfGiven) {
-    // Not called on an object of its class: a method called with a dot, on
-    // nil or on another object, or a global function.
-    for (const SSignature& s : signatures) {
-      if (s.args.empty()) continue;
-      const SScriptType first = ReadScriptType(s.args[0], classes);
-      const class_rep* cls = first.isClass ? ClassNamed(L, first.name) : nullptr;
-      std::string found;
-      if (cls && FindInClass(L, cls, fn, found, property) && found != "__init") {
-        key = found;
-        owner = BindingClass(L, cls, key)->name();
-        method = true;
-        break;
-      }
-    }
-  }
-  lua_settop(L, top);
-
-  const std::string call = constructor ? owner : method ? owner + ":" + key : property ? owner + "." + key : key;
+  const std::string& call = c.call;
   if (method && !selfGiven) {
     return call + ": no " + owner + " to call it on (call it with a colon: object:" + key + "(...)), got " +
            (given.empty() ? std::string("no argument") : given[0].shown);
@@ -278,6 +302,20 @@ int ArgumentErrorHandler(lua_State* L) {
   }
   lua_settop(L, 1);
   return 1;
+}
+
+std::string BoundArgumentName(lua_State* L, int index) {
+  SCalled c;
+  if (!ReadCalled(L, 0, c)) return "";
+  if (c.property) return c.call + " ";
+  const int self = c.method || c.constructor ? 1 : 0;
+  const int position = index - self;
+  const SDocEntry* doc = FindDescription(c.method ? c.owner : "", c.constructor ? c.owner : c.key,
+                                         static_cast<int>(c.given.size()) - self);
+  std::string out = c.call + ": argument " + std::to_string(position);
+  if (doc && position >= 1 && position <= static_cast<int>(doc->args.size()))
+    out += " (" + doc->args[static_cast<std::size_t>(position - 1)] + ")";
+  return out + " ";
 }
 
 }  // namespace script

@@ -24,6 +24,13 @@ namespace script {
 // where they still lie (a message handler runs before the stack unwinds).
 std::string ArgumentErrorText(lua_State* L, int index, int level = 1);
 
+// How the bound function running now (stack level 0: a converter of its
+// arguments asks) names its argument at stack `index`, as the message above
+// does: "CEntity:SetTag: argument 1 (tag) " (a method's object not counted;
+// the name in parentheses when the function is described), "Vector.x " for a
+// property. Empty when no luabind function runs.
+std::string BoundArgumentName(lua_State* L, int index);
+
 // A message handler for lua_pcall that only does that: its result is the
 // error value, in a script's terms when it is such a message.
 int ArgumentErrorHandler(lua_State* L);

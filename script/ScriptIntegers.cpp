@@ -3,9 +3,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "script/ArgumentErrors.h"
+
 namespace script {
 
 std::string ArgumentName(lua_State* L, int index) {
+  // A bound function names its class and the argument as a wrong argument's
+  // error does (script/ArgumentErrors.h).
+  std::string bound = BoundArgumentName(L, index);
+  if (!bound.empty()) return bound;
   lua_Debug ar;
   std::string name;
   int position = index;

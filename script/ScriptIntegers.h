@@ -7,9 +7,9 @@
 // so a script's NaN became a colour, a frame or a pointer position. Every
 // integer argument of every bound function goes through the converter below
 // instead: NaN, infinite and out-of-range numbers are the calling script's
-// error, naming the function and the argument ("SetFrame: argument 1 is NaN;
-// a number from -2147483648 to 4294967295 is expected"), and the function
-// does not run.
+// error, naming the function and the argument ("CEntity:SetTag: argument 1
+// (tag) is NaN; a number from -2147483648 to 4294967295 is expected"), and the
+// function does not run.
 //
 // A type of N bits takes the numbers from -2^(N-1) up to (not including) 2^N,
 // as before: within that range a number is truncated towards zero and wraps
@@ -34,8 +34,10 @@
 
 namespace script {
 
-// "SetColor: argument 1" as Lua itself names a bad argument: a method's
-// object is not counted; "argument 2" when the function's name is unknown.
+// "CEntity:SetColor: argument 1 (color) " as a wrong argument's error names it
+// (script/ArgumentErrors.h): a method's object is not counted; "SetColor:
+// argument 1 " as Lua names it outside luabind's functions, "argument 2 " when
+// the function's name is unknown.
 std::string ArgumentName(lua_State* L, int index);
 
 // The integer a script's number at stack `index` gives; throws

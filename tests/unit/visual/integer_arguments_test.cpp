@@ -19,6 +19,7 @@
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "VisualTestSupport.h"
 #include "platform/drawing/luxAnimation.h"
+#include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 #include "tools/scriptapi/ScriptApiReader.h"
 
@@ -137,8 +138,18 @@ TEST_F(IntegerArguments, EveryBoundIntegerArgumentRefusesNumbersThatAreNoInteger
         const std::string call =
             method ? "local o = " + kMake.at(owner) + "; o:" + name + "(" + args + ")" : name + "(" + args + ")";
         const std::string error = ErrorOf(call);
-        EXPECT_NE(std::string::npos, error.find(name + ": argument " + std::to_string(position) + " " + bad.said))
-            << signature << ": " << call << "\n  gave: " << error;
+        // As a wrong argument's error names it: the class that bound the
+        // method and the argument's name from its description; a fast method
+        // (script/FastMethods.h) names the method alone.
+        const std::string where = ": argument " + std::to_string(position);
+        const script::SDocEntry* doc =
+            script::FindDescription(owner, name, static_cast<int>(o.args.size()) - (method ? 1 : 0));
+        const std::string argument =
+            doc && static_cast<std::size_t>(position) <= doc->args.size() ? " (" + doc->args[position - 1] + ")" : "";
+        const std::string named = (method ? owner + ":" : "") + name + where + argument + " " + bad.said;
+        const std::string plain = name + where + " " + bad.said;
+        EXPECT_TRUE(error.find(named) != std::string::npos || (method && error.rfind(plain, 0) == 0))
+            << signature << ": " << call << "\n  gave: " << error << "\n  expected: " << named;
         EXPECT_NE(std::string::npos, error.find("; a number from ")) << signature << ": " << error;
       }
       ++checked;
