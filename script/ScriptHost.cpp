@@ -1,5 +1,6 @@
 #include "script/ScriptHost.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,12 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/core/LUX_Gfx.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
 #include "script/ScriptIntegers.h"
@@ -22,6 +25,10 @@
 namespace {
 
 CScriptHost* gScriptHost = nullptr;
+// The thread that entered the state last (GetState): the only one that may
+// look at its stack. Start-up runs a first script on a thread of its own; the
+// frames run them on the main thread.
+std::atomic<std::thread::id> gScriptThread;
 
 // Console lines kept while no console exists; the oldest go first beyond this.
 constexpr std::size_t kMaxPendingConsoleLines = 1000;
@@ -193,14 +200,34 @@ CScriptHost::CScriptHost() {
   // Errors of luabind's own protected calls (calls made by bindings through
   // luabind::call_function and friends) are reported the same way.
   luabind::set_pcall_callback(&ScriptErrorHandler);
+  lux::SetScriptLocationProvider(&CScriptHost::RunningScriptLocation);
 }
 
 CScriptHost::~CScriptHost() {
+  lux::SetScriptLocationProvider(nullptr);
   if (mState != nullptr) lua_close(mState);
   mState = nullptr;
 }
 
+std::string CScriptHost::RunningScriptLocation() {
+  // The thread first: other threads (the preloader, start-up's decoder) must
+  // not touch the host at all.
+  if (std::this_thread::get_id() != gScriptThread.load(std::memory_order_relaxed)) return {};
+  CScriptHost* host = gScriptHost;
+  if (host == nullptr || host->mState == nullptr) return {};
+  // The innermost function with a line: the bindings that asked are C
+  // functions, the script that called them is a level further out.
+  lua_Debug ar;
+  for (int level = 0; level < 64 && lua_getstack(host->mState, level, &ar); ++level) {
+    if (!lua_getinfo(host->mState, "Sl", &ar) || ar.currentline <= 0) continue;
+    const bool file = ar.source != nullptr && ar.source[0] == '@';
+    return std::string(file ? ar.source + 1 : ar.short_src) + ":" + std::to_string(ar.currentline);
+  }
+  return {};
+}
+
 lua_State* CScriptHost::GetState() {
+  gScriptThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   CScriptRegistry::Instance().RunPending(mState);
   return mState;
 }
@@ -284,9 +311,14 @@ bool CScriptHost::CheckFile(const std::string& path) {
   return ok;
 }
 
-int CScriptHost::BeginCall(const std::string& name) {
+int CScriptHost::BeginCall(const std::string& name, const std::string& context) {
   lua_State* L = GetState();
-  lua_pushcfunction(L, &ScriptErrorHandler);
+  if (context.empty()) {
+    lua_pushcfunction(L, &ScriptErrorHandler);
+  } else {
+    lua_pushlstring(L, context.data(), context.size());
+    lua_pushcclosure(L, &CScriptHost::ContextErrorHandler, 1);
+  }
   int base = lua_gettop(L);
   if (!PushGlobal(name, base)) {  // reported by the handler
     lua_settop(L, base - 1);
@@ -296,7 +328,7 @@ int CScriptHost::BeginCall(const std::string& name) {
     // Calling it would fail in C with no name and no traceback: say what is missing.
     const std::string type = luaL_typename(L, -1);
     lua_settop(L, base - 1);
-    ReportMessage("attempt to call a " + type + " value" + CalleeText("global", name, std::string()));
+    ReportMessage(context + "attempt to call a " + type + " value" + CalleeText("global", name, std::string()));
     return 0;
   }
   return base;
@@ -376,7 +408,7 @@ void CScriptHost::ReportPushFailure(const std::string& what, const char* error) 
 }
 
 void CScriptHost::ReportMessage(const std::string& message) {
-  lua_State* L = mState;
+  lua_State* L = GetState();
   lua_pushlstring(L, message.data(), message.size());
   ReportValue(false);
   lua_pop(L, 1);
@@ -388,7 +420,7 @@ void CScriptHost::ReportError() {
   ReportValue(false);
 }
 
-void CScriptHost::ReportValue(bool withTraceback, int consoleCopies) {
+void CScriptHost::ReportValue(bool withTraceback, int consoleCopies, const std::string& context) {
   lua_State* L = mState;
   int top = lua_gettop(L);
   std::string message = top > 0 ? ErrorText(L, -1) : std::string("(no error value)");
@@ -406,11 +438,11 @@ void CScriptHost::ReportValue(bool withTraceback, int consoleCopies) {
   std::string report;
   const bool stackPart = withTraceback && traceback.compare(0, message.size(), message) != 0;
   if (!withTraceback) {
-    report = "Lua error: " + message;
+    report = "Lua error: " + context + message;
   } else if (!stackPart) {
-    report = "Lua error: " + traceback;
+    report = "Lua error: " + context + traceback;
   } else {
-    report = "Lua error: " + message + "\nstack:\n" + traceback;
+    report = "Lua error: " + context + message + "\nstack:\n" + traceback;
   }
   // The message is outside text: escape it before the report gets its markup.
   report = CGameLog::Escape(report);
@@ -421,7 +453,7 @@ void CScriptHost::ReportValue(bool withTraceback, int consoleCopies) {
   // An error raised again and again (every frame) is one row with a count; the
   // console shows it once too, so the other lines stay readable.
   if (!CGameLog::Instance().WriteMarkup(ELogLevel::Error, report, std::string(), ErrorSite(message))) return;
-  for (int i = 0; i < consoleCopies; ++i) ConsolePrint(message);
+  for (int i = 0; i < consoleCopies; ++i) ConsolePrint(context + message);
   ShowConsole();
 }
 
@@ -477,6 +509,18 @@ int ScriptErrorHandler(lua_State* L) {
   } else {
     // A state that is not the host's (none should exist): still report.
     CGameLog::Instance().Error("Lua error: " + ErrorText(L, -1));
+  }
+  return 1;
+}
+
+int CScriptHost::ContextErrorHandler(lua_State* L) {
+  size_t length = 0;
+  const char* context = lua_tolstring(L, lua_upvalueindex(1), &length);
+  const std::string text = context ? std::string(context, length) : std::string();
+  if (gScriptHost != nullptr && gScriptHost->mState == L) {
+    gScriptHost->ReportValue(true, 1, text);
+  } else {
+    CGameLog::Instance().Error("Lua error: " + text + ErrorText(L, -1));
   }
   return 1;
 }

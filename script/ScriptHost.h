@@ -166,6 +166,13 @@ class CScriptHost {
   // void (no result), std::string, bool, a number type or luabind::object.
   template <class R = void, class... A>
   R CallFunction(const std::string& name, const A&... args);
+  // As CallFunction, for a call whose failure has a consequence to state: its
+  // error (or a missing function) is reported as one row that begins with
+  // `context` ("level 'Cove' (...) has no script object: Cove() failed: ",
+  // then the error with its file and line, and the traceback). Errors of
+  // protected calls made inside it are reported as usual.
+  template <class R = void, class... A>
+  R CallFunctionWithContext(const std::string& context, const std::string& name, const A&... args);
   // Calls self:method(args...), protected.
   template <class R = void, class... A>
   R CallMethod(const luabind::adl::object& self, const std::string& method, const A&... args);
@@ -183,6 +190,9 @@ class CScriptHost {
   // Error row of the HTML game log (the message handler adds the traceback). The
   // stack is left as it was.
   void ReportError();
+  // Reports a script error found by the engine itself (no Lua frame, no
+  // traceback): an Error row "Lua error: <message>" and a console line.
+  void ReportMessage(const std::string& message);
 
   // Room for one more value on the script stack (false at 8000 values or more).
   bool PrepareCall();
@@ -221,6 +231,9 @@ class CScriptHost {
   CScriptHost();
   ~CScriptHost();
   static void DestroyAtExit();
+  // "file:line" of the innermost script function running on the host's own
+  // thread, for the platform's rows (platform/core/ScriptLocation.h).
+  static std::string RunningScriptLocation();
   friend int ScriptErrorHandler(lua_State* L);
 
   // Call plumbing, shared by every form of CallFunction and CallMethod.
@@ -228,7 +241,7 @@ class CScriptHost {
   // handler's index; FinishCall runs lua_pcall and returns true on success.
   // A value that cannot be called is reported by name (nothing is left on the
   // stack) and the result is 0.
-  int BeginCall(const std::string& name);
+  int BeginCall(const std::string& name, const std::string& context = std::string());
   int BeginMethodCall(const luabind::adl::object& self, const std::string& method, const std::string& owner);
   // Pushes the global `name`; false (the error reported through `handler`)
   // when looking it up raised.
@@ -245,9 +258,9 @@ class CScriptHost {
   // Reports the error value on top of the stack: an Error row of the game log
   // and, unless the row only repeats the one before it, `consoleCopies` console
   // lines and the console shown.
-  void ReportValue(bool withTraceback, int consoleCopies = 1);
-  // Reports an error found by the host itself (no Lua frame, no traceback).
-  void ReportMessage(const std::string& message);
+  void ReportValue(bool withTraceback, int consoleCopies = 1, const std::string& context = std::string());
+  // The message handler of CallFunctionWithContext: the context is its upvalue.
+  static int ContextErrorHandler(lua_State* L);
 
   template <class... A>
   bool PushArgs(const std::string& what, const A&... args) {
@@ -314,6 +327,11 @@ R CScriptHost::CompleteCall(int base, int extra, const std::string& name, const 
 template <class R, class... A>
 R CScriptHost::CallFunction(const std::string& name, const A&... args) {
   return CompleteCall<R>(BeginCall(name), 0, name, args...);
+}
+
+template <class R, class... A>
+R CScriptHost::CallFunctionWithContext(const std::string& context, const std::string& name, const A&... args) {
+  return CompleteCall<R>(BeginCall(name, context), 0, name, args...);
 }
 
 template <class R, class... A>

@@ -74,10 +74,13 @@ LUX* Settings() {
 
 template <class R, class... A>
 R CLevelScreen::Callback(ECall mode, const luabind::object& self, const char* method, const A&... args) {
-  if (mode == ECall::Raise) return CallRaising<R>(self, method, args...);
+  // A level made without its script object has said so once (MakeScriptObject):
+  // none of its callbacks runs or reports.
+  const bool quiet = WithoutScriptObject();
+  if (mode == ECall::Raise && !quiet) return CallRaising<R>(self, method, args...);
   // The engine's own calls: without a script object each name is reported once
   // (a frame-by-frame flood helps nobody).
-  if (IsNilObject(self) && !mReportedMissing.insert(method).second) {
+  if (IsNilObject(self) && (quiet || !mReportedMissing.insert(method).second)) {
     if constexpr (std::is_void_v<R>)
       return;
     else
@@ -107,8 +110,7 @@ CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFil
   mPanel = Orrery::CLiveHandle<CScriptedGameScreen>(panel);
 
   CScriptHost& host = CScriptHost::Instance();
-  host.RunFile(scriptFile);
-  mScript->value = host.CallFunction<luabind::object>(name, name);
+  MakeScriptObject(*mScript, mOwnerText, scriptFile, name, name);
   host.CallMethodOf(ScriptOwnerText("screen", kPanelClass, kPanelScript), panel->GetAssociatedLuaObject().value,
                     "OnSceneStart");
 
@@ -122,6 +124,8 @@ CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFil
 }
 
 CLevelScreen::~CLevelScreen() { Teardown(); }
+
+bool CLevelScreen::WithoutScriptObject() const { return mScript->missingReported && IsNilObject(mScript->value); }
 
 void CLevelScreen::OnBeforeDelete() {
   Teardown();
@@ -203,6 +207,12 @@ void CLevelScreen::Find(CGameObject* object) {
                                  "\"; the find is booked in no task");
   }
 
+  if (WithoutScriptObject()) {
+    // No script to start a flight (said once when the level was made): the
+    // find lands at once.
+    StartFlight(handle, name, 0.0f);
+    return;
+  }
   luabind::object logic;
   float duration = 0.0f;
   try {

@@ -113,9 +113,11 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
 
   // self:method(args...): Raise throws the script error to the binding that
   // called us; Report reports it (a nil self once per method name) and gives
-  // the empty result.
+  // the empty result. A level without its script object, which said so when
+  // it was made, runs and reports none of them.
   template <class R = void, class... A>
   R Callback(ECall mode, const luabind::adl::object& self, const char* method, const A&... args);
+  bool WithoutScriptObject() const;
   void Find(CGameObject* object);
   // Detaches the object and schedules its landing.
   void StartFlight(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name, float duration);

@@ -48,7 +48,7 @@ void CPlayField::Call(const char* callback, const A&... args) {
     Orrery::CGameScreen* screen = level->GetLevelGameScreen();
     mOwnerText = ScriptOwnerText("level", screen ? screen->GetName() : std::string(), GetName());
   }
-  CallScriptCallback(mOwnerText, script->value, mReportedMissing, callback, args...);
+  CallScriptCallback(mOwnerText, *script, mReportedMissing, callback, args...);
 }
 
 void CPlayField::Erase(std::size_t position) {

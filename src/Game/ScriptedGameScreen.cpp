@@ -11,9 +11,7 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
       mClassName(className),
       mOwnerText(ScriptOwnerText("screen", className, scriptFile)),
       mScript(new SScriptObject) {
-  CScriptHost& host = CScriptHost::Instance();
-  host.RunFile(scriptFile);
-  mScript->value = host.CallFunction<luabind::object>(className, className, this);
+  MakeScriptObject(*mScript, mOwnerText, scriptFile, className, className, this);
 }
 
 CScriptedGameScreen::~CScriptedGameScreen() { BeforeDestroy(); }
@@ -36,7 +34,7 @@ void CScriptedGameScreen::BeforeDestroy() {
 
 template <class... A>
 void CScriptedGameScreen::Call(const char* callback, const A&... args) {
-  CallScriptCallback(mOwnerText, mScript->value, mReportedMissing, callback, args...);
+  CallScriptCallback(mOwnerText, *mScript, mReportedMissing, callback, args...);
 }
 
 void CScriptedGameScreen::Update(float dt) {

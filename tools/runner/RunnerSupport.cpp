@@ -152,8 +152,8 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
                                 e.kind == "log-size-below" || e.kind == "applog-size-below") {
                          fixed = 1;
                          needsText = false;
-                       } else if (e.kind != "log-contains" && e.kind != "applog" && e.kind != "file" &&
-                                  e.kind != "save-folder" && e.kind != "applog-contains") {
+                       } else if (e.kind != "log-contains" && e.kind != "no-log-contains" && e.kind != "applog" &&
+                                  e.kind != "file" && e.kind != "save-folder" && e.kind != "applog-contains") {
                          error = path + ":" + std::to_string(number) + ": unknown expectation " + e.kind;
                          return false;
                        }
@@ -275,6 +275,8 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
                            " bytes, expected fewer than " + e.args[0]);
     } else if (e.kind == "log-contains") {
       if (log.find(e.rest) == std::string::npos) failures.push_back(where + "Log.html lacks: " + e.rest);
+    } else if (e.kind == "no-log-contains") {
+      if (log.find(e.rest) != std::string::npos) failures.push_back(where + "Log.html contains: " + e.rest);
     } else if (e.kind == "applog") {
       const std::string want = e.rest + "\n";
       std::size_t p = appLog.find(want, appPos);

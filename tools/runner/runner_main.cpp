@@ -43,6 +43,7 @@
 //   no-log-row LEVEL TEXT   Log.html has no such row
 //   error-rows N            Log.html has exactly N Error rows
 //   log-contains TEXT       Log.html contains the text (raw HTML)
+//   no-log-contains TEXT    Log.html does not contain the text (raw HTML)
 //   applog TEXT             app.log has this line; applog lines in this order
 //   applog-contains TEXT    app.log contains the text
 //   log-size-below N        Log.html has fewer than N bytes

@@ -403,28 +403,41 @@ TEST_F(LevelScreens, EngineCallsReportErrorsAndGoOnScriptCallsRaiseThem) {
   EXPECT_EQ(4u, NewErrors());
 }
 
-TEST_F(LevelScreens, ANilScriptObjectIsReportedOncePerCallback) {
+TEST_F(LevelScreens, ALevelWithoutItsScriptObjectSaysWhyOnce) {
+  leveltest::LogCapture log;
   CLevelScreen* level = Make("Unknown");  // no class function of that name
-  const unsigned long afterConstruction = NewErrors();
-  EXPECT_GE(afterConstruction, 1u);
+  EXPECT_EQ(1u, NewErrors());
+  EXPECT_EQ(1u, log.Count(CGameLog::Escape("level 'Unknown' (level.lua) has no script object: level.lua defines "
+                                           "no function Unknown")));
+  // Nothing more: frames, buttons, finds (they land at once), a script's own
+  // call of a finder, the level's end.
   Add("a");
-  Task("a");
-  Frames(2);
-  const unsigned long settled = NewErrors();
+  Add("b", 200);
+  Task("a b");
   Frames(10);
   level->ButtonPress("ok");
+  EXPECT_EQ("true", String("pcall(play_field.OnObjectFound, play_field, play_field:GetObject('a'))"));
+  Frames(2);
+  ASSERT_EQ(1u, level->GetTasks().size());
+  EXPECT_EQ(1u, level->GetTasks().front().GetNumberOfObjects());
+  EXPECT_EQ(0u, level->GetTasks().front().GetNumberOfObjectsWithFindAnimationPlaying());
+  EXPECT_EQ(1u, NewErrors());
+  EXPECT_EQ(0u, log.Count("script object is nil"));
+}
+
+TEST_F(LevelScreens, ALevelWhoseClassFunctionFailedGivesItsErrorOnce) {
+  leveltest::LogCapture log;
+  std::ofstream(dir / "broken.lua") << "function Cove(name)\n  local shells = nil\n  return shells.count\nend\n"
+                                       "function GetLevelResourcePath(name) return name end\n";
+  CLevelScreen* level = new CLevelScreen("Cove", "broken.lua");
+  list.Update(0);
+  field = level->GetPlayField();
+  EXPECT_EQ(1u, NewErrors());
+  EXPECT_EQ(1u, log.Count(CGameLog::Escape("level 'Cove' (broken.lua) has no script object: Cove() failed: "
+                                           "broken.lua:3: attempt to index local 'shells' (a nil value)")));
+  Frames(5);
   level->ButtonPress("ok");
-  EXPECT_EQ(settled + 1, NewErrors());
-  // Started by a script: raised to it every time (the play field reports its
-  // own first callback once).
-  auto find = [&](const std::string& name) {
-    return String("pcall(play_field.OnObjectFound, play_field, play_field:GetObject('" + name + "'))");
-  };
-  EXPECT_EQ("false", find("a"));
-  const unsigned long found = NewErrors();
-  Add("b", 200);
-  EXPECT_EQ("false", find("b"));
-  EXPECT_EQ(found, NewErrors());
+  EXPECT_EQ(1u, NewErrors());
 }
 
 TEST_F(LevelScreens, ToolFoundBeforeTheScriptObjectWaitsForTheNextUpdate) {

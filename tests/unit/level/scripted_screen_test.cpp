@@ -24,6 +24,9 @@ function CInventory(className, screen)
   return self
 end
 function NoObject(className, screen) return nil end
+function Failing(className, screen)
+  error('the shelf is empty')  -- line 16 of the file
+end
 function Inventory:OnDefaultUpdate(dt) end
 function Inventory:OnDefaultObjectMouseEnter(o) log('enter ' .. nameOf(o)) end
 function Inventory:OnDefaultObjectMouseLeave(o) log('leave ' .. nameOf(o)) end
@@ -147,20 +150,47 @@ TEST_F(ScriptedScreens, EventsFocusAndDestructionReachTheScriptObject) {
   EXPECT_EQ(0u, NewErrors());
 }
 
-TEST_F(ScriptedScreens, ANilScriptObjectReportsOncePerCallbackAndTheScreenGoesOn) {
-  CScriptedGameScreen* s = Make("NoObject");
-  CGameObject* a = Object("a", 100, 100, 0.5f);
-  list.Update(0);
-  s->RegisterGameObject(a);
-  input.Move(100, 100);
-  for (int i = 0; i < 5; ++i) Frame();
-  // OnDefaultUpdate and OnDefaultObjectMouseEnter, once each.
-  EXPECT_EQ(2u, NewErrors());
-  EXPECT_EQ(a, s->GetObjectUnderMouse());
-  // A missing class function: reported, the screen is made all the same.
-  CScriptedGameScreen* missing = Make("NoSuchClass");
-  EXPECT_EQ(3u, NewErrors());
-  EXPECT_FALSE(missing->IsDestroyed());
+TEST_F(ScriptedScreens, AScreenWithoutItsScriptObjectSaysWhyOnceAndGoesOn) {
+  leveltest::LogCapture log;
+  const std::string file = (dir / "Inventory.lua").string();
+  const std::string owner = "screen 'X' (" + file + ") has no script object: ";
+  // Why the class function gave no object, one row each, whatever follows:
+  // frames, the mouse over an object, a press.
+  struct {
+    const char* className;
+    std::string why;
+    std::string detail;  // the error with its line (Lua shortens a long file name)
+  } cases[] = {
+      {"NoObject", "NoObject() returned nil; it must return the object whose methods the engine calls", ""},
+      {"NoSuchClass", file + " defines no function NoSuchClass", ""},
+      {"Failing", "Failing() failed: ", "Inventory.lua:16: the shelf is empty"},
+  };
+  unsigned long errors = NewErrors();
+  for (const auto& c : cases) {
+    CScriptedGameScreen* s = Make(c.className);
+    EXPECT_EQ(errors + 1, NewErrors()) << c.className;
+    std::string row = owner + c.why;
+    row.replace(row.find("'X'") + 1, 1, c.className);
+    EXPECT_EQ(1u, log.Count(CGameLog::Escape(row))) << row;
+    if (!c.detail.empty()) EXPECT_EQ(1u, log.Count(c.detail));
+    CGameObject* a = Object("a", 100, 100, 0.5f);
+    list.Update(0);
+    s->RegisterGameObject(a);
+    input.Move(100, 100);
+    for (int i = 0; i < 5; ++i) Frame();
+    input.Press(1);
+    Frame();
+    s->ButtonPress("ok");
+    EXPECT_EQ(a, s->GetObjectUnderMouse());
+    EXPECT_FALSE(s->IsDestroyed());
+    EXPECT_EQ(errors + 1, NewErrors()) << c.className;
+    errors = NewErrors();
+    input.Move(0, 0);
+    Frame();
+    s->Destroy();
+    a->Destroy();
+    Frame();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+-- A screen whose class function returns nothing.
+function CShelf(className, screen)
+end
