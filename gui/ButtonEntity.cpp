@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "Orrery/Engine/ScriptUtilities.h"
 #include "framework/Engine.h"
 #include "gui/GuiInput.h"
 #include "gui/TextEntity.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/files/TextConvert.h"
 #include "platform/resources/luxScriptResources.h"
 
 namespace Orrery {
@@ -44,10 +48,71 @@ void CButtonEntity::Init(const std::string& name, SOLVFramework::CButtonListener
   SetZ(1.0f);
 }
 
-std::shared_ptr<luxSprite> CButtonEntity::SpriteByName(const std::string& name) {
+void CButtonEntity::SetPicture(EPicture which, const std::string& name) {
+  SPicture& picture = mPictures[which];
   SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
   luxScriptResources* resources = engine ? engine->GetResourceScriptManager() : nullptr;
-  return Copy(resources ? resources->FindSprite(name) : nullptr);
+  const luxSprite* declared = resources && !name.empty() ? resources->FindSprite(name) : nullptr;
+  picture.sprite = Copy(declared);
+  picture.missing.clear();
+  picture.reported = false;
+  mCurrent = nullptr;        // it may have been the sprite replaced
+  if (name.empty()) return;  // left unset on purpose
+  if (!declared) {
+    picture.missing = "no Sprite \"" + LogSafeText(name) + "\" is declared" + OtherDeclarationsHint(name, {RES_SPRITE});
+  } else if (!declared->GetTexture()) {
+    const auto* entry = static_cast<const RSprite*>(resources->FindResource(RES_SPRITE, name));
+    if (entry && !entry->texture.empty())  // (a Sprite declared without a texture is drawn as it is)
+      picture.missing =
+          entry->Describe() + " has no picture: its texture \"" + LogSafeText(entry->texture) + "\" did not load";
+  }
+  if (picture.missing.empty()) return;
+  picture.askedAt = lux::ScriptLocation();
+  mUnreported = true;
+}
+
+void CButtonEntity::SetPicture(EPicture which, const luxSprite* sprite) {
+  SPicture& picture = mPictures[which];
+  picture.sprite = Copy(sprite);
+  picture.missing.clear();
+  picture.reported = false;
+  mCurrent = nullptr;
+}
+
+int CButtonEntity::ShownIndex(EPicture which) const {
+  for (const SPicture& picture : mPictures)
+    if (!picture.sprite && picture.missing.empty()) return -1;  // unset on purpose: nothing is drawn
+  if (Usable(which)) return which;
+  for (int other : {kUp, kOver, kDown})
+    if (Usable(static_cast<EPicture>(other))) return other;
+  return -1;
+}
+
+luxSprite* CButtonEntity::Shown(EPicture which) const {
+  const int index = ShownIndex(which);
+  return index < 0 ? nullptr : mPictures[index].sprite.get();
+}
+
+void CButtonEntity::ReportMissingPictures() {
+  mUnreported = false;
+  static const char* const kNames[kPictureCount] = {"up", "over", "down"};
+  for (int i = 0; i < kPictureCount; ++i) {
+    SPicture& picture = mPictures[i];
+    if (picture.missing.empty() || picture.reported) continue;
+    picture.reported = true;
+    const int instead = ShownIndex(static_cast<EPicture>(i));
+    std::string consequence;
+    if (instead >= 0) {
+      consequence = std::string("it shows and is hit by its ") + kNames[instead] + " picture instead";
+    } else if (GetRectWidth() > 0 && GetRectHeight() > 0) {
+      consequence = "it draws nothing and is hit only inside its rectangle";
+    } else {
+      consequence = "it draws nothing and, with no rectangle set (SetRect), cannot be pressed";
+    }
+    CGameLog::Instance().Warning("Button '" + LogSafeText(GetName()) + "': its " + kNames[i] +
+                                 " picture is missing: " + picture.missing + "; " + consequence + "." +
+                                 (picture.askedAt.empty() ? std::string() : " (script " + picture.askedAt + ")"));
+  }
 }
 
 std::shared_ptr<luxSprite> CButtonEntity::Copy(const luxSprite* s) {
@@ -65,6 +130,7 @@ void CButtonEntity::SetEventHandlerOnLeave(const std::string& name, const luabin
 }
 
 void CButtonEntity::Update(float /*dt*/) {
+  if (mUnreported) ReportMissingPictures();
   if (mDisableIfHidden && !IsVisible()) return;
   if (KeyEquivalentPressed()) PerformAction();
   UpdateMouse();
@@ -122,7 +188,11 @@ bool CButtonEntity::TestPoint(float px, float py) {
   if (px < 0.0f || px > kLogicalScreenWidth - 1.0f) return false;
   if (!IsVisible()) return false;
   if (GetOpacity() < 0.001f) return false;
-  const luxSprite* test = mOver ? mOver.get() : mCurrent;
+  // The over picture, or the one shown for it when it is missing; without
+  // either, the picture drawn last.
+  const SPicture& over = mPictures[kOver];
+  const luxSprite* test = over.missing.empty() ? over.sprite.get() : Shown(kOver);
+  if (!test) test = mCurrent;
   if (!test || mRectAndTexture || mRectOnly) {
     const bool inRect = CGUIControl::TestPoint(px, py);
     if (inRect || !test || mRectOnly) return inRect;
@@ -136,17 +206,11 @@ uint32_t CButtonEntity::DrawColor(uint32_t spriteColour, float opacity, bool ena
 }
 
 void CButtonEntity::Render() {
-  if (!mUp || !mOver || !mDown) return;
-  luxSprite* sprite;
-  float factor = 1.0f;
-  if (mPressed || !mEnabled) {
-    sprite = mDown.get();
-  } else if (mOverFlag) {
-    sprite = mOver.get();
-    factor = mMouseOverScale;
-  } else {
-    sprite = mUp.get();
-  }
+  if (mUnreported) ReportMissingPictures();
+  const EPicture which = mPressed || !mEnabled ? kDown : mOverFlag ? kOver : kUp;
+  luxSprite* sprite = Shown(which);
+  if (!sprite) return;
+  const float factor = which == kOver ? mMouseOverScale : 1.0f;
   mCurrent = sprite;
   const uint32_t own = sprite->GetColor(0);
   const uint32_t restore[4] = {own, sprite->GetColor(1), sprite->GetColor(2), sprite->GetColor(3)};

@@ -19,8 +19,15 @@ class CTextEntity;
 
 class CButtonEntity : public CGUIControl {
  public:
-  // Sprites by resource name (an empty or unknown name leaves that sprite unset)
-  // or as objects (copied; null leaves it unset). The button enters the engine.
+  // Sprites by the name of a Sprite the resource script declares (an empty
+  // name leaves that sprite unset) or as objects (copied; null leaves it
+  // unset). The button enters the engine.
+  //
+  // A picture asked for by name that is missing (no Sprite of that name, or
+  // its texture did not load) does not stop the button: it shows and is hit
+  // by one of its other pictures instead, and a Warning row names the button,
+  // the picture, why it is missing and the script line that asked for it.
+  // Only a sprite left unset on purpose (empty name, nil) draws nothing.
   CButtonEntity(const std::string& up, const std::string& over, const std::string& down, const std::string& name,
                 SOLVFramework::CButtonListener* listener);
   CButtonEntity(const luxSprite* up, const luxSprite* over, const luxSprite* down, const std::string& name,
@@ -41,15 +48,15 @@ class CButtonEntity : public CGUIControl {
   void SetTitle(const std::string& title);
   std::string GetTitle() const;
 
-  void SetSpriteUp(const std::string& name) { mUp = SpriteByName(name); }
-  void SetSpriteOver(const std::string& name) { mOver = SpriteByName(name); }
-  void SetSpriteDown(const std::string& name) { mDown = SpriteByName(name); }
-  void SetSpriteUp(const luxSprite* s) { mUp = Copy(s); }
-  void SetSpriteOver(const luxSprite* s) { mOver = Copy(s); }
-  void SetSpriteDown(const luxSprite* s) { mDown = Copy(s); }
-  luxSprite* GetSpriteUp() const { return mUp.get(); }
-  luxSprite* GetSpriteOver() const { return mOver.get(); }
-  luxSprite* GetSpriteDown() const { return mDown.get(); }
+  void SetSpriteUp(const std::string& name) { SetPicture(kUp, name); }
+  void SetSpriteOver(const std::string& name) { SetPicture(kOver, name); }
+  void SetSpriteDown(const std::string& name) { SetPicture(kDown, name); }
+  void SetSpriteUp(const luxSprite* s) { SetPicture(kUp, s); }
+  void SetSpriteOver(const luxSprite* s) { SetPicture(kOver, s); }
+  void SetSpriteDown(const luxSprite* s) { SetPicture(kDown, s); }
+  luxSprite* GetSpriteUp() const { return mPictures[kUp].sprite.get(); }
+  luxSprite* GetSpriteOver() const { return mPictures[kOver].sprite.get(); }
+  luxSprite* GetSpriteDown() const { return mPictures[kDown].sprite.get(); }
   // The sprite the last Render chose.
   const luxSprite* GetCurrentSprite() const { return mCurrent; }
 
@@ -71,14 +78,32 @@ class CButtonEntity : public CGUIControl {
   static uint32_t DrawColor(uint32_t spriteColour, float opacity, bool enabled);
 
  private:
+  enum EPicture { kUp, kOver, kDown, kPictureCount };
+  struct SPicture {
+    std::shared_ptr<luxSprite> sprite;  // the button's own copy
+    std::string missing;                // why the picture asked for is missing; empty when it is there
+    std::string askedAt;                // the script line that asked for it
+    bool reported = false;
+  };
+
   void Init(const std::string& name, SOLVFramework::CButtonListener* listener);
-  static std::shared_ptr<luxSprite> SpriteByName(const std::string& name);
+  void SetPicture(EPicture which, const std::string& name);
+  void SetPicture(EPicture which, const luxSprite* sprite);
   static std::shared_ptr<luxSprite> Copy(const luxSprite* s);
+  bool Usable(EPicture which) const { return mPictures[which].sprite && mPictures[which].missing.empty(); }
+  // The picture shown for `which`: itself, or for a missing one the first of
+  // the others that is there; -1 when none is, or when a sprite was left
+  // unset on purpose (then the button draws nothing).
+  int ShownIndex(EPicture which) const;
+  luxSprite* Shown(EPicture which) const;
+  // The Warning rows of missing pictures not reported yet.
+  void ReportMissingPictures();
 
   SOLVFramework::ListenerRef<SOLVFramework::CButtonListener> mListener;
   CLiveHandle<CTextEntity> mCaption;  // the caption may be destroyed on its own
   CTextEntity* Caption() const { return mCaption.Get(); }
-  std::shared_ptr<luxSprite> mUp, mOver, mDown;
+  SPicture mPictures[kPictureCount];
+  bool mUnreported = false;  // a missing picture waits for its row
   const luxSprite* mCurrent = nullptr;
   float mMouseOverScale = 1.0f;
   bool mOverFlag = false;

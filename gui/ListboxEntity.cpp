@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "framework/Engine.h"
 #include "gui/GUIControl.h"
 #include "gui/GuiInput.h"
@@ -160,7 +161,10 @@ void CListboxEntityEx::Render() {
   const float top = cy - h * 0.5f;
   CResourceManager::FontHandle fontHandle = CResourceManager::Instance()->GetFont(mFontName, true);
   luxFont* font = fontHandle.Get();
-  if (!font) return;
+  if (!font) {
+    WarnMissingFont(mFontName);
+    return;
+  }
   CResourceManager::FontHandle selectHandle =
       CResourceManager::Instance()->GetFont(mSelectFontName.empty() ? mFontName : mSelectFontName, true);
   luxFont* selectFont = selectHandle.Get();

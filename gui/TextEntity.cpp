@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "framework/Engine.h"
 #include "gui/ButtonEntity.h"
 #include "gui/GuiInput.h"
@@ -79,10 +79,7 @@ luxFont* CTextEntity::LoadFont(const std::string& name) {
   mFontNamed = true;
   mFont = CResourceManager::Instance()->GetFont(name, true);
   luxFont* f = GetFont();
-  // A missing font is reported once per name: a list of texts in it gives one row.
-  static std::set<std::string> reported;
-  if (!f && reported.size() < 256 && reported.insert(name).second)
-    CGameLog::Instance().Warning("Font " + LogSafeText(name) + " was not found; texts in it are not drawn.");
+  if (!f) WarnMissingFont(name);
   return f;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "gui/GuiInput.h"
 #include "platform/text/luxFont.h"
 
@@ -135,7 +136,10 @@ void CTextField::Render() {
   if (name.empty()) return;
   CResourceManager::FontHandle handle = CResourceManager::Instance()->GetFont(name, false);
   luxFont* font = handle.Get();
-  if (!font) return;
+  if (!font) {
+    WarnMissingFont(name);
+    return;
+  }
   const uint32_t colour = font->GetColor();
   const float scale = font->scale, tracking = font->tracking;
   font->SetColor(ScaleAlpha(colour, GetScrOpacity()));

@@ -1,7 +1,10 @@
 #include "Orrery/Engine/AnimExEntity.h"
 
+#include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/files/TextConvert.h"
 #include "platform/resources/luxScriptResources.h"
@@ -13,10 +16,15 @@ CAnimExEntity::~CAnimExEntity() = default;
 void CAnimExEntity::SetAnimRef(const std::string& name) {
   luxScriptResources* resources = SOLVFramework::GetResourceScript();
   luxAnimation* declared = resources ? resources->FindAnimation(name) : nullptr;
-  if (declared)
+  if (declared) {
     SetAnimationCopy(*declared);
-  else
-    SetAnimation(nullptr);
+    return;
+  }
+  SetAnimation(nullptr);
+  if (!name.empty())
+    CGameLog::Instance().Warning("No Animation \"" + LogSafeText(name) + "\" is declared" +
+                                 OtherDeclarationsHint(name, {RES_ANIMATION}) +
+                                 "; the animation entity shows nothing." + lux::ScriptLocationSuffix());
 }
 
 void CAnimExEntity::SetHotSpot(float x, float y) {

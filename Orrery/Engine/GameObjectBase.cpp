@@ -106,8 +106,9 @@ void CGameObjectBase::Update(float dt) {
 
 CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, const std::string& spriteName,
                                                           bool follow) {
-  luxScriptResources* resources = SOLVFramework::GetResourceScript();
-  return AddParticleSystem(fileName, resources ? resources->FindSprite(spriteName) : nullptr, follow);
+  auto* entity = new CParticleSystemEntity();
+  entity->LoadParticleSystemNamed("AddParticleSystem", fileName, spriteName);
+  return AttachParticleSystem(entity, follow);
 }
 
 CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite, bool follow) {
@@ -116,6 +117,10 @@ CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fil
   // Attached first, so that the emitter starts at the object, not at the screen's corner.
   entity->AttachTo(this);
   entity->LoadParticleSystem(fileName, sprite);
+  return AttachParticleSystem(entity, follow);
+}
+
+CParticleSystemEntity* CGameObjectBase::AttachParticleSystem(CParticleSystemEntity* entity, bool follow) {
   // Fired now: the entity's first update does not fire it again.
   entity->SetGeneration(true);
   if (CEntityManager* list = entity->GetEntityManager()) list->AddEntity(entity);

@@ -81,6 +81,8 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper, publi
   };
   // Drops the entries whose entity is already gone.
   void ForgetDeadParticleSystems() const;
+  // Fires a loaded particle-system entity and attaches it to the object.
+  CParticleSystemEntity* AttachParticleSystem(CParticleSystemEntity* entity, bool follow);
 
   std::unique_ptr<CAnimation> mPicture;
   mutable std::vector<SAttachedParticleSystem> mParticleSystems;

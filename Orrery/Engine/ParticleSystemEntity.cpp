@@ -1,8 +1,10 @@
 #include "Orrery/Engine/ParticleSystemEntity.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/files/luxResourceIO.h"
 #include "platform/resources/luxScriptResources.h"
@@ -12,19 +14,31 @@ namespace Orrery {
 CParticleSystemEntity::~CParticleSystemEntity() { delete mSystem; }
 
 void CParticleSystemEntity::LoadParticleSystem(const std::string& fileName, luxSprite* sprite) {
+  Load("LoadParticleSystem", fileName, sprite, nullptr);
+}
+
+void CParticleSystemEntity::LoadParticleSystemNamed(const std::string& call, const std::string& fileName,
+                                                    const std::string& spriteName) {
+  luxScriptResources* resources = SOLVFramework::GetResourceScript();
+  Load(call, fileName, resources ? resources->FindSprite(spriteName) : nullptr, &spriteName);
+}
+
+void CParticleSystemEntity::Load(const std::string& call, const std::string& fileName, luxSprite* sprite,
+                                 const std::string* spriteName) {
   delete mSystem;
   mSystem = nullptr;
   std::string data;
   luxParticleSystemInfo info;
   if (!lux::res::LoadFile(fileName, data) ||
       !info.ReadFrom(reinterpret_cast<const unsigned char*>(data.data()), data.size())) {
-    CGameLog::Instance().Warning("(CreateParticleSystemEntity) The particle system " + fileName +
-                                 " cannot be read; nothing is drawn.");
+    CGameLog::Instance().Warning("(" + call + ") The particle system " + fileName + " cannot be read" +
+                                 ParticleFileHint(fileName) + "; nothing is drawn." + lux::ScriptLocationSuffix());
     return;
   }
   if (!sprite) {
-    CGameLog::Instance().Warning("(CreateParticleSystemEntity) The particle system " + fileName +
-                                 " has no sprite; nothing is drawn.");
+    CGameLog::Instance().Warning("(" + call + ") The particle system " + fileName + " has no sprite" +
+                                 (spriteName ? SpriteNameHint(*spriteName) : std::string()) + "; nothing is drawn." +
+                                 lux::ScriptLocationSuffix());
     return;
   }
   info.sprite = sprite;
@@ -77,8 +91,7 @@ void CParticleSystemEntity::Render() {
 CParticleSystemEntity* CreateParticleSystemEntity(const std::string& fileName, const std::string& spriteName) {
   auto* e = new CParticleSystemEntity();
   if (CEntityManager* list = e->GetEntityManager()) list->AddEntity(e);
-  luxScriptResources* resources = SOLVFramework::GetResourceScript();
-  e->LoadParticleSystem(fileName, resources ? resources->FindSprite(spriteName) : nullptr);
+  e->LoadParticleSystemNamed("CreateParticleSystemEntity", fileName, spriteName);
   return e;
 }
 

@@ -22,6 +22,11 @@ class CParticleSystemEntity : public SOLVFramework::CEntity {
   // particles with the sprite. A file that cannot be read (or is too short) or
   // no sprite leaves the entity without a system, with a warning.
   virtual void LoadParticleSystem(const std::string& fileName, luxSprite* sprite);
+  // The scripts' load: the sprite is the resource script's Sprite of that
+  // name. The warning of a file that cannot be read or a name that is no
+  // Sprite names the script call (`call`), says what the names are instead
+  // (a Particle declaration: its file and sprite) and where the script is.
+  void LoadParticleSystemNamed(const std::string& call, const std::string& fileName, const std::string& spriteName);
 
   luxParticleSystem* GetParticleSystem() const { return mSystem; }
   // true: the system fires; false: emission stops while living particles go
@@ -35,6 +40,8 @@ class CParticleSystemEntity : public SOLVFramework::CEntity {
   void Render() override;
 
  private:
+  void Load(const std::string& call, const std::string& fileName, luxSprite* sprite, const std::string* spriteName);
+
   luxParticleSystem* mSystem = nullptr;
   bool mStarted = false;
   bool mAffectedByAngle = false;

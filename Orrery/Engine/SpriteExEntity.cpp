@@ -2,10 +2,13 @@
 
 #include <typeinfo>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
+#include "Orrery/Engine/ResourceNames.h"
 #include "framework/AnimEntity.h"
 #include "framework/Engine.h"
 #include "framework/EntityManager.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
 #include "platform/resources/luxScriptResources.h"
@@ -22,6 +25,15 @@ void CSpriteExEntity::SetSprite(const std::string& name) {
   }
   luxScriptResources* resources = SOLVFramework::GetResourceScript();
   HTEXTURE texture = resources ? resources->FindOrLoadTexture(name) : nullptr;
+  const ResDesc* declared = resources ? resources->FindResource(RES_TEXTURE, name) : nullptr;
+  if (!texture && !(declared && !declared->script.empty())) {
+    // (A declared Texture whose file fails has a row of its own.)
+    CGameLog::Instance().Warning("Sprite:SetSprite: \"" + LogSafeText(name) +
+                                 "\" is no declared Texture and no picture file that loads" +
+                                 OtherDeclarationsHint(name, {RES_TEXTURE}) +
+                                 "; SetSprite takes a Texture's name or a picture file; the sprite has no picture." +
+                                 lux::ScriptLocationSuffix());
+  }
   float w = 0, h = 0;
   GetPictureSize(texture, w, h);
   auto* sprite = new luxSprite(texture, 0.0f, 0.0f, w, h);

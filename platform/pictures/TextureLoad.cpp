@@ -4,6 +4,7 @@
 
 #include "platform/core/LUX_Gfx.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/files/FilePath.h"
 #include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -47,16 +49,33 @@ bool Exists(const std::string& path) {
   }
 }
 
-// The diagnosis of a name that names no picture, with a listing of its folder.
+// The folders already listed by a diagnosis: a folder is listed once a run
+// (a level with many missing pictures in one folder would repeat the same
+// listing for each). Bounded: beyond the limit no more folders are listed.
+std::mutex gListedMutex;
+std::set<std::string> gListedFolders;
+constexpr size_t kMaxListedFolders = 256;
+
+// Whether the folder is to be listed now (the first time only).
+bool FirstListing(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(gListedMutex);
+  return gListedFolders.size() < kMaxListedFolders && gListedFolders.insert(NormalizeFilePath(folder)).second;
+}
+
+// The diagnosis of a name that names no picture, with a listing of its folder
+// (the name as the caller wrote it, and the line of the script that asked).
 void Diagnose(const std::string& name, const std::string& ext, const std::string& stem, const std::string& folder) {
   const char Q = '"';
   std::string text = "TextureLoad: Specified wrong texture file name ";
-  text += Q + name + Q + " \n";
+  text += Q + name + Q + lux::ScriptLocationSuffix() + " \n";
   text += "fileExists: false\n";
   text += "fileExt:\t " + std::string(1, Q) + ext + Q + "\n";
   text += "fileName:\t " + std::string(1, Q) + stem + Q + "\n";
   text += "filePath:\t " + std::string(1, Q) + folder + Q + "\n";
+  const bool list = FirstListing(folder);
+  if (!list) text += "The folder's contents are listed at its first missing picture.\n";
   Log(TextureLogLevel::Error, text);
+  if (!list) return;
   // A name without a folder lists the root, as the search pattern "\*" does.
   std::string dirPath = folder.empty() ? std::string("/") : lux::os::ResolvePath(folder);
   DIR* dir = opendir(dirPath.c_str());

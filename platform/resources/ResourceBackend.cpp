@@ -26,9 +26,12 @@ class LuxBackend final : public luxResourceBackend {
     return Lux() ? TextureLoad(name) : nullptr;
   }
   std::string TextureFileOf(const std::string& name) override { return ::TextureFileOf(name); }
-  luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file) override {
-    // The file found is what the name's own extension search would find.
-    return LoadTextureFile(file.empty() ? name : file);
+  luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file,
+                                const std::string& asWritten) override {
+    // The file found is what the name's own extension search would find;
+    // without one, the search runs again and its diagnosis shows the name as
+    // the script wrote it.
+    return LoadTextureFile(!file.empty() ? file : asWritten.empty() ? name : asWritten);
   }
   bool PrepareTextureFile(const std::string& name, PreparedTexture& out) override {
     return PrepareTexturePicture(name, std::string(), out);
@@ -107,7 +110,7 @@ luxTexture* luxResourceBackend::UploadPreparedTexture(const PreparedTexture& pre
 }
 
 std::string luxResourceBackend::TextureFileOf(const std::string& name) { return name; }
-luxTexture* luxResourceBackend::LoadTextureFileOf(const std::string& name, const std::string&) {
+luxTexture* luxResourceBackend::LoadTextureFileOf(const std::string& name, const std::string&, const std::string&) {
   return LoadTextureFile(name);
 }
 

@@ -24,9 +24,11 @@ class luxResourceBackend {
   // asked by; empty when it cannot be told. By default the name itself.
   virtual std::string TextureFileOf(const std::string& name);
   // LoadTextureFile(name) when TextureFileOf(name) gave `file` (not empty):
-  // the platform loads that file without searching for it again. By default
-  // the name is loaded.
-  virtual luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file);
+  // the platform loads that file without searching for it again. `asWritten`
+  // is the name as the caller wrote it (`name` may be normalised): the
+  // platform, whose file names do not depend on case, loads and reports a
+  // missing picture by it. By default the name is loaded.
+  virtual luxTexture* LoadTextureFileOf(const std::string& name, const std::string& file, const std::string& asWritten);
   // The same load in two steps, for the background preloader: the picture is
   // read and decoded on any thread (false when it cannot be), and the
   // texture is made from it on the main thread. By default the first step

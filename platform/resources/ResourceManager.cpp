@@ -41,14 +41,18 @@ CResourceManager::TextureHandle CResourceManager::GetTexture(const std::string& 
   if (!holder) {
     // One file is one texture, whether it is asked for with its extension
     // or without: the file's own name is a second key of the texture.
-    const std::string found = Backend().TextureFileOf(key);
+    // Found by the name as the caller wrote it (the platform's file names do
+    // not depend on case), so that the loader's rows show it as written.
+    const std::string found = Backend().TextureFileOf(name);
     const std::string file = NormalizeFilePath(found);
     auto loaded = file.empty() || file == key ? textures.end() : textures.find(file);
     if (loaded != textures.end() && loaded->second && loaded->second->value) {
       holder = loaded->second;
     } else {
       // The file is loaded as found: the name is not searched for twice.
-      holder = new TextureHolder(Backend().LoadTextureFileOf(key, found));
+      // (The name as the caller wrote it goes along for the row about a
+      // missing picture.)
+      holder = new TextureHolder(Backend().LoadTextureFileOf(key, found, name));
       if (holder->value && !file.empty() && file != key) {
         TextureHolder*& byFile = textures[file];  // references stay valid in the map
         if (!byFile) byFile = holder;

@@ -3,6 +3,8 @@
 // luxScriptResourcesLoad.cpp.
 #include "platform/resources/luxScriptResources.h"
 
+#include <algorithm>
+
 #include "platform/files/TextConvert.h"
 
 #include "platform/files/luxResourceIO.h"
@@ -166,7 +168,7 @@ class luxResourceParser {
   int ParseBlendMode(int value);
   int ParseAnimationMode(int value);
 
-  void ParseDeclaration(luxResourceKind kind, const std::string& name, const ResDesc* base);
+  void ParseDeclaration(luxResourceKind kind, const std::string& name, int line, const ResDesc* base);
   void ParseParameters(ResDesc& entry);
   bool ParseCommon(ResDesc& entry, int token);
 
@@ -444,7 +446,7 @@ void luxResourceParser::ParseParameters(ResDesc& entry) {
   }
 }
 
-void luxResourceParser::ParseDeclaration(luxResourceKind kind, const std::string& name, const ResDesc* base) {
+void luxResourceParser::ParseDeclaration(luxResourceKind kind, const std::string& name, int line, const ResDesc* base) {
   std::unique_ptr<ResDesc> entry;
   if (base) {
     entry = base->CloneParameters();
@@ -466,6 +468,8 @@ void luxResourceParser::ParseDeclaration(luxResourceKind kind, const std::string
     }
   }
   entry->name = name;
+  entry->script = mTok.ScriptName();
+  entry->line = line;
   ParseParameters(*entry);
   mManager.AddEntry(std::move(entry));
 }
@@ -484,6 +488,7 @@ void luxResourceParser::ParseItems() {
         Skip();
       } else {
         std::string name = mTok.TokenText();
+        const int line = mTok.Line();
         const ResDesc* base = nullptr;
         t = mTok.NextToken();
         if (t == TTCOLON) {
@@ -493,7 +498,7 @@ void luxResourceParser::ParseItems() {
           t = mTok.NextToken();
         }
         if (t == TTOPENBLOCK) {
-          ParseDeclaration(kind, name, base);
+          ParseDeclaration(kind, name, line, base);
         } else {
           mTok.PostError("Illegal resource syntax, ", " found; '{' expected.");
           Skip();
@@ -611,6 +616,34 @@ bool luxScriptResources::AddEntry(std::unique_ptr<ResDesc> entry) {
 ResDesc* luxScriptResources::FindResource(luxResourceKind kind, const std::string& name) const {
   auto it = mIndex[kind].find(name);
   return it == mIndex[kind].end() ? nullptr : it->second;
+}
+
+const char* luxResourceKindName(luxResourceKind kind) {
+  static const char* const kNames[RES_KIND_COUNT] = {"Include",  "Resource",   "Texture",    "Sound",     "Music",
+                                                     "Stream",   "Target",     "Sprite",     "Animation", "Font",
+                                                     "Particle", "Distortion", "StringTable"};
+  return kind >= 0 && kind < RES_KIND_COUNT ? kNames[kind] : "?";
+}
+
+std::string ResDesc::Describe() const {
+  std::string text = std::string(luxResourceKindName(kind)) + " " + LogSafeText(name);
+  if (!script.empty()) text += " (" + LogSafeText(script) + ", line " + std::to_string(line) + ")";
+  return text;
+}
+
+std::string luxScriptResources::DescribeDeclarations(const std::string& name,
+                                                     std::initializer_list<luxResourceKind> skip) const {
+  std::string text;
+  for (int k = RES_RESOURCE; k < RES_KIND_COUNT; ++k) {
+    const auto kind = static_cast<luxResourceKind>(k);
+    if (std::find(skip.begin(), skip.end(), kind) != skip.end()) continue;
+    const ResDesc* e = FindResource(kind, name);
+    if (!e || e->script.empty()) continue;  // made on demand from a file: not a declaration
+    if (!text.empty()) text += " and ";
+    text += std::string(kind == RES_ANIMATION ? "an " : "a ") + luxResourceKindName(kind) + " declared in " +
+            LogSafeText(e->script) + ", line " + std::to_string(e->line);
+  }
+  return text;
 }
 
 void luxScriptResources::FreeAll() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,10 +55,22 @@ class ResDesc {
   // A copy of the entry's parameters, without the loaded object.
   virtual std::unique_ptr<ResDesc> CloneParameters() const = 0;
 
+  // "Texture texShell (data\Resource\main.res, line 12)": the kind, the name
+  // and where it is declared (no place for entries made on demand from a file
+  // name).
+  std::string Describe() const;
+
   const luxResourceKind kind;
   std::string name;
   int group = 0;
+  // Where the declaration is: the resource script and the line of its name;
+  // empty and 0 for the entries made on demand from a file name.
+  std::string script;
+  int line = 0;
 };
+
+// The keyword of a kind in the resource script ("Texture", "Sprite", ...).
+const char* luxResourceKindName(luxResourceKind kind);
 
 // "Include": a script that has been parsed. Loads nothing.
 class RScript : public ResDesc {
@@ -264,6 +277,11 @@ class luxScriptResources {
   void PurgeAll();
 
   ResDesc* FindResource(luxResourceKind kind, const std::string& name) const;
+  // What the declarations of that name are, for a row about a name given
+  // where another kind (or a file) was wanted: "a Font declared in
+  // data\Resource\main.res, line 7" (several joined by " and "); the kinds in
+  // `skip` are left out. Empty when nothing else is declared under the name.
+  std::string DescribeDeclarations(const std::string& name, std::initializer_list<luxResourceKind> skip = {}) const;
 
   luxTexture* FindOrLoadTexture(const std::string& name, int group = 0);
   const std::string* FindOrLoadFile(const std::string& name, int group = 0);

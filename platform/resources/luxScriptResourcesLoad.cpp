@@ -1,12 +1,52 @@
 // Loading and unloading the objects of resource-script entries.
+#include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/drawing/luxGridMesh.h"
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/files/TextConvert.h"
 #include "platform/files/luxResourceIO.h"
+#include "platform/os/LogRows.h"
+#include "platform/resources/ResourceBackend.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/text/luxFont.h"
 #include "platform/text/luxStringTable.h"
+
+namespace {
+
+// Why the file of a declaration gave nothing: "its picture file "x.png" does
+// not exist" or "... cannot be read (a row of its own says why)".
+std::string FileProblem(const char* what, const std::string& file) {
+  const std::string quoted = "its " + std::string(what) + " \"" + LogSafeText(file) + "\"";
+  if (file.empty()) return "it names no " + std::string(what);
+  return luxResourceBackend::Current().FileExists(file) ? quoted + " cannot be read (a row of its own says why)"
+                                                        : quoted + " does not exist";
+}
+
+// A Warning row (both logs) about a declaration: "Texture texShell (data\Resource\main.res,
+// line 12): <problem>; <consequence>", with the line of the script that asked
+// for it, when one did.
+void WarnAbout(const ResDesc& entry, const std::string& problem, const std::string& consequence) {
+  const std::string row = entry.Describe() + ": " + problem + "; " + consequence + lux::ScriptLocationSuffix();
+  lux::os::WriteLogRow(lux::os::ELogRowLevel::Warning, row.c_str());
+}
+
+// The texture that a sprite, animation or distortion names, with a row when
+// the name is neither a declared Texture nor a picture file (a declared
+// Texture whose file fails has its own row).
+luxTexture* TextureOf(luxScriptResources& manager, const ResDesc& entry, const std::string& texture) {
+  luxTexture* tex = manager.FindOrLoadTexture(texture, entry.group);
+  if (tex || texture.empty()) return tex;
+  const ResDesc* declared = manager.FindResource(RES_TEXTURE, texture);
+  if (declared && !declared->script.empty()) return nullptr;
+  std::string problem = "its texture \"" + LogSafeText(texture) + "\" is no declared Texture and no picture file";
+  const std::string other = manager.DescribeDeclarations(texture, {RES_TEXTURE});
+  if (!other.empty()) problem += " (it is " + other + ")";
+  WarnAbout(entry, problem, "it is drawn without a picture");
+  return nullptr;
+}
+
+}  // namespace
 
 // ---- Resource ----
 bool RResource::LoadOnDemand(luxScriptResources&) {
@@ -38,7 +78,12 @@ bool RTexture::LoadOnDemand(luxScriptResources& manager) {
   } else {
     texture = lux::res::Gfx().LoadTexture(filename, mipmap);
   }
-  if (!texture) manager.mFailedTextureFiles.insert(filename);
+  if (!texture) {
+    manager.mFailedTextureFiles.insert(filename);
+    // A name loaded on demand as a file is reported by whoever asked for it.
+    if (!script.empty())
+      WarnAbout(*this, FileProblem("picture file", filename), "what is drawn with it has no picture");
+  }
   return texture != nullptr;
 }
 void RTexture::Unload() {
@@ -76,7 +121,7 @@ RSprite::~RSprite() { RSprite::Unload(); }
 bool RSprite::LoadOnDemand(luxScriptResources& manager) {
   if (sprite) return true;
   // A missing texture leaves the sprite untextured.
-  luxTexture* tex = manager.FindOrLoadTexture(texture, group);
+  luxTexture* tex = TextureOf(manager, *this, texture);
   sprite = new luxSprite(tex, x, y, w, h);
   ApplySpriteParameters(*this, *sprite);
   return true;
@@ -90,7 +135,7 @@ void RSprite::Unload() {
 RAnimation::~RAnimation() { RAnimation::Unload(); }
 bool RAnimation::LoadOnDemand(luxScriptResources& manager) {
   if (animation) return true;
-  luxTexture* tex = manager.FindOrLoadTexture(texture, group);
+  luxTexture* tex = TextureOf(manager, *this, texture);
   animation = new luxAnimation(tex, frames, fps, x, y, w, h);
   ApplySpriteParameters(*this, *animation);
   animation->SetMode(mode);
@@ -106,6 +151,7 @@ RFont::~RFont() { RFont::Unload(); }
 bool RFont::LoadOnDemand(luxScriptResources&) {
   if (font) return true;
   font = new luxFont(filename, mipmap);
+  if (font->GlyphCount() == 0) WarnAbout(*this, FileProblem("font file", filename), "texts in it are not drawn");
   font->SetColor(color);
   font->SetZ(z);
   font->SetGlyphBlend(blendMode);
@@ -125,7 +171,22 @@ void RFont::Unload() {
 RParticle::~RParticle() { RParticle::Unload(); }
 bool RParticle::LoadOnDemand(luxScriptResources& manager) {
   if (system) return true;
-  system = new luxParticleSystem(filename, manager.FindSprite(sprite));
+  luxParticleSystemInfo info;
+  std::string data;
+  if (!lux::res::LoadFile(filename, data)) {
+    WarnAbout(*this, FileProblem("particle file", filename), "it emits nothing");
+  } else if (!info.ReadFrom(reinterpret_cast<const unsigned char*>(data.data()), data.size())) {
+    WarnAbout(*this, "its particle file \"" + LogSafeText(filename) + "\" is shorter than 128 bytes",
+              "it emits nothing");
+  }
+  info.sprite = manager.FindSprite(sprite);
+  if (!info.sprite) {
+    std::string problem = "its sprite \"" + LogSafeText(sprite) + "\" is no declared Sprite";
+    const std::string other = manager.DescribeDeclarations(sprite, {RES_SPRITE});
+    if (!other.empty()) problem += " (it is " + other + ")";
+    WarnAbout(*this, problem, "its particles are not drawn");
+  }
+  system = new luxParticleSystem(info);
   return true;
 }
 void RParticle::Unload() {
@@ -143,7 +204,7 @@ bool RDistort::LoadOnDemand(luxScriptResources& manager) {
     mesh = nullptr;
     return false;
   }
-  mesh->AssignTexture(manager.FindOrLoadTexture(texture, group));
+  mesh->AssignTexture(TextureOf(manager, *this, texture));
   mesh->SetSourceRect(x, y, w, h);
   mesh->SetBlendMode(blendMode);
   mesh->ResetNodes(color, z);

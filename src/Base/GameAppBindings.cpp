@@ -8,6 +8,7 @@
 #include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
 
+#include "Orrery/Engine/ResourceNames.h"
 #include "framework/Engine.h"
 #include "platform/files/TextConvert.h"
 #include "platform/resources/ResourceManager.h"
@@ -29,7 +30,10 @@ void SetRegisteredFontSettings(Orrery::CResourceManager& manager, const std::str
                                float tracking, float lineSpacing, const std::string& colour) {
   Orrery::CResourceManager::FontHandle handle = manager.GetFont(fontName);
   luxFont* font = handle.Get();
-  if (font == nullptr) return;  // the manager has logged why
+  if (font == nullptr) {
+    Orrery::WarnMissingFont(fontName);
+    return;
+  }
   font->scale = scale;
   font->tracking = tracking;
   font->lineSpacing = lineSpacing;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/FilePath.h"
 #include "platform/pictures/TextureLoad.h"
 #include "platform/resources/ResourceBackend.h"
 
@@ -43,9 +44,10 @@ class FakeResourceBackend : public luxResourceBackend {
     auto it = sizes.find(name);
     return Make(name, it == sizes.end() ? 64 : it->second.first, it == sizes.end() ? 64 : it->second.second);
   }
+  // As the platform's: letter case and slashes do not matter.
   std::string TextureFileOf(const std::string& name) override {
     std::lock_guard<std::mutex> g(mutex);
-    auto it = fileOf.find(name);
+    auto it = fileOf.find(NormalizeFilePath(name));
     return it == fileOf.end() ? name : it->second;
   }
   // The preloader's two steps: the threads they run on are recorded, and a
@@ -180,7 +182,7 @@ class FakeResourceBackend : public luxResourceBackend {
   std::map<std::string, std::pair<int, int>> sizes;
   std::map<std::string, std::pair<int, int>> pictureSizes;  // decoded pictures of the first step
   bool stepUploads = false;
-  std::map<std::string, std::string> fileOf;  // texture name -> the file it loads (default: itself)
+  std::map<std::string, std::string> fileOf;  // normalised texture name -> the file it loads (default: itself)
   std::vector<std::string> log;
   std::vector<luxQuadRecord> quads;
   int frees = 0, badFrees = 0;

@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/pictures/Bitmap.h"
 #include "platform/pictures/TextureLoad.h"
+#include "platform/resources/ResourceManager.h"
 #include "support/PictureFiles.h"
 
 #include <filesystem>
@@ -122,6 +124,24 @@ TEST_F(TextureLoadTest, DiagnosisOfAnUnresolvedName) {
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ((std::vector<std::string>{".", "..", "other.png"}), listed);
 
+  // Another missing picture of that folder, asked for by a script: the name
+  // as written, the script's line, and the folder is not listed again.
+  gLines.clear();
+  const lux::ScriptLocationProvider previous = lux::SetScriptLocationProvider([] { return std::string("cove.lua:7"); });
+  EXPECT_FALSE(PrepareTexturePicture(base + "/Leafs.PNG", "", t));
+  lux::SetScriptLocationProvider(previous);
+  ASSERT_EQ(1u, gLines.size());
+  EXPECT_EQ("TextureLoad: Specified wrong texture file name \"" + base +
+                "/Leafs.PNG\" (script cove.lua:7) \n"
+                "fileExists: false\n"
+                "fileExt:\t \"PNG\"\n"
+                "fileName:\t \"Leafs\"\n"
+                "filePath:\t \"" +
+                base +
+                "\"\n"
+                "The folder's contents are listed at its first missing picture.\n",
+            gLines[0].text);
+
   // A folder that cannot be listed.
   gLines.clear();
   EXPECT_FALSE(PrepareTexturePicture(base + "/nowhere/missing.png", "", t));
@@ -168,4 +188,16 @@ TEST_F(TextureLoadTest, PlatformLoadTextureReportsBadData) {
   EXPECT_STREQ("Can't create texture, HRESULT1 = -2005529767, HRESULT2 = -2005529767", lux->System_GetErrorText());
   EXPECT_EQ(nullptr, lux->Gfx_LoadTexture((base + "/none.png").c_str(), 0, false));
   EXPECT_EQ("Can't load resource: " + base + "/none.png", std::string(lux->System_GetErrorText()));
+}
+
+TEST_F(TextureLoadTest, TheResourceManagerReportsAMissingPictureByTheNameAsWritten) {
+  // The manager keys textures by the lower-cased name; its loader gets the
+  // name as the caller wrote it.
+  Orrery::CResourceManager manager;
+  gLines.clear();
+  Orrery::CResourceManager::TextureHandle handle = manager.GetTexture(base + "\\Sea\\Leafs.PNG");
+  EXPECT_EQ(nullptr, handle.Get());
+  ASSERT_FALSE(gLines.empty());
+  EXPECT_EQ(0u, gLines[0].text.find("TextureLoad: Specified wrong texture file name \"" + base + "\\Sea\\Leafs.PNG\""))
+      << gLines[0].text;
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "ResourceTestSupport.h"
+#include "Orrery/Core/Log/LogBridges.h"
+#include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/drawing/luxGridMesh.h"
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/os/LogRows.h"
 #include "platform/resources/luxScriptResources.h"
 #include "platform/text/luxStringTable.h"
 #include "script/ScriptLuabind.h"
@@ -298,4 +302,82 @@ TEST(ResourceManager, AFailedTextureIsNotDecodedAgainUntilThePurge) {
   gfx.files.insert("broken.png");
   EXPECT_TRUE(m.FindOrLoadTexture("bad"));
   EXPECT_EQ(2, gfx.attempts["broken.png"]);
+}
+
+namespace {
+std::vector<std::string> gWarnings;
+void CaptureWarning(lux::os::ELogRowLevel level, const char* text) {
+  if (level == lux::os::ELogRowLevel::Warning) gWarnings.push_back(text);
+}
+std::string gScriptAt;
+std::string FakeScriptLocation() { return gScriptAt; }
+}  // namespace
+
+TEST(ResourceManager, DeclarationsSayWhereTheyAreAndWhatTheyMiss) {
+  FakeGraphics gfx;
+  gfx.files = {"up.png"};
+  gWarnings.clear();
+  lux::os::SetLogRowSink(&CaptureWarning);
+  const lux::ScriptLocationProvider previousProvider = lux::SetScriptLocationProvider(&FakeScriptLocation);
+  luxScriptResources m;
+  m.ParseText("data\\Resource\\main.res",
+              "Texture texUp { filename = up.png }\n"
+              "Texture texOver { filename = \"data\\Texture\\button_ovr.png\" }\n"
+              "Sprite bOver { texture = \"texOver\" rect = 0, 0, 64, 32 }\n"
+              "Sprite bLost { texture = \"texLost\" }\n"
+              "\n"
+              "Font mainFont { filename = \"nofont.fnt\" }\n"
+              "Particle sparkles { filename = \"nothere.psi\" sprite = \"texUp\" }\n"
+              "Sprite plain { rect = 0, 0, 8, 8 }\n"
+              "Sprite bUp { texture = \"texUp\" }\n");
+  EXPECT_EQ("Texture texOver (data\\Resource\\main.res, line 2)", m.FindResource(RES_TEXTURE, "texOver")->Describe());
+  EXPECT_EQ("a Font declared in data\\Resource\\main.res, line 6", m.DescribeDeclarations("mainFont"));
+  EXPECT_EQ("", m.DescribeDeclarations("mainFont", {RES_FONT}));
+  EXPECT_EQ("", m.DescribeDeclarations("nothing"));
+
+  // Each problem is one row, when a script first asks; those asked for again
+  // (or never) give none.
+  struct {
+    std::function<void()> ask;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {[&] { m.FindSprite("bOver"); },
+       {"Texture texOver (data\\Resource\\main.res, line 2): its picture file \"data\\Texture\\button_ovr.png\" "
+        "does not exist; what is drawn with it has no picture (script title.lua:12)"}},
+      {[&] { m.FindSprite("bOver"); }, {}},
+      {[&] { m.FindOrLoadTexture("texOver"); }, {}},
+      {[&] { m.FindSprite("bLost"); },
+       {"Sprite bLost (data\\Resource\\main.res, line 4): its texture \"texLost\" is no declared Texture and no "
+        "picture file; it is drawn without a picture (script title.lua:12)"}},
+      {[&] { m.FindFont("mainFont"); },
+       {"Font mainFont (data\\Resource\\main.res, line 6): its font file \"nofont.fnt\" does not exist; texts in "
+        "it are not drawn (script title.lua:12)"}},
+      {[&] { m.FindParticleSystem("sparkles"); },
+       {"Particle sparkles (data\\Resource\\main.res, line 7): its particle file \"nothere.psi\" does not exist; "
+        "it emits nothing (script title.lua:12)",
+        "Particle sparkles (data\\Resource\\main.res, line 7): its sprite \"texUp\" is no declared Sprite (it is a "
+        "Texture declared in data\\Resource\\main.res, line 1); its particles are not drawn (script title.lua:12)"}},
+      {[&] {
+         m.FindSprite("plain");
+         m.FindSprite("bUp");
+       },
+       {}},
+  };
+  gScriptAt = "title.lua:12";
+  for (const auto& c : cases) {
+    gWarnings.clear();
+    c.ask();
+    EXPECT_EQ(c.rows, gWarnings);
+  }
+  // Loaded at start-up (no script running): the row has no script part.
+  gScriptAt.clear();
+  gWarnings.clear();
+  luxScriptResources group;
+  group.ParseText("g.res", "Texture lost { filename = lost.png resgroup = 1 }\n");
+  EXPECT_FALSE(group.PrecacheGroup(1));
+  EXPECT_EQ(std::vector<std::string>{"Texture lost (g.res, line 1): its picture file \"lost.png\" does not exist; "
+                                     "what is drawn with it has no picture"},
+            gWarnings);
+  lux::SetScriptLocationProvider(previousProvider);
+  Orrery::InstallLogBridges();  // the rows go to the game log again, as in every test
 }
