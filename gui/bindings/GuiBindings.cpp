@@ -123,7 +123,8 @@ const script::SDoc kTextDocs[] = {
      "screen's `AttachElement` (or use `CreateTextEntityWOLocalization`)."},
     {"CTextEntity:SetFont(font)",
      "Draws with that font (its file, as \"data/Font/comics.fnt\"), in the font's "
-     "colour; a font that does not load draws nothing (one Warning row per name)."},
+     "colour; a font that does not load draws nothing (one Warning row per name; "
+     "for a Font declaration's name it gives the file to write)."},
     {"CTextEntity:SetText(text)",
      "Shows the text as given (no text table), then fits it to its box when auto scale is "
      "on."},
@@ -162,7 +163,8 @@ const script::SDoc kTextDocs[] = {
      "with no log row. `font`: a font file."},
     {"CreateTextEntityWOLocalization(font, text)",
      "Makes a text in the engine showing `text` as given. `font`: a font "
-     "file, as \"data/Font/comics.fnt\"."},
+     "file, as \"data/Font/comics.fnt\" (a Font declaration's name is not "
+     "one: its Warning row gives the file)."},
 };
 
 void RegisterTexts(lua_State* L) {
@@ -234,7 +236,8 @@ const script::SDoc kButtonDocs[] = {
     {"CButtonEntity:GetTitle()", "The caption's text; \"\" without a caption."},
     {"CButtonEntity:SetSpriteUp(sprite)",
      "The picture when idle: a Sprite declared in the resource script (by name) "
-     "or a `spr` (copied)."},
+     "or a `spr` (copied). A name that gives no picture is replaced by the "
+     "button's other pictures, with a Warning row."},
     {"CButtonEntity:SetSpriteOver(sprite)", "The picture while the mouse is over it: a Sprite name or a `spr`."},
     {"CButtonEntity:SetSpriteDown(sprite)", "The picture while pressed or disabled: a Sprite name or a `spr`."},
     {"CButtonEntity:SetPressed(pressed)", "Sets the pressed state alone (no listener, no action)."},
@@ -263,7 +266,9 @@ const script::SDoc kButtonDocs[] = {
      "Makes a button in the engine at (0, 0), depth 1: up, over and "
      "down are names of Sprites declared in the resource script (\"\" "
      "none) or `spr` objects; `name` is what the listener (a screen, "
-     "or nil) hears. It draws nothing until it has all three."},
+     "or nil) hears. It draws nothing until it has all three; a name that "
+     "gives no picture (no such Sprite, or its texture did not load) is "
+     "replaced by one of the others, with a Warning row saying which."},
 };
 
 void RegisterButtons(lua_State* L) {

@@ -160,7 +160,8 @@ const script::SDoc kVisualEntityDocs[] = {
     {"Sprite:SetSprite(texture)",
      "Shows the whole picture of a Texture declared in the resource script or of a "
      "picture file, hot spot in its middle; \"\" shows nothing; a name that does not "
-     "load gives a picture of size 0."},
+     "load gives a picture of size 0 and a Warning row (a Sprite's name is not a "
+     "Texture's: the row says what the name is)."},
     {"Sprite:SetHotSpot(x, y)",
      "Sets the point of the picture, in its pixels from its top-left corner, that lies at "
      "the entity's position (default: the middle)."},
@@ -183,7 +184,7 @@ const script::SDoc kVisualEntityDocs[] = {
      "`AttachElement` (use `CreateAnimationEntity()` for one the engine runs)."},
     {"AnimEntity:SetAnimRef(name)",
      "Shows its own copy of the Animation declared in the resource script under the name; an unknown name leaves it "
-     "without animation."},
+     "without animation, with a Warning row saying what the name is instead."},
     {"AnimEntity:SetHotSpot(x, y)", "Sets the animation's hot spot, in its pixels from a frame's top-left corner."},
     {"AnimEntity:Play()", "Plays the animation from its first frame (its last when it runs backwards)."},
     {"AnimEntity:SetFrame(frame)", "Shows a frame, counted from 0 (taken modulo the frame count)."},
@@ -267,7 +268,9 @@ const script::SDoc kParticleEntityDocs[] = {
     {"CreateParticleSystemEntity(file, sprite)",
      "Makes a particle entity in the engine from a particle file (.psi) "
      "drawing each particle with the Sprite of that name declared in the "
-     "resource script."},
+     "resource script. A Particle declaration's name is not a file: a file "
+     "that cannot be read or a sprite name that is no Sprite gives an entity "
+     "that draws nothing and a Warning row saying what to give instead."},
 };
 
 void RegisterParticles(lua_State* L) {

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "ResourceTestSupport.h"
 #include "Orrery/Core/Log/LogBridges.h"
+#include "ResourceTestSupport.h"
 #include "platform/core/ScriptLocation.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/drawing/luxGridMesh.h"
