@@ -66,7 +66,7 @@ class CApplication : public SOLVFramework::CEngine {
   std::string GetCustomCursorName() const;
   bool IsCursorDrawingOn() const { return mCursorDrawingOn; }
   bool GetTrackMouseOutsideWindow() const { return mTrackMouseOutsideWindow; }
-  void SetTrackMouseOutsideWindow(bool on) { mTrackMouseOutsideWindow = on; }
+  void SetTrackMouseOutsideWindow(bool on);
   // Minimises the main window.
   void Minimize();
 

@@ -219,6 +219,17 @@ void CApplication::SetCustomCursor(const std::string& name) {
 
 std::string CApplication::GetCustomCursorName() const { return mCursor ? mCursor->GetName() : std::string(); }
 
+void CApplication::SetTrackMouseOutsideWindow(bool on) {
+  mTrackMouseOutsideWindow = on;
+  if (on || !mCursorHiddenByTracking) return;
+  // The tracking hides the cursor now and would never show it again once off:
+  // the game's own mode comes back, as when the mouse comes in.
+  mCursorHiddenByTracking = false;
+  const int saved = mCursorSavedMode;
+  mCursorMode = -1;  // the stored mode was changed behind SetCursorMode's back
+  SetCursorMode(saved);
+}
+
 void CApplication::UpdateCursor(float dt) {
   if (mCursor) mCursor->Update(dt);
   if (!mTrackMouseOutsideWindow || !mLux) return;

@@ -285,4 +285,11 @@ TEST(Cursors, TrackingOffKeepsTheModeWhenTheMouseIsOutside) {
   app.SetTrackMouseOutsideWindow(true);
   app.Track(0.1f);
   EXPECT_EQ(0, app.GetCursorMode());  // hidden while outside
+  // Tracking turned off while it hides the cursor gives the game's mode back (it
+  // stayed hidden for good: nothing tracked the mouse any more to show it).
+  app.SetTrackMouseOutsideWindow(false);
+  EXPECT_EQ(1, app.GetCursorMode());
+  EXPECT_TRUE(app.Lux()->System_GetFlag(HideCursor));  // mode 1: the game draws its own
+  app.Track(0.1f);
+  EXPECT_EQ(1, app.GetCursorMode());
 }
