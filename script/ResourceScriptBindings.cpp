@@ -8,7 +8,9 @@
 
 #include <luabind/luabind.hpp>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "platform/drawing/luxParticleSystem.h"
+#include "platform/files/TextConvert.h"
 #include "platform/resources/ResourcePreloadManager.h"
 #include "platform/text/TextTable.h"
 #include "script/ScriptBindings.h"
@@ -18,7 +20,14 @@
 
 namespace {
 
-void SetStringTable(const std::string& path) { TextTable::Instance().Load(path); }
+void SetStringTable(const std::string& path) {
+  TextTable& table = TextTable::Instance();
+  table.Load(path);
+  // A misspelled file name: every text of the game shows its key, and the row names the file.
+  if (!table.WasRead())
+    CGameLog::Instance().Warning("SetStringTable: the text table \"" + LogSafeText(path) +
+                                 "\" cannot be read; every text shows \"" + TextTable::kNoString + "\" and its key.");
+}
 std::string GetString(const std::string& key) { return TextTable::Instance().GetString(key); }
 bool HasString(const std::string& key) { return TextTable::Instance().HasString(key); }
 
@@ -36,7 +45,8 @@ const script::SDoc kParticleAndTextDocs[] = {
     {"luxParticleSystem.info", "Its settings (`luxParticleSystemInfo`), not a copy: changing them changes the system."},
     {"SetStringTable(file)",
      "Loads the text table from a file: \"[LUXSTRINGTABLE]\" entries (name = \"text\"), or a "
-     "\".csv\" file of key;text rows; replaces the texts loaded before."},
+     "\".csv\" file of key;text rows; replaces the texts loaded before; a file that cannot be read "
+     "leaves only the built-in texts (Warning row naming it)."},
     {"GetString(key)",
      "The text of the key in the text table; a key it lacks gives \"$ NO STRING $\" followed by the "
      "key (no log row)."},

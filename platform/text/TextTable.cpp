@@ -47,6 +47,7 @@ void TextTable::Reset() {
   entries.clear();
   stringTable.reset();
   corrupted = false;
+  read = true;
   lastValid.clear();
 }
 
@@ -58,7 +59,7 @@ void TextTable::Load(const std::string& path) {
     CCSVData csv;
     csv.SetDelimiter(';');
     csv.SetQuote('"');
-    csv.Load(path);
+    read = csv.Load(path);
     for (const auto& row : csv.Rows()) {
       std::string key = row.empty() ? std::string() : row[0];
       if (key.empty() || key[0] == '#') continue;
@@ -66,6 +67,7 @@ void TextTable::Load(const std::string& path) {
     }
   } else {
     stringTable = std::make_shared<luxStringTable>(path);
+    read = stringTable->WasRead();
   }
 
   if (!HasString(kEndOfStrings)) {

@@ -23,6 +23,9 @@ class TextTable {
   std::string GetString(const std::string& key) const;
   void SetString(const std::string& key, const std::string& text);
 
+  // False when the last load could not read its file (the table is then empty
+  // but for the built-in defaults).
+  bool WasRead() const { return read; }
   // Set by a load whose table lacks "END_OF_STRINGS"; never cleared.
   bool IsCorrupted() const { return corrupted; }
   // The last entry read before the fault, as name=text.
@@ -34,5 +37,6 @@ class TextTable {
   std::map<std::string, std::string> entries;
   std::shared_ptr<luxStringTable> stringTable;
   bool corrupted = false;
+  bool read = true;
   std::string lastValid;
 };

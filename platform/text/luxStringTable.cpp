@@ -21,7 +21,10 @@ void TrimTrailingBlanks(std::string& s) {
 
 luxStringTable::luxStringTable(const std::string& fileName) {
   std::string data;
-  if (!lux::res::LoadFile(fileName, data)) return;
+  if (!lux::res::LoadFile(fileName, data)) {
+    mRead = false;
+    return;
+  }
   Parse(fileName, data);
 }
 

@@ -33,12 +33,15 @@ class luxStringTable {
   // Entries in the order they were added (the last one is the newest).
   const std::vector<NamedString>& Entries() const { return mEntries; }
   size_t Size() const { return mEntries.size(); }
+  // False when the file given to the constructor could not be read.
+  bool WasRead() const { return mRead; }
 
  private:
   void Parse(const std::string& name, const std::string& data);
 
   std::vector<NamedString> mEntries;
   std::unordered_map<std::string, size_t> mIndex;  // name -> newest entry
+  bool mRead = true;
 };
 
 // Rows of cells from a file of separated values.

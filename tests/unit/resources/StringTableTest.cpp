@@ -161,10 +161,16 @@ TEST_F(TextTableTest, CorruptionMarksTheLastValidEntry) {
 }
 
 TEST_F(TextTableTest, UnreadableFileHoldsOnlyTheDefaults) {
+  EXPECT_TRUE(table.WasRead());
   table.Load(dir.path.string() + "/missing.txt");
+  EXPECT_FALSE(table.WasRead());  // the script's SetStringTable names the file in a row
   EXPECT_TRUE(table.IsCorrupted());
   EXPECT_EQ("", table.LastValid());
   EXPECT_EQ("Warning!", table.GetString("WARNING"));
+  table.Load(dir.path.string() + "/missing.csv");
+  EXPECT_FALSE(table.WasRead());
+  table.Load(dir.Write("strings.txt", "[LUXSTRINGTABLE]\nEND_OF_STRINGS = \"\"\n"));
+  EXPECT_TRUE(table.WasRead());
 }
 
 TEST_F(TextTableTest, CsvFormInAnyCase) {

@@ -1,6 +1,9 @@
 -- The Lighthouse Keeper: the game's functions. The engine runs this file once the
 -- game manager (GM) exists, then calls InitResources and StartApplication.
 
+-- The text table, loaded first: a table cut short is reported once this file has run.
+SetStringTable("data/Text/strings.txt")
+
 FONT = "data/Font/pixel.fnt"
 LEVEL_NAME = "Lighthouse"
 PLAYER_NAME = "Keeper"
@@ -32,7 +35,6 @@ function MarkDone(name)
 end
 
 function InitResources()
-  SetStringTable("data/Text/strings.txt")
   LoadSound("click", "data/Sounds/click.wav")
   LoadSound("chime", "data/Sounds/chime.wav")
 end

@@ -77,3 +77,9 @@ function Mistake_MissingCallback()
   LighthouseLevel.OnDefaultObjectReachPanel = nil
   Log("mistake: OnDefaultObjectReachPanel removed")
 end
+
+-- A misspelled text table file (the game's is data/Text/strings.txt).
+function Mistake_TableFile()
+  SetStringTable("data/Text/strngs.txt")
+  Log("mistake: table file, TITLE shows '" .. GetString("TITLE") .. "'")
+end
