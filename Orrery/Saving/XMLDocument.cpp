@@ -6,8 +6,10 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,10 @@ void AppendReference(std::string& out, unsigned char c) {
 }
 
 void AppendEscaped(std::string& out, const std::string& value, bool attribute, XMLDocument::Escaping escaping) {
+  if (escaping == XMLDocument::Escaping::None) {
+    out += value;
+    return;
+  }
   const bool full = escaping == XMLDocument::Escaping::Full;
   const size_t n = value.size();
   for (size_t i = 0; i < n; ++i) {
@@ -257,46 +264,84 @@ bool XMLDocument::Fail(int id, std::string why) {
   return false;
 }
 
-bool XMLDocument::LoadFile(const std::string& diskPath) {
-  errorText.clear();
+namespace {
+
+// Only a file that does not exist is missing; every other failure to open it
+// (no permission, a loop of links, an input/output error) is a file that is
+// there and cannot be read.
+bool DoesNotExist(int error) { return error == ENOENT || error == ENOTDIR; }
+
+}  // namespace
+
+XMLDocument::SFileStamp XMLDocument::StampOf(const std::string& diskPath) {
+  struct stat info {};
+  SFileStamp stamp;
+  if (::stat(diskPath.c_str(), &info) != 0) return stamp;
+  stamp.device = static_cast<uint64_t>(info.st_dev);
+  stamp.inode = static_cast<uint64_t>(info.st_ino);
+  stamp.size = static_cast<int64_t>(info.st_size);
+  stamp.modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  stamp.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+  return stamp;
+}
+
+int XMLDocument::ReadFileBytes(const std::string& diskPath, std::string& bytes, std::string& why, SFileStamp* stamp) {
+  bytes.clear();
+  why.clear();
   // Not blocking: a pipe in a file's place must not hang the game.
   const int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0)
-    return Fail(TiXmlBase::TIXML_ERROR_OPENING_FILE, std::string("cannot be opened: ") + std::strerror(errno));
+  if (fd < 0) {
+    const int error = errno;
+    why = std::string(DoesNotExist(error) ? "does not exist: " : "cannot be opened: ") + std::strerror(error);
+    return DoesNotExist(error) ? TiXmlBase::TIXML_ERROR_OPENING_FILE : kErrorUnreadable;
+  }
   struct stat info {};
-  std::string text;
   int id = 0;
-  std::string why;
   if (::fstat(fd, &info) != 0) {
-    id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
-    why = std::string("cannot be read: ") + std::strerror(errno);
+    id = kErrorUnreadable;
+    why = std::string("cannot be examined: ") + std::strerror(errno);
   } else if (!S_ISREG(info.st_mode)) {
     id = kErrorNotAFile;
     why = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
   } else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
     id = kErrorTooLarge;
   } else {
+    if (stamp) {
+      stamp->device = static_cast<uint64_t>(info.st_dev);
+      stamp->inode = static_cast<uint64_t>(info.st_ino);
+      stamp->size = static_cast<int64_t>(info.st_size);
+      stamp->modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+      stamp->modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+    }
     // The file may still grow while it is read: never more than the cap.
-    text.resize(static_cast<size_t>(info.st_size) + 1);
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t have = 0;
     for (;;) {
-      if (have == text.size()) text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
+      if (have == bytes.size()) bytes.resize(std::min(bytes.size() * 2, kMaxFileBytes + 1));
       if (have > kMaxFileBytes) break;
-      const ssize_t n = ::read(fd, &text[have], text.size() - have);
+      const ssize_t n = ::read(fd, &bytes[have], bytes.size() - have);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        id = TiXmlBase::TIXML_ERROR_OPENING_FILE;
+        id = kErrorUnreadable;
         why = std::string("cannot be read: ") + std::strerror(errno);
         break;
       }
       if (n == 0) break;
       have += static_cast<size_t>(n);
     }
-    if (have > kMaxFileBytes) id = kErrorTooLarge;
-    text.resize(have);
+    if (have > kMaxFileBytes && id == 0) id = kErrorTooLarge;
+    bytes.resize(have);
   }
   ::close(fd);
   if (id == kErrorTooLarge) why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+  if (id != 0) bytes.clear();
+  return id;
+}
+
+bool XMLDocument::LoadFile(const std::string& diskPath) {
+  errorText.clear();
+  std::string text, why;
+  const int id = ReadFileBytes(diskPath, text, why);
   if (id != 0) return Fail(id, why);
   return Parse(text);
 }
@@ -382,7 +427,11 @@ std::string XMLDocument::GetFileBytes() const {
 }
 
 bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool syncFolder) const {
-  const std::string bytes = GetFileBytes();
+  return WriteDocumentBytes(diskPath, GetFileBytes(), error, syncFolder);
+}
+
+bool XMLDocument::WriteDocumentBytes(const std::string& diskPath, const std::string& bytes, std::string* error,
+                                     bool syncFolder) {
   std::string beyond;
   if (bytes.size() > kMaxFileBytes) {
     beyond = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
@@ -406,6 +455,65 @@ void XMLDocument::SyncFolder(const std::string& folder) {
   }
 }
 
+namespace {
+
+constexpr char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporaryLetters = 6;
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Six letters or digits that no other temporary name of this process has had
+// and that another process is unlikely to choose: a counter mixed with the
+// process id, the time and the kernel's randomness.
+std::string FreshLetters() {
+  static std::atomic<uint64_t> counter{0};
+  static const uint64_t seed = [] {
+    uint64_t r = 0;
+    if (::getrandom(&r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r))
+      r = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return r ^ (static_cast<uint64_t>(::getpid()) << 32);
+  }();
+  uint64_t x = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 29;
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string letters;
+  for (size_t i = 0; i < kTemporaryLetters; ++i, x /= 62) letters += kLetters[x % 62];
+  return letters;
+}
+
+}  // namespace
+
+bool XMLDocument::IsTemporaryFileName(const std::string& fileName) {
+  // Earlier versions wrote "<file>.tmp" beside the file, for XML files only.
+  const std::string earlier = ".xml.tmp";
+  if (fileName.size() > earlier.size() &&
+      fileName.compare(fileName.size() - earlier.size(), earlier.size(), earlier) == 0)
+    return true;
+  const size_t markLength = sizeof kTemporaryMark - 1;
+  if (fileName.size() <= markLength + kTemporaryLetters) return false;
+  const size_t mark = fileName.size() - kTemporaryLetters - markLength;
+  if (fileName.compare(mark, markLength, kTemporaryMark) != 0) return false;
+  for (size_t i = mark + markLength; i < fileName.size(); ++i)
+    if (!IsLetterOrDigit(fileName[i])) return false;
+  return true;
+}
+
+int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    // symlink_status: a link is not ours, whatever its name, and is never followed.
+    std::error_code typeError;
+    if (!std::filesystem::is_regular_file(it->symlink_status(typeError)) || typeError) continue;
+    if (!IsTemporaryFileName(it->path().filename().string())) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error,
                                       bool syncFolder) {
   auto fail = [&](std::string why) {
@@ -418,8 +526,16 @@ bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::st
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::filesystem::create_directories(folder, ec);
 
-  const std::string temp = diskPath + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A fresh name, created exclusively: whatever stands at a name already (a
+  // planted link, a folder, a stale file) is never followed, reused or
+  // truncated; another name is tried.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = diskPath + kTemporaryMark + FreshLetters();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return fail(Reason("cannot create", temp));
   bool ok = WriteAll(fd, bytes);
   std::string why = ok ? std::string() : Reason("cannot write", temp);
@@ -436,7 +552,7 @@ bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::st
     why = Reason("cannot rename over", diskPath);
   }
   if (!ok) {
-    std::remove(temp.c_str());
+    ::unlink(temp.c_str());
     return fail(why);
   }
   // The rename itself reaches the disk only with the folder's entry.

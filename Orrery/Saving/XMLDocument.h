@@ -4,6 +4,8 @@
 // the byte because the players' state checksums are computed over it.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,10 @@ class XMLDocument {
   // - MarkupOnly: only & < > (and " in attributes), the form of files saved
   //   before control characters were escaped; their checksums were computed
   //   over it.
-  enum class Escaping { Full, MarkupOnly };
+  // - None: nothing escaped, every byte written as it is: the plain form that
+  //   the game's stored saves hold (see LoadUnescaped), whose checksums are
+  //   computed over it. Not well-formed XML when a value holds & < or ".
+  enum class Escaping { Full, MarkupOnly, None };
 
   class XMLAttribute {
    public:
@@ -94,6 +99,32 @@ class XMLDocument {
   static constexpr int kErrorNotAFile = 100;  // a folder, a device, a pipe
   static constexpr int kErrorTooLarge = 101;  // beyond the byte, node or attribute bounds
   static constexpr int kErrorTooDeep = 102;   // elements nested deeper than kMaxDepth
+  // The file exists (or may) but cannot be opened, examined or read: no
+  // permission, a loop of links, an input/output error. Not the same as a
+  // missing file (TinyXML's id 2), which only a file that does not exist gives.
+  static constexpr int kErrorUnreadable = 103;
+  // Bytes that are not in the plain (unescaped) form LoadUnescaped reads.
+  static constexpr int kErrorNotPlainForm = 104;
+
+  // What identifies a file's content on disk for a later look: the file and
+  // its size and modification time. Equal stamps: nobody wrote the file since.
+  struct SFileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const SFileStamp& o) const {
+      return device == o.device && inode == o.inode && size == o.size && modifiedSeconds == o.modifiedSeconds &&
+             modifiedNanoseconds == o.modifiedNanoseconds;
+    }
+    bool operator!=(const SFileStamp& o) const { return !(*this == o); }
+  };
+  // The stamp of the file at the path (links followed); size -1 when there is none.
+  static SFileStamp StampOf(const std::string& diskPath);
+
+  // For the plain-form reader: the attributes an element of a given name
+  // carries, in order. A value of such an element ends only where the next of
+  // these attributes, or the tag's end, follows its closing quote, so a
+  // quote inside a value does not end it.
+  using AttributeOrder = std::map<std::string, std::vector<std::string>>;
 
   explicit XMLDocument(const std::string& rootName);
   virtual ~XMLDocument();
@@ -116,6 +147,23 @@ class XMLDocument {
   // Parses a document held in memory, with the same rules as LoadFile: line
   // ends normalised, the text ends at a zero byte, the same bounds.
   bool LoadFromMemory(const char* data, size_t size);
+  // Reads a file's bytes as LoadFile does (only a regular file within the size
+  // bound). Returns 0, 2 when the file does not exist, kErrorUnreadable when it
+  // cannot be opened or read, kErrorNotAFile or kErrorTooLarge; `why` says
+  // what went wrong and `stamp` (when given) receives the file's stamp.
+  static int ReadFileBytes(const std::string& diskPath, std::string& bytes, std::string& why,
+                           SFileStamp* stamp = nullptr);
+  // Reads a document written with nothing escaped (Escaping::None): every
+  // element on its own line, four blanks per level, CR LF or LF line ends,
+  // values and texts taken byte for byte (a lone carriage return stays one).
+  // Such a file is not well-formed XML when a value holds & < or ", so it is
+  // read by the writer's own layout: a value ends at the first quote that is
+  // followed by the next attribute (` name="`, from `order` where it names the
+  // element), by "/>" or ">" at the end of a line (a line feed, blanks and a
+  // tag follow), or by "/>" at the end of the file. Succeeds only when the
+  // tree built serialises (Escaping::None) back to exactly these bytes; the
+  // same bounds as for XML apply, and the time is linear in the size.
+  bool LoadUnescaped(const char* data, size_t size, const AttributeOrder* order = nullptr);
   // The element nesting depth LoadFromMemory finds in these bytes, learnt
   // before parsing (up to kMaxDepth + 1; for tests).
   static size_t MeasureNesting(const char* data, size_t size);
@@ -135,10 +183,25 @@ class XMLDocument {
   // The bytes SaveFile writes: the root's serialisation, CR LF line ends.
   std::string GetFileBytes() const;
 
-  // Writes bytes to a file the way Save does: temporary file, sync, rename,
-  // sync of the folder (unless syncFolder is false); missing folders are created.
+  // Writes a document's bytes (GetFileBytes) the way SaveFile does: refused
+  // when the reader would refuse them, else written atomically.
+  static bool WriteDocumentBytes(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
+                                 bool syncFolder = true);
+  // Writes bytes to a file the way Save does: a temporary file of a fresh
+  // name in the same folder ("<file>.tmp-" and six letters or digits), made
+  // exclusively so that nothing already there (a link, a folder, a stale
+  // file) is followed, reused or overwritten; written, synced, renamed over
+  // the file, and the folder synced (unless syncFolder is false). Missing
+  // folders are created. On failure the temporary file is removed.
   static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
                                   bool syncFolder = true);
+  // True for a name WriteFileAtomically gives its temporary files (and the
+  // "<file>.xml.tmp" of earlier versions).
+  static bool IsTemporaryFileName(const std::string& fileName);
+  // Removes the regular files of the folder (not links, not folders, nothing
+  // in sub-folders) whose names are temporary file names: what a save that
+  // was killed left behind. Returns how many were removed.
+  static int RemoveStaleTemporaryFiles(const std::string& folder);
   // Makes the renames in a folder durable.
   static void SyncFolder(const std::string& folder);
 

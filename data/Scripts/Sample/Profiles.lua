@@ -73,6 +73,11 @@ function StartApplication()
       SampleProfiles.Create("Player")
     end
   end
+  -- A refused name leaves no player: the game goes on without one.
+  if GM:GetCurrPlayer() == nil then
+    Log("profiles: no player to play as")
+    return
+  end
   local state = GM:GetCurrPlayer().gameState
   local starts = 1
   if state:HasState("Starts", "Sample") then starts = tonumber(state:GetState("Starts", "Sample"):Get(0)) + 1 end

@@ -4,6 +4,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/files/TextConvert.h"
+#include "src/Base/Saving/SaveFiles.h"
 
 namespace Orrery {
 
@@ -75,15 +76,27 @@ void CGameState::Clear(const std::string& tag) {
 }
 
 bool CGameState::Load(const std::string& path) {
-  XMLDocument doc("");
-  if (!doc.Load(path)) {
-    // A missing or unparsable file is the script's to handle; a file the reader
-    // refuses outright (a folder, too large, nested too deep) is worth a row.
-    const int error = doc.GetErrorId();
-    if (error == XMLDocument::kErrorNotAFile || error == XMLDocument::kErrorTooLarge ||
-        error == XMLDocument::kErrorTooDeep)
-      CGameLog::Instance().Warning("Game state not loaded from " + LogSafeText(path) + ": " + doc.GetErrorText());
+  const std::string diskPath = XMLDocument::ResolvePath(path);
+  std::string bytes, why;
+  const int error = XMLDocument::ReadFileBytes(diskPath, bytes, why);
+  if (error != 0) {
+    // A missing file is the script's to handle; one that is there but cannot
+    // be read, or that the reader refuses outright (a folder, too large), is
+    // worth a row.
+    if (error != 2) CGameLog::Instance().Warning("Game state not loaded from " + LogSafeText(path) + ": " + why);
     return false;
+  }
+  XMLDocument doc("");
+  if (!doc.LoadFromMemory(bytes.data(), bytes.size())) {
+    // A file written with nothing escaped (a quote inside a value) is not XML:
+    // read in that plain form.
+    XMLDocument plain("");
+    if (!plain.LoadUnescaped(bytes.data(), bytes.size(), &SaveFiles::SaveFileAttributes())) {
+      if (doc.GetErrorId() == XMLDocument::kErrorTooDeep || doc.GetErrorId() == XMLDocument::kErrorTooLarge)
+        CGameLog::Instance().Warning("Game state not loaded from " + LogSafeText(path) + ": " + doc.GetErrorText());
+      return false;
+    }
+    doc = plain;
   }
   ReadFromRoot(*doc.GetRootPtr());
   return true;

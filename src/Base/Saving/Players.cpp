@@ -1,8 +1,12 @@
 #include "src/Base/Saving/Players.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/files/TextConvert.h"
@@ -63,6 +67,12 @@ std::string Lower(const std::string& s) {
   return out;
 }
 
+std::string FileIdentity(const XMLDocument::SFileStamp& stamp) {
+  return std::to_string(stamp.device) + ":" + std::to_string(stamp.inode);
+}
+
+const char* const kStateSuffix = "_state.xml";
+
 }  // namespace
 
 void SPlayerPreferences::Write(Element& root) const {
@@ -116,7 +126,70 @@ std::string CPlayerProfiles::GetDataFolder() const {
 }
 
 std::string CPlayerProfiles::StateFilePath(const std::string& name) const {
-  return (fs::path(GetDataFolder()) / (SaveFiles::PlayerFileStem(name) + "_state.xml")).string();
+  return (fs::path(GetDataFolder()) / (SaveFiles::PlayerFileStem(name) + kStateSuffix)).string();
+}
+
+std::vector<std::string> CPlayerProfiles::GetHeldPlayerNames() const {
+  std::vector<std::string> names;
+  for (const SHeldPlayer& h : mHeld) names.push_back(h.name);
+  return names;
+}
+
+void CPlayerProfiles::SFileOwners::Add(const std::string& path, const XMLDocument::SFileStamp& stamp,
+                                       const std::string& name) {
+  auto add = [&](std::unordered_map<std::string, SOwner>& map, const std::string& key) {
+    auto [at, fresh] = map.emplace(key, SOwner{name});
+    if (!fresh && at->second.name != name) at->second.several = true;
+  };
+  add(byPath, path);
+  add(byLowerPath, Lower(path));
+  if (stamp.size >= 0) add(byFile, FileIdentity(stamp));
+}
+
+CPlayerProfiles::SFileOwners CPlayerProfiles::FileOwners() const {
+  SFileOwners owners;
+  for (const SPlayer* p : mPlayers) {
+    auto record = mFiles.find(p);
+    const bool known = record != mFiles.end();
+    owners.Add(p->gameState.GetPath(), known ? record->second.stamp : XMLDocument::SFileStamp(), p->name);
+    if (known && !record->second.earlierPath.empty())
+      owners.Add(record->second.earlierPath, record->second.earlierStamp, p->name);
+  }
+  for (const SHeldPlayer& h : mHeld) owners.Add(h.path, XMLDocument::StampOf(h.path), h.name);
+  return owners;
+}
+
+const std::string* CPlayerProfiles::OwnerOfFile(const SFileOwners& owners, const std::string& path,
+                                                const std::string& name) const {
+  for (const SHeldPlayer& h : mHeld)
+    if (h.name == name) return &h.name;
+  auto other = [&](const std::unordered_map<std::string, SFileOwners::SOwner>& map,
+                   const std::string& key) -> const std::string* {
+    auto at = map.find(key);
+    return at != map.end() && (at->second.several || at->second.name != name) ? &at->second.name : nullptr;
+  };
+  if (const std::string* owner = other(owners.byPath, path)) return owner;
+  const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path);
+  if (stamp.size >= 0)
+    if (const std::string* owner = other(owners.byFile, FileIdentity(stamp))) return owner;
+  // Names that differ only in case are one file where the folder ignores case
+  // (asked only then: it makes a probe file).
+  if (const std::string* owner = other(owners.byLowerPath, Lower(path)))
+    if (SaveFiles::FolderIgnoresCase(GetDataFolder())) return owner;
+  return nullptr;
+}
+
+void CPlayerProfiles::RemoveUnlessUsed(const SFileOwners& owners, const std::string& path, const std::string& name) {
+  if (!mRefusedReason.empty() || OwnerOfFile(owners, path, name)) return;
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+std::vector<std::string> CPlayerProfiles::ListedNames() const {
+  std::vector<std::string> names;
+  for (const SPlayer* p : mPlayers) names.push_back(p->name);
+  for (const SHeldPlayer& h : mHeld) names.insert(names.begin() + std::min(h.position, names.size()), h.name);
+  return names;
 }
 
 SPlayer* CPlayerProfiles::GetPlayer(const std::string& name) const {
@@ -156,8 +229,18 @@ bool CPlayerProfiles::SelectPlayerByName(const std::string& name, bool silent) {
 bool CPlayerProfiles::AddPlayer(const std::string& name) {
   if (FindExact(name)) return false;
   const std::string path = StateFilePath(name);
-  std::error_code ec;
-  fs::remove(path, ec);  // a stale file of an earlier profile of that name is not inherited
+  const SFileOwners owners = FileOwners();
+  if (const std::string* owner = OwnerOfFile(owners, path, name)) {
+    CGameLog::Instance().Warning("Player \"" + name + "\" not added: its state file " + path + " is that of player \"" +
+                                 *owner + "\"");
+    return false;
+  }
+  // A stale file of an earlier profile of that name is not inherited, nor one
+  // of the names earlier versions gave.
+  RemoveUnlessUsed(owners, path, name);
+  const std::string earlier =
+      (fs::path(GetDataFolder()) / (SaveFiles::EarlierPlayerFileStem(name) + kStateSuffix)).string();
+  if (earlier != path) RemoveUnlessUsed(owners, earlier, name);
   auto player = std::make_unique<SPlayer>(name, path);
   player->preferences.fullScreen = IsFullScreenNow();
   player->preferences.musicVolume = GetMusicVolume();
@@ -165,6 +248,7 @@ bool CPlayerProfiles::AddPlayer(const std::string& name) {
   player->preferences.voiceVolume = GetVoiceVolume();
   player->preferences.customCursor = GetShowCustomCursor();
   mPlayers.push_back(player.get());
+  mFiles[player.get()] = SFileRecord();
   mAllPlayers.push_back(std::move(player));
   return true;
 }
@@ -173,8 +257,14 @@ bool CPlayerProfiles::DeletePlayer(const std::string& name) {
   SPlayer* p = FindExact(name);
   if (!p) return false;
   mPlayers.erase(std::find(mPlayers.begin(), mPlayers.end(), p));
-  std::error_code ec;
-  fs::remove(p->gameState.GetPath(), ec);
+  const std::string earlier = mFiles[p].earlierPath;
+  mFiles.erase(p);
+  // A player of the same name listed twice shares the file: it stays.
+  if (!FindExact(name)) {
+    const SFileOwners owners = FileOwners();
+    RemoveUnlessUsed(owners, p->gameState.GetPath(), name);
+    if (!earlier.empty()) RemoveUnlessUsed(owners, earlier, name);
+  }
   if (mCurrent && mCurrent->name == name)
     SelectPlayerByName(mPlayers.empty() ? std::string() : mPlayers.front()->name, false);
   return true;
@@ -212,6 +302,9 @@ void CPlayerProfiles::SetShowCustomCursor(bool on) {
 
 // Loading. Outcomes (the last load result in quotes):
 // - no players file: no players, default settings, "";
+// - a players file that exists but cannot be opened or read (no permission, a
+//   loop of links, an input/output error): no players, default settings, the
+//   file kept and nothing saved in this run, "profiles list unreadable";
 // - the players file does not parse or fails its checksum (or is refused: a
 //   folder or pipe in its place, too large, nested too deep): every file of the
 //   data folder (and a folder or pipe in the players file's place) is moved
@@ -222,59 +315,53 @@ void CPlayerProfiles::SetShowCustomCursor(bool on) {
 // - a player's state file missing, unparsable, refused or failing its checksum:
 //   that player is dropped (its file moved aside), the others load, a dropped
 //   current player is not selected, "profile corrupted:<name>" of the last such
-//   player.
-// Each damaged file gets an Error row naming it and saying what is wrong.
+//   player;
+// - a player's state file that exists but cannot be read: that player is held
+//   (not in the list, its name kept in the players file, its file kept and not
+//   written in this run), "profile unreadable:<name>".
+// Each of these files gets an Error row naming it and saying what is wrong.
+// Temporary files that an interrupted save left in the data folder are removed.
 bool CPlayerProfiles::LoadProfiles() {
   mLastLoadResult.clear();
-  XMLDocument users("");
-  users.LoadFile(mPlayersFile);
-  if (users.GetErrorId() != 2) {
-    if (SaveFiles::IsChecksumCorrupted(users, "Profiles")) {
+  mRefusedReason.clear();
+  mHeld.clear();
+  mHeldCurrent.clear();
+  mPlayersFileRecord = SFileRecord();
+  if (const int stale = XMLDocument::RemoveStaleTemporaryFiles(GetDataFolder()))
+    CGameLog::Instance().Info("Removed " + std::to_string(stale) +
+                              " temporary file(s) that an interrupted save left in " + GetDataFolder());
+  const SaveFiles::SCheckedFile users = SaveFiles::ReadCheckedFile(mPlayersFile, "Profiles");
+  switch (users.state) {
+    case SaveFiles::EFileState::Absent: break;
+    case SaveFiles::EFileState::Unreadable:
+      mLastLoadResult = "profiles list unreadable";
+      mRefusedReason = "the players file " + mPlayersFile + " " + users.why;
+      CGameLog::Instance().Error("The players file " + mPlayersFile + " " + users.why +
+                                 "; it is kept as it is, and nothing is saved in this run");
+      break;
+    case SaveFiles::EFileState::Damaged: {
       mLastLoadResult = "profiles list corrupted";
       std::vector<std::string> files = SaveFiles::FilesIn(GetDataFolder());
       // A folder or pipe in the file's place goes too, so that the next save can write the file.
-      if (users.GetErrorId() == XMLDocument::kErrorNotAFile) files.push_back(mPlayersFile);
+      std::error_code ec;
+      if (fs::exists(mPlayersFile, ec) && !fs::is_regular_file(mPlayersFile, ec)) files.push_back(mPlayersFile);
       const std::string aside = SaveFiles::MoveAside(GetDataFolder(), files);
-      CGameLog::Instance().Error("The players file " + mPlayersFile + " is damaged (" + SaveFiles::DamageReason(users) +
+      CGameLog::Instance().Error("The players file " + mPlayersFile + " is damaged (" + users.why +
                                  "); its folder's files were moved to " +
                                  (aside.empty() ? std::string("(nothing moved)") : aside));
-    } else {
+      break;
+    }
+    case SaveFiles::EFileState::Valid: {
+      mPlayersFileRecord.bytes = users.bytes;
+      mPlayersFileRecord.stamp = users.stamp;
       std::shared_ptr<Element> profiles;
-      for (const auto& c : users.GetRootPtr()->children)
+      for (const auto& c : users.root->children)
         if (c->GetName() == "Profiles") profiles = c;
-      if (!profiles) {
+      if (!profiles)
         mLastLoadResult = "profiles list corrupted";
-      } else {
-        mPlayers.clear();
-        mCurrent = nullptr;
-        std::string wanted = profiles->GetAttributeString("CurrentPlayer");
-        std::vector<std::string> corrupted;
-        for (const auto& entry : profiles->children) {
-          if (entry->GetName() != "Player" || !entry->HasAttribute("Name")) continue;
-          const std::string name = entry->GetAttributeString("Name");
-          const std::string path = StateFilePath(name);
-          XMLDocument state("");
-          state.LoadFile(path);
-          const bool missing = state.GetErrorId() == 2;
-          if (missing || SaveFiles::IsChecksumCorrupted(state, "Data")) {
-            if (name == wanted) wanted.clear();
-            mLastLoadResult = "profile corrupted:" + name;
-            if (!missing) corrupted.push_back(path);
-            CGameLog::Instance().Error("The state file of player \"" + LogSafeText(name) + "\" " +
-                                       (missing ? "is missing or unreadable (" : "is damaged (") +
-                                       SaveFiles::DamageReason(state) + "): " + path);
-            continue;
-          }
-          auto player = std::make_unique<SPlayer>(name, path, state.GetRootPtr().get());
-          mPlayers.push_back(player.get());
-          mAllPlayers.push_back(std::move(player));
-        }
-        if (!corrupted.empty()) {
-          const std::string aside = SaveFiles::MoveAside(GetDataFolder(), corrupted);
-          if (!aside.empty()) CGameLog::Instance().Error("Corrupted state files were moved to " + aside);
-        }
-        if (!wanted.empty()) SelectPlayerByName(wanted, true);
-      }
+      else
+        LoadListedPlayers(*profiles);
+      break;
     }
   }
   if (!mCurrent) {
@@ -285,6 +372,122 @@ bool CPlayerProfiles::LoadProfiles() {
     ApplyWidescreen(false);
   }
   return true;
+}
+
+void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
+  mPlayers.clear();
+  mFiles.clear();
+  mCurrent = nullptr;
+  std::string wanted = profiles.GetAttributeString("CurrentPlayer");
+  std::vector<std::string> names;
+  for (const auto& entry : profiles.children)
+    if (entry->GetName() == "Player" && entry->HasAttribute("Name")) names.push_back(entry->GetAttributeString("Name"));
+
+  // Each name's file: its own; when that does not exist, the file the name
+  // unchanged would give (when it differs), then the one earlier versions
+  // gave, unless either is a listed player's own file.
+  struct SFound {
+    std::string path;  // where the player is saved
+    std::string from;  // the file read
+    SaveFiles::SCheckedFile file;
+    std::string identity;  // the file read, as the file system knows it
+    std::string leftOver;  // an earlier naming's file beside the player's own (a save killed in between)
+  };
+  std::vector<std::string> own;
+  for (const std::string& name : names) own.push_back(StateFilePath(name));
+  const std::unordered_set<std::string> owned(own.begin(), own.end());
+  const fs::path folder(GetDataFolder());
+  std::vector<SFound> found;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    SFound f;
+    f.path = own[i];
+    std::vector<std::string> places = {own[i]};
+    auto another = [&](const std::string& place) {
+      if (std::find(places.begin(), places.end(), place) == places.end() && !owned.count(place))
+        places.push_back(place);
+    };
+    if (name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
+        name.size() + std::strlen(kStateSuffix) <= 255)
+      another((folder / (name + kStateSuffix)).string());
+    another((folder / (SaveFiles::EarlierPlayerFileStem(name) + kStateSuffix)).string());
+    for (const std::string& place : places) {
+      if (f.file.state != SaveFiles::EFileState::Absent) {
+        // The player's own file was read: one of an earlier naming beside it
+        // is what a save killed before removing it left.
+        struct stat info {};
+        if (place != own[i] && ::lstat(place.c_str(), &info) == 0 && S_ISREG(info.st_mode)) f.leftOver = place;
+        if (!f.leftOver.empty()) break;
+        continue;
+      }
+      f.from = place;
+      f.file = SaveFiles::ReadCheckedFile(place, "Data");
+      if (f.file.state != SaveFiles::EFileState::Absent && place != own[i]) break;
+    }
+    if (f.file.state == SaveFiles::EFileState::Absent) f.from = own[i];
+    f.identity = f.file.stamp.size >= 0 ? FileIdentity(f.file.stamp) : f.from;
+    found.push_back(std::move(f));
+  }
+  // A file that several names lead to (a file system that ignores case, the
+  // cut names of earlier versions) holds what the last of them saved: it is
+  // that player's. The same name listed twice shares it.
+  std::unordered_map<std::string, size_t> lastUser;
+  for (size_t i = 0; i < found.size(); ++i)
+    if (found[i].file.state != SaveFiles::EFileState::Absent) lastUser[found[i].identity] = i;
+
+  std::vector<std::string> corrupted;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    SFound& f = found[i];
+    const std::string shownName = "\"" + LogSafeText(name) + "\"";
+    auto drop = [&](const std::string& why) {
+      if (name == wanted) wanted.clear();
+      mLastLoadResult = "profile corrupted:" + name;
+      CGameLog::Instance().Error("The state file of player " + shownName + " " + why + ": " + f.from);
+    };
+    if (f.file.state == SaveFiles::EFileState::Absent) {
+      drop("is missing");
+      continue;
+    }
+    const std::string& owner = names[lastUser[f.identity]];
+    if (owner != name) {
+      drop("is also that of player \"" + LogSafeText(owner) + "\", who saved it last");
+      continue;
+    }
+    if (f.file.state == SaveFiles::EFileState::Unreadable) {
+      if (name == wanted) {
+        mHeldCurrent = name;
+        wanted.clear();
+      }
+      mLastLoadResult = "profile unreadable:" + name;
+      mHeld.push_back({name, f.from, mPlayers.size() + mHeld.size()});
+      CGameLog::Instance().Error("The state file of player " + shownName + " " + f.file.why + ": " + f.from +
+                                 "; it is kept, and the player is left out of this run");
+      continue;
+    }
+    if (f.file.state == SaveFiles::EFileState::Damaged) {
+      drop("is damaged (" + f.file.why + ")");
+      corrupted.push_back(f.from);
+      continue;
+    }
+    auto player = std::make_unique<SPlayer>(name, f.path, f.file.root.get());
+    SFileRecord& record = mFiles[player.get()];
+    if (f.from == f.path) {
+      record.bytes = std::move(f.file.bytes);
+      record.stamp = f.file.stamp;
+      record.earlierPath = f.leftOver;
+    } else {
+      record.earlierPath = f.from;  // saved anew under its own name, then removed
+    }
+    if (!record.earlierPath.empty()) record.earlierStamp = XMLDocument::StampOf(record.earlierPath);
+    mPlayers.push_back(player.get());
+    mAllPlayers.push_back(std::move(player));
+  }
+  if (!corrupted.empty()) {
+    const std::string aside = SaveFiles::MoveAside(GetDataFolder(), corrupted);
+    if (!aside.empty()) CGameLog::Instance().Error("Corrupted state files were moved to " + aside);
+  }
+  if (!wanted.empty()) SelectPlayerByName(wanted, true);
 }
 
 void CPlayerProfiles::WriteStateDocument(const SPlayer& player, XMLDocument& doc) {
@@ -313,31 +516,61 @@ void CPlayerProfiles::WritePlayersDocument(const std::vector<std::string>& names
 }
 
 bool CPlayerProfiles::SavePlayers() {
-  bool ok = true;
-  std::vector<std::string> names;
+  if (!mRefusedReason.empty()) {
+    CGameLog::Instance().Error("Nothing is saved in this run: " + mRefusedReason +
+                               " at start, and it is kept as it is until the game starts again");
+    return false;
+  }
+  bool ok = true, wrote = false;
   for (SPlayer* p : mPlayers) {
-    names.push_back(p->name);
     XMLDocument state("GameState");
     WriteStateDocument(*p, state);
+    std::string bytes = state.GetFileBytes();
+    const std::string& path = p->gameState.GetPath();
+    SFileRecord& record = mFiles[p];
+    // Unchanged since this run read or wrote it, and nobody wrote it since.
+    if (!record.bytes.empty() && record.bytes == bytes && XMLDocument::StampOf(path) == record.stamp) continue;
     std::string error;
-    if (!state.SaveFile(p->gameState.GetPath(), &error, false)) {
+    if (!XMLDocument::WriteDocumentBytes(path, bytes, &error, false)) {
       CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + error);
       ok = false;
+      continue;
     }
+    record.bytes = std::move(bytes);
+    record.stamp = XMLDocument::StampOf(path);
+    wrote = true;
   }
   // The state files' renames reach the disk before the players file can list them.
-  XMLDocument::SyncFolder(GetDataFolder());
+  if (wrote) XMLDocument::SyncFolder(GetDataFolder());
   if (!ok) {
     // The players file on disk still matches the state files it lists.
     CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);
     return false;
   }
   XMLDocument users("Players");
-  WritePlayersDocument(names, mCurrent ? &mCurrent->name : nullptr, users);
-  std::string error;
-  if (!users.SaveFile(mPlayersFile, &error)) {
-    CGameLog::Instance().Error("Cannot save the players file: " + error);
-    return false;
+  const std::string* current = mCurrent ? &mCurrent->name : (mHeldCurrent.empty() ? nullptr : &mHeldCurrent);
+  WritePlayersDocument(ListedNames(), current, users);
+  std::string bytes = users.GetFileBytes();
+  if (mPlayersFileRecord.bytes.empty() || mPlayersFileRecord.bytes != bytes ||
+      XMLDocument::StampOf(mPlayersFile) != mPlayersFileRecord.stamp) {
+    std::string error;
+    if (!XMLDocument::WriteDocumentBytes(mPlayersFile, bytes, &error)) {
+      CGameLog::Instance().Error("Cannot save the players file: " + error);
+      return false;
+    }
+    mPlayersFileRecord.bytes = std::move(bytes);
+    mPlayersFileRecord.stamp = XMLDocument::StampOf(mPlayersFile);
+  }
+  // Files of earlier namings whose players now have their own files on disk.
+  std::unique_ptr<SFileOwners> owners;
+  for (SPlayer* p : mPlayers) {
+    SFileRecord& record = mFiles[p];
+    if (record.earlierPath.empty()) continue;
+    if (!owners) owners = std::make_unique<SFileOwners>(FileOwners());
+    std::error_code ec;
+    if (!fs::equivalent(record.earlierPath, p->gameState.GetPath(), ec) || ec)
+      RemoveUnlessUsed(*owners, record.earlierPath, p->name);
+    record.earlierPath.clear();
   }
   return true;
 }

@@ -1,16 +1,22 @@
 #pragma once
 // Player profiles: a name, the player's game state and preferences. The profiles
 // live in the save folder's "data" folder: the players file "users.xml" (names
-// and the current player) and one state file per player ("<name>_state.xml":
-// states and preferences), each with a checksum of its main element.
+// and the current player) and one state file per player ("<name>_state.xml",
+// SaveFiles::PlayerFileStem: states and preferences), each with a checksum of
+// its main element.
 //
 // CPlayerProfiles keeps the list and the current player, reads and writes the
 // files, and applies the current player's settings to the running game through
 // the Apply... hooks (the game manager connects them to the audio manager, the
 // application and "app.ini").
+//
+// Files that exist but cannot be read (no permission, a loop of links, an
+// input/output error) are never taken for missing ones: they are kept, and
+// nothing is written over them in that run (see LoadProfiles).
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Orrery/Saving/XMLDocument.h"
@@ -57,7 +63,7 @@ class CPlayerProfiles {
   void SetPlayersFilePath(const std::string& diskPath);
   const std::string& GetPlayersFilePath() const { return mPlayersFile; }
   std::string GetDataFolder() const;
-  // The state file of a player of that name.
+  // The state file of a player of that name (SaveFiles::PlayerFileStem).
   std::string StateFilePath(const std::string& name) const;
 
   // Case-insensitive (ASCII) look-up; null when none.
@@ -67,11 +73,17 @@ class CPlayerProfiles {
   // name becomes current and its volumes, window mode and cursor are applied;
   // an unknown name changes nothing (Warning row). Always false.
   bool SelectPlayerByName(const std::string& name, bool silent);
-  // False when a player of exactly that name exists. Otherwise deletes any old
-  // state file of that name and appends a player with the present settings.
+  // False when a player of exactly that name exists, or when the name's state
+  // file is another listed player's (the same file, its name differing only in
+  // the case of ASCII letters, or a file the file system takes for the same;
+  // a Warning row says whose). Otherwise deletes any old state file of that
+  // name (a stale file of an earlier profile is not inherited; nothing is
+  // deleted while the players file could not be read) and appends a player
+  // with the present settings.
   bool AddPlayer(const std::string& name);
-  // Removes the first player of exactly that name and deletes its state file;
-  // the current player's removal selects the first remaining one.
+  // Removes the first player of exactly that name and deletes its state file
+  // (unless another listed player uses that file, or the players file could
+  // not be read); the current player's removal selects the first remaining one.
   bool DeletePlayer(const std::string& name);
   int GetProfilesCount() const { return static_cast<int>(mPlayers.size()); }
   std::vector<SPlayer*>& GetPlayers() { return mPlayers; }
@@ -79,9 +91,11 @@ class CPlayerProfiles {
   // Reads the players file and the state files (see the failure table in the
   // implementation); always true.
   bool LoadProfiles();
-  // Writes every state file, then the players file, each atomically. False (with
-  // an Error row) when any file could not be written; files already on disk stay
-  // whole.
+  // Writes every state file, then the players file, each atomically, each only
+  // when its bytes differ from what this run last read or wrote there (or the
+  // file changed on disk since). False (with an Error row) when any file could
+  // not be written, and when the players file could not be read at load (then
+  // nothing is written in this run); files already on disk stay whole.
   bool SavePlayers();
   // The documents SavePlayers writes: a player's state file (root "GameState":
   // "Data" with the states and preferences, then its "Checksum"), and the
@@ -89,6 +103,14 @@ class CPlayerProfiles {
   // player, when there is one, then its "Checksum").
   static void WriteStateDocument(const SPlayer& player, XMLDocument& doc);
   static void WritePlayersDocument(const std::vector<std::string>& names, const std::string* current, XMLDocument& doc);
+
+  // Listed players whose state file exists but could not be read at load: they
+  // are not in the player list, their names stay in the players file, their
+  // files are kept and never written in this run.
+  std::vector<std::string> GetHeldPlayerNames() const;
+  // Why nothing is saved in this run (the players file could not be read); empty
+  // when saving is allowed.
+  const std::string& GetSavingRefusedReason() const { return mRefusedReason; }
 
   const std::string& GetLastLoadResult() const { return mLastLoadResult; }
   void SetLastLoadResult(const std::string& text) { mLastLoadResult = text; }
@@ -118,7 +140,44 @@ class CPlayerProfiles {
   virtual void WriteSystemIni(const char* /*key*/, int /*value*/) {}
 
  private:
+  // What a player's state file held when this run last read or wrote it.
+  struct SFileRecord {
+    std::string bytes;
+    XMLDocument::SFileStamp stamp;
+    std::string earlierPath;  // the file of an earlier naming it was read from, removed once saved anew
+    XMLDocument::SFileStamp earlierStamp;
+  };
+  // A listed player whose state file cannot be read in this run.
+  struct SHeldPlayer {
+    std::string name;
+    std::string path;
+    size_t position = 0;  // in the players file's list
+  };
+
+  // Which listed or held players use which files: by path, by path in lower
+  // case and by the file system's identity of the file.
+  struct SFileOwners {
+    struct SOwner {
+      std::string name;
+      bool several = false;  // players of different names
+    };
+    std::unordered_map<std::string, SOwner> byPath, byLowerPath, byFile;
+    void Add(const std::string& path, const XMLDocument::SFileStamp& stamp, const std::string& name);
+  };
+
   SPlayer* FindExact(const std::string& name) const;
+  void LoadListedPlayers(const XMLDocument::XMLElement& profiles);
+  SFileOwners FileOwners() const;
+  // The name of a listed or held player (other than `name` itself) whose
+  // state file `path` is (the same path, the same file on disk, or the same
+  // path but for the case of ASCII letters where the folder ignores case), or
+  // of a held player named `name`; null when there is none.
+  const std::string* OwnerOfFile(const SFileOwners& owners, const std::string& path, const std::string& name) const;
+  // The names the players file lists: the players, with the held ones at their places.
+  std::vector<std::string> ListedNames() const;
+  // Deletes a file of the data folder unless another listed or held player
+  // uses it; nothing while the players file could not be read.
+  void RemoveUnlessUsed(const SFileOwners& owners, const std::string& path, const std::string& name);
 
   std::vector<SPlayer*> mPlayers;
   // Every player made in this run: records stay valid after DeletePlayer, since
@@ -127,6 +186,11 @@ class CPlayerProfiles {
   SPlayer* mCurrent = nullptr;
   std::string mPlayersFile;
   std::string mLastLoadResult;
+  std::unordered_map<const SPlayer*, SFileRecord> mFiles;
+  std::vector<SHeldPlayer> mHeld;
+  std::string mHeldCurrent;  // the players file's current player, when held
+  SFileRecord mPlayersFileRecord;
+  std::string mRefusedReason;
 };
 
 }  // namespace Orrery

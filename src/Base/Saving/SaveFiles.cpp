@@ -1,5 +1,9 @@
 #include "src/Base/Saving/SaveFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -19,12 +23,19 @@ uint32_t HashBytes(const std::string& bytes) {
   return h;
 }
 
-int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& element) {
+int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& element, XMLDocument::Escaping form) {
   if (!element) return -1;
-  return static_cast<int32_t>(HashBytes(element->GetString("")));
+  return static_cast<int32_t>(HashBytes(element->GetString("", form)));
 }
 
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName) {
+  // Files saved before control characters were escaped carry the checksum of
+  // that form: they still load.
+  return IsChecksumCorrupted(doc, elementName, {XMLDocument::Escaping::Full, XMLDocument::Escaping::MarkupOnly});
+}
+
+bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName,
+                         std::initializer_list<XMLDocument::Escaping> forms) {
   const int error = doc.GetErrorId();
   if (error != 0 && error != 2) return true;
   const auto root = doc.GetRootPtr();
@@ -38,10 +49,71 @@ bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName)
   std::shared_ptr<XMLDocument::XMLElement> tested;
   for (const auto& c : root->children)
     if (c->GetName() == elementName) tested = c;
-  if (ComputeElementChecksum(tested) == stored) return false;
-  // Files saved before control characters were escaped carry the checksum of
-  // that form: they still load.
-  return !tested || static_cast<int32_t>(HashBytes(tested->GetString("", XMLDocument::Escaping::MarkupOnly))) != stored;
+  if (!tested) return stored != -1;
+  for (XMLDocument::Escaping form : forms)
+    if (ComputeElementChecksum(tested, form) == stored) return false;
+  return true;
+}
+
+const XMLDocument::AttributeOrder& SaveFileAttributes() {
+  static const XMLDocument::AttributeOrder attributes = {
+      {"Profiles", {"CurrentPlayer"}}, {"Player", {"Name"}},    {"Tag", {"Name"}},
+      {"State", {"Name", "Value"}},    {"Checksum", {"Value"}},
+  };
+  return attributes;
+}
+
+namespace {
+
+bool HasChild(const XMLDocument::XMLElement& root, const std::string& name) {
+  for (const auto& c : root.children)
+    if (c->GetName() == name) return true;
+  return false;
+}
+
+}  // namespace
+
+SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName) {
+  SCheckedFile file;
+  XMLDocument escaped("");
+  if (escaped.LoadFromMemory(bytes.data(), bytes.size()) && !IsChecksumCorrupted(escaped, elementName)) {
+    file.state = EFileState::Valid;
+    file.root = escaped.GetRootPtr();
+  } else {
+    // The plain form: nothing escaped, the checksum over that form.
+    // Only a checksum that covers the element vouches for this reading (a
+    // file with neither passes only as XML).
+    XMLDocument plain("");
+    if (plain.LoadUnescaped(bytes.data(), bytes.size(), &SaveFileAttributes()) &&
+        HasChild(*plain.GetRootPtr(), elementName) &&
+        !IsChecksumCorrupted(plain, elementName, {XMLDocument::Escaping::None})) {
+      file.state = EFileState::Valid;
+      file.root = plain.GetRootPtr();
+      file.plainForm = true;
+    } else {
+      file.state = EFileState::Damaged;
+      file.why = DamageReason(escaped);
+    }
+  }
+  file.bytes = std::move(bytes);
+  return file;
+}
+
+SCheckedFile ReadCheckedFile(const std::string& diskPath, const std::string& elementName) {
+  std::string bytes, why;
+  XMLDocument::SFileStamp stamp;
+  const int error = XMLDocument::ReadFileBytes(diskPath, bytes, why, &stamp);
+  if (error != 0) {
+    SCheckedFile file;
+    file.state = error == 2                               ? EFileState::Absent
+                 : error == XMLDocument::kErrorUnreadable ? EFileState::Unreadable
+                                                          : EFileState::Damaged;
+    file.why = why;
+    return file;
+  }
+  SCheckedFile file = CheckFileBytes(std::move(bytes), elementName);
+  file.stamp = stamp;
+  return file;
 }
 
 std::string DamageReason(const XMLDocument& doc) {
@@ -103,21 +175,122 @@ bool ParseFlag(const std::string& text, bool& value) {
   return true;
 }
 
-std::string PlayerFileStem(const std::string& name) {
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+void AppendPercent(std::string& out, unsigned char u) {
   static const char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[u >> 4];
+  out += kHex[u & 15];
+}
+
+// SHA-256 (FIPS 180-4).
+class CSha256 {
+ public:
+  explicit CSha256(const std::string& bytes) {
+    std::string m = bytes;
+    const uint64_t bits = static_cast<uint64_t>(bytes.size()) * 8;
+    m += static_cast<char>(0x80);
+    while (m.size() % 64 != 56) m += '\0';
+    for (int i = 7; i >= 0; --i) m += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    for (size_t block = 0; block < m.size(); block += 64)
+      Block(reinterpret_cast<const unsigned char*>(m.data() + block));
+  }
+  std::string Hex() const {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (uint32_t word : h)
+      for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(word >> shift) & 15];
+    return out;
+  }
+
+ private:
+  static uint32_t Rotate(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+  void Block(const unsigned char* p) {
+    static const uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+      w[i] = (uint32_t(p[4 * i]) << 24) | (uint32_t(p[4 * i + 1]) << 16) | (uint32_t(p[4 * i + 2]) << 8) | p[4 * i + 3];
+    for (int i = 16; i < 64; ++i) {
+      const uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t t1 = hh + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+      const uint32_t t2 = (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      hh = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += hh;
+  }
+
+  uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+};
+
+}  // namespace
+
+std::string Sha256Hex(const std::string& bytes) { return CSha256(bytes).Hex(); }
+
+std::string PlayerFileStem(const std::string& name) {
+  if (name == ".") return "%2E";
+  if (name == "..") return "%2E%2E";
+  std::string stem;
+  stem.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool percentBeforeHex = c == '%' && i + 2 < name.size() && IsHexDigit(name[i + 1]) && IsHexDigit(name[i + 2]);
+    if (c == '/' || c == '\\' || c == '\0' || percentBeforeHex)
+      AppendPercent(stem, static_cast<unsigned char>(c));
+    else
+      stem += c;
+  }
+  if (stem.size() <= kMaxPlainStem) return stem;
+  // Cut at a character's start, never inside an escape.
+  size_t cut = kLongStemPrefix;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  if (stem[cut - 1] == '%')
+    cut -= 1;
+  else if (stem[cut - 2] == '%')
+    cut -= 2;
+  return stem.substr(0, cut) + "~" + Sha256Hex(name);
+}
+
+std::string EarlierPlayerFileStem(const std::string& name) {
   std::string stem;
   stem.reserve(name.size());
   for (char c : name) {
     const unsigned char u = static_cast<unsigned char>(c);
     const bool keep =
         (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' || u == '_' || u == '-';
-    if (keep) {
+    if (keep)
       stem += c;
-    } else {
-      stem += '%';
-      stem += kHex[u >> 4];
-      stem += kHex[u & 15];
-    }
+    else
+      AppendPercent(stem, u);
   }
   constexpr size_t kMaxStem = 80, kKept = 64;
   if (stem.size() > kMaxStem) {
@@ -126,6 +299,30 @@ std::string PlayerFileStem(const std::string& name) {
     stem = stem.substr(0, kKept) + hash;
   }
   return stem;
+}
+
+bool FolderIgnoresCase(const std::string& folder) {
+  // Lower-case letters only, so that the name in capitals differs.
+  const std::string probe = (fs::path(folder) / "case-probe.tmp-").string();
+  std::string made;
+  int fd = -1;
+  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    made = probe;
+    unsigned x = static_cast<unsigned>(::getpid()) * 2654435761u + attempt * 40503u;
+    for (int i = 0; i < 6; ++i, x /= 26) made += static_cast<char>('a' + x % 26);
+    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  ::close(fd);
+  std::string capitals = made;
+  const size_t nameStart = capitals.size() - fs::path(made).filename().string().size();
+  for (size_t i = nameStart; i < capitals.size(); ++i)
+    if (capitals[i] >= 'a' && capitals[i] <= 'z') capitals[i] = static_cast<char>(capitals[i] - 'a' + 'A');
+  std::error_code ec;
+  const bool same = fs::equivalent(made, capitals, ec) && !ec;
+  ::unlink(made.c_str());
+  return same;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -16,6 +16,15 @@ Cases:
                  profile was set aside at the next start
   unusable       the user's data folder cannot be written: the game saved
                  elsewhere without a word
+  plain_form     stored saves written with nothing escaped ("Tom & Jerry",
+                 "x>y", a quote in a value), each checksum over that form, the
+                 state files named by the names unchanged ("Zo\u00eb_state.xml"): the
+                 players file was judged corrupt and every file set aside
+  unreadable     a loop of links in the players file's place: it was taken for
+                 no file, and the next save replaced every profile by "Player"
+  planted_link   a link planted as "users.xml.tmp": the save wrote through it
+                 into the file it names and renamed the link over the players
+                 file
 """
 import os
 import resource
@@ -56,6 +65,40 @@ def log_text(env_extra, save_root):
     path = os.path.join(root, TAIL, "Log.html")
     with open(path, encoding="utf-8", errors="replace", newline="") as f:
         return f.read()
+
+
+def plain_file(root, main):
+    """A save in the plain form: nothing escaped, four blanks per level, the
+    checksum (the string hash of the main element's bytes, signed) over the
+    main element at indent zero, CR LF on disk."""
+    h = 0
+    for b in main.encode():
+        b = b - 256 if b > 127 else b
+        h ^= (b + 0x9E3779B9 + (h << 6) + (h >> 2)) & 0xFFFFFFFF
+    checksum = h - (1 << 32) if h >= 1 << 31 else h
+    indented = main.replace("\n", "\n    ")
+    text = "<%s>\n    %s\n    <Checksum Value=\"%d\"/>\n</%s>" % (root, indented, checksum, root)
+    return text.replace("\n", "\r\n").encode()
+
+
+def plain_saves(data):
+    """Three players in the plain form; "Tom & Jerry", current, has started twice."""
+    names = ["Tom & Jerry", "Zo\u00eb", "J.R."]
+    players = "<Profiles CurrentPlayer=\"Tom & Jerry\">\n" + "".join(
+        "    <Player Name=\"%s\"/>\n" % n for n in names) + "</Profiles>"
+    write(os.path.join(data, "users.xml"), plain_file("Players", players))
+    prefs = "".join("        <%s>%s</%s>\n" % (k, v, k) for k, v in (
+        ("MusicVolume", "0.5"), ("SoundVolume", "0.300000012"), ("VoiceVolume", "0.5"), ("Fullscreen", "0"),
+        ("Widescreem", "0"), ("CustomWidescreem", "0"), ("CustomCursor", "1")))
+    state = ("<Data>\n    <Tags>\n        <Tag Name=\"Default\">\n"
+             "            <State Name=\"Found\" Value=\"A & B\"/>\n"
+             "            <State Name=\"Said\" Value=\"x>y \"quoted\"\"/>\n"
+             "        </Tag>\n        <Tag Name=\"Sample\">\n"
+             "            <State Name=\"Starts\" Value=\"2\"/>\n"
+             "        </Tag>\n    </Tags>\n    <Preferences>\n" + prefs +
+             "    </Preferences>\n</Data>")
+    for n in names:
+        write(os.path.join(data, n + "_state.xml"), plain_file("GameState", state))
 
 
 def main():
@@ -112,6 +155,21 @@ def main():
         wants += ["The players file %s is damaged (larger than 8 MB)" % users, "profiles: profiles list corrupted"]
     elif case == "cr_name":
         wants += ["profile cr\rname, "]
+    elif case == "plain_form":
+        for f in os.listdir(data):
+            os.remove(os.path.join(data, f))
+        plain_saves(data)
+        wants += ["profile Tom &amp; Jerry, start 3, music 0.50, sound 0.30"]  # as Log.html writes it
+    elif case == "unreadable":
+        os.rename(users, users + ".kept")
+        os.symlink("users.xml", users)
+        wants += ["The players file %s cannot be opened: Too many levels of symbolic links; it is kept as it is, "
+                  "and nothing is saved in this run" % users, "profiles: profiles list unreadable"]
+        kept_states = {f: open(os.path.join(data, f), "rb").read() for f in os.listdir(data) if f.endswith("_state.xml")}
+    elif case == "planted_link":
+        outside = os.path.join(work, "outside.txt")
+        write(outside, "precious")
+        os.symlink(outside, users + ".tmp")
     elif case != "unusable":
         raise SystemExit("unknown case " + case)
 
@@ -127,16 +185,31 @@ def main():
     for w in wants:
         if w not in this_run:
             failures.append("Log.html lacks: " + w)
-    if case in ("cr_name", "unusable") and "Lua: profiles: " in this_run:
+    if case in ("cr_name", "unusable", "plain_form", "planted_link") and "Lua: profiles: " in this_run:
         failures.append("the profiles were judged damaged")
-    if "Lua: the profiles could not be saved" in this_run:
+    if case == "unreadable":
+        # Nothing was written over the kept files; with the players file
+        # readable again every profile is there.
+        if not os.path.islink(users):
+            failures.append("the link in the players file's place was replaced")
+        after = {f: open(os.path.join(data, f), "rb").read() for f in os.listdir(data) if f.endswith("_state.xml")}
+        if any(after.get(f) != b for f, b in kept_states.items()):
+            failures.append("a state file was changed or deleted")
+        os.remove(users)
+        os.rename(users + ".kept", users)
+    elif "Lua: the profiles could not be saved" in this_run:
         failures.append("the game could not save its profiles after the damage")
+    if case == "planted_link":
+        if open(outside).read() != "precious" or os.path.islink(users):
+            failures.append("the save wrote through the planted link")
     if peak_mb > MAX_RSS_MB:
         failures.append("a run used %d MB, more than %d MB" % (peak_mb, MAX_RSS_MB))
     # What the second run saved loads whole at the next start.
     if case != "unusable":
         rc, log = run(runner, game, work, "third", save_root, [])
-        if rc != 0 or "Lua: profiles: " in log.split("Computername: ")[-1] or "Lua: profile Cid, " not in log:
+        third = log.split("Computername: ")[-1]
+        current = "Ann" if case == "unreadable" else "Cid"
+        if rc != 0 or "Lua: profiles: " in third or "Lua: profile %s, " % current not in third:
             failures.append("the third run did not load the saved profiles whole (exit %s)" % rc)
     for f in failures:
         print("FAILED: " + f)

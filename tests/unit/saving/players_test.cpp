@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -150,15 +151,56 @@ TEST(SaveFiles, NumbersIgnoreTheCLocale) {
   EXPECT_EQ(v, 0.75f);
 }
 
-TEST(SaveFiles, SafeFileStems) {
-  EXPECT_EQ(SaveFiles::PlayerFileStem("Alice Smith_2-b"), "Alice Smith_2-b");
-  EXPECT_EQ(SaveFiles::PlayerFileStem("../../x"), "%2E%2E%2F%2E%2E%2Fx");
-  EXPECT_EQ(SaveFiles::PlayerFileStem("a/b"), "a%2Fb");
-  EXPECT_EQ(SaveFiles::PlayerFileStem("Zo\xC3\xAB"), "Zo%C3%AB");
+// State files are named by the name unchanged, but for what a file name cannot
+// hold; no two names share a file name (a '%' before two hexadecimal digits is
+// escaped too), and a name too long for a file name ends in its SHA-256.
+TEST(SaveFiles, FileStems) {
+  struct {
+    std::string name, stem;
+  } cases[] = {
+      {"Alice Smith_2-b", "Alice Smith_2-b"},
+      {"Zo\xC3\xAB", "Zo\xC3\xAB"},
+      {"J.R.", "J.R."},
+      {"Tom & Jerry <\"it's\">", "Tom & Jerry <\"it's\">"},
+      {"cr\rname", "cr\rname"},
+      {"../../x", "..%2F..%2Fx"},
+      {"a/b", "a%2Fb"},
+      {"a\\b", "a%5Cb"},
+      {std::string("nul\0byte", 8), "nul%00byte"},
+      {".", "%2E"},
+      {"..", "%2E%2E"},
+      {"...", "..."},
+      {"50%", "50%"},
+      {"%zz", "%zz"},
+      {"a%2Fb", "a%252Fb"},
+      {"%2E", "%252E"},
+      {"%", "%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaveFiles::PlayerFileStem(c.name), c.stem) << c.name;
+
+  // Long names: the stem and the temporary file's name stay within 255 bytes.
   const std::string longName(300, 'n');
   const std::string stem = SaveFiles::PlayerFileStem(longName);
-  EXPECT_LE(stem.size(), 80u);
+  EXPECT_EQ(stem, std::string(SaveFiles::kLongStemPrefix, 'n') + "~" + SaveFiles::Sha256Hex(longName));
+  EXPECT_LE(stem.size() + std::strlen("_state.xml.tmp-123456"), 255u);
   EXPECT_NE(stem, SaveFiles::PlayerFileStem(std::string(299, 'n')));
+  EXPECT_EQ(SaveFiles::PlayerFileStem(std::string(SaveFiles::kMaxPlainStem, 'n')),
+            std::string(SaveFiles::kMaxPlainStem, 'n'));
+  // Cut at a character's start: no half of a two-byte letter.
+  std::string letters;
+  for (int i = 0; i < 150; ++i) letters += "\xC3\xAB";
+  const std::string cut = SaveFiles::PlayerFileStem("x" + letters);
+  EXPECT_EQ(cut.substr(0, cut.find('~')), "x" + letters.substr(0, SaveFiles::kLongStemPrefix - 2));
+  EXPECT_EQ(SaveFiles::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(SaveFiles::Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(SaveFiles::Sha256Hex(std::string(1000, 'a')).substr(0, 16), "41edece42d63e8d9");
+
+  // The names earlier versions gave, still looked for.
+  EXPECT_EQ(SaveFiles::EarlierPlayerFileStem("Alice Smith_2-b"), "Alice Smith_2-b");
+  EXPECT_EQ(SaveFiles::EarlierPlayerFileStem("../../x"), "%2E%2E%2F%2E%2E%2Fx");
+  EXPECT_EQ(SaveFiles::EarlierPlayerFileStem("Zo\xC3\xAB"), "Zo%C3%AB");
+  EXPECT_EQ(SaveFiles::EarlierPlayerFileStem("J.R."), "J%2ER%2E");
+  EXPECT_EQ(SaveFiles::EarlierPlayerFileStem(longName).size(), 64u + 9u);
 }
 
 TEST(Players, BytesOfOnePlayersFilePair) {

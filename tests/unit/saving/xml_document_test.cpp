@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -221,12 +224,70 @@ TEST(XMLSave, LoadFindsWhatSaveWrote) {
 TEST(XMLSave, FailureIsReportedAndOldFileKept) {
   const std::string path = TempPath("keep.xml");
   WriteFile(path, "<old/>");
-  // A folder where the temporary file should go makes the save fail.
-  std::filesystem::create_directories(path + ".tmp");
+  // A write that fails (beyond the file-size limit, as on a full disk).
   XMLDocument doc("New");
-  EXPECT_FALSE(doc.Save(path));
+  doc.GetRootPtr()->SetText(std::string(4096, 'n'));
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool saved = doc.SaveFile(path, &error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(path), "<old/>");
+  // No temporary file is left behind.
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    EXPECT_FALSE(XMLDocument::IsTemporaryFileName(e.path().filename().string())) << e.path();
+}
+
+// The temporary file is made under a fresh name, exclusively: what stands at
+// the name earlier versions used (a link to a file elsewhere, a folder) is
+// neither followed nor a hindrance (the link's target was overwritten and the
+// link renamed over the file; a folder blocked every save).
+TEST(XMLSave, TemporaryFileFollowsNothingAlreadyThere) {
+  const std::string path = TempPath("users.xml");
+  const std::string outside = TempPath("outside.txt");
+  WriteFile(path, "<old/>");
+  WriteFile(outside, "precious");
+  for (int planted = 0; planted < 2; ++planted) {
+    SCOPED_TRACE(planted == 0 ? "a link" : "a folder");
+    std::filesystem::remove_all(path + ".tmp");
+    if (planted == 0)
+      std::filesystem::create_symlink(outside, path + ".tmp");
+    else
+      std::filesystem::create_directories(path + ".tmp/inside");
+    XMLDocument doc("New");
+    ASSERT_TRUE(doc.SaveFile(path));
+    EXPECT_EQ(ReadFile(outside), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFile(path), "<New/>");
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".tmp") || std::filesystem::is_directory(path + ".tmp"));
+  }
   std::filesystem::remove_all(path + ".tmp");
+}
+
+TEST(XMLSave, TemporaryFileNames) {
+  struct {
+    const char* name;
+    bool temporary;
+  } cases[] = {
+      {"users.xml.tmp-a1B2c3", true},
+      {"Bob_state.xml.tmp-zzzzzz", true},
+      {"users.xml.tmp", true},
+      {"Bob_state.xml.tmp", true},
+      {"users.xml.tmp-a1B2c", false},
+      {"users.xml.tmp-a1B2c3d", false},
+      {"users.xml.tmp-a1B2c!", false},
+      {"notes.tmp", false},
+      {"users.xml", false},
+      {".xml.tmp", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XMLDocument::IsTemporaryFileName(c.name), c.temporary) << c.name;
 }
 
 namespace {

@@ -1,0 +1,467 @@
+// What the saves never do: take a file that cannot be read for no file, write
+// through whatever stands at a temporary file's name, let two players share a
+// state file, or rewrite files that did not change. And what they still find:
+// the files earlier versions of the engine named otherwise.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Orrery/Core/Log/GameLog.h"
+#include "src/Base/Saving/Players.h"
+#include "src/Base/Saving/SaveFiles.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
+
+// A namespace of its own: the folder's tests are compiled as one unit.
+namespace save_safety_test {
+
+namespace fs = std::filesystem;
+using Orrery::CPlayerProfiles;
+using Orrery::SPlayer;
+using Orrery::XMLDocument;
+using testsupport::ReadFile;
+namespace SaveFiles = Orrery::SaveFiles;
+
+struct Folder {
+  testsupport::TempDir dir{"safety"};
+  fs::path data = dir / "data";
+  Folder() { fs::create_directories(data); }
+  std::string users() const { return (data / "users.xml").string(); }
+  void Load(CPlayerProfiles& p) const {
+    p.SetPlayersFilePath(users());
+    p.LoadProfiles();
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Every file's bytes, links as "link to <target>".
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::directory_iterator(data)) {
+      const std::string name = e.path().filename().string();
+      files[name] = e.is_symlink() ? "link to " + fs::read_symlink(e.path()).string() : ReadFile(e.path());
+    }
+    return files;
+  }
+};
+
+// Player (current, started twice), Alice and Bob, saved.
+void SaveThree(const Folder& f) {
+  CPlayerProfiles p;
+  f.Load(p);
+  for (const char* name : {"Player", "Alice", "Bob"}) ASSERT_TRUE(p.AddPlayer(name));
+  p.SelectPlayerByName("Player", true);
+  p.GetPlayer("Player")->gameState.SetState("Starts", "2", "Sample");
+  p.GetPlayer("Bob")->gameState.AddState("Found", "Key");
+  ASSERT_TRUE(p.SavePlayers());
+}
+
+std::vector<std::string> NamesOf(CPlayerProfiles& p) {
+  std::vector<std::string> names;
+  for (SPlayer* pl : p.GetPlayers()) names.push_back(pl->name);
+  return names;
+}
+
+// Runs `check` with the game log in a file of the folder; returns the log.
+std::string WithLog(const Folder& f, const std::function<void()>& check) {
+  const fs::path log = f.dir / "Log.html";
+  CGameLog::Instance().SetPath(log.string());
+  CGameLog::Instance().WriteSystemInfo();
+  check();
+  CGameLog::Instance().SetPath("");
+  return ReadFile(log);
+}
+
+// What the sample game does at start when it finds no player: it makes
+// "Player" and saves. Returns what went wrong ("" when the files were kept).
+std::string StartLikeTheSample(const Folder& f) {
+  CPlayerProfiles p;
+  f.Load(p);
+  if (p.GetLastLoadResult() != "profiles list unreadable") return "load result: " + p.GetLastLoadResult();
+  if (p.GetProfilesCount() != 0) return "players were loaded";
+  if (!p.AddPlayer("Player")) return "AddPlayer refused";
+  p.SelectPlayerByName("Player", true);
+  if (p.SavePlayers()) return "SavePlayers reported a save";
+  if (p.GetSavingRefusedReason().empty()) return "no reason for refusing to save";
+  return std::string();
+}
+
+// A players file that exists but cannot be read is not taken for a missing
+// one: an Error row names it and says why, no file is deleted or written in
+// that run, and the next start with the file readable again finds every
+// profile (before: an empty load, "Player" made again over the old one's
+// file, and the players file replaced by one listing only it).
+TEST(UnreadableFiles, PlayersFileIsKeptAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    std::function<void(const fs::path&)> mend;
+    const char* reason;
+  } cases[] = {
+      {"a loop of links",
+       [](const fs::path& u) { fs::rename(u, u.string() + ".kept"), fs::create_symlink(u.filename(), u); },
+       [](const fs::path& u) { fs::remove(u), fs::rename(u.string() + ".kept", u); }, "symbolic links"},
+      // Reading the start of a process's memory fails with an input/output error.
+      {"a read error",
+       [](const fs::path& u) { fs::rename(u, u.string() + ".kept"), fs::create_symlink("/proc/self/mem", u); },
+       [](const fs::path& u) { fs::remove(u), fs::rename(u.string() + ".kept", u); }, "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    SaveThree(f);
+    const fs::path users = f.users();
+    c.spoil(users);
+    const auto before = f.Snapshot();
+    std::string problem;
+    const std::string log = WithLog(f, [&] { problem = StartLikeTheSample(f); });
+    EXPECT_EQ(problem, "");
+    EXPECT_NE(log.find(users.string()), std::string::npos) << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_NE(log.find("nothing is saved in this run"), std::string::npos) << log;
+    EXPECT_EQ(f.Snapshot(), before);
+    c.mend(users);
+    CPlayerProfiles again;
+    f.Load(again);
+    EXPECT_EQ(again.GetLastLoadResult(), "");
+    EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob"}));
+    EXPECT_EQ(again.GetPlayer("Player")->gameState.FindState("Starts", "Sample")->Get(0), "2");
+  }
+}
+
+// The same for a players file its owner may not read (chmod 000). The super
+// user reads it anyway, so a child process that gave up its privileges plays
+// the player; the folder is writable for it, so only the engine's rule keeps
+// the files.
+TEST(UnreadableFiles, PlayersFileWithoutPermission) {
+  Folder f;
+  SaveThree(f);
+  fs::permissions(f.dir.path(), fs::perms::all);
+  fs::permissions(f.data, fs::perms::all);
+  fs::permissions(f.users(), fs::perms::none);
+  const auto before = f.Snapshot();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    if (std::FILE* probe = std::fopen(f.users().c_str(), "rb")) {
+      std::fclose(probe);
+      _exit(4);  // the file is readable after all: no test
+    }
+    const std::string problem = StartLikeTheSample(f);
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    _exit(problem.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "privileges could not be given up";
+  ASSERT_NE(WEXITSTATUS(status), 4) << "chmod 000 did not stop reading";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  fs::permissions(f.users(), fs::perms::owner_read | fs::perms::owner_write);
+  std::map<std::string, std::string> after = f.Snapshot();
+  EXPECT_EQ(after, before);
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob"}));
+}
+
+// A state file that exists but cannot be read: its player is held out of this
+// run (a row, "profile unreadable:<name>"), its name stays in the players file
+// at its place, its file is neither written nor deleted, and its name cannot
+// be taken; the next start with the file readable finds the player whole.
+TEST(UnreadableFiles, StateFileHoldsItsPlayer) {
+  Folder f;
+  SaveThree(f);
+  const fs::path bob = f.data / "Bob_state.xml";
+  fs::rename(bob, f.dir / "Bob kept");
+  fs::create_symlink(bob.filename(), bob);
+  CPlayerProfiles p;
+  const std::string log = WithLog(f, [&] { f.Load(p); });
+  EXPECT_EQ(p.GetLastLoadResult(), "profile unreadable:Bob");
+  EXPECT_NE(log.find(bob.string()), std::string::npos) << log;
+  EXPECT_EQ(NamesOf(p), (std::vector<std::string>{"Player", "Alice"}));
+  EXPECT_EQ(p.GetHeldPlayerNames(), std::vector<std::string>{"Bob"});
+  EXPECT_FALSE(p.AddPlayer("Bob"));
+  ASSERT_TRUE(p.AddPlayer("Carol"));
+  p.GetPlayer("Alice")->gameState.AddState("New", "1");
+  ASSERT_TRUE(p.SavePlayers());
+  EXPECT_TRUE(fs::is_symlink(bob));
+  fs::remove(bob);
+  fs::rename(f.dir / "Bob kept", bob);
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_EQ(again.GetLastLoadResult(), "");
+  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob", "Carol"}));
+  EXPECT_EQ(again.GetCurrPlayer()->name, "Player");
+  EXPECT_TRUE(again.GetPlayer("Bob")->gameState.HasState("Found"));
+  EXPECT_TRUE(again.GetPlayer("Alice")->gameState.HasState("New"));
+}
+
+// A held current player stays the players file's current player.
+TEST(UnreadableFiles, HeldCurrentPlayerStaysCurrent) {
+  Folder f;
+  SaveThree(f);
+  const fs::path player = f.data / "Player_state.xml";
+  fs::rename(player, f.dir / "kept");
+  fs::create_symlink(player.filename(), player);
+  {
+    CPlayerProfiles p;
+    f.Load(p);
+    EXPECT_EQ(p.GetCurrPlayer(), nullptr);
+    ASSERT_TRUE(p.SavePlayers());
+  }
+  fs::remove(player);
+  fs::rename(f.dir / "kept", player);
+  CPlayerProfiles again;
+  f.Load(again);
+  ASSERT_NE(again.GetCurrPlayer(), nullptr);
+  EXPECT_EQ(again.GetCurrPlayer()->name, "Player");
+}
+
+// What stands at the temporary file's name of earlier versions is never
+// followed or a hindrance (a planted link made the save overwrite its target
+// and then put the link in the players file's place; a folder blocked every
+// save), and the temporary files a killed save left are cleared at load, only
+// those: no link, folder or other file.
+TEST(TemporaryFiles, PlantedLinkFolderAndStaleFiles) {
+  Folder f;
+  SaveThree(f);
+  const fs::path outside = f.dir / "outside.txt";
+  std::ofstream(outside) << "precious";
+  fs::create_symlink(outside, f.data / "users.xml.tmp");
+  fs::create_directories(f.data / "Alice_state.xml.tmp" / "inside");
+  std::ofstream(f.data / "users.xml.tmp-a1B2c3") << "<Players>";
+  std::ofstream(f.data / "Bob_state.xml.tmp-zZ9zZ9") << "<Game";
+  fs::create_symlink(outside, f.data / "Carol_state.xml.tmp-linked");
+  std::ofstream(f.data / "notes.tmp") << "mine";
+  fs::create_directories(f.data / "old.xml.tmp-folder");
+
+  CPlayerProfiles p;
+  f.Load(p);
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  EXPECT_EQ(NamesOf(p), (std::vector<std::string>{"Player", "Alice", "Bob"}));
+  for (SPlayer* pl : p.GetPlayers()) pl->gameState.AddState("Again", "1");
+  ASSERT_TRUE(p.SavePlayers());
+  EXPECT_EQ(ReadFile(outside), "precious");
+  EXPECT_FALSE(fs::is_symlink(f.users()));
+  EXPECT_EQ(f.Entries(), (std::vector<std::string>{"Alice_state.xml", "Alice_state.xml.tmp", "Bob_state.xml",
+                                                   "Carol_state.xml.tmp-linked", "Player_state.xml", "notes.tmp",
+                                                   "old.xml.tmp-folder", "users.xml", "users.xml.tmp"}));
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_TRUE(again.GetPlayer("Bob")->gameState.HasState("Again"));
+}
+
+// Two names cut to one file by the naming of earlier versions (the same 64
+// first bytes and equal 32-bit hashes) now have files of their own: adding the
+// second keeps the first's progress.
+TEST(SharedFiles, NamesThatEarlierVersionsCutToOneFile) {
+  const std::string prefix(64, 'N');
+  std::unordered_map<uint32_t, std::string> seen;
+  std::string first, second;
+  std::mt19937 random(42);
+  while (second.empty()) {
+    std::string name = prefix;
+    for (int i = 0; i < 20; ++i) name += static_cast<char>('a' + random() % 26);
+    const uint32_t hash = SaveFiles::HashBytes(name);
+    auto [at, fresh] = seen.emplace(hash, name);
+    if (!fresh && at->second != name) first = at->second, second = name;
+  }
+  ASSERT_EQ(SaveFiles::EarlierPlayerFileStem(first), SaveFiles::EarlierPlayerFileStem(second));
+  Folder f;
+  {
+    CPlayerProfiles p;
+    f.Load(p);
+    ASSERT_TRUE(p.AddPlayer(first));
+    p.GetPlayer(first)->gameState.AddState("Level", "9");
+    ASSERT_TRUE(p.SavePlayers());
+    ASSERT_TRUE(p.AddPlayer(second));
+    ASSERT_TRUE(p.SavePlayers());
+  }
+  CPlayerProfiles p;
+  f.Load(p);
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  EXPECT_EQ(NamesOf(p), (std::vector<std::string>{first, second}));
+  EXPECT_TRUE(p.GetPlayer(first)->gameState.HasState("Level"));
+  EXPECT_FALSE(p.GetPlayer(second)->gameState.HasState("Level"));
+}
+
+// A name whose file another listed player uses is refused, and nothing of
+// that player is deleted: a file the file system takes for the other's (a
+// link to it; a second name for one file, as where names that differ in case
+// are one file), or a held player's. Names that differ only in case have files
+// of their own where the file system tells them apart.
+TEST(SharedFiles, AddPlayerRefusesAnotherPlayersFile) {
+  Folder f;
+  SaveThree(f);
+  fs::create_symlink("Alice_state.xml", f.data / "Alias_state.xml");
+  fs::create_hard_link(f.data / "Bob_state.xml", f.data / "bob_state.xml");
+  const auto before = f.Snapshot();
+  CPlayerProfiles p;
+  f.Load(p);
+  std::string log = WithLog(f, [&] {
+    EXPECT_FALSE(p.AddPlayer("Alias"));
+    EXPECT_FALSE(p.AddPlayer("bob"));
+  });
+  EXPECT_NE(log.find("is that of player &quot;Alice&quot;"), std::string::npos) << log;
+  EXPECT_EQ(f.Snapshot(), before);
+  EXPECT_FALSE(SaveFiles::FolderIgnoresCase(f.data.string()));
+  EXPECT_TRUE(p.AddPlayer("alice"));  // a file of its own here
+  ASSERT_TRUE(p.SavePlayers());
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob", "alice"}));
+}
+
+// Names longer than a file name can hold: each has a file of its own, and
+// a long name's file name stays within the limit with its temporary suffix.
+TEST(SharedFiles, LongNames) {
+  const std::string common(230, 'L');
+  const std::vector<std::string> names = {common + "1", common + "2", std::string(600, 'x'),
+                                          std::string(120, 'y') + std::string(60, '/')};
+  Folder f;
+  {
+    CPlayerProfiles p;
+    f.Load(p);
+    for (const auto& n : names) {
+      ASSERT_TRUE(p.AddPlayer(n));
+      p.GetPlayer(n)->gameState.AddState("Mine", n.substr(n.size() - 1));
+    }
+    ASSERT_TRUE(p.SavePlayers());
+  }
+  for (const auto& name : f.Entries()) EXPECT_LE(name.size() + std::strlen(".tmp-123456"), 255u) << name;
+  CPlayerProfiles p;
+  f.Load(p);
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  EXPECT_EQ(NamesOf(p), names);
+  for (const auto& n : names) EXPECT_EQ(p.GetPlayer(n)->gameState.FindState("Mine")->Get(0), n.substr(n.size() - 1));
+}
+
+// A file that two listed names lead to (as "Alice" and "alice" where the file
+// system ignores case, saved by a version that allowed both) holds what the
+// later of them saved: it is that player's, and the other is dropped with a
+// row.
+TEST(SharedFiles, OneFileForTwoListedNamesGoesToTheLastSaver) {
+  Folder f;
+  {
+    CPlayerProfiles p;
+    f.Load(p);
+    ASSERT_TRUE(p.AddPlayer("Alice"));
+    ASSERT_TRUE(p.AddPlayer("alice"));
+    p.GetPlayers()[1]->gameState.AddState("Owner", "alice");  // GetPlayer would find Alice
+    ASSERT_TRUE(p.SavePlayers());
+  }
+  fs::remove(f.data / "Alice_state.xml");
+  fs::create_hard_link(f.data / "alice_state.xml", f.data / "Alice_state.xml");
+  CPlayerProfiles p;
+  const std::string log = WithLog(f, [&] { f.Load(p); });
+  EXPECT_EQ(p.GetLastLoadResult(), "profile corrupted:Alice");
+  EXPECT_EQ(NamesOf(p), std::vector<std::string>{"alice"});
+  EXPECT_TRUE(p.GetPlayers()[0]->gameState.HasState("Owner"));
+  EXPECT_NE(log.find("who saved it last"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(f.data / "Alice_state.xml"));  // not moved aside: it is alice's
+}
+
+// Files named by earlier versions (every byte but letters, digits, blank, '_'
+// and '-' as %XX, long names cut with a hash) are found, and the next save
+// moves them to the present names. A save killed between writing the present
+// file and removing the earlier one leaves both: the present one is read, and
+// the earlier one goes at the next save.
+TEST(EarlierFiles, FoundAndMovedToThePresentNames) {
+  const std::vector<std::string> names = {"Zo\xC3\xAB", "J.R.", std::string(100, 'z'), "Tab\tName", "."};
+  Folder f;
+  {
+    CPlayerProfiles p;
+    f.Load(p);
+    for (const auto& n : names) {
+      ASSERT_TRUE(p.AddPlayer(n));
+      p.GetPlayer(n)->gameState.AddState("Mine", n);
+    }
+    ASSERT_TRUE(p.SavePlayers());
+  }
+  for (const auto& n : names)
+    fs::rename(f.data / (SaveFiles::PlayerFileStem(n) + "_state.xml"),
+               f.data / (SaveFiles::EarlierPlayerFileStem(n) + "_state.xml"));
+  EXPECT_TRUE(fs::exists(f.data / "J%2ER%2E_state.xml"));
+  {
+    // The interrupted save: Zoë's present file, newer, beside the earlier one.
+    const std::string path = (f.data / "Zo\xC3\xAB_state.xml").string();
+    SPlayer zoe("Zo\xC3\xAB", path);
+    zoe.gameState.AddState("Mine", "Zo\xC3\xAB");
+    zoe.gameState.AddState("Mine", "newer");
+    XMLDocument doc("GameState");
+    CPlayerProfiles::WriteStateDocument(zoe, doc);
+    ASSERT_TRUE(doc.SaveFile((f.data / "Zo\xC3\xAB_state.xml").string()));
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CPlayerProfiles p;
+    f.Load(p);
+    EXPECT_EQ(p.GetLastLoadResult(), "");
+    EXPECT_EQ(NamesOf(p), names);
+    for (size_t i = 1; i < names.size(); ++i)
+      EXPECT_EQ(p.GetPlayer(names[i])->gameState.FindState("Mine")->Get(0), names[i]);
+    EXPECT_EQ(p.GetPlayer(names[0])->gameState.FindState("Mine")->Values(),
+              (std::vector<std::string>{"Zo\xC3\xAB", "newer"}));
+    ASSERT_TRUE(p.SavePlayers());
+  }
+  std::vector<std::string> expected = {"users.xml"};
+  for (const auto& n : names) expected.push_back(SaveFiles::PlayerFileStem(n) + "_state.xml");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(f.Entries(), expected);
+}
+
+// A save writes only the files whose bytes changed since this run read or
+// wrote them, or that changed on disk since (a rename makes a new file).
+TEST(ChangedOnly, SavesWriteOnlyWhatChanged) {
+  Folder f;
+  SaveThree(f);
+  auto inodes = [&] {
+    std::map<std::string, uint64_t> ids;
+    for (auto& e : fs::directory_iterator(f.data))
+      ids[e.path().filename().string()] = XMLDocument::StampOf(e.path()).inode;
+    return ids;
+  };
+  CPlayerProfiles p;
+  f.Load(p);
+  const auto loaded = inodes();
+  ASSERT_TRUE(p.SavePlayers());
+  EXPECT_EQ(inodes(), loaded);  // nothing changed: nothing written
+
+  p.GetPlayer("Alice")->gameState.AddState("Found", "Lamp");
+  ASSERT_TRUE(p.SavePlayers());
+  auto now = inodes();
+  EXPECT_NE(now["Alice_state.xml"], loaded.at("Alice_state.xml"));
+  EXPECT_EQ(now["Bob_state.xml"], loaded.at("Bob_state.xml"));
+  EXPECT_EQ(now["users.xml"], loaded.at("users.xml"));
+
+  p.SelectPlayerByName("Bob", true);
+  fs::remove(f.data / "Player_state.xml");  // behind the engine's back
+  ASSERT_TRUE(p.SavePlayers());
+  const auto later = inodes();
+  EXPECT_NE(later.at("users.xml"), now["users.xml"]);
+  EXPECT_EQ(later.at("Alice_state.xml"), now["Alice_state.xml"]);
+  ASSERT_EQ(later.count("Player_state.xml"), 1u);
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_EQ(again.GetLastLoadResult(), "");
+  EXPECT_EQ(again.GetCurrPlayer()->name, "Bob");
+  EXPECT_TRUE(again.GetPlayer("Alice")->gameState.HasState("Found"));
+}
+
+}  // namespace save_safety_test
