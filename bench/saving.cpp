@@ -1,7 +1,8 @@
-// One save of the players: 20 players with 500 states each (state files and the
-// players file, each written atomically with its checksum), against floors in the
-// same run: writing the same bytes with the same atomic write (no tree, no
-// checksum), and the bare writes without sync.
+// One save of the players: 20 players with 500 states each, every one changed
+// (state files and the players file, each written atomically with its
+// checksum), against floors in the same run: writing the same bytes with the same atomic write (no tree, no
+// checksum), and the bare writes without sync. And saves of 10,000 players with
+// 10 states each: when one player changed since the last save, and when all did.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -38,17 +39,58 @@ void Fill(Orrery::CPlayerProfiles& profiles, const fs::path& folder) {
   profiles.SelectPlayerByName("Player 0", true);
 }
 
+// Every player changed since the last save: every file is written.
 void BM_SavePlayers20x500(benchmark::State& state) {
   const fs::path folder = Folder("save");
   Orrery::CPlayerProfiles profiles;
   Fill(profiles, folder);
-  for (auto _ : state) benchmark::DoNotOptimize(profiles.SavePlayers());
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    for (auto* player : profiles.GetPlayers()) player->gameState.SetState("Round", std::to_string(round));
+    benchmark::DoNotOptimize(profiles.SavePlayers());
+  }
   size_t bytes = 0;
   for (auto& e : fs::directory_iterator(folder / "data")) bytes += fs::file_size(e.path());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   fs::remove_all(folder);
 }
 BENCHMARK(BM_SavePlayers20x500)->Unit(benchmark::kMillisecond);
+
+// 10,000 players, saved once; each timed save follows a change of one player
+// (or of every player).
+void SaveManyPlayers(benchmark::State& state, bool everyPlayerChanges) {
+  const fs::path folder = Folder(everyPlayerChanges ? "many-all" : "many-one");
+  Orrery::CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath((folder / "data" / "users.xml").string());
+  constexpr int kPlayers = 10000;
+  for (int p = 0; p < kPlayers; ++p) {
+    const std::string name = "Player " + std::to_string(p);
+    profiles.AddPlayer(name);
+  }
+  auto& players = profiles.GetPlayers();
+  for (int p = 0; p < kPlayers; ++p)
+    for (int s = 0; s < 10; ++s) players[p]->gameState.AddState("Level" + std::to_string(s), "found");
+  profiles.SelectPlayerByName("Player 0", true);
+  if (!profiles.SavePlayers()) state.SkipWithError("the first save failed");
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    if (everyPlayerChanges) {
+      for (auto* player : players) player->gameState.SetState("Round", std::to_string(round));
+    } else {
+      players[round % kPlayers]->gameState.SetState("Round", std::to_string(round));
+    }
+    benchmark::DoNotOptimize(profiles.SavePlayers());
+  }
+  fs::remove_all(folder);
+}
+
+void BM_Save10000PlayersOneChanged(benchmark::State& state) { SaveManyPlayers(state, false); }
+BENCHMARK(BM_Save10000PlayersOneChanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Save10000PlayersAllChanged(benchmark::State& state) { SaveManyPlayers(state, true); }
+BENCHMARK(BM_Save10000PlayersAllChanged)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The files' bytes, as one save leaves them.
 std::vector<std::pair<std::string, std::string>> SavedFiles(const fs::path& folder) {

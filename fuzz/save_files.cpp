@@ -1,8 +1,9 @@
 // The players file and a player's state file, as the loader reads them: the
 // bytes before the first zero byte are the players file, the rest the state
-// file. Both are checked against their checksums; whatever they hold (checksum
-// or not) is then saved the way the game saves it, and what was saved must read
-// back equal with a valid checksum.
+// file. Both are checked against their checksums, in the escaped form and in
+// the plain form (nothing escaped); whatever they hold (checksum or not) is
+// then saved the way the game saves it, and what was saved must read back
+// equal with a valid checksum.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,13 +49,31 @@ bool SameStates(const SPlayer& a, const SPlayer& b) {
   return true;
 }
 
+// The tree the loader takes: a checked file's, else what the XML reader makes
+// of the bytes (checksum or not).
+std::shared_ptr<XMLDocument::XMLElement> Read(const char* data, size_t size, const char* mainElement) {
+  const SaveFiles::SCheckedFile checked = SaveFiles::CheckFileBytes(std::string(data, size), mainElement);
+  if (checked.state == SaveFiles::EFileState::Valid) {
+    // A plain reading gives back every byte it read.
+    if (checked.plainForm) {
+      std::string lf;
+      for (size_t i = 0; i < size; ++i)
+        if (!(data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')) lf += data[i];
+      const std::string again = checked.root->GetString("", XMLDocument::Escaping::None);
+      if (lf.compare(0, again.size(), again) != 0 || lf.find_first_not_of(" \t\r\n", again.size()) != std::string::npos)
+        __builtin_trap();
+    }
+    return checked.root;
+  }
+  XMLDocument doc("");
+  return doc.LoadFromMemory(data, size) ? doc.GetRootPtr() : nullptr;
+}
+
 void PlayersFile(const char* data, size_t size) {
-  XMLDocument users("");
-  users.LoadFromMemory(data, size);
-  (void)SaveFiles::IsChecksumCorrupted(users, "Profiles");
-  if (users.GetErrorId() != 0) return;
+  const auto root = Read(data, size, "Profiles");
+  if (!root) return;
   std::shared_ptr<XMLDocument::XMLElement> profiles;
-  for (const auto& c : users.GetRootPtr()->children)
+  for (const auto& c : root->children)
     if (c->GetName() == "Profiles") profiles = c;
   if (!profiles) return;
   std::vector<std::string> names;
@@ -78,11 +97,9 @@ void PlayersFile(const char* data, size_t size) {
 }
 
 void StateFile(const char* data, size_t size) {
-  XMLDocument state("");
-  state.LoadFromMemory(data, size);
-  (void)SaveFiles::IsChecksumCorrupted(state, "Data");
-  if (state.GetErrorId() != 0) return;
-  const SPlayer player("fuzz", "fuzz_state.xml", state.GetRootPtr().get());
+  const auto root = Read(data, size, "Data");
+  if (!root) return;
+  const SPlayer player("fuzz", "fuzz_state.xml", root.get());
 
   XMLDocument saved("GameState");
   CPlayerProfiles::WriteStateDocument(player, saved);

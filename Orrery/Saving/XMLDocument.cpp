@@ -430,8 +430,7 @@ bool XMLDocument::SaveFile(const std::string& diskPath, std::string* error, bool
   return WriteDocumentBytes(diskPath, GetFileBytes(), error, syncFolder);
 }
 
-bool XMLDocument::WriteDocumentBytes(const std::string& diskPath, const std::string& bytes, std::string* error,
-                                     bool syncFolder) {
+bool XMLDocument::FitsTheReader(const std::string& bytes, const std::string& diskPath, std::string* error) {
   std::string beyond;
   if (bytes.size() > kMaxFileBytes) {
     beyond = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
@@ -440,11 +439,14 @@ bool XMLDocument::WriteDocumentBytes(const std::string& diskPath, const std::str
     if (XMLShape::Exceeds(shape, kLimits))
       beyond = shape.depth > kMaxDepth ? "nested too deep" : "too many nodes or attributes";
   }
-  if (!beyond.empty()) {
-    if (error) *error = "not written: " + diskPath + " would be " + beyond + " to read back";
-    return false;
-  }
-  return WriteFileAtomically(diskPath, bytes, error, syncFolder);
+  if (beyond.empty()) return true;
+  if (error) *error = "not written: " + diskPath + " would be " + beyond + " to read back";
+  return false;
+}
+
+bool XMLDocument::WriteDocumentBytes(const std::string& diskPath, const std::string& bytes, std::string* error,
+                                     bool syncFolder) {
+  return FitsTheReader(bytes, diskPath, error) && WriteFileAtomically(diskPath, bytes, error, syncFolder);
 }
 
 void XMLDocument::SyncFolder(const std::string& folder) {
@@ -514,6 +516,46 @@ int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder) {
   return removed;
 }
 
+namespace {
+
+// Makes a temporary file for `diskPath` under a fresh name, created
+// exclusively: whatever stands at a name already (a planted link, a folder, a
+// stale file) is never followed, reused or truncated; another name is tried.
+// Writes the bytes into it (not synced) and returns it open, or -1 with `why`
+// (then nothing is left behind). Missing folders are created.
+int WriteTemporary(const std::string& diskPath, const std::string& bytes, std::string& temp, std::string& why) {
+  std::error_code ec;
+  const std::filesystem::path target(diskPath);
+  std::filesystem::create_directories(target.has_parent_path() ? target.parent_path() : ".", ec);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = diskPath + kTemporaryMark + FreshLetters();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    why = Reason("cannot create", temp);
+    return -1;
+  }
+  if (!WriteAll(fd, bytes)) {
+    why = Reason("cannot write", temp);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  return fd;
+}
+
+std::string FolderOf(const std::string& diskPath) {
+  const std::filesystem::path target(diskPath);
+  return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
+
+// From this many files on, one sync of the file system costs less than one per file.
+constexpr size_t kOneSyncFrom = 8;
+
+}  // namespace
+
 bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error,
                                       bool syncFolder) {
   auto fail = [&](std::string why) {
@@ -521,25 +563,11 @@ bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::st
     return false;
   };
   if (diskPath.empty()) return fail("empty file name");
-  std::error_code ec;
-  std::filesystem::path target(diskPath);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::filesystem::create_directories(folder, ec);
-
-  // A fresh name, created exclusively: whatever stands at a name already (a
-  // planted link, a folder, a stale file) is never followed, reused or
-  // truncated; another name is tried.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = diskPath + kTemporaryMark + FreshLetters();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return fail(Reason("cannot create", temp));
-  bool ok = WriteAll(fd, bytes);
-  std::string why = ok ? std::string() : Reason("cannot write", temp);
-  if (ok && ::fsync(fd) != 0) {
+  std::string temp, why;
+  const int fd = WriteTemporary(diskPath, bytes, temp, why);
+  if (fd < 0) return fail(why);
+  bool ok = true;
+  if (::fsync(fd) != 0) {
     ok = false;
     why = Reason("cannot sync", temp);
   }
@@ -556,8 +584,57 @@ bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::st
     return fail(why);
   }
   // The rename itself reaches the disk only with the folder's entry.
-  if (syncFolder) SyncFolder(folder.string());
+  if (syncFolder) SyncFolder(FolderOf(diskPath));
   return true;
+}
+
+void XMLDocument::WriteFilesAtomically(std::vector<SFileToWrite>& files) {
+  bool oneFolder = !files.empty();
+  for (const SFileToWrite& f : files)
+    oneFolder = oneFolder && !f.path.empty() && FolderOf(f.path) == FolderOf(files[0].path);
+  if (files.size() < kOneSyncFrom || !oneFolder) {
+    std::vector<std::string> folders;
+    for (SFileToWrite& f : files) {
+      f.written = WriteFileAtomically(f.path, f.bytes, &f.error, false);
+      if (f.written && std::find(folders.begin(), folders.end(), FolderOf(f.path)) == folders.end())
+        folders.push_back(FolderOf(f.path));
+    }
+    for (const std::string& folder : folders) SyncFolder(folder);
+    return;
+  }
+  // Every temporary file written, one sync of the file system for all their
+  // bytes, then the renames and the folder's sync: a file is never renamed
+  // before its bytes are on the disk.
+  std::vector<std::string> temps(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const int fd = WriteTemporary(files[i].path, files[i].bytes, temps[i], files[i].error);
+    if (fd < 0) {
+      temps[i].clear();
+      continue;
+    }
+    if (::close(fd) != 0) {
+      files[i].error = Reason("cannot close", temps[i]);
+      ::unlink(temps[i].c_str());
+      temps[i].clear();
+    }
+  }
+  const std::string folder = FolderOf(files[0].path);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = dir >= 0 && ::syncfs(dir) == 0;
+  const std::string syncError = synced ? std::string() : Reason("cannot sync the files of", folder);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (temps[i].empty()) continue;
+    if (synced && std::rename(temps[i].c_str(), files[i].path.c_str()) == 0) {
+      files[i].written = true;
+      continue;
+    }
+    files[i].error = synced ? Reason("cannot rename over", files[i].path) : syncError;
+    ::unlink(temps[i].c_str());
+  }
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 }  // namespace Orrery

@@ -183,6 +183,9 @@ class XMLDocument {
   // The bytes SaveFile writes: the root's serialisation, CR LF line ends.
   std::string GetFileBytes() const;
 
+  // Whether the reader would take a document's bytes (GetFileBytes): within
+  // its size, depth, node and attribute bounds. When not, `error` says why.
+  static bool FitsTheReader(const std::string& bytes, const std::string& diskPath, std::string* error = nullptr);
   // Writes a document's bytes (GetFileBytes) the way SaveFile does: refused
   // when the reader would refuse them, else written atomically.
   static bool WriteDocumentBytes(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
@@ -195,6 +198,18 @@ class XMLDocument {
   // folders are created. On failure the temporary file is removed.
   static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
                                   bool syncFolder = true);
+  // Several files written as WriteFileAtomically does, the folders synced once
+  // at the end. From a few files of one folder on, the temporary files are
+  // all written first and the file system is synced once for all of them
+  // before any is renamed (one sync instead of one per file). Each file's
+  // result and reason are set.
+  struct SFileToWrite {
+    std::string path;
+    std::string bytes;
+    bool written = false;
+    std::string error;
+  };
+  static void WriteFilesAtomically(std::vector<SFileToWrite>& files);
   // True for a name WriteFileAtomically gives its temporary files (and the
   // "<file>.xml.tmp" of earlier versions).
   static bool IsTemporaryFileName(const std::string& fileName);

@@ -1,7 +1,8 @@
 // Kill test of the players' saves: a child process saves the profiles in a loop
 // and is killed with SIGKILL at a random instant; afterwards every profile must
 // load, whole, as the last state saved or the one being saved (never corrupted,
-// never older than what was already on disk, never missing).
+// never older than what was already on disk, never missing), and the load must
+// clear the temporary files the killed save left.
 //
 //   lumaris-savekill --folder DIR [--trials N] [--players P] [--states S] [--max-delay-us U] [--seed X]
 //
@@ -35,6 +36,13 @@ struct SOptions {
 
 std::string UsersFile(const SOptions& o) { return (fs::path(o.folder) / "data" / "users.xml").string(); }
 
+int TemporaryFiles(const SOptions& o) {
+  int count = 0;
+  for (auto& e : fs::directory_iterator(fs::path(o.folder) / "data"))
+    if (Orrery::XMLDocument::IsTemporaryFileName(e.path().filename().string())) ++count;
+  return count;
+}
+
 // Every state of a player holds the player's generation: a torn save shows as a
 // mix of generations.
 void Stamp(SPlayer& p, long generation, int states) {
@@ -56,6 +64,7 @@ std::string Check(const SOptions& o, std::vector<long>& seen) {
   profiles.SetPlayersFilePath(UsersFile(o));
   profiles.LoadProfiles();
   if (!profiles.GetLastLoadResult().empty()) return "load result: " + profiles.GetLastLoadResult();
+  if (const int left = TemporaryFiles(o)) return std::to_string(left) + " temporary file(s) left after the load";
   if (profiles.GetProfilesCount() != o.players) return "players: " + std::to_string(profiles.GetProfilesCount());
   for (int i = 0; i < o.players; ++i) {
     SPlayer& p = *profiles.GetPlayers()[static_cast<size_t>(i)];
@@ -126,7 +135,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(o.seed ? o.seed : static_cast<unsigned>(std::random_device{}()));
   std::uniform_int_distribution<int> delay(0, o.maxDelayUs);
   std::vector<long> seen(static_cast<size_t>(o.players), 0);
-  int failures = 0;
+  int failures = 0, leftTemporary = 0;
   long advanced = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int t = 1; t <= o.trials; ++t) {
@@ -142,6 +151,7 @@ int main(int argc, char** argv) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    if (TemporaryFiles(o) > 0) ++leftTemporary;
     const std::string problem = Check(o, seen);
     if (!problem.empty()) {
       ++failures;
@@ -151,7 +161,9 @@ int main(int argc, char** argv) {
     if (t % 100 == 0) std::printf("%d trials, %d failures\n", t, failures);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("save kill test: %d trials, %d failures, %ld trials saw new saves, %.1f s\n", o.trials, failures,
-              advanced, seconds);
+  std::printf(
+      "save kill test: %d trials, %d failures, %ld trials saw new saves, %d kills left a temporary file (cleared at "
+      "load), %.1f s\n",
+      o.trials, failures, advanced, leftTemporary, seconds);
   return failures == 0 ? 0 : 2;
 }

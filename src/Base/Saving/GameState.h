@@ -66,8 +66,10 @@ class CGameState {
   const std::map<std::string, Tag>& GetTags() const { return mTags; }
 
   // Replaces the content by the file's states; false (nothing changed) when the
-  // file cannot be read or parsed (a Warning row when the reader refuses it: a
-  // folder, too large, nested too deep).
+  // file is missing or cannot be read or parsed (a Warning row when it exists
+  // but cannot be read, or the reader refuses it: a folder, too large, nested
+  // too deep). A file that is not XML is read in the plain form (nothing
+  // escaped, XMLDocument::LoadUnescaped).
   bool Load(const std::string& path);
   // Fills the state from a loaded document's root ("Data"/"Tags"/...).
   void ReadFromRoot(const XMLDocument::XMLElement& root);

@@ -521,27 +521,43 @@ bool CPlayerProfiles::SavePlayers() {
                                " at start, and it is kept as it is until the game starts again");
     return false;
   }
-  bool ok = true, wrote = false;
+  // The state files whose bytes changed since this run read or wrote them,
+  // or that changed on disk since.
+  bool ok = true;
+  std::vector<XMLDocument::SFileToWrite> changed;
+  std::vector<SPlayer*> changedPlayers;
   for (SPlayer* p : mPlayers) {
     XMLDocument state("GameState");
     WriteStateDocument(*p, state);
     std::string bytes = state.GetFileBytes();
     const std::string& path = p->gameState.GetPath();
-    SFileRecord& record = mFiles[p];
-    // Unchanged since this run read or wrote it, and nobody wrote it since.
+    const SFileRecord& record = mFiles[p];
     if (!record.bytes.empty() && record.bytes == bytes && XMLDocument::StampOf(path) == record.stamp) continue;
     std::string error;
-    if (!XMLDocument::WriteDocumentBytes(path, bytes, &error, false)) {
+    if (!XMLDocument::FitsTheReader(bytes, path, &error)) {
       CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + error);
       ok = false;
       continue;
     }
-    record.bytes = std::move(bytes);
-    record.stamp = XMLDocument::StampOf(path);
-    wrote = true;
+    XMLDocument::SFileToWrite file;
+    file.path = path;
+    file.bytes = std::move(bytes);
+    changed.push_back(std::move(file));
+    changedPlayers.push_back(p);
   }
-  // The state files' renames reach the disk before the players file can list them.
-  if (wrote) XMLDocument::SyncFolder(GetDataFolder());
+  // Written before the players file can list them (the folder synced).
+  XMLDocument::WriteFilesAtomically(changed);
+  for (size_t i = 0; i < changed.size(); ++i) {
+    SPlayer* p = changedPlayers[i];
+    if (!changed[i].written) {
+      CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + changed[i].error);
+      ok = false;
+      continue;
+    }
+    SFileRecord& record = mFiles[p];
+    record.bytes = std::move(changed[i].bytes);
+    record.stamp = XMLDocument::StampOf(changed[i].path);
+  }
   if (!ok) {
     // The players file on disk still matches the state files it lists.
     CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);

@@ -142,7 +142,9 @@ void ExpectStates(const SPlayer& p, bool current) {
   }
   EXPECT_EQ(p.preferences.musicVolume, 0.3f);
   EXPECT_EQ(p.preferences.voiceVolume, 1.0f);
-  if (!current) EXPECT_FALSE(p.preferences.fullScreen);
+  if (!current) {
+    EXPECT_FALSE(p.preferences.fullScreen);
+  }
   EXPECT_TRUE(p.preferences.widescreen);
   EXPECT_FALSE(p.preferences.customCursor);
 }

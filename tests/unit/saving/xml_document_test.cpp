@@ -271,6 +271,32 @@ TEST(XMLSave, TemporaryFileFollowsNothingAlreadyThere) {
   std::filesystem::remove_all(path + ".tmp");
 }
 
+// Several files written with one sync for all: each file's own result, and no
+// temporary file left behind by the one that failed.
+TEST(XMLSave, SeveralFilesWithOneSync) {
+  testsupport::TempDir dir("several");
+  std::vector<XMLDocument::SFileToWrite> files;
+  for (int i = 0; i < 10; ++i) {
+    XMLDocument::SFileToWrite f;
+    f.path = (dir / ("f" + std::to_string(i) + ".xml")).string();
+    f.bytes = "<F" + std::to_string(i) + "/>";
+    files.push_back(f);
+  }
+  std::filesystem::create_directories(files[3].path + "/inside");  // cannot be renamed over
+  WriteFile(files[5].path, "<old/>");
+  XMLDocument::WriteFilesAtomically(files);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(files[i].written, i != 3);
+    if (i != 3) {
+      EXPECT_EQ(ReadFile(files[i].path), files[i].bytes);
+    }
+  }
+  EXPECT_NE(files[3].error.find("cannot rename over"), std::string::npos) << files[3].error;
+  for (auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(XMLDocument::IsTemporaryFileName(e.path().filename().string())) << e.path();
+}
+
 TEST(XMLSave, TemporaryFileNames) {
   struct {
     const char* name;
