@@ -70,10 +70,10 @@ std::shared_ptr<XMLDocument::XMLElement> Read(const char* data, size_t size, con
 }
 
 void PlayersFile(const char* data, size_t size) {
-  const auto root = Read(data, size, "Profiles");
-  if (!root) return;
+  const auto read = Read(data, size, "Profiles");
+  if (!read) return;
   std::shared_ptr<XMLDocument::XMLElement> profiles;
-  for (const auto& c : root->children)
+  for (const auto& c : read->children)
     if (c->GetName() == "Profiles") profiles = c;
   if (!profiles) return;
   std::vector<std::string> names;

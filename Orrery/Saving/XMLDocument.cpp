@@ -273,10 +273,10 @@ bool DoesNotExist(int error) { return error == ENOENT || error == ENOTDIR; }
 
 }  // namespace
 
-XMLDocument::SFileStamp XMLDocument::StampOf(const std::string& diskPath) {
+XMLDocument::SFileStamp XMLDocument::StampOf(const std::string& diskPath, bool followLinks) {
   struct stat info {};
   SFileStamp stamp;
-  if (::stat(diskPath.c_str(), &info) != 0) return stamp;
+  if ((followLinks ? ::stat(diskPath.c_str(), &info) : ::lstat(diskPath.c_str(), &info)) != 0) return stamp;
   stamp.device = static_cast<uint64_t>(info.st_dev);
   stamp.inode = static_cast<uint64_t>(info.st_ino);
   stamp.size = static_cast<int64_t>(info.st_size);

@@ -117,8 +117,9 @@ class XMLDocument {
     }
     bool operator!=(const SFileStamp& o) const { return !(*this == o); }
   };
-  // The stamp of the file at the path (links followed); size -1 when there is none.
-  static SFileStamp StampOf(const std::string& diskPath);
+  // The stamp of the file at the path (of a link itself when followLinks is
+  // false); size -1 when there is none.
+  static SFileStamp StampOf(const std::string& diskPath, bool followLinks = true);
 
   // For the plain-form reader: the attributes an element of a given name
   // carries, in order. A value of such an element ends only where the next of

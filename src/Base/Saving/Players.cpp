@@ -155,7 +155,7 @@ CPlayerProfiles::SFileOwners CPlayerProfiles::FileOwners() const {
     if (known && !record->second.earlierPath.empty())
       owners.Add(record->second.earlierPath, record->second.earlierStamp, p->name);
   }
-  for (const SHeldPlayer& h : mHeld) owners.Add(h.path, XMLDocument::StampOf(h.path), h.name);
+  for (const SHeldPlayer& h : mHeld) owners.Add(h.path, XMLDocument::StampOf(h.path, false), h.name);
   return owners;
 }
 
@@ -169,7 +169,9 @@ const std::string* CPlayerProfiles::OwnerOfFile(const SFileOwners& owners, const
     return at != map.end() && (at->second.several || at->second.name != name) ? &at->second.name : nullptr;
   };
   if (const std::string* owner = other(owners.byPath, path)) return owner;
-  const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path);
+  // The entry itself, not where a link leads: deleting or replacing a link
+  // leaves its target alone.
+  const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path, false);
   if (stamp.size >= 0)
     if (const std::string* owner = other(owners.byFile, FileIdentity(stamp))) return owner;
   // Names that differ only in case are one file where the folder ignores case

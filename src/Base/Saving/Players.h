@@ -74,8 +74,8 @@ class CPlayerProfiles {
   // an unknown name changes nothing (Warning row). Always false.
   bool SelectPlayerByName(const std::string& name, bool silent);
   // False when a player of exactly that name exists, or when the name's state
-  // file is another listed player's (the same file, its name differing only in
-  // the case of ASCII letters, or a file the file system takes for the same;
+  // file is another listed player's (the same path; a second name of the same
+  // file, as names differing in case are where the file system ignores case;
   // a Warning row says whose). Otherwise deletes any old state file of that
   // name (a stale file of an earlier profile is not inherited; nothing is
   // deleted while the players file could not be read) and appends a player
@@ -169,9 +169,10 @@ class CPlayerProfiles {
   void LoadListedPlayers(const XMLDocument::XMLElement& profiles);
   SFileOwners FileOwners() const;
   // The name of a listed or held player (other than `name` itself) whose
-  // state file `path` is (the same path, the same file on disk, or the same
-  // path but for the case of ASCII letters where the folder ignores case), or
-  // of a held player named `name`; null when there is none.
+  // state file `path` is (the same path, a second name of the same file on
+  // disk, or the same path but for the case of ASCII letters where the folder
+  // ignores case), or of a held player named `name`; null when there is none.
+  // A link at `path` is not its target: deleting or replacing it is harmless.
   const std::string* OwnerOfFile(const SFileOwners& owners, const std::string& path, const std::string& name) const;
   // The names the players file lists: the players, with the held ones at their places.
   std::vector<std::string> ListedNames() const;

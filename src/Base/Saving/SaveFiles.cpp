@@ -84,15 +84,15 @@ SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName) {
     // Only a checksum that covers the element vouches for this reading (a
     // file with neither passes only as XML).
     XMLDocument plain("");
-    if (plain.LoadUnescaped(bytes.data(), bytes.size(), &SaveFileAttributes()) &&
-        HasChild(*plain.GetRootPtr(), elementName) &&
-        !IsChecksumCorrupted(plain, elementName, {XMLDocument::Escaping::None})) {
+    const bool read = plain.LoadUnescaped(bytes.data(), bytes.size(), &SaveFileAttributes()) &&
+                      HasChild(*plain.GetRootPtr(), elementName);
+    if (read && !IsChecksumCorrupted(plain, elementName, {XMLDocument::Escaping::None})) {
       file.state = EFileState::Valid;
       file.root = plain.GetRootPtr();
       file.plainForm = true;
     } else {
       file.state = EFileState::Damaged;
-      file.why = DamageReason(escaped);
+      file.why = read ? "its checksum does not match" : DamageReason(escaped);
     }
   }
   file.bytes = std::move(bytes);

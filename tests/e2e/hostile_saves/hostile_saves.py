@@ -25,6 +25,10 @@ Cases:
   planted_link   a link planted as "users.xml.tmp": the save wrote through it
                  into the file it names and renamed the link over the players
                  file
+  shared_file    "Cid_state.xml" is a second name of Ann's state file (a hard
+                 link, as names that differ in case are one file where the file
+                 system ignores case): "Cid" is refused with a row, where it
+                 was made on it
 """
 import os
 import resource
@@ -170,6 +174,10 @@ def main():
         outside = os.path.join(work, "outside.txt")
         write(outside, "precious")
         os.symlink(outside, users + ".tmp")
+    elif case == "shared_file":
+        os.link(os.path.join(data, "Ann_state.xml"), os.path.join(data, "Cid_state.xml"))
+        wants += ["Player &quot;Cid&quot; not added: its state file %s is that of player &quot;Ann&quot;" %
+                  os.path.join(data, "Cid_state.xml")]
     elif case != "unusable":
         raise SystemExit("unknown case " + case)
 
@@ -185,7 +193,7 @@ def main():
     for w in wants:
         if w not in this_run:
             failures.append("Log.html lacks: " + w)
-    if case in ("cr_name", "unusable", "plain_form", "planted_link") and "Lua: profiles: " in this_run:
+    if case in ("cr_name", "unusable", "plain_form", "planted_link", "shared_file") and "Lua: profiles: " in this_run:
         failures.append("the profiles were judged damaged")
     if case == "unreadable":
         # Nothing was written over the kept files; with the players file
@@ -202,13 +210,15 @@ def main():
     if case == "planted_link":
         if open(outside).read() != "precious" or os.path.islink(users):
             failures.append("the save wrote through the planted link")
+    if case == "shared_file" and not os.path.exists(os.path.join(data, "Cid_state.xml")):
+        failures.append("the second name of Ann's file was deleted")
     if peak_mb > MAX_RSS_MB:
         failures.append("a run used %d MB, more than %d MB" % (peak_mb, MAX_RSS_MB))
     # What the second run saved loads whole at the next start.
     if case != "unusable":
         rc, log = run(runner, game, work, "third", save_root, [])
         third = log.split("Computername: ")[-1]
-        current = "Ann" if case == "unreadable" else "Cid"
+        current = "Ann" if case in ("unreadable", "shared_file") else "Cid"
         if rc != 0 or "Lua: profiles: " in third or "Lua: profile %s, " % current not in third:
             failures.append("the third run did not load the saved profiles whole (exit %s)" % rc)
     for f in failures:

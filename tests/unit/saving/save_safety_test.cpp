@@ -302,30 +302,33 @@ TEST(SharedFiles, NamesThatEarlierVersionsCutToOneFile) {
 }
 
 // A name whose file another listed player uses is refused, and nothing of
-// that player is deleted: a file the file system takes for the other's (a
-// link to it; a second name for one file, as where names that differ in case
-// are one file), or a held player's. Names that differ only in case have files
+// that player is deleted: a second name of the other's file (as names that
+// differ in case are where the file system ignores case: a hard link here), or
+// a held player's. A link to another's file is only a link: it is removed and
+// the name gets a file of its own. Names that differ only in case have files
 // of their own where the file system tells them apart.
 TEST(SharedFiles, AddPlayerRefusesAnotherPlayersFile) {
   Folder f;
   SaveThree(f);
-  fs::create_symlink("Alice_state.xml", f.data / "Alias_state.xml");
   fs::create_hard_link(f.data / "Bob_state.xml", f.data / "bob_state.xml");
-  const auto before = f.Snapshot();
+  fs::create_symlink("Alice_state.xml", f.data / "Alias_state.xml");
+  const std::string alice = ReadFile(f.data / "Alice_state.xml");
+  auto before = f.Snapshot();
   CPlayerProfiles p;
   f.Load(p);
-  std::string log = WithLog(f, [&] {
-    EXPECT_FALSE(p.AddPlayer("Alias"));
-    EXPECT_FALSE(p.AddPlayer("bob"));
-  });
-  EXPECT_NE(log.find("is that of player &quot;Alice&quot;"), std::string::npos) << log;
+  std::string log = WithLog(f, [&] { EXPECT_FALSE(p.AddPlayer("bob")); });
+  EXPECT_NE(log.find("is that of player &quot;Bob&quot;"), std::string::npos) << log;
   EXPECT_EQ(f.Snapshot(), before);
+  EXPECT_TRUE(p.AddPlayer("Alias"));
+  EXPECT_FALSE(fs::is_symlink(f.data / "Alias_state.xml"));
+  EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"), alice);
   EXPECT_FALSE(SaveFiles::FolderIgnoresCase(f.data.string()));
   EXPECT_TRUE(p.AddPlayer("alice"));  // a file of its own here
   ASSERT_TRUE(p.SavePlayers());
   CPlayerProfiles again;
   f.Load(again);
-  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob", "alice"}));
+  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob", "Alias", "alice"}));
+  EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"), alice);
 }
 
 // Names longer than a file name can hold: each has a file of its own, and
