@@ -1,11 +1,9 @@
 #include "src/Base/Saving/Players.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "src/Base/Saving/SaveFiles.h"
 #include "support/FileText.h"
+#include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -65,22 +64,7 @@ std::string SavedFile(const std::string& root, const std::string& main) {
   return Crlf("<" + root + ">\n    " + indented + "\n    <Checksum Value=\"" + Sum(main) + "\"/>\n</" + root + ">");
 }
 
-struct Folder {
-  testsupport::TempDir dir{"players"};
-  fs::path data = dir / "data";
-  Folder() { fs::create_directories(data); }
-  std::string users() const { return (data / "users.xml").string(); }
-  void Load(Profiles& p) const {
-    p.SetPlayersFilePath(users());
-    p.LoadProfiles();
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+using Folder = testsupport::SaveFolder;
 
 // A saved pair: Alice (current, a state, music 0.3) and Bob.
 void SaveTwo(const Folder& f) {
@@ -518,18 +502,7 @@ TEST(Players, FailedWritesReportFalseAndKeepWhatWasSaved) {
   p.GetCurrPlayer()->gameState.AddState("More", std::string(4096, 'm'));
 
   // A full disk: writes beyond the file-size limit fail (EFBIG).
-  {
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = p.SavePlayers();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(saved);
-  }
+  EXPECT_FALSE(testsupport::WithFileSizeLimit(1024, [&] { return p.SavePlayers(); }));
   EXPECT_EQ(ReadFile(f.users()), usersBefore);
   EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"), aliceBefore);
 

@@ -21,6 +21,7 @@
 #include "src/Base/Saving/Players.h"
 #include "src/Base/Saving/SaveFiles.h"
 #include "support/FileText.h"
+#include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
 // A namespace of its own: the folder's tests are compiled as one unit.
@@ -33,31 +34,18 @@ using Orrery::XMLDocument;
 using testsupport::ReadFile;
 namespace SaveFiles = Orrery::SaveFiles;
 
-struct Folder {
-  testsupport::TempDir dir{"safety"};
-  fs::path data = dir / "data";
-  Folder() { fs::create_directories(data); }
-  std::string users() const { return (data / "users.xml").string(); }
-  void Load(CPlayerProfiles& p) const {
-    p.SetPlayersFilePath(users());
-    p.LoadProfiles();
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // Every file's bytes, links as "link to <target>".
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> files;
-    for (auto& e : fs::directory_iterator(data)) {
-      const std::string name = e.path().filename().string();
-      files[name] = e.is_symlink() ? "link to " + fs::read_symlink(e.path()).string() : ReadFile(e.path());
-    }
-    return files;
-  }
-};
+using Folder = testsupport::SaveFolder;
+
+// Puts a link in a file's place (to itself: a loop of links; or to `target`),
+// the file kept aside as `kept`; Mend puts it back.
+void LinkInPlaceOf(const fs::path& file, const fs::path& kept, const std::string& target = "") {
+  fs::rename(file, kept);
+  fs::create_symlink(target.empty() ? file.filename() : fs::path(target), file);
+}
+void Mend(const fs::path& file, const fs::path& kept) {
+  fs::remove(file);
+  fs::rename(kept, file);
+}
 
 // Player (current, started twice), Alice and Bob, saved.
 void SaveThree(const Folder& f) {
@@ -108,24 +96,19 @@ std::string StartLikeTheSample(const Folder& f) {
 TEST(UnreadableFiles, PlayersFileIsKeptAndNothingIsWritten) {
   struct Case {
     const char* what;
-    std::function<void(const fs::path&)> spoil;
-    std::function<void(const fs::path&)> mend;
+    std::string linkTo;  // "": the link itself
     const char* reason;
   } cases[] = {
-      {"a loop of links",
-       [](const fs::path& u) { fs::rename(u, u.string() + ".kept"), fs::create_symlink(u.filename(), u); },
-       [](const fs::path& u) { fs::remove(u), fs::rename(u.string() + ".kept", u); }, "symbolic links"},
+      {"a loop of links", "", "symbolic links"},
       // Reading the start of a process's memory fails with an input/output error.
-      {"a read error",
-       [](const fs::path& u) { fs::rename(u, u.string() + ".kept"), fs::create_symlink("/proc/self/mem", u); },
-       [](const fs::path& u) { fs::remove(u), fs::rename(u.string() + ".kept", u); }, "Input/output error"},
+      {"a read error", "/proc/self/mem", "Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Folder f;
     SaveThree(f);
     const fs::path users = f.users();
-    c.spoil(users);
+    LinkInPlaceOf(users, f.dir / "kept", c.linkTo);
     const auto before = f.Snapshot();
     std::string problem;
     const std::string log = WithLog(f, [&] { problem = StartLikeTheSample(f); });
@@ -134,7 +117,7 @@ TEST(UnreadableFiles, PlayersFileIsKeptAndNothingIsWritten) {
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     EXPECT_NE(log.find("nothing is saved in this run"), std::string::npos) << log;
     EXPECT_EQ(f.Snapshot(), before);
-    c.mend(users);
+    Mend(users, f.dir / "kept");
     CPlayerProfiles again;
     f.Load(again);
     EXPECT_EQ(again.GetLastLoadResult(), "");
@@ -188,8 +171,7 @@ TEST(UnreadableFiles, StateFileHoldsItsPlayer) {
   Folder f;
   SaveThree(f);
   const fs::path bob = f.data / "Bob_state.xml";
-  fs::rename(bob, f.dir / "Bob kept");
-  fs::create_symlink(bob.filename(), bob);
+  LinkInPlaceOf(bob, f.dir / "Bob kept");
   CPlayerProfiles p;
   const std::string log = WithLog(f, [&] { f.Load(p); });
   EXPECT_EQ(p.GetLastLoadResult(), "profile unreadable:Bob");
@@ -201,8 +183,7 @@ TEST(UnreadableFiles, StateFileHoldsItsPlayer) {
   p.GetPlayer("Alice")->gameState.AddState("New", "1");
   ASSERT_TRUE(p.SavePlayers());
   EXPECT_TRUE(fs::is_symlink(bob));
-  fs::remove(bob);
-  fs::rename(f.dir / "Bob kept", bob);
+  Mend(bob, f.dir / "Bob kept");
   CPlayerProfiles again;
   f.Load(again);
   EXPECT_EQ(again.GetLastLoadResult(), "");
@@ -217,16 +198,14 @@ TEST(UnreadableFiles, HeldCurrentPlayerStaysCurrent) {
   Folder f;
   SaveThree(f);
   const fs::path player = f.data / "Player_state.xml";
-  fs::rename(player, f.dir / "kept");
-  fs::create_symlink(player.filename(), player);
+  LinkInPlaceOf(player, f.dir / "kept");
   {
     CPlayerProfiles p;
     f.Load(p);
     EXPECT_EQ(p.GetCurrPlayer(), nullptr);
     ASSERT_TRUE(p.SavePlayers());
   }
-  fs::remove(player);
-  fs::rename(f.dir / "kept", player);
+  Mend(player, f.dir / "kept");
   CPlayerProfiles again;
   f.Load(again);
   ASSERT_NE(again.GetCurrPlayer(), nullptr);
@@ -259,9 +238,9 @@ TEST(TemporaryFiles, PlantedLinkFolderAndStaleFiles) {
   ASSERT_TRUE(p.SavePlayers());
   EXPECT_EQ(ReadFile(outside), "precious");
   EXPECT_FALSE(fs::is_symlink(f.users()));
-  EXPECT_EQ(f.Entries(), (std::vector<std::string>{"Alice_state.xml", "Alice_state.xml.tmp", "Bob_state.xml",
-                                                   "Carol_state.xml.tmp-linked", "Player_state.xml", "notes.tmp",
-                                                   "old.xml.tmp-folder", "users.xml", "users.xml.tmp"}));
+  EXPECT_EQ(f.Names(), (std::vector<std::string>{"Alice_state.xml", "Alice_state.xml.tmp", "Bob_state.xml",
+                                                 "Carol_state.xml.tmp-linked", "Player_state.xml", "notes.tmp",
+                                                 "old.xml.tmp-folder", "users.xml", "users.xml.tmp"}));
   CPlayerProfiles again;
   f.Load(again);
   EXPECT_TRUE(again.GetPlayer("Bob")->gameState.HasState("Again"));
@@ -347,7 +326,7 @@ TEST(SharedFiles, LongNames) {
     }
     ASSERT_TRUE(p.SavePlayers());
   }
-  for (const auto& name : f.Entries()) EXPECT_LE(name.size() + std::strlen(".tmp-123456"), 255u) << name;
+  for (const auto& name : f.Names()) EXPECT_LE(name.size() + std::strlen(".tmp-123456"), 255u) << name;
   CPlayerProfiles p;
   f.Load(p);
   EXPECT_EQ(p.GetLastLoadResult(), "");
@@ -426,7 +405,7 @@ TEST(EarlierFiles, FoundAndMovedToThePresentNames) {
   std::vector<std::string> expected = {"users.xml"};
   for (const auto& n : names) expected.push_back(SaveFiles::PlayerFileStem(n) + "_state.xml");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(f.Entries(), expected);
+  EXPECT_EQ(f.Names(), expected);
 }
 
 // A save writes only the files whose bytes changed since this run read or

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <sstream>
 
 #include "support/FileText.h"
+#include "support/SaveFolder.h"
 #include "support/TempDir.h"
 
 using Orrery::XMLDocument;
@@ -227,17 +225,8 @@ TEST(XMLSave, FailureIsReportedAndOldFileKept) {
   // A write that fails (beyond the file-size limit, as on a full disk).
   XMLDocument doc("New");
   doc.GetRootPtr()->SetText(std::string(4096, 'n'));
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
-  const bool saved = doc.SaveFile(path, &error);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(saved);
+  EXPECT_FALSE(testsupport::WithFileSizeLimit(1024, [&] { return doc.SaveFile(path, &error); }));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(path), "<old/>");
   // No temporary file is left behind.
