@@ -119,7 +119,9 @@ const script::SDoc kGameManagerDocs[] = {
     {"CGameState:Clear()", "Empties every tag."},
     {"CGameState:GetPath()", "The file it was made with (\"\" for a player's state)."},
     {"CGameState:Save(path)", "Writes the states to the file (replaced whole, never half written)."},
-    {"CGameState:Load(path)", "Replaces the states by the file's; false (nothing changed) when it cannot be read."},
+    {"CGameState:Load(path)",
+     "Replaces the states by the file's (XML, or written with nothing escaped); false (nothing "
+     "changed) when it cannot be read."},
     {"DEFAULT_TAG_NAME", "The tag used when a call names none."},
     {"SPlayer", "A player profile: its name and saved progress."},
     {"SPlayer.name", "The player's name."},
@@ -142,16 +144,18 @@ const script::SDoc kGameManagerDocs[] = {
      "players are written (`SavePlayers`, or the game's exit)."},
     {"CGameManager:AddPlayer(name)",
      "Adds a player with the present settings; false when a player of exactly that "
-     "name exists. In memory only until the players are written (`SavePlayers`, or "
-     "the game's exit: `Exit`, the close box)."},
+     "name exists, or when the name's save file is another player's (also one held "
+     "because it cannot be read; a Warning row says whose). In memory only until the "
+     "players are written (`SavePlayers`, or the game's exit: `Exit`, the close box)."},
     {"CGameManager:DeletePlayer(name)",
      "Removes the player of exactly that name and its save; removing the current "
      "player makes the first remaining one current; false when there is none."},
     {"CGameManager:GetProfilesCount()", "The number of players."},
     {"CGameManager:GetPlayers()", "The players (`vector_players`)."},
     {"CGameManager:SavePlayers()",
-     "Writes every player's state file and the players file, each replaced whole; "
-     "false (Error row) when one could not be written, the old files staying whole."},
+     "Writes every player's state file and the players file that changed, each replaced whole; "
+     "false (Error row) when one could not be written, the old files staying whole, and in a run "
+     "whose players file could not be read (nothing is written then)."},
     {"CGameManager:GetMusicVolume()", "The current player's music volume, 0..1 (0.5 without a player)."},
     {"CGameManager:GetSoundVolume()", "The current player's sound volume, 0..1 (0.5 without a player)."},
     {"CGameManager:GetVoiceVolume()", "The current player's voice volume, 0..1 (0.5 without a player)."},
@@ -178,7 +182,9 @@ const script::SDoc kGameManagerDocs[] = {
     {"CGameManager.last_players_load_result_",
      "What the players' load found: \"\" fine, \"profiles list "
      "corrupted\" or \"profile corrupted:<name>\" (damaged files are "
-     "moved aside)."},
+     "moved aside), \"profiles list unreadable\" (the players file cannot be read: "
+     "kept, nothing saved in this run) or \"profile unreadable:<name>\" (that "
+     "player is left out of this run, its file kept)."},
     {"SpriteEntity", "An entity that draws one still picture; the base of `Sprite`."},
     {"GetGameManager()", "The game manager (the same as `GM`)."},
     {"PreCacheTexture(file)",
