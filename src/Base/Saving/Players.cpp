@@ -177,9 +177,11 @@ const std::string* CPlayerProfiles::OwnerOfFile(const SFileOwners& owners, const
   // Names that differ only in case are one file where the folder ignores case
   // (asked only then: it makes a probe file).
   if (const std::string* owner = other(owners.byLowerPath, Lower(path)))
-    if (SaveFiles::FolderIgnoresCase(GetDataFolder())) return owner;
+    if (DataFolderIgnoresCase()) return owner;
   return nullptr;
 }
+
+bool CPlayerProfiles::DataFolderIgnoresCase() const { return SaveFiles::FolderIgnoresCase(GetDataFolder()); }
 
 void CPlayerProfiles::RemoveUnlessUsed(const SFileOwners& owners, const std::string& path, const std::string& name) {
   if (!mRefusedReason.empty() || OwnerOfFile(owners, path, name)) return;

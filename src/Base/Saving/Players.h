@@ -138,6 +138,9 @@ class CPlayerProfiles {
   virtual void ApplyCustomCursor(bool /*on*/) {}
   // Writes an integer key of section "SYSTEM" of "app.ini".
   virtual void WriteSystemIni(const char* /*key*/, int /*value*/) {}
+  // Whether the data folder's file system takes names that differ only in the
+  // case of ASCII letters for one file (asked with a probe file).
+  virtual bool DataFolderIgnoresCase() const;
 
  private:
   // What a player's state file held when this run last read or wrote it.

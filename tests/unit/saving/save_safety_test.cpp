@@ -310,6 +310,37 @@ TEST(SharedFiles, AddPlayerRefusesAnotherPlayersFile) {
   EXPECT_EQ(ReadFile(f.data / "Alice_state.xml"), alice);
 }
 
+// Where the data folder ignores case, names that differ only in case are one
+// file, also before either was saved: the second is refused, and nothing of
+// the first is deleted. (This machine's folder tells them apart; the profiles
+// are told it does not.)
+TEST(SharedFiles, AddPlayerWhereTheFolderIgnoresCase) {
+  struct CaseBlindProfiles : CPlayerProfiles {
+    bool DataFolderIgnoresCase() const override { return true; }
+  };
+  Folder f;
+  SaveThree(f);
+  const auto before = f.Snapshot();
+  CaseBlindProfiles p;
+  f.Load(p);
+  ASSERT_TRUE(p.AddPlayer("Carol"));  // not saved yet: no file
+  std::string log;
+  log = WithLog(f, [&] {
+    EXPECT_FALSE(p.AddPlayer("CAROL"));
+    EXPECT_FALSE(p.AddPlayer("bob"));
+  });
+  EXPECT_NE(log.find("is that of player &quot;Carol&quot;"), std::string::npos) << log;
+  EXPECT_NE(log.find("is that of player &quot;Bob&quot;"), std::string::npos) << log;
+  EXPECT_EQ(f.Snapshot(), before);
+  p.GetPlayer("Carol")->gameState.AddState("Mine", "Carol");
+  ASSERT_TRUE(p.SavePlayers());
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob", "Carol"}));
+  EXPECT_TRUE(again.GetPlayer("Bob")->gameState.HasState("Found"));
+  EXPECT_TRUE(again.GetPlayer("Carol")->gameState.HasState("Mine"));
+}
+
 // Names longer than a file name can hold: each has a file of its own, and
 // a long name's file name stays within the limit with its temporary suffix.
 TEST(SharedFiles, LongNames) {
