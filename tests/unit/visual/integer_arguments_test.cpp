@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Orrery/Engine/AnimExEntity.h"
+#include "Orrery/Engine/CompositionElement.h"
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SpriteExEntity.h"
 #include "VisualTestSupport.h"
@@ -178,13 +180,18 @@ TEST_F(IntegerArguments, NumbersMadeIntegersByTheBindingsAreCheckedToo) {
   const SCall calls[] = {
       {"intTestSprite:SetColor(%)", "Sprite:SetColor", 1},
       {"intTestSprite:SetTextureRect(Rect(0, 0, %, 8))", "Sprite:SetTextureRect", 3},
-      {"CreateCompositionElement('intTestElement'):SetBlendColor(%)", "CompositionElement:SetBlendColor", 1},
+      {"intTestElement:SetBlendColor(%)", "CompositionElement:SetBlendColor", 1},
       {"MouseHolder:SetX(%)", "MouseHolder:SetX", 1},
       {"MouseHolder:SetXY(1, %)", "MouseHolder:SetXY", 2},
       {"MouseHolder:SetY(%)", "MouseHolder:SetY", 1},
       {"intTestAnim:GetAnimation():SetTextureRect(0, %, 8, 8)", "Animation:SetTextureRect", 2},
   };
   Orrery::PublishMouseHolder();  // in the test's entity list
+  // An element belongs to the sequence it is added to; this one is in none, so
+  // the test makes it once and deletes it itself.
+  std::unique_ptr<Orrery::CCompositionElement> element(Orrery::CreateCompositionElement("intTestElement"));
+  ASSERT_TRUE(element);
+  luabind::globals(host.GetState())["intTestElement"] = element.get();
   for (const SCall& c : calls) {
     for (const char* bad : {"0/0", "1/0", "-1/0", "1e300"}) {
       std::string call = c.call;
@@ -201,5 +208,6 @@ TEST_F(IntegerArguments, NumbersMadeIntegersByTheBindingsAreCheckedToo) {
   // Colours keep their two spellings: a negative number is the same ARGB colour.
   EXPECT_EQ("", ErrorOf("intTestSprite:SetColor(-16777216)"));
   EXPECT_EQ("", ErrorOf("intTestSprite:SetColor(4278190080)"));
+  ASSERT_TRUE(Run("intTestElement = nil; collectgarbage()"));
   ASSERT_TRUE(Run("intTestAnim:Destroy(); intTestAnim, intTestSprite = nil, nil; collectgarbage()"));
 }
