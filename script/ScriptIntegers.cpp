@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "script/ArgumentErrors.h"
 
@@ -50,6 +51,10 @@ void RequirePixelArguments(const char* function, std::initializer_list<double> v
     }
     ++position;
   }
+}
+
+void ThrowIntegerArgumentError(lua_State* L, int index, double number, int bits) {
+  throw std::invalid_argument(ArgumentName(L, index) + IntegerRangeProblem(number, bits));
 }
 
 }  // namespace script

@@ -40,14 +40,18 @@ namespace script {
 // the function's name is unknown.
 std::string ArgumentName(lua_State* L, int index);
 
+// Throws the std::invalid_argument that says why `number` at stack `index`
+// gives no integer of `bits` bits. Kept out of line so that the check in
+// IntegerArgument stays small enough to inline into every binding.
+[[noreturn]] void ThrowIntegerArgumentError(lua_State* L, int index, double number, int bits);
+
 // The integer a script's number at stack `index` gives; throws
 // std::invalid_argument (the script's error) when it gives none.
 template <class T>
 T IntegerArgument(lua_State* L, int index) {
   constexpr int kBits = std::numeric_limits<std::make_unsigned_t<T>>::digits;
   const double number = lua_tonumber(L, index);
-  if (!FitsInteger(number, kBits))
-    throw std::invalid_argument(ArgumentName(L, index) + IntegerRangeProblem(number, kBits));
+  if (!FitsInteger(number, kBits)) ThrowIntegerArgumentError(L, index, number, kBits);
   return WrapToInteger<T>(number);
 }
 
