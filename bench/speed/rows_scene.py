@@ -150,11 +150,14 @@ def mouse_path(ctx):
     return ctx.once("hidden-objects-mouse", make)
 
 
-def love(ctx, scene):
-    """The scene drawn by LÖVE (bench/love/hidden_objects: into a canvas of the
-    logical size, scaled into the window once), from the floor's scene file."""
+def love(ctx, scene, canvas):
+    """The scene drawn by LÖVE (bench/love/hidden_objects), from the floor's scene
+    file: into a canvas of the logical size scaled into the window once, or
+    (canvas False) at the desktop's size through a scaling transform, the way the
+    engine draws."""
     env = dict(ctx.env(SCREEN), LUMARIS_LOVE_SCENE=scene(ctx)[1], LUMARIS_LOVE_FRAMES=str(ctx.frames),
-               LUMARIS_LOVE_WARMUP=str(ctx.warmup), XDG_DATA_HOME=os.path.join(ctx.work, "love"))
+               LUMARIS_LOVE_WARMUP=str(ctx.warmup), LUMARIS_LOVE_CANVAS="1" if canvas else "0",
+               XDG_DATA_HOME=os.path.join(ctx.work, "love"))
     return frame_result(ctx.run([shutil.which("love"), os.path.join(HERE, "love", "hidden_objects")], env=env))
 
 
@@ -162,7 +165,8 @@ def rows(ctx):
     scene = lambda ctx: ctx.once("hidden-objects", lambda: make_scene(ctx))
     # Where LÖVE is installed, the same scene drawn by it is measured beside (a
     # comparison; nothing needs it).
-    others = [Measure("LÖVE (canvas)", lambda ctx: love(ctx, scene))] if shutil.which("love") else []
+    others = [Measure("LÖVE (desktop size)", lambda ctx: love(ctx, scene, False)),
+              Measure("LÖVE (canvas)", lambda ctx: love(ctx, scene, True))] if shutil.which("love") else []
     return [Row(
         key="scene", title="hidden-object scene, 1024x768 desktop-scaled on 1920x1080",
         note="4 full-screen alpha layers, 150 objects hover-tested, 3 x 500 particles, task panel, 640x360 movie",

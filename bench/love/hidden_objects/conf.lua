@@ -5,7 +5,9 @@ function love.conf(t)
   t.identity = "lumaris-speed-scene"
   t.window.title = "scene"
   t.window.fullscreen = true
-  t.window.fullscreentype = "desktop"
+  t.window.fullscreentype = "exclusive"
+  t.window.width = 0
+  t.window.height = 0
   t.window.vsync = 0
   t.modules.audio = false
   t.modules.sound = false

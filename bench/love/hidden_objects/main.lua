@@ -2,12 +2,14 @@
 -- LÖVE as a game made with it would draw it: the scene file the table writes for
 -- the floor (the format is in bench/floor/SceneFloor.cpp) read with plain Lua,
 -- each item drawn into a canvas of the logical screen's size, the canvas scaled
--- into the full-screen window once. Particles are LÖVE's particle systems set
+-- into the full-screen window once; or (LUMARIS_LOVE_CANVAS=0) each item drawn
+-- straight into the window through a scaling transform, at the desktop's size,
+-- as the engine draws its desktop-scaled mode. Particles are LÖVE's particle systems set
 -- from the same record, the movie LÖVE's video (decoded on its own thread, on
 -- real time), the texts the font sheet's glyphs.
 --
 -- The environment says what to do: LUMARIS_LOVE_SCENE (the scene file),
--- LUMARIS_LOVE_FRAMES and LUMARIS_LOVE_WARMUP. Prints what the floor prints:
+-- LUMARIS_LOVE_FRAMES, LUMARIS_LOVE_WARMUP and LUMARIS_LOVE_CANVAS. Prints what the floor prints:
 -- "frame-ms M" (the median time from one present to the next over the measured
 -- frames), "frame-cpu-ms C" (the process's CPU time per measured frame) and
 -- "frame-times T1 T2 ...".
@@ -124,7 +126,7 @@ local function load(file)
       error("a line the scene file does not know: " .. line)
     end
   end
-  canvas = love.graphics.newCanvas(screenW, screenH)
+  if os.getenv("LUMARIS_LOVE_CANVAS") ~= "0" then canvas = love.graphics.newCanvas(screenW, screenH) end
 end
 
 local function update(dt)
@@ -135,9 +137,7 @@ local function update(dt)
   end
 end
 
-local function draw()
-  love.graphics.setCanvas(canvas)
-  love.graphics.clear(0, 0, 0, 1)
+local function drawItems()
   for _, item in ipairs(items) do
     if item.kind == "quad" then
       love.graphics.setBlendMode(item.blend)
@@ -160,10 +160,27 @@ local function draw()
       end
     end
   end
-  love.graphics.setCanvas()
-  love.graphics.clear(0, 0, 0, 1)
+end
+
+local function draw()
   local ww, wh = love.graphics.getDimensions()
   local scale = math.min(ww / screenW, wh / screenH)
+  if not canvas then
+    -- At the desktop's size: the logical screen scaled and centred by the
+    -- transform, every item drawn into the window itself.
+    love.graphics.clear(0, 0, 0, 1)
+    love.graphics.push()
+    love.graphics.translate((ww - screenW * scale) / 2, (wh - screenH * scale) / 2)
+    love.graphics.scale(scale, scale)
+    drawItems()
+    love.graphics.pop()
+    return
+  end
+  love.graphics.setCanvas(canvas)
+  love.graphics.clear(0, 0, 0, 1)
+  drawItems()
+  love.graphics.setCanvas()
+  love.graphics.clear(0, 0, 0, 1)
   love.graphics.setBlendMode("alpha", "premultiplied")
   love.graphics.setColor(1, 1, 1, 1)
   love.graphics.draw(canvas, (ww - screenW * scale) / 2, (wh - screenH * scale) / 2, 0, scale, scale)
