@@ -175,4 +175,4 @@ def rows(ctx):
         engines=[Measure("level from Lua", lambda ctx: frame_result(ctx.engine(
             scene(ctx)[0], frames=ctx.warmup + ctx.frames + 1, screen=SCREEN,
             extra=["--frame-times", str(ctx.warmup), "--input", mouse_path(ctx)])))],
-        others=others, goal=0.95)]
+        others=others, goal=0.95, other_way="canvas")]

@@ -17,6 +17,7 @@ and judged on the same runs that low pick would also be the yardstick.
 Rows live in bench/speed/rows_*.py: each module has rows(ctx) -> [Row].
 """
 import copy
+import dataclasses
 import os
 import shutil
 import statistics
@@ -67,6 +68,11 @@ class Row:
     # Other programs doing the same work (another engine), run interleaved as the
     # rest; each engine's ratio to each of them is shown apart from the floor's.
     others: List[Measure] = field(default_factory=list)
+    # A word in the names of floor variants that do the work another way than the
+    # engine does (the scene's "canvas": drawn at the logical size and scaled
+    # once); the engine's ratio is then also given against the fastest of the
+    # variants that work the engine's way.
+    other_way: str = ""
 
 
 class Failure(Exception):
@@ -422,6 +428,9 @@ def report(rows, results, header, out=sys.stdout):
       % (GROWTH_WINDOW, GROWTH_WINDOW, GROWTH_LIMIT))
     summary, others = [], []
     for row in rows:
+        same_way = None
+        if row.other_way:
+            same_way = dataclasses.replace(row, floors=[m for m in row.floors if row.other_way not in m.name.split()])
         med = lambda m: statistics.median(x.ms for x in results[(row.key, m.name)])
         peak = lambda m: statistics.median(x.peak_mb for x in results[(row.key, m.name)])
         floor = fastest_floor(row, results)
@@ -446,6 +455,13 @@ def report(rows, results, header, out=sys.stdout):
             p("  | %s | %s | %.2f | %.0f | %s | %s |" % (e.name, format_ratio(row, rs), med(e), peak(e), g,
                                                          format_cpu(cpu(e))))
             summary.append((row, floor, e, rs, g, peak(e), peak(floor), med(e), med(floor), cpu(e), cpu(floor)))
+            if same_way:
+                rs2, _ = ratios(same_way, e, results)
+                floor2 = fastest_floor(same_way, results)
+                p("  | %s against the floors not drawn the %s way | %s | | | | |" % (e.name, row.other_way,
+                                                                                   format_ratio(row, rs2)))
+                summary.append((row, floor2, e, rs2, g, peak(e), peak(floor2), med(e), med(floor2), cpu(e),
+                                cpu(floor2)))
         if compared:
             p("  the runs' floors (each the fastest of the other runs): " + compared)
         for o in row.others:

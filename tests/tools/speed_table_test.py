@@ -67,6 +67,19 @@ def main():
         failed += 1
     else:
         print('ok   the report names the runs\' floors')
+    # A row whose floors include variants that work another way than the engine:
+    # the engine is also judged against the fastest of the rest.
+    floors = {'heap': [20, 20, 20], 'heap canvas': [10, 10, 10]}
+    row = row_of(floors)
+    row.other_way = 'canvas'
+    out = io.StringIO()
+    report([row], results_of(floors, [20, 20, 20]), 'header', out)
+    lines = [line for line in out.getvalue().splitlines() if line.startswith('| k |')]
+    if len(lines) != 2 or '| heap canvas | engine | 0.50 ' not in lines[0] or '| heap | engine | 1.00 ' not in lines[1]:
+        print('FAIL the floors drawn the engine\'s way:\n' + out.getvalue())
+        failed += 1
+    else:
+        print('ok   the engine is also judged against the floors that work its way')
     # Another build's measures beside: each row gets every engine measure once
     # more, run with the other build, also where rows share one list of measures.
     class Other:
