@@ -90,6 +90,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.largePages = true;
     } else if (a == "--canvas") {
       o.canvas = true;
+    } else if (a == "--filtered") {
+      o.filtered = true;
     } else if (a == "--buffer" && i + 1 < argc) {
       const std::string b = argv[++i];
       if (b == "orphan")

@@ -28,6 +28,9 @@ struct Options {
   // offers them, their pages made on a thread of their own while the window opens
   bool largePages = false;
   bool canvas = false;  // --canvas (scene): drawn into a texture of the logical size, scaled into the window once
+  // --filtered (theora --show): the planes sampled with linear filtering and the
+  // picture blended over the frame, as the engine draws a movie's picture
+  bool filtered = false;
   int shotFrame = -1;   // --shot N FILE: frame N (counted from 0) is written to FILE (BMP), to compare pictures
   std::string shotFile;
 };

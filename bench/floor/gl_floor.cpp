@@ -36,7 +36,10 @@
 //       frame is also shown as a bare player would: its three planes uploaded as
 //       textures and drawn into the 1024 x 768 window (the whole width, centred)
 //       converted to RGB by a shader, then the swap; each frame's time is then
-//       from one swap to the next.
+//       from one swap to the next. By default each pixel takes its nearest
+//       texels; with --filtered the planes are sampled with linear filtering
+//       and the picture is blended over the frame, the picture and the work of
+//       the engine's movie entity, which draws its picture filtered and blended.
 //   gl_floor write-sprite FILE
 //       Writes the benchmark's sprite picture as a PNG file.
 //   gl_floor write-layers FOLDER
@@ -177,6 +180,19 @@ void main() {
   fragColor = vec4(vec3(rgb) / 255.0, 1.0);
 })";
 
+// The same conversion from planes sampled with linear filtering (normalised
+// textures): 255 * (Y' - 16) * 298 / 256 and the same factors as above.
+const char* kYuvFragmentFiltered = R"(#version 330 core
+in vec2 vTex;
+uniform sampler2D uY, uCb, uCr;
+out vec4 fragColor;
+void main() {
+  float y = (texture(uY, vTex).r * 255.0 - 16.0) * (298.0 / 256.0);
+  float cb = texture(uCb, vTex).r * 255.0 - 128.0, cr = texture(uCr, vTex).r * 255.0 - 128.0;
+  vec3 rgb = vec3(y) + vec3(409.0 * cr, -100.0 * cb - 208.0 * cr, 516.0 * cb) / 256.0;
+  fragColor = vec4(clamp(rgb / 255.0, 0.0, 1.0), 1.0);
+})";
+
 const char* kYuvVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 2) in vec2 aTex;
@@ -205,9 +221,14 @@ int Theora(const Options& o, const char* file, int frames, int warmup, bool show
   if (movie.Info().pixel_fmt != TH_PF_420) return Fail("not a 4:2:0 movie");
   Window w;
   if (!w.Open(bench::kScreenW, bench::kScreenH)) return Fail("no window");
-  const GLuint program = LinkProgram(kYuvVertex, kYuvFragment);
+  const GLuint program = LinkProgram(kYuvVertex, o.filtered ? kYuvFragmentFiltered : kYuvFragment);
   if (!program) return Fail("no shader program");
   glUseProgram(program);
+  if (o.filtered) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  const GLenum format = o.filtered ? GL_RED : GL_RED_INTEGER, filter = o.filtered ? GL_LINEAR : GL_NEAREST;
   const char* names[3] = {"uY", "uCb", "uCr"};
   GLuint tex[3];
   glGenTextures(3, tex);
@@ -216,10 +237,12 @@ int Theora(const Options& o, const char* file, int frames, int warmup, bool show
   for (int i = 0; i < 3; ++i) {
     glActiveTexture(GL_TEXTURE0 + i);
     glBindTexture(GL_TEXTURE_2D, tex[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, i ? pw / 2 : pw, i ? ph / 2 : ph, 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, o.filtered ? GL_R8 : GL_R8UI, i ? pw / 2 : pw, i ? ph / 2 : ph, 0, format,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glUniform1i(glGetUniformLocation(program, names[i]), i);
   }
@@ -247,11 +270,11 @@ int Theora(const Options& o, const char* file, int frames, int warmup, bool show
           const unsigned char* first = planes[i].data + static_cast<long>(py >> s) * planes[i].stride + (px >> s);
           if (planes[i].stride > 0) {
             glPixelStorei(GL_UNPACK_ROW_LENGTH, planes[i].stride);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw >> s, ph >> s, GL_RED_INTEGER, GL_UNSIGNED_BYTE, first);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw >> s, ph >> s, format, GL_UNSIGNED_BYTE, first);
           } else {
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             for (int r = 0; r < (ph >> s); ++r)
-              glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r, pw >> s, 1, GL_RED_INTEGER, GL_UNSIGNED_BYTE,
+              glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r, pw >> s, 1, format, GL_UNSIGNED_BYTE,
                               first + static_cast<long>(r) * planes[i].stride);
           }
         }
@@ -355,6 +378,6 @@ int main(int argc, char** argv) {
                "       | startup [--fullscreen] [SWITCHES] | png FILE COUNT | pictures ROUNDS FILE... [SWITCHES]\n"
                "       | theora FILE FRAMES WARMUP [--show] [SWITCHES] | write-sprite FILE | write-layers FOLDER\n"
                "switches: --heap --large-pages --glthread --parts N --first-share S --buffer orphan|subdata|ring\n"
-               "          --late-swap --canvas --shot N FILE\n");
+               "          --late-swap --canvas --filtered --shot N FILE\n");
   return 1;
 }

@@ -4,7 +4,8 @@ movie entity, every frame decoded, converted and shown in the 1024x768 window (t
 runner with a time step of one movie frame), against libogg + libtheora decoding
 the same file bare (gl_floor theora), and against a bare player that shows each
 frame too (gl_floor theora --show: the planes uploaded, converted by a shader,
-drawn, swapped)."""
+drawn, swapped), each pixel from its nearest texels or (--filtered) as the
+engine draws the picture, filtered and blended."""
 import os
 import shutil
 
@@ -18,6 +19,8 @@ MOVIE_FRAMES = 50  # the movie repeats: enough for a steady state, quick to writ
 # shape: decoding is the long work) and an easy one (a test card: flat bars, a
 # sliding box: showing the frames is).
 CLIPS = [("", "detail"), ("-easy", "testcard")]
+# The bare player's variants also run drawing the picture the engine's way.
+FILTERED_VARIANTS = ("heap", "heap ring late-swap", "heap glthread ring late-swap")
 
 
 def movie(ctx, pattern):
@@ -51,13 +54,17 @@ def rows(ctx):
         bare = [Measure("bare decode" + (" " + name if name != "plain" else ""), lambda ctx, s=s, p=pattern:
                         frame_result(ctx.run([ctx.program("gl_floor"), "theora", movie(ctx, p)] + frames(ctx) + s)))
                 for name, s in FLOOR_VARIANTS if name in ("plain", "heap")]
-        shown = [Measure("decode + show " + name, lambda ctx, s=s, p=pattern: frame_result(
-            ctx.run([ctx.program("gl_floor"), "theora", movie(ctx, p)] + frames(ctx) + ["--show"] + s)))
-            for name, s in FLOOR_VARIANTS if "parts" not in name]
+        # The bare player shows each frame as is cheapest (each pixel its nearest
+        # texels, nothing blended) and, in some variants, as the engine draws its
+        # movie's picture (filtered as it is scaled, blended over the frame).
+        shown = [Measure("decode + show %s %s" % (way, name), lambda ctx, s=s, p=pattern, w=w: frame_result(
+            ctx.run([ctx.program("gl_floor"), "theora", movie(ctx, p)] + frames(ctx) + ["--show"] + s + w)))
+            for way, w, names in (("nearest", [], None), ("filtered", ["--filtered"], FILTERED_VARIANTS))
+            for name, s in FLOOR_VARIANTS if "parts" not in name and (names is None or name in names)]
         out += [
             Row(key="movie" + suffix, title="1280x720 Theora movie%s through the movie entity vs bare libtheora "
                 "decoding" % clip, note=note, floors=bare, engines=engine, goal=0.7 if not suffix else None),
             Row(key="movie%s-shown" % suffix, title="1280x720 Theora movie%s through the movie entity vs a bare "
-                "player showing it" % clip, note=note, floors=shown, engines=engine, goal=0.95),
+                "player showing it" % clip, note=note, floors=shown, engines=engine, goal=0.95, other_way="nearest"),
         ]
     return out

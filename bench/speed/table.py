@@ -458,7 +458,7 @@ def report(rows, results, header, out=sys.stdout):
             if same_way:
                 rs2, _ = ratios(same_way, e, results)
                 floor2 = fastest_floor(same_way, results)
-                p("  | %s against the floors not drawn the %s way | %s | | | | |" % (e.name, row.other_way,
+                p("  | %s against the floors that work its way (no %s variant) | %s | | | | |" % (e.name, row.other_way,
                                                                                    format_ratio(row, rs2)))
                 summary.append((row, floor2, e, rs2, g, peak(e), peak(floor2), med(e), med(floor2), cpu(e),
                                 cpu(floor2)))
