@@ -3,12 +3,15 @@
 // checksum), against floors in the same run: writing the same bytes with the same atomic write (no tree, no
 // checksum), and the bare writes without sync. And saves of 10,000 players with
 // 10 states each: when one player changed since the last save, and when all did.
+// And the player list of 10,000 players: adding them one after another, adding
+// or deleting one more among them, and loading them.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,101 @@ BENCHMARK(BM_Save10000PlayersOneChanged)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_Save10000PlayersAllChanged(benchmark::State& state) { SaveManyPlayers(state, true); }
 BENCHMARK(BM_Save10000PlayersAllChanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 10,000 players with 10 states each, saved once (written directly, so that
+// making them costs the same whatever AddPlayer costs); removed at exit.
+constexpr int kManyPlayers = 10000;
+
+std::string ManyPlayerName(int p) { return "Player " + std::to_string(p); }
+
+struct SSavedPlayers {
+  fs::path folder;
+  SSavedPlayers() : folder(Folder("many-saved")) {
+    Orrery::CPlayerProfiles profiles;
+    profiles.SetPlayersFilePath(UsersFile());
+    std::vector<Orrery::XMLDocument::SFileToWrite> files;
+    std::vector<std::string> names;
+    for (int p = 0; p < kManyPlayers; ++p) {
+      names.push_back(ManyPlayerName(p));
+      Orrery::SPlayer player(names.back(), profiles.StateFilePath(names.back()));
+      for (int s = 0; s < 10; ++s) player.gameState.AddState("Level" + std::to_string(s), "found");
+      Orrery::XMLDocument doc("GameState");
+      Orrery::CPlayerProfiles::WriteStateDocument(player, doc);
+      Orrery::XMLDocument::SFileToWrite file;
+      file.path = player.gameState.GetPath();
+      file.bytes = doc.GetFileBytes();
+      files.push_back(std::move(file));
+    }
+    Orrery::XMLDocument::WriteFilesAtomically(files);
+    Orrery::XMLDocument users("Players");
+    Orrery::CPlayerProfiles::WritePlayersDocument(names, &names.front(), users);
+    Orrery::XMLDocument::WriteFileAtomically(UsersFile(), users.GetFileBytes());
+  }
+  ~SSavedPlayers() { fs::remove_all(folder); }
+  std::string UsersFile() const { return (folder / "data" / "users.xml").string(); }
+};
+
+const SSavedPlayers& SavedPlayers() {
+  static const SSavedPlayers saved;
+  return saved;
+}
+
+// Adding 10,000 players one after another to an empty list.
+void BM_Add10000Players(benchmark::State& state) {
+  const fs::path folder = Folder("add-many");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto profiles = std::make_unique<Orrery::CPlayerProfiles>();
+    profiles->SetPlayersFilePath((folder / "data" / "users.xml").string());
+    state.ResumeTiming();
+    for (int p = 0; p < kManyPlayers; ++p) benchmark::DoNotOptimize(profiles->AddPlayer(ManyPlayerName(p)));
+    state.PauseTiming();
+    profiles.reset();
+    state.ResumeTiming();
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_Add10000Players)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One AddPlayer among the 10,000 loaded players (each a new name: the list
+// grows to 10,500).
+void BM_AddPlayerAmong10000(benchmark::State& state) {
+  Orrery::CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath(SavedPlayers().UsersFile());
+  profiles.LoadProfiles();
+  if (profiles.GetProfilesCount() != kManyPlayers) state.SkipWithError("the players did not load");
+  int added = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(profiles.AddPlayer("New player " + std::to_string(added++)));
+}
+BENCHMARK(BM_AddPlayerAmong10000)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// One DeletePlayer among 10,000 loaded players, each deleting its state file
+// (a copy of the saved folder: the list shrinks to 9,500).
+void BM_DeletePlayerAmong10000(benchmark::State& state) {
+  const fs::path folder = Folder("delete-many");
+  fs::copy(SavedPlayers().folder / "data", folder / "data",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Orrery::CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath((folder / "data" / "users.xml").string());
+  profiles.LoadProfiles();
+  if (profiles.GetProfilesCount() != kManyPlayers) state.SkipWithError("the players did not load");
+  int deleted = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(profiles.DeletePlayer(ManyPlayerName(deleted++ * 7 % kManyPlayers)));
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_DeletePlayerAmong10000)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// Loading the 10,000 saved players (the players file and every state file).
+void BM_Load10000Players(benchmark::State& state) {
+  const std::string users = SavedPlayers().UsersFile();
+  for (auto _ : state) {
+    Orrery::CPlayerProfiles profiles;
+    profiles.SetPlayersFilePath(users);
+    profiles.LoadProfiles();
+    if (profiles.GetProfilesCount() != kManyPlayers) state.SkipWithError("the players did not load");
+  }
+}
+BENCHMARK(BM_Load10000Players)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The files' bytes, as one save leaves them.
 std::vector<std::pair<std::string, std::string>> SavedFiles(const fs::path& folder) {

@@ -135,56 +135,74 @@ std::vector<std::string> CPlayerProfiles::GetHeldPlayerNames() const {
   return names;
 }
 
-void CPlayerProfiles::SFileOwners::Add(const std::string& path, const XMLDocument::SFileStamp& stamp,
-                                       const std::string& name) {
-  auto add = [&](std::unordered_map<std::string, SOwner>& map, const std::string& key) {
-    auto [at, fresh] = map.emplace(key, SOwner{name});
-    if (!fresh && at->second.name != name) at->second.several = true;
+void CPlayerProfiles::IndexFiles(const SPlayer* player, bool add) {
+  auto change = [&](std::unordered_map<std::string, SFileOwners::Users>& map, const std::string& key) {
+    if (add) {
+      map[key].push_back(player);
+      return;
+    }
+    auto at = map.find(key);
+    if (at == map.end()) return;
+    SFileOwners::Users& users = at->second;
+    auto user = std::find(users.begin(), users.end(), player);
+    if (user != users.end()) users.erase(user);
+    if (users.empty()) map.erase(at);
   };
-  add(byPath, path);
-  add(byLowerPath, Lower(path));
-  if (stamp.size >= 0) add(byFile, FileIdentity(stamp));
+  auto file = [&](const std::string& path, const XMLDocument::SFileStamp& stamp) {
+    change(mOwners.byPath, path);
+    change(mOwners.byLowerPath, Lower(path));
+    if (stamp.size >= 0) change(mOwners.byFile, FileIdentity(stamp));
+  };
+  auto record = mFiles.find(player);
+  const bool known = record != mFiles.end();
+  file(player->gameState.GetPath(), known ? record->second.stamp : XMLDocument::SFileStamp());
+  if (known && !record->second.earlierPath.empty()) file(record->second.earlierPath, record->second.earlierStamp);
 }
 
-CPlayerProfiles::SFileOwners CPlayerProfiles::FileOwners() const {
-  SFileOwners owners;
-  for (const SPlayer* p : mPlayers) {
-    auto record = mFiles.find(p);
-    const bool known = record != mFiles.end();
-    owners.Add(p->gameState.GetPath(), known ? record->second.stamp : XMLDocument::SFileStamp(), p->name);
-    if (known && !record->second.earlierPath.empty())
-      owners.Add(record->second.earlierPath, record->second.earlierStamp, p->name);
-  }
-  for (const SHeldPlayer& h : mHeld) owners.Add(h.path, XMLDocument::StampOf(h.path, false), h.name);
-  return owners;
-}
-
-const std::string* CPlayerProfiles::OwnerOfFile(const SFileOwners& owners, const std::string& path,
-                                                const std::string& name) const {
+const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const std::string& name) const {
   for (const SHeldPlayer& h : mHeld)
     if (h.name == name) return &h.name;
-  auto other = [&](const std::unordered_map<std::string, SFileOwners::SOwner>& map,
-                   const std::string& key) -> const std::string* {
+  // A listed player of another name among a file's users, or a held player
+  // (there are few: each is looked at as its file is on disk now).
+  auto listed = [&](const std::unordered_map<std::string, SFileOwners::Users>& map,
+                    const std::string& key) -> const std::string* {
     auto at = map.find(key);
-    return at != map.end() && (at->second.several || at->second.name != name) ? &at->second.name : nullptr;
+    if (at != map.end())
+      for (const SPlayer* user : at->second)
+        if (user->name != name) return &user->name;
+    return nullptr;
   };
-  if (const std::string* owner = other(owners.byPath, path)) return owner;
+  auto held = [&](auto&& sameFile) -> const std::string* {
+    for (const SHeldPlayer& h : mHeld)
+      if (sameFile(h.path)) return &h.name;
+    return nullptr;
+  };
+  if (const std::string* owner = listed(mOwners.byPath, path)) return owner;
+  if (const std::string* owner = held([&](const std::string& other) { return other == path; })) return owner;
   // The entry itself, not where a link leads: deleting or replacing a link
   // leaves its target alone.
   const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path, false);
-  if (stamp.size >= 0)
-    if (const std::string* owner = other(owners.byFile, FileIdentity(stamp))) return owner;
+  if (stamp.size >= 0) {
+    const std::string identity = FileIdentity(stamp);
+    if (const std::string* owner = listed(mOwners.byFile, identity)) return owner;
+    if (const std::string* owner = held([&](const std::string& other) {
+          const XMLDocument::SFileStamp otherStamp = XMLDocument::StampOf(other, false);
+          return otherStamp.size >= 0 && FileIdentity(otherStamp) == identity;
+        }))
+      return owner;
+  }
   // Names that differ only in case are one file where the folder ignores case
   // (asked only then: it makes a probe file).
-  if (const std::string* owner = other(owners.byLowerPath, Lower(path)))
-    if (DataFolderIgnoresCase()) return owner;
-  return nullptr;
+  const std::string lower = Lower(path);
+  const std::string* owner = listed(mOwners.byLowerPath, lower);
+  if (!owner) owner = held([&](const std::string& other) { return Lower(other) == lower; });
+  return owner && DataFolderIgnoresCase() ? owner : nullptr;
 }
 
 bool CPlayerProfiles::DataFolderIgnoresCase() const { return SaveFiles::FolderIgnoresCase(GetDataFolder()); }
 
-void CPlayerProfiles::RemoveUnlessUsed(const SFileOwners& owners, const std::string& path, const std::string& name) {
-  if (!mRefusedReason.empty() || OwnerOfFile(owners, path, name)) return;
+void CPlayerProfiles::RemoveUnlessUsed(const std::string& path, const std::string& name) {
+  if (!mRefusedReason.empty() || OwnerOfFile(path, name)) return;
   std::error_code ec;
   fs::remove(path, ec);
 }
@@ -204,9 +222,8 @@ SPlayer* CPlayerProfiles::GetPlayer(const std::string& name) const {
 }
 
 SPlayer* CPlayerProfiles::FindExact(const std::string& name) const {
-  for (SPlayer* p : mPlayers)
-    if (p->name == name) return p;
-  return nullptr;
+  auto at = mByName.find(name);
+  return at != mByName.end() ? at->second.front() : nullptr;
 }
 
 bool CPlayerProfiles::SelectPlayerByName(const std::string& name, bool silent) {
@@ -233,18 +250,18 @@ bool CPlayerProfiles::SelectPlayerByName(const std::string& name, bool silent) {
 bool CPlayerProfiles::AddPlayer(const std::string& name) {
   if (FindExact(name)) return false;
   const std::string path = StateFilePath(name);
-  const SFileOwners owners = FileOwners();
-  if (const std::string* owner = OwnerOfFile(owners, path, name)) {
+  if (const std::string* owner = OwnerOfFile(path, name)) {
     CGameLog::Instance().Warning("Player \"" + name + "\" not added: its state file " + path + " is that of player \"" +
                                  *owner + "\"");
     return false;
   }
-  // A stale file of an earlier profile of that name is not inherited, nor one
-  // of the names earlier versions gave.
-  RemoveUnlessUsed(owners, path, name);
+  // A stale file of an earlier profile of that name is not inherited (no other
+  // player uses it, as just seen), nor one of the names earlier versions gave.
+  std::error_code ec;
+  if (mRefusedReason.empty()) fs::remove(path, ec);
   const std::string earlier =
       (fs::path(GetDataFolder()) / (SaveFiles::EarlierPlayerFileStem(name) + kStateSuffix)).string();
-  if (earlier != path) RemoveUnlessUsed(owners, earlier, name);
+  if (earlier != path) RemoveUnlessUsed(earlier, name);
   auto player = std::make_unique<SPlayer>(name, path);
   player->preferences.fullScreen = IsFullScreenNow();
   player->preferences.musicVolume = GetMusicVolume();
@@ -252,7 +269,9 @@ bool CPlayerProfiles::AddPlayer(const std::string& name) {
   player->preferences.voiceVolume = GetVoiceVolume();
   player->preferences.customCursor = GetShowCustomCursor();
   mPlayers.push_back(player.get());
+  mByName[name].push_back(player.get());
   mFiles[player.get()] = SFileRecord();
+  IndexFiles(player.get(), true);
   mAllPlayers.push_back(std::move(player));
   return true;
 }
@@ -260,14 +279,17 @@ bool CPlayerProfiles::AddPlayer(const std::string& name) {
 bool CPlayerProfiles::DeletePlayer(const std::string& name) {
   SPlayer* p = FindExact(name);
   if (!p) return false;
+  IndexFiles(p, false);
   mPlayers.erase(std::find(mPlayers.begin(), mPlayers.end(), p));
+  std::vector<SPlayer*>& named = mByName[name];
+  named.erase(named.begin());
+  if (named.empty()) mByName.erase(name);
   const std::string earlier = mFiles[p].earlierPath;
   mFiles.erase(p);
   // A player of the same name listed twice shares the file: it stays.
   if (!FindExact(name)) {
-    const SFileOwners owners = FileOwners();
-    RemoveUnlessUsed(owners, p->gameState.GetPath(), name);
-    if (!earlier.empty()) RemoveUnlessUsed(owners, earlier, name);
+    RemoveUnlessUsed(p->gameState.GetPath(), name);
+    if (!earlier.empty()) RemoveUnlessUsed(earlier, name);
   }
   if (mCurrent && mCurrent->name == name)
     SelectPlayerByName(mPlayers.empty() ? std::string() : mPlayers.front()->name, false);
@@ -380,7 +402,9 @@ bool CPlayerProfiles::LoadProfiles() {
 
 void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
   mPlayers.clear();
+  mByName.clear();
   mFiles.clear();
+  mOwners = SFileOwners();
   mCurrent = nullptr;
   std::string wanted = profiles.GetAttributeString("CurrentPlayer");
   std::vector<std::string> names;
@@ -484,7 +508,9 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       record.earlierPath = f.from;  // saved anew under its own name, then removed
     }
     if (!record.earlierPath.empty()) record.earlierStamp = XMLDocument::StampOf(record.earlierPath);
+    IndexFiles(player.get(), true);
     mPlayers.push_back(player.get());
+    mByName[name].push_back(player.get());
     mAllPlayers.push_back(std::move(player));
   }
   if (!corrupted.empty()) {
@@ -558,9 +584,10 @@ bool CPlayerProfiles::SavePlayers() {
       ok = false;
       continue;
     }
-    SFileRecord& record = mFiles[p];
-    record.bytes = std::move(changed[i].bytes);
-    record.stamp = XMLDocument::StampOf(changed[i].path);
+    ChangeFileRecord(p, [&](SFileRecord& record) {
+      record.bytes = std::move(changed[i].bytes);
+      record.stamp = XMLDocument::StampOf(changed[i].path);
+    });
   }
   if (!ok) {
     // The players file on disk still matches the state files it lists.
@@ -581,17 +608,18 @@ bool CPlayerProfiles::SavePlayers() {
     mPlayersFileRecord.bytes = std::move(bytes);
     mPlayersFileRecord.stamp = XMLDocument::StampOf(mPlayersFile);
   }
-  // Files of earlier namings whose players now have their own files on disk.
-  std::unique_ptr<SFileOwners> owners;
+  // Files of earlier namings whose players now have their own files on disk
+  // (each removed unless another player uses it, as these files were at the
+  // save), then no longer the players' files.
+  std::vector<SPlayer*> moved;
   for (SPlayer* p : mPlayers) {
-    SFileRecord& record = mFiles[p];
-    if (record.earlierPath.empty()) continue;
-    if (!owners) owners = std::make_unique<SFileOwners>(FileOwners());
+    const std::string& earlier = mFiles[p].earlierPath;
+    if (earlier.empty()) continue;
     std::error_code ec;
-    if (!fs::equivalent(record.earlierPath, p->gameState.GetPath(), ec) || ec)
-      RemoveUnlessUsed(*owners, record.earlierPath, p->name);
-    record.earlierPath.clear();
+    if (!fs::equivalent(earlier, p->gameState.GetPath(), ec) || ec) RemoveUnlessUsed(earlier, p->name);
+    moved.push_back(p);
   }
+  for (SPlayer* p : moved) ChangeFileRecord(p, [](SFileRecord& record) { record.earlierPath.clear(); });
   return true;
 }
 

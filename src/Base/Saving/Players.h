@@ -157,33 +157,44 @@ class CPlayerProfiles {
     size_t position = 0;  // in the players file's list
   };
 
-  // Which listed or held players use which files: by path, by path in lower
-  // case and by the file system's identity of the file.
+  // Which listed players use which files: by path, by path in lower case and
+  // by the file system's identity of the file (as this run last read or wrote
+  // it), each with the players that use it. Kept in step with the players and
+  // their file records (see IndexFiles), so that adding or deleting a player
+  // looks up its own files only.
   struct SFileOwners {
-    struct SOwner {
-      std::string name;
-      bool several = false;  // players of different names
-    };
-    std::unordered_map<std::string, SOwner> byPath, byLowerPath, byFile;
-    void Add(const std::string& path, const XMLDocument::SFileStamp& stamp, const std::string& name);
+    using Users = std::vector<const SPlayer*>;
+    std::unordered_map<std::string, Users> byPath, byLowerPath, byFile;
   };
 
   SPlayer* FindExact(const std::string& name) const;
   void LoadListedPlayers(const XMLDocument::XMLElement& profiles);
-  SFileOwners FileOwners() const;
+  // Adds a listed player's files (its own, and one of an earlier naming) to
+  // the index, or takes them out: around every change of the player list or
+  // of a player's file record.
+  void IndexFiles(const SPlayer* player, bool add);
+  // Changes a listed player's file record, the index kept in step.
+  template <class Change>
+  void ChangeFileRecord(const SPlayer* player, Change&& change) {
+    IndexFiles(player, false);
+    change(mFiles[player]);
+    IndexFiles(player, true);
+  }
   // The name of a listed or held player (other than `name` itself) whose
   // state file `path` is (the same path, a second name of the same file on
   // disk, or the same path but for the case of ASCII letters where the folder
   // ignores case), or of a held player named `name`; null when there is none.
   // A link at `path` is not its target: deleting or replacing it is harmless.
-  const std::string* OwnerOfFile(const SFileOwners& owners, const std::string& path, const std::string& name) const;
+  const std::string* OwnerOfFile(const std::string& path, const std::string& name) const;
   // The names the players file lists: the players, with the held ones at their places.
   std::vector<std::string> ListedNames() const;
   // Deletes a file of the data folder unless another listed or held player
   // uses it; nothing while the players file could not be read.
-  void RemoveUnlessUsed(const SFileOwners& owners, const std::string& path, const std::string& name);
+  void RemoveUnlessUsed(const std::string& path, const std::string& name);
 
   std::vector<SPlayer*> mPlayers;
+  // The players of each name, in list order (a name may be listed twice).
+  std::unordered_map<std::string, std::vector<SPlayer*>> mByName;
   // Every player made in this run: records stay valid after DeletePlayer, since
   // scripts may still hold them.
   std::vector<std::unique_ptr<SPlayer>> mAllPlayers;
@@ -191,6 +202,7 @@ class CPlayerProfiles {
   std::string mPlayersFile;
   std::string mLastLoadResult;
   std::unordered_map<const SPlayer*, SFileRecord> mFiles;
+  SFileOwners mOwners;  // the files of mPlayers, by mFiles
   std::vector<SHeldPlayer> mHeld;
   std::string mHeldCurrent;  // the players file's current player, when held
   SFileRecord mPlayersFileRecord;

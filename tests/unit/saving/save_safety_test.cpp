@@ -341,6 +341,49 @@ TEST(SharedFiles, AddPlayerWhereTheFolderIgnoresCase) {
   EXPECT_TRUE(again.GetPlayer("Carol")->gameState.HasState("Mine"));
 }
 
+// Whose files are whose is known between calls: a name added after players
+// were loaded again, deleted or saved is refused exactly when a listed player
+// uses its file (where the folder ignores case, as above; and a second name, a
+// hard link, of the new file a save made), and of a name listed twice, the
+// second keeps the file when the first is deleted.
+TEST(SharedFiles, AddPlayerAfterLoadsDeletesAndSaves) {
+  struct CaseBlindProfiles : CPlayerProfiles {
+    bool DataFolderIgnoresCase() const override { return true; }
+  };
+  Folder f;
+  SaveThree(f);
+  CaseBlindProfiles p;
+  f.Load(p);
+  ASSERT_TRUE(p.AddPlayer("Carol"));  // never saved: gone at the next load
+  f.Load(p);
+  EXPECT_TRUE(p.AddPlayer("CAROL"));
+  EXPECT_TRUE(p.DeletePlayer("Bob"));
+  EXPECT_TRUE(p.AddPlayer("BOB"));
+
+  const fs::path alice = f.data / "Alice_state.xml";
+  const XMLDocument::SFileStamp loaded = XMLDocument::StampOf(alice.string());
+  p.GetPlayer("Alice")->gameState.AddState("More", "1");
+  ASSERT_TRUE(p.SavePlayers());
+  ASSERT_NE(XMLDocument::StampOf(alice.string()).inode, loaded.inode);  // a new file
+  fs::create_hard_link(alice, f.data / "Ally_state.xml");
+  const std::string log = WithLog(f, [&] { EXPECT_FALSE(p.AddPlayer("Ally")); });
+  EXPECT_NE(log.find("is that of player &quot;Alice&quot;"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(f.data / "Ally_state.xml"));
+
+  const std::vector<std::string> twice = {"Alice", "Player", "Alice"};
+  XMLDocument users("Players");
+  CPlayerProfiles::WritePlayersDocument(twice, nullptr, users);
+  ASSERT_TRUE(XMLDocument::WriteFileAtomically(f.users(), users.GetFileBytes()));
+  f.Load(p);
+  ASSERT_EQ(NamesOf(p), twice);
+  EXPECT_TRUE(p.DeletePlayer("Alice"));
+  EXPECT_TRUE(fs::exists(alice));
+  EXPECT_FALSE(p.AddPlayer("ALICE"));
+  EXPECT_TRUE(p.DeletePlayer("Alice"));
+  EXPECT_FALSE(fs::exists(alice));
+  EXPECT_EQ(NamesOf(p), std::vector<std::string>{"Player"});
+}
+
 // Names longer than a file name can hold: each has a file of its own, and
 // a long name's file name stays within the limit with its temporary suffix.
 TEST(SharedFiles, LongNames) {
