@@ -150,28 +150,49 @@ void BM_Add10000Players(benchmark::State& state) {
 }
 BENCHMARK(BM_Add10000Players)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One AddPlayer among the 10,000 loaded players (each a new name: the list
-// grows to 10,500).
+// Loads the profiles of a players file; false unless all 10,000 players loaded.
+bool LoadMany(Orrery::CPlayerProfiles& profiles, const std::string& usersFile) {
+  profiles.SetPlayersFilePath(usersFile);
+  profiles.LoadProfiles();
+  return profiles.GetProfilesCount() == kManyPlayers;
+}
+
+// The first AddPlayer after loading 10,000 players: the one that makes the
+// index of their files.
+void BM_FirstAddPlayerAfterLoading10000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto profiles = std::make_unique<Orrery::CPlayerProfiles>();
+    if (!LoadMany(*profiles, SavedPlayers().UsersFile())) state.SkipWithError("the players did not load");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(profiles->AddPlayer("New player"));
+    state.PauseTiming();
+    profiles.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstAddPlayerAfterLoading10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One AddPlayer among the 10,000 loaded players, after the first (each a new
+// name: the list grows to 10,500).
 void BM_AddPlayerAmong10000(benchmark::State& state) {
   Orrery::CPlayerProfiles profiles;
-  profiles.SetPlayersFilePath(SavedPlayers().UsersFile());
-  profiles.LoadProfiles();
-  if (profiles.GetProfilesCount() != kManyPlayers) state.SkipWithError("the players did not load");
+  if (!LoadMany(profiles, SavedPlayers().UsersFile())) state.SkipWithError("the players did not load");
+  profiles.AddPlayer("First new player");
   int added = 0;
   for (auto _ : state) benchmark::DoNotOptimize(profiles.AddPlayer("New player " + std::to_string(added++)));
 }
 BENCHMARK(BM_AddPlayerAmong10000)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
-// One DeletePlayer among 10,000 loaded players, each deleting its state file
-// (a copy of the saved folder: the list shrinks to 9,500).
+// One DeletePlayer among 10,000 loaded players, after a first AddPlayer, each
+// deleting its state file (a copy of the saved folder: the list shrinks to 9,500).
 void BM_DeletePlayerAmong10000(benchmark::State& state) {
   const fs::path folder = Folder("delete-many");
   fs::copy(SavedPlayers().folder / "data", folder / "data",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Orrery::CPlayerProfiles profiles;
-  profiles.SetPlayersFilePath((folder / "data" / "users.xml").string());
-  profiles.LoadProfiles();
-  if (profiles.GetProfilesCount() != kManyPlayers) state.SkipWithError("the players did not load");
+  if (!LoadMany(profiles, (folder / "data" / "users.xml").string())) state.SkipWithError("the players did not load");
+  profiles.AddPlayer("First new player");
   int deleted = 0;
   for (auto _ : state) benchmark::DoNotOptimize(profiles.DeletePlayer(ManyPlayerName(deleted++ * 7 % kManyPlayers)));
   fs::remove_all(folder);
@@ -183,9 +204,7 @@ void BM_Load10000Players(benchmark::State& state) {
   const std::string users = SavedPlayers().UsersFile();
   for (auto _ : state) {
     Orrery::CPlayerProfiles profiles;
-    profiles.SetPlayersFilePath(users);
-    profiles.LoadProfiles();
-    if (profiles.GetProfilesCount() != kManyPlayers) state.SkipWithError("the players did not load");
+    if (!LoadMany(profiles, users)) state.SkipWithError("the players did not load");
   }
 }
 BENCHMARK(BM_Load10000Players)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -135,7 +135,17 @@ std::vector<std::string> CPlayerProfiles::GetHeldPlayerNames() const {
   return names;
 }
 
+CPlayerProfiles::SFileOwners& CPlayerProfiles::Owners() {
+  if (!mOwners) {
+    mOwners = std::make_unique<SFileOwners>();
+    for (auto* map : {&mOwners->byPath, &mOwners->byLowerPath, &mOwners->byFile}) map->reserve(mPlayers.size());
+    for (const SPlayer* p : mPlayers) IndexFiles(p, true);
+  }
+  return *mOwners;
+}
+
 void CPlayerProfiles::IndexFiles(const SPlayer* player, bool add) {
+  if (!mOwners) return;
   auto change = [&](std::unordered_map<std::string, SFileOwners::Users>& map, const std::string& key) {
     if (add) {
       map[key].push_back(player);
@@ -149,9 +159,9 @@ void CPlayerProfiles::IndexFiles(const SPlayer* player, bool add) {
     if (users.empty()) map.erase(at);
   };
   auto file = [&](const std::string& path, const XMLDocument::SFileStamp& stamp) {
-    change(mOwners.byPath, path);
-    change(mOwners.byLowerPath, Lower(path));
-    if (stamp.size >= 0) change(mOwners.byFile, FileIdentity(stamp));
+    change(mOwners->byPath, path);
+    change(mOwners->byLowerPath, Lower(path));
+    if (stamp.size >= 0) change(mOwners->byFile, FileIdentity(stamp));
   };
   auto record = mFiles.find(player);
   const bool known = record != mFiles.end();
@@ -159,9 +169,10 @@ void CPlayerProfiles::IndexFiles(const SPlayer* player, bool add) {
   if (known && !record->second.earlierPath.empty()) file(record->second.earlierPath, record->second.earlierStamp);
 }
 
-const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const std::string& name) const {
+const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const std::string& name) {
   for (const SHeldPlayer& h : mHeld)
     if (h.name == name) return &h.name;
+  const SFileOwners& owners = Owners();
   // A listed player of another name among a file's users, or a held player
   // (there are few: each is looked at as its file is on disk now).
   auto listed = [&](const std::unordered_map<std::string, SFileOwners::Users>& map,
@@ -177,14 +188,14 @@ const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const s
       if (sameFile(h.path)) return &h.name;
     return nullptr;
   };
-  if (const std::string* owner = listed(mOwners.byPath, path)) return owner;
+  if (const std::string* owner = listed(owners.byPath, path)) return owner;
   if (const std::string* owner = held([&](const std::string& other) { return other == path; })) return owner;
   // The entry itself, not where a link leads: deleting or replacing a link
   // leaves its target alone.
   const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path, false);
   if (stamp.size >= 0) {
     const std::string identity = FileIdentity(stamp);
-    if (const std::string* owner = listed(mOwners.byFile, identity)) return owner;
+    if (const std::string* owner = listed(owners.byFile, identity)) return owner;
     if (const std::string* owner = held([&](const std::string& other) {
           const XMLDocument::SFileStamp otherStamp = XMLDocument::StampOf(other, false);
           return otherStamp.size >= 0 && FileIdentity(otherStamp) == identity;
@@ -194,7 +205,7 @@ const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const s
   // Names that differ only in case are one file where the folder ignores case
   // (asked only then: it makes a probe file).
   const std::string lower = Lower(path);
-  const std::string* owner = listed(mOwners.byLowerPath, lower);
+  const std::string* owner = listed(owners.byLowerPath, lower);
   if (!owner) owner = held([&](const std::string& other) { return Lower(other) == lower; });
   return owner && DataFolderIgnoresCase() ? owner : nullptr;
 }
@@ -404,7 +415,7 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
   mPlayers.clear();
   mByName.clear();
   mFiles.clear();
-  mOwners = SFileOwners();
+  mOwners.reset();
   mCurrent = nullptr;
   std::string wanted = profiles.GetAttributeString("CurrentPlayer");
   std::vector<std::string> names;
@@ -508,7 +519,6 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       record.earlierPath = f.from;  // saved anew under its own name, then removed
     }
     if (!record.earlierPath.empty()) record.earlierStamp = XMLDocument::StampOf(record.earlierPath);
-    IndexFiles(player.get(), true);
     mPlayers.push_back(player.get());
     mByName[name].push_back(player.get());
     mAllPlayers.push_back(std::move(player));

@@ -159,9 +159,9 @@ class CPlayerProfiles {
 
   // Which listed players use which files: by path, by path in lower case and
   // by the file system's identity of the file (as this run last read or wrote
-  // it), each with the players that use it. Kept in step with the players and
-  // their file records (see IndexFiles), so that adding or deleting a player
-  // looks up its own files only.
+  // it), each with the players that use it. Made when first needed after a
+  // load, then kept in step with the players and their file records (see
+  // IndexFiles), so that adding or deleting a player looks up its own files only.
   struct SFileOwners {
     using Users = std::vector<const SPlayer*>;
     std::unordered_map<std::string, Users> byPath, byLowerPath, byFile;
@@ -169,9 +169,11 @@ class CPlayerProfiles {
 
   SPlayer* FindExact(const std::string& name) const;
   void LoadListedPlayers(const XMLDocument::XMLElement& profiles);
+  // The index, made from the players now listed when there is none.
+  SFileOwners& Owners();
   // Adds a listed player's files (its own, and one of an earlier naming) to
   // the index, or takes them out: around every change of the player list or
-  // of a player's file record.
+  // of a player's file record (nothing while there is no index).
   void IndexFiles(const SPlayer* player, bool add);
   // Changes a listed player's file record, the index kept in step.
   template <class Change>
@@ -185,7 +187,7 @@ class CPlayerProfiles {
   // disk, or the same path but for the case of ASCII letters where the folder
   // ignores case), or of a held player named `name`; null when there is none.
   // A link at `path` is not its target: deleting or replacing it is harmless.
-  const std::string* OwnerOfFile(const std::string& path, const std::string& name) const;
+  const std::string* OwnerOfFile(const std::string& path, const std::string& name);
   // The names the players file lists: the players, with the held ones at their places.
   std::vector<std::string> ListedNames() const;
   // Deletes a file of the data folder unless another listed or held player
@@ -202,7 +204,7 @@ class CPlayerProfiles {
   std::string mPlayersFile;
   std::string mLastLoadResult;
   std::unordered_map<const SPlayer*, SFileRecord> mFiles;
-  SFileOwners mOwners;  // the files of mPlayers, by mFiles
+  std::unique_ptr<SFileOwners> mOwners;  // the files of mPlayers, by mFiles (none until needed)
   std::vector<SHeldPlayer> mHeld;
   std::string mHeldCurrent;  // the players file's current player, when held
   SFileRecord mPlayersFileRecord;
