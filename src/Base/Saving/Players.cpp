@@ -460,7 +460,7 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
         continue;
       }
       f.from = place;
-      f.file = SaveFiles::ReadCheckedFile(place, "Data");
+      f.file = SaveFiles::ReadFileUnchecked(place);
       if (f.file.state != SaveFiles::EFileState::Absent && place != own[i]) break;
     }
     if (f.file.state == SaveFiles::EFileState::Absent) f.from = own[i];
@@ -504,12 +504,14 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
                                  "; it is kept, and the player is left out of this run");
       continue;
     }
+    SaveFiles::CheckReadFile(f.file, "Data");
     if (f.file.state == SaveFiles::EFileState::Damaged) {
       drop("is damaged (" + f.file.why + ")");
       corrupted.push_back(f.from);
       continue;
     }
     auto player = std::make_unique<SPlayer>(name, f.path, f.file.root.get());
+    f.file.root.reset();  // one tree at a time
     SFileRecord& record = mFiles[player.get()];
     if (f.from == f.path) {
       record.bytes = std::move(f.file.bytes);

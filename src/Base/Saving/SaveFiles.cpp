@@ -99,20 +99,26 @@ SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName) {
   return file;
 }
 
-SCheckedFile ReadCheckedFile(const std::string& diskPath, const std::string& elementName) {
-  std::string bytes, why;
-  XMLDocument::SFileStamp stamp;
-  const int error = XMLDocument::ReadFileBytes(diskPath, bytes, why, &stamp);
-  if (error != 0) {
-    SCheckedFile file;
-    file.state = error == 2                               ? EFileState::Absent
-                 : error == XMLDocument::kErrorUnreadable ? EFileState::Unreadable
-                                                          : EFileState::Damaged;
-    file.why = why;
-    return file;
-  }
-  SCheckedFile file = CheckFileBytes(std::move(bytes), elementName);
+SCheckedFile ReadFileUnchecked(const std::string& diskPath) {
+  SCheckedFile file;
+  const int error = XMLDocument::ReadFileBytes(diskPath, file.bytes, file.why, &file.stamp);
+  file.state = error == 0                               ? EFileState::Valid
+               : error == 2                             ? EFileState::Absent
+               : error == XMLDocument::kErrorUnreadable ? EFileState::Unreadable
+                                                        : EFileState::Damaged;
+  return file;
+}
+
+void CheckReadFile(SCheckedFile& file, const std::string& elementName) {
+  if (file.state != EFileState::Valid || file.root) return;
+  const XMLDocument::SFileStamp stamp = file.stamp;
+  file = CheckFileBytes(std::move(file.bytes), elementName);
   file.stamp = stamp;
+}
+
+SCheckedFile ReadCheckedFile(const std::string& diskPath, const std::string& elementName) {
+  SCheckedFile file = ReadFileUnchecked(diskPath);
+  CheckReadFile(file, elementName);
   return file;
 }
 

@@ -59,6 +59,10 @@ struct SCheckedFile {
 SCheckedFile ReadCheckedFile(const std::string& diskPath, const std::string& elementName);
 // The same for bytes in memory.
 SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName);
+// Reads a file without checking it: Valid means read (its bytes and stamp
+// there, no tree yet); CheckReadFile then checks it as ReadCheckedFile does.
+SCheckedFile ReadFileUnchecked(const std::string& diskPath);
+void CheckReadFile(SCheckedFile& file, const std::string& elementName);
 
 // What is wrong with a loaded document that is missing or judged corrupted, for
 // a log row ("not well-formed: ...", "a folder, not a file", "its checksum
