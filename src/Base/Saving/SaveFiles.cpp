@@ -106,6 +106,7 @@ SCheckedFile ReadFileUnchecked(const std::string& diskPath) {
                : error == 2                             ? EFileState::Absent
                : error == XMLDocument::kErrorUnreadable ? EFileState::Unreadable
                                                         : EFileState::Damaged;
+  if (error != 0) file.stamp = XMLDocument::SFileStamp();  // only a file read has one
   return file;
 }
 
