@@ -428,12 +428,14 @@ def report(rows, results, header, out=sys.stdout):
       % (GROWTH_WINDOW, GROWTH_WINDOW, GROWTH_LIMIT))
     summary, others = [], []
     for row in rows:
-        same_way = None
-        if row.other_way:
-            same_way = dataclasses.replace(row, floors=[m for m in row.floors if row.other_way not in m.name.split()])
         med = lambda m: statistics.median(x.ms for x in results[(row.key, m.name)])
         peak = lambda m: statistics.median(x.peak_mb for x in results[(row.key, m.name)])
         floor = fastest_floor(row, results)
+        same_way = None
+        if row.other_way and row.other_way in floor.name.split():
+            # The fastest variant works another way: the engine is also judged
+            # against the fastest of those that work its way.
+            same_way = dataclasses.replace(row, floors=[m for m in row.floors if row.other_way not in m.name.split()])
         p("")
         p("%s  (--only %s)" % (row.title, row.key))
         if row.note:

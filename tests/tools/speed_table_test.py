@@ -80,6 +80,18 @@ def main():
         failed += 1
     else:
         print('ok   the engine is also judged against the floors that work its way')
+    # When the fastest variant already works the engine's way, one line is enough.
+    floors = {'heap': [10, 10, 10], 'heap canvas': [20, 20, 20]}
+    row = row_of(floors)
+    row.other_way = 'canvas'
+    out = io.StringIO()
+    report([row], results_of(floors, [10, 10, 10]), 'header', out)
+    lines = [line for line in out.getvalue().splitlines() if line.startswith('| k |')]
+    if len(lines) != 1 or '| heap | engine | 1.00 ' not in lines[0]:
+        print('FAIL a fastest floor that works the engine\'s way is given twice:\n' + out.getvalue())
+        failed += 1
+    else:
+        print('ok   a fastest floor that works the engine\'s way is given once')
     # Another build's measures beside: each row gets every engine measure once
     # more, run with the other build, also where rows share one list of measures.
     class Other:
