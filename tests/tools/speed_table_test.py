@@ -32,6 +32,15 @@ CASES = [
      [0.8], ['b']),
 ]
 
+# (what, {variant: times by run}, the summary's lines as (floor, ratio)); the
+# engine takes 20 in every run.
+OTHER_WAY_CASES = [
+    ('the engine is also judged against the floors that work its way',
+     {'heap': [20, 20, 20], 'heap canvas': [10, 10, 10]}, [('heap canvas', '0.50'), ('heap', '1.00')]),
+    ('a fastest floor that works the engine\'s way is given once',
+     {'heap': [20, 20, 20], 'heap canvas': [40, 40, 40]}, [('heap', '1.00')]),
+]
+
 
 def results_of(floors, engine):
     res = {}
@@ -67,31 +76,19 @@ def main():
         failed += 1
     else:
         print('ok   the report names the runs\' floors')
-    # A row whose floors include variants that work another way than the engine:
-    # the engine is also judged against the fastest of the rest.
-    floors = {'heap': [20, 20, 20], 'heap canvas': [10, 10, 10]}
-    row = row_of(floors)
-    row.other_way = 'canvas'
-    out = io.StringIO()
-    report([row], results_of(floors, [20, 20, 20]), 'header', out)
-    lines = [line for line in out.getvalue().splitlines() if line.startswith('| k |')]
-    if len(lines) != 2 or '| heap canvas | engine | 0.50 ' not in lines[0] or '| heap | engine | 1.00 ' not in lines[1]:
-        print('FAIL the floors drawn the engine\'s way:\n' + out.getvalue())
-        failed += 1
-    else:
-        print('ok   the engine is also judged against the floors that work its way')
-    # When the fastest variant already works the engine's way, one line is enough.
-    floors = {'heap': [10, 10, 10], 'heap canvas': [20, 20, 20]}
-    row = row_of(floors)
-    row.other_way = 'canvas'
-    out = io.StringIO()
-    report([row], results_of(floors, [10, 10, 10]), 'header', out)
-    lines = [line for line in out.getvalue().splitlines() if line.startswith('| k |')]
-    if len(lines) != 1 or '| heap | engine | 1.00 ' not in lines[0]:
-        print('FAIL a fastest floor that works the engine\'s way is given twice:\n' + out.getvalue())
-        failed += 1
-    else:
-        print('ok   a fastest floor that works the engine\'s way is given once')
+    # A row whose floors include variants that work another way than the engine
+    # ("canvas"): the summary's lines for the engine, each with its floor and ratio.
+    for what, floors, want in OTHER_WAY_CASES:
+        row = row_of(floors)
+        row.other_way = 'canvas'
+        out = io.StringIO()
+        report([row], results_of(floors, [20, 20, 20]), 'header', out)
+        lines = [line for line in out.getvalue().splitlines() if line.startswith('| k |')]
+        if len(lines) != len(want) or any('| %s | engine | %s ' % w not in line for w, line in zip(want, lines)):
+            print('FAIL %s:\n%s' % (what, out.getvalue()))
+            failed += 1
+        else:
+            print('ok   %s' % what)
     # Another build's measures beside: each row gets every engine measure once
     # more, run with the other build, also where rows share one list of measures.
     class Other:
