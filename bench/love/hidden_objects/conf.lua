@@ -5,6 +5,9 @@ function love.conf(t)
   t.identity = "lumaris-speed-scene"
   t.window.title = "scene"
   t.window.fullscreen = true
+  -- Exclusive, as the engine's and the floor's windows: the "desktop" kind
+  -- leaves the window at its first size (800x600) on an X server without a
+  -- window manager, while LÖVE draws for the whole screen.
   t.window.fullscreentype = "exclusive"
   t.window.width = 0
   t.window.height = 0
