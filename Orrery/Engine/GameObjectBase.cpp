@@ -106,18 +106,23 @@ void CGameObjectBase::Update(float dt) {
 
 CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, const std::string& spriteName,
                                                           bool follow) {
-  auto* entity = new CParticleSystemEntity();
+  CParticleSystemEntity* entity = NewParticleSystemEntity();
   entity->LoadParticleSystemNamed("AddParticleSystem", fileName, spriteName);
   return AttachParticleSystem(entity, follow);
 }
 
 CParticleSystemEntity* CGameObjectBase::AddParticleSystem(const std::string& fileName, luxSprite* sprite, bool follow) {
-  auto* entity = new CParticleSystemEntity();
-  entity->SetZ(0.001f);
-  // Attached first, so that the emitter starts at the object, not at the screen's corner.
-  entity->AttachTo(this);
+  CParticleSystemEntity* entity = NewParticleSystemEntity();
   entity->LoadParticleSystem(fileName, sprite);
   return AttachParticleSystem(entity, follow);
+}
+
+CParticleSystemEntity* CGameObjectBase::NewParticleSystemEntity() {
+  auto* entity = new CParticleSystemEntity();
+  entity->SetZ(0.001f);
+  // Attached before it loads, so that the emitter starts at the object, not at the screen's corner.
+  entity->AttachTo(this);
+  return entity;
 }
 
 CParticleSystemEntity* CGameObjectBase::AttachParticleSystem(CParticleSystemEntity* entity, bool follow) {

@@ -81,7 +81,10 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper, publi
   };
   // Drops the entries whose entity is already gone.
   void ForgetDeadParticleSystems() const;
-  // Fires a loaded particle-system entity and attaches it to the object.
+  // A new particle-system entity, a child of the object just above it. Every
+  // form of AddParticleSystem starts here, then loads its system.
+  CParticleSystemEntity* NewParticleSystemEntity();
+  // Fires a loaded particle-system entity and lists it among the object's.
   CParticleSystemEntity* AttachParticleSystem(CParticleSystemEntity* entity, bool follow);
 
   std::unique_ptr<CAnimation> mPicture;

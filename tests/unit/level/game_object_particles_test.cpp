@@ -192,6 +192,9 @@ TEST_F(ObjectParticles, Scripts) {
   ASSERT_TRUE(Run("ps = o:AddParticleSystem(file, 'spark', true)"));
   EXPECT_EQ("true", String("o:HasParticleSystem()"));
   EXPECT_EQ("true", String("o:GetParticleSystem(0) == ps"));
+  // A child of the object just above it, as the sprite form makes it.
+  EXPECT_EQ("o", String("ps:GetParent():GetName()"));
+  EXPECT_EQ("true", String("math.abs(ps:GetZ() - 0.001) < 1e-6"));
   EXPECT_EQ("nil", String("o:GetParticleSystem(1)"));
   EXPECT_EQ("nil", String("ps:GetParticleSystem()"));
   ASSERT_TRUE(Run("o:AddParticleSystem(file, 'spark', false); o:DeleteParticleSystem(0)"));
