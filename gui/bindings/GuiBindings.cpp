@@ -247,7 +247,7 @@ const script::SDoc kButtonDocs[] = {
     {"CButtonEntity:GetSpriteOver()", "Its over picture; nil for none."},
     {"CButtonEntity:GetSpriteDown()", "Its down picture; nil for none."},
     {"CButtonEntity:UseRectAndTextureTestpoint(on)",
-     "true: a click must hit the rectangle and an opaque pixel of the "
+     "true: a click hits when it is inside the rectangle or on an opaque pixel of the "
      "picture (default: the picture's pixels alone)."},
     {"CButtonEntity:UseRectTestpointOnly(on)", "true: the rectangle alone decides a hit."},
     {"CButtonEntity:DisableIfHidden(on)", "true: while hidden it takes no mouse and no key."},
@@ -378,7 +378,9 @@ const script::SDoc kValueControlDocs[] = {
     {"Text:SetAcceptsCyrillicCharacters(accepts)", "Whether it takes the Cyrillic letters А-я (false unless set)."},
     {"CreateSlider()",
      "Makes a slider in the engine: value 0, knob 5 pixels, continuous, no pictures (set its "
-     "rectangle and pictures)."},
+     "rectangle and pictures). The value runs over the rectangle's width less the knob: 0 with the "
+     "knob's left end at the left edge, 1 with its right end at the right edge. The knob follows the "
+     "mouse from the frame after a press, so a press and release within one frame leaves the value as it was (the action still runs)."},
     {"CreateCheckBox()", "Makes a check box in the engine, off, without pictures."},
     {"CreateTextField()",
      "Makes a text field in the engine, not editable, without a font (set the \"Font name\" "

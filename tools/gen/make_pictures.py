@@ -14,6 +14,7 @@ with Pillow, and the test's password-protected resource pack.
   tests/e2e/script_surface/data/   an 11-frame strip (frame i: red 25 i, green
                             255 - 25 i, blue 128), a picture opaque on its left
                             half, and tools' icons named the two ways
+  tests/e2e/first_player/data/   the cursor: a red square of 16 x 16
 
 Run from anywhere:  /usr/bin/python3 tools/gen/make_pictures.py
 The output is deterministic for a given Pillow version.
@@ -186,6 +187,7 @@ def e2e_pictures():
     save(frames, *visual, 'frames.png')
     save(Image.new('RGBA', (64, 64), (255, 255, 255, 255)), 'tests', 'e2e', 'masks', 'data', 'Texture', 'white.png')
     save(Image.new('RGBA', (64, 64), (255, 255, 255, 255)), 'tests', 'e2e', 'level_play', 'data', 'Texture', 'white.png')
+    save(Image.new('RGBA', (16, 16), (255, 0, 0, 255)), 'tests', 'e2e', 'first_player', 'data', 'Texture', 'cursor.png')
     # Past the permitted size (a warning) and exactly at it (none).
     save(Image.new('RGBA', (2049, 10), (255, 255, 255, 255)), *base, 'wide.png')
     save(Image.new('RGBA', (2048, 2048), (255, 255, 255, 255)), *base, 'square.png')

@@ -345,11 +345,12 @@ const script::SDoc kCompositionDocs[] = {
      "matching the effector's time within its life time "
      "(first frame at the start, last at the end)."},
     {"CreateCompositionElement(file)",
-     "Makes an element showing the whole picture file (hot spot in its middle); "
-     "add it to a sequence with `AddElement`, which then owns it."},
+     "Makes an element showing the whole picture file, placed by its top-left corner (its hot spot "
+     "is (0, 0)); add it to a sequence with `AddElement`, which then owns it."},
     {"CompositionSequence",
      "A small animated scene: composition elements on one clock with a duration, a speed, "
-     "looping, a stop time and an end action; also an element itself, and a clipper."},
+     "looping, a stop time and an end action; also an element itself, and a clipper. Its own "
+     "position moves only the elements hung under it (`SetParentElement`)."},
     {"CompositionSequence:Play()", "Starts from time 0 (stays paused while `Pause` holds it)."},
     {"CompositionSequence:PlayWithDelay(delay)",
      "Starts from time 0 after `delay` seconds (drawn at time 0 "
@@ -393,7 +394,7 @@ const script::SDoc kCompositionDocs[] = {
      "(the global function when the object is nil or false)."},
     {"CreateCompositionSequence()",
      "Makes an empty sequence, paused, not yet in the engine: attach it to a screen "
-     "(`AttachElement`), add elements, `SetDuration`, then `Play`."},
+     "(`AttachTo(screen)`), add elements, `SetDuration`, then `Play`."},
 };
 
 void RegisterCompositions(lua_State* L) {

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The level to copy of the script reference, played through: every block of
-docs/script-api.md marked "<!-- file: NAME -->" is written into a game folder
-as that file, the two pictures the page asks for are made, and the runner plays
-the level with this folder's input and expectation files.
+"""The games to copy of the script reference, played through: every block of
+docs/script-api.md marked "<!-- file: NAME -->" is a file of the page's level,
+and every block marked "<!-- GAME file: NAME -->" a file of the example GAME
+(a composition sequence, the credits roll). The blocks of one game are written
+into a game folder, the pictures and font the page asks for are made, and the
+runner plays the game with that game's input and expectation files (the level's
+beside this script, an example's in the folder of its name).
 
-  extract_and_run.py RUNNER DOCS WORK
+  extract_and_run.py RUNNER DOCS WORK [GAME]
+
+GAME defaults to the level.
 """
 
 import os
@@ -16,18 +21,44 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The files the page's game consists of; a missing one fails the test.
-EXPECTED = {
-    'data/Scripts/Constants.lua', 'data/Scripts/GameInit.lua', 'data/Resource/main.res',
-    'data/Texts/strings.txt', 'data/Scripts/Screens/Panel.lua', 'data/Scripts/Screens/Inventory.lua',
-    'data/Scripts/Levels/Beach.lua',
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+BLOCK_FONT = os.path.join(ROOT, 'tests', 'e2e', 'text_layout', 'data', 'Font')
+
+# Each game: the files the page gives (a missing or an unexpected one fails the
+# test), the one-coloured pictures it asks for (width, height, 0xAARRGGBB), files
+# copied into the game (to, from), the frames, the time step and the screenshots.
+GAMES = {
+    'level': {
+        'files': {'data/Scripts/Constants.lua', 'data/Scripts/GameInit.lua', 'data/Resource/main.res',
+                  'data/Texts/strings.txt', 'data/Scripts/Screens/Panel.lua', 'data/Scripts/Screens/Inventory.lua',
+                  'data/Scripts/Levels/Beach.lua'},
+        'pictures': {'data/Texture/shell.png': (64, 64, 0xFFFFFFFF), 'data/Texture/cursor.png': (16, 16, 0xFF000000)},
+        'frames': 130, 'shots': ['5:start.bmp', '129:end.bmp'],
+    },
+    'sequence': {
+        'files': {'data/Scripts/Constants.lua', 'data/Scripts/GameInit.lua'},
+        'pictures': {'data/Texture/hull.png': (128, 32, 0xFFA05A28), 'data/Texture/sail.png': (32, 64, 0xFFFFFFFF),
+                     'data/Texture/sun.png': (64, 64, 0xFFFFDC00)},
+        'frames': 181, 'shots': ['60:one.bmp', '180:three.bmp'],
+    },
+    'credits': {
+        'files': {'data/Scripts/Constants.lua', 'data/Scripts/GameInit.lua', 'data/Texts/strings.txt'},
+        # The logos at the sizes the page gives, each one colour; the roll's font
+        # is the block font (solid 8 x 20 glyphs), so each text is a row of blocks.
+        'pictures': {'data/Texture/Logo/QVRLogoMini.png': (256, 240, 0xFF50A0DC),
+                     'data/Texture/Logo/GameLogoMini.png': (480, 400, 0xFFE6C85A),
+                     'data/Texture/Logo/CEMini.png': (200, 80, 0xFFC8283C)},
+        'copies': [('data/Font/comics_big.fnt', os.path.join(BLOCK_FONT, 'blocks.fnt')),
+                   ('data/Font/blocks_0.png', os.path.join(BLOCK_FONT, 'blocks_0.png'))],
+        'frames': 231, 'step': '0.1', 'shots': ['224:standard.bmp', '230:collectors.bmp'],
+    },
 }
 
 
 def blocks(text):
-    """(name, content) of each code block that follows a file marker."""
-    pattern = re.compile(r'<!-- file: (\S+) -->\n```[a-z]*\n(.*?)\n```', re.S)
-    return [(m.group(1), m.group(2) + '\n') for m in pattern.finditer(text)]
+    """(game, name, content) of each code block that follows a file marker."""
+    pattern = re.compile(r'<!-- (?:(\w+) )?file: (\S+) -->\n```[a-z]*\n(.*?)\n```', re.S)
+    return [(m.group(1) or 'level', m.group(2), m.group(3) + '\n') for m in pattern.finditer(text)]
 
 
 def png(width, height, argb):
@@ -44,30 +75,41 @@ def png(width, height, argb):
 
 def main():
     runner, docs, work = sys.argv[1:4]
+    name = sys.argv[4] if len(sys.argv) > 4 else 'level'
+    spec = GAMES[name]
+    here = HERE if name == 'level' else os.path.join(HERE, name)
     game = os.path.join(work, 'game')
     shutil.rmtree(game, ignore_errors=True)
     with open(docs, encoding='utf-8') as f:
-        found = blocks(f.read())
-    names = {name for name, _ in found}
-    if names != EXPECTED:
-        print('the page\'s files differ from those expected: missing %s, more %s' %
-              (sorted(EXPECTED - names), sorted(names - EXPECTED)))
+        found = [(path, content) for owner, path, content in blocks(f.read()) if owner == name]
+    names = {path for path, _ in found}
+    if names != spec['files']:
+        print('the page\'s files of the %s differ from those expected: missing %s, more %s' %
+              (name, sorted(spec['files'] - names), sorted(names - spec['files'])))
         return 1
-    for name, content in found:
-        path = os.path.join(game, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, 'w', encoding='utf-8') as f:
+    for path, content in found:
+        target = os.path.join(game, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, 'w', encoding='utf-8') as f:
             f.write(content)
-    texture = os.path.join(game, 'data', 'Texture')
-    os.makedirs(texture, exist_ok=True)
-    with open(os.path.join(texture, 'shell.png'), 'wb') as f:
-        f.write(png(64, 64, 0xFFFFFFFF))
-    with open(os.path.join(texture, 'cursor.png'), 'wb') as f:
-        f.write(png(16, 16, 0xFF000000))
-    return subprocess.call([runner, '--game', game, '--frames', '130', '--save-root', os.path.join(work, 'save'),
-                            '--fresh', '--input', os.path.join(HERE, 'input.txt'), '--expect',
-                            os.path.join(HERE, 'expect.txt'), '--shot', '5:start.bmp', '--shot', '129:end.bmp'],
-                           cwd=work)
+    for path, (width, height, argb) in spec['pictures'].items():
+        target = os.path.join(game, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, 'wb') as f:
+            f.write(png(width, height, argb))
+    for path, source in spec.get('copies', []):
+        target = os.path.join(game, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(source, target)
+    command = [runner, '--game', game, '--frames', str(spec['frames']), '--save-root', os.path.join(work, 'save'),
+               '--fresh', '--expect', os.path.join(here, 'expect.txt')]
+    if os.path.exists(os.path.join(here, 'input.txt')):
+        command += ['--input', os.path.join(here, 'input.txt')]
+    if 'step' in spec:
+        command += ['--step', spec['step']]
+    for shot in spec['shots']:
+        command += ['--shot', shot]
+    return subprocess.call(command, cwd=work)
 
 
 if __name__ == '__main__':

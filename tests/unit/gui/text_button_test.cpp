@@ -10,6 +10,7 @@
 #include "gui/ButtonEntity.h"
 #include "gui/TextEntity.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/pictures/TextureLoad.h"
 #include "platform/text/TextTable.h"
 #include "platform/text/luxFont.h"
 #include "script/ScriptHost.h"
@@ -265,6 +266,47 @@ TEST_F(ButtonFixture, HitBoundByTheLogicalWidthAndOpacity) {
   EXPECT_FALSE(b->TestPoint(1300, 100));
   b->SetOpacity(0.0005f);
   EXPECT_FALSE(b->TestPoint(1000, 100));
+}
+
+// The three hit rules: the picture's opaque pixels (the default), the rectangle
+// or an opaque pixel (UseRectAndTextureTestpoint), the rectangle alone.
+TEST_F(ButtonFixture, HitRulesOfRectangleAndPicture) {
+  // A 40 x 20 picture from the button's position, opaque on its left half; the
+  // rectangle 10 x 10 around the position.
+  std::vector<uint8_t> alpha(40 * 20, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) alpha[static_cast<size_t>(y * 40 + x)] = 0xFF;
+  HTEXTURE tex = reinterpret_cast<HTEXTURE>(0x7101);
+  SetTextureAlpha(tex, 40, 20, alpha);
+  luxSprite picture(tex, 0, 0, 40, 20);
+  auto* b = new CButtonEntity(&picture, &picture, &picture, "B", nullptr);
+  b->SetRect(0, 0, 10, 10);
+  b->SetXY(100, 100);
+  list.Update(0);
+  struct Case {
+    float x, y;
+    bool pixels, rectOrPixels, rect;
+  };
+  const Case cases[] = {
+      {97, 97, false, true, true},      // in the rectangle, off the picture
+      {110, 110, true, true, false},    // an opaque pixel outside the rectangle
+      {102, 102, true, true, true},     // both
+      {130, 110, false, false, false},  // a transparent pixel outside the rectangle
+      {200, 200, false, false, false},  // neither
+  };
+  for (const Case& c : cases) {
+    b->UseRectAndTextureTestpoint(false);
+    b->UseRectTestpointOnly(false);
+    EXPECT_EQ(c.pixels, b->TestPoint(c.x, c.y)) << c.x << "," << c.y;
+    b->UseRectAndTextureTestpoint(true);
+    EXPECT_EQ(c.rectOrPixels, b->TestPoint(c.x, c.y)) << c.x << "," << c.y;
+    b->UseRectAndTextureTestpoint(false);
+    b->UseRectTestpointOnly(true);
+    EXPECT_EQ(c.rect, b->TestPoint(c.x, c.y)) << c.x << "," << c.y;
+  }
+  b->Destroy();
+  list.Update(0);
+  ForgetTextureAlpha(tex);
 }
 
 TEST_F(ButtonFixture, TitleAndCaption) {

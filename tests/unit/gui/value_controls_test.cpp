@@ -81,6 +81,29 @@ TEST_F(Fixture, SliderDragClampsAndRunsItsActions) {
   EXPECT_EQ(during + 3, Global("slid"));
 }
 
+// The value runs over the rectangle's width less the knob; the knob follows
+// the mouse from the frame after the press, so a press and release within one
+// frame leaves the value (the action runs all the same), and one over two
+// frames takes the value at the mouse.
+TEST_F(Fixture, SliderClickWithinOneFrameLeavesTheValue) {
+  host.DoString("clicked = 0 function OnClick() clicked = clicked + 1 end");
+  CSlider* s = Place(CreateSlider(), 100, 100, 220, 20);
+  s->SetKnobSize(20);  // the value runs from the knob's centre at 110 to 310
+  s->SetAction("OnClick");
+  input.Move(160, 110);
+  input.Press();
+  input.Release();
+  Frame();
+  EXPECT_EQ(0.0f, s->GetValue());
+  EXPECT_FALSE(s->IsDragging());
+  EXPECT_EQ(1, Global("clicked"));
+  input.Press();
+  Frame();
+  input.Release();
+  Frame();
+  EXPECT_FLOAT_EQ(0.25f, s->GetValue());
+}
+
 TEST_F(Fixture, SliderValueAndKnobEdgeCases) {
   CSlider* s = Place(CreateSlider(), 0, 0, 5, 10);  // knob as wide as the rectangle
   s->SetValue(0.25f);
