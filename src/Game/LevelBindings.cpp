@@ -174,8 +174,9 @@ const script::SDoc kGameObjectDocs[] = {
     {"CGameObject:SetAsCircle()", "Adds a circle fixture sized from its picture and scale to its body."},
     {"CGameObject:SetAsGround()", "Adds a ground (edge) fixture sized from its picture and scale to its body."},
     {"SetGravity(x, y)",
-     "The current physics world's gravity in world units per second squared (y down); nothing "
-     "without a world; a NaN or infinity is an error."},
+     "The current physics world's gravity in world units per second squared (y down; a level's world "
+     "starts with (0, 300)), so in pixels times the world scale; nothing without a world; a NaN or "
+     "infinity is an error. At scale 1 a fall is capped at 2 pixels a frame (see `SetWorldScale`)."},
 };
 
 void RegisterGameObject(lua_State* L) {

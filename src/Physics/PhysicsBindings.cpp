@@ -178,7 +178,11 @@ const script::SDoc kPhysicsDocs[] = {
      "Removes the joint from the current world (`object` is not used); a joint not in "
      "it: Warning row. The joint object is then gone."},
     {"GetWorldScale()", "Screen pixels per world unit (1 when a level starts)."},
-    {"SetWorldScale(scale)", "Screen pixels per world unit, above 0 (bodies made before keep their size)."},
+    {"SetWorldScale(scale)",
+     "Screen pixels per world unit, above 0 (bodies made before keep their size). A body moves at most "
+     "2 units a step, so at scale 1, a level's own, nothing goes faster than 2 pixels a frame (120 a "
+     "second at 60 frames) and a fall under the level's gravity of 300 stops gaining speed after 0.4 s; "
+     "scale 30 with `SetGravity(0, 10)` falls at 300 pixels per second squared up to 60 pixels a frame."},
     {"CreateEdge(x1, y1, x2, y2)",
      "A fixed edge from (x1, y1) to (x2, y2) pixels in the current world that bodies "
      "collide with (none: Warning row)."},
