@@ -103,8 +103,10 @@ int CMovieEntity::PlayMovie(const std::string& movieFile, const std::string& sou
     if (mSound) {
       mSoundRate = mSound->GetSampleRate();
       mSound->SetRepeat(false);
-      mSound->Play();
+      // The volume before the first sample: the mixer ramps a change over a
+      // buffer, so a volume set after the start would begin at full volume.
       ApplyVolume();
+      mSound->Play();
     } else {
       CGameLog::Instance().Warning("Can't open movie sound: " + soundFile + " (" + error + ")");
     }
@@ -235,7 +237,9 @@ void CMovieEntity::Stop() {
 
 void CMovieEntity::Go() {
   CEntity::Go();
-  if (mPlaying && mSound) mSound->Play();
+  if (!mPlaying || !mSound) return;
+  ApplyVolume();  // the volumes may have changed during the pause
+  mSound->Play();
 }
 
 void CMovieEntity::StopMovie() {

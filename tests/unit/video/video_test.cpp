@@ -6,7 +6,9 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -502,6 +504,50 @@ TEST(MovieEntity, TheSoundIsTheClockAndItsEndEndsTheMovie) {
   movie.Update(0.0f);
   EXPECT_FALSE(movie.IsPlaying());
   EXPECT_EQ(shownBefore, movie.FramesShown());  // the frames decoded at the end are not shown
+}
+
+// A movie's sound is heard at its group's volume from its first sample: the
+// mixer ramps a change of volume over one buffer, so a sound started before its
+// volume is set began that buffer at full volume (a 0.5 source peaked at 0.4995
+// with the sound volume at 0). Each entity's sound follows the sound volume by
+// default, the music volume with SetUseSfxVolume(false); the first buffer, and
+// the first after a pause, peak at the source's level times that volume.
+TEST(MovieEntity, ItsSoundIsHeardAtItsVolumeFromTheFirstSample) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 12 --fps 25");
+  const std::string sound = (dir / "sound.wav").string();
+  testsupport::ToneSpec tone;  // a constant level of 0.5
+  tone.rate = 22050;
+  tone.frames = 11025;
+  ASSERT_TRUE(testsupport::WriteTone(sound, tone));
+  struct Case {
+    bool sfx;
+    float soundVolume, musicVolume, peak;
+  } cases[] = {{true, 0.0f, 1.0f, 0.0f}, {false, 1.0f, 0.0f, 0.0f}, {true, 0.5f, 1.0f, 0.25f}};
+  auto peakOf = [](CAudioManager& audio) {
+    std::vector<float> buffer(2 * 1024);
+    audio.GetDevice()->Mixer().Render(buffer.data(), 1024);
+    float peak = 0.0f;
+    for (float v : buffer) peak = std::max(peak, std::fabs(v));
+    return peak;
+  };
+  for (const Case& c : cases) {
+    CAudioManager audio;
+    audio.SetDevice(lux::audio::CAudioDevice::CreateManual(22050));
+    audio.SetSoundVolume(c.soundVolume);
+    audio.SetMusicVolume(c.musicVolume);
+    SOLVFramework::CMovieEntity movie;
+    movie.SetAudioManager(&audio);
+    if (!c.sfx) movie.SetUseSfxVolume(false);
+    ASSERT_EQ(1, movie.PlayMovie(file, sound));
+    EXPECT_NEAR(c.peak, peakOf(audio), 1e-3) << c.sfx << " " << c.soundVolume;
+    // Paused while the volumes change: it goes on at the new volume.
+    movie.Stop();
+    audio.SetSoundVolume(c.musicVolume);
+    audio.SetMusicVolume(c.soundVolume);
+    movie.Go();
+    EXPECT_NEAR(c.sfx ? 0.5f * c.musicVolume : 0.5f * c.soundVolume, peakOf(audio), 1e-3) << c.sfx << " after a pause";
+  }
 }
 
 // The movie's own thread decodes ahead of the frame on show, and the frames
