@@ -80,11 +80,15 @@ const script::SDoc kVideoDocs[] = {
      "The widths in pixels of the soft borders, left/right and top/bottom (20 "
      "unless set)."},
     {"MovieEntity:SetUseSfxVolume(sfx)",
-     "true: its sound follows the sound volume of the options; false (the "
-     "default): the music volume."},
-    {"MovieEntity:SetDestroyOnEnd(destroy)", "true: the entity destroys itself at the movie's end."},
+     "true (the default): its sound follows the sound volume of the options; false: the music "
+     "volume."},
+    {"MovieEntity:SetDestroyOnEnd(destroy)",
+     "true (the default): at its end the movie is closed and nothing more is drawn (the entity stays "
+     "and can play another); false: it stops on its last frame, drawn until `StopMovie`."},
     {"MovieEntity:SetBlendMode(mode)", "Blend bits of its picture: 1 colour added, 2 alpha blending, 4 depth written."},
-    {"MovieEntity:GetDuration()", "The movie's length in seconds; -1 before a movie was started."},
+    {"MovieEntity:GetDuration()",
+     "The movie's length in seconds; -1 before a movie was started. Asking does not stop a movie "
+     "that plays."},
     {"MovieEntity:GetTimePosition()", "The time of the frame shown, in seconds; 0 without a movie."},
     {"CreateVideoEntity(videoFile, soundFile, alpha)",
      "Makes a video entity in the engine for an Ogg Theora file read "
