@@ -259,6 +259,12 @@ TEST_F(ScriptFunctions, ToolListsAndBuildQueriesFromScripts) {
   host.SetGlobal("TOOLS_FOLDER", (dir / "T").string());
   EXPECT_EQ(1, Number("ParseToolsDirectory(TOOLS_FOLDER):size()"));
   EXPECT_EQ("Lamp", Text("ParseToolsDirectory(TOOLS_FOLDER):get(0).toolName"));
+  // A record is the script's own copy: writing it changes no list; a script may make one.
+  ASSERT_TRUE(host.DoString("local t = ParseToolsDirectory(TOOLS_FOLDER):get(0) t.toolName = 'Mine' "
+                            "written = t.toolName .. ' ' .. ParseToolsDirectory(TOOLS_FOLDER):get(0).toolName "
+                            "local m = ToolInfo() m.toolInvPath = 'a.png' made = m.toolInvPath"));
+  EXPECT_EQ("Mine Lamp", Text("written"));
+  EXPECT_EQ("a.png", Text("made"));
   EXPECT_EQ(0u, NewErrors());
   EXPECT_FALSE(host.DoString("ParseToolsDirectory(TOOLS_FOLDER):get(1)"));
   EXPECT_FALSE(host.DoString("ParseToolsDirectory(TOOLS_FOLDER .. '/missing')"));

@@ -244,6 +244,35 @@ TEST_F(ScreenFixture, ScriptFinishNoticeAndErrorsAreReported) {
   EXPECT_EQ(errors + 1, host.ErrorCount());
 }
 
+// The hover callbacks of a screen's buttons: called with the button's name when
+// the script defines them, their errors reported, nothing said when they are missing.
+TEST_F(ScreenFixture, ButtonHoverCallbacksReportTheirErrors) {
+  CScriptHost& host = CScriptHost::Instance();
+  CScreenEx* s = Make("Hover");
+  const struct {
+    const char* function;
+    void (CScreenEx::*call)(const std::string&);
+  } callbacks[] = {{"ScreenButtonMouseEnter", &CScreenEx::ButtonMouseEnter},
+                   {"ScreenButtonMouseLeave", &CScreenEx::ButtonMouseLeave}};
+  for (const auto& c : callbacks) {
+    const std::string name = c.function;
+    host.DoString("heard = nil function " + name + "(button) heard = button end");
+    (s->*c.call)("play");
+    host.DoString("__ok = (heard == 'play')");
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "__ok");
+    EXPECT_TRUE(lua_toboolean(L, -1)) << name;
+    lua_pop(L, 1);
+    const unsigned long errors = host.ErrorCount();
+    host.DoString("function " + name + "(button) error('boom') end");
+    (s->*c.call)("play");
+    EXPECT_EQ(errors + 1, host.ErrorCount()) << name;
+    host.DoString(name + " = nil");
+    (s->*c.call)("play");
+    EXPECT_EQ(errors + 1, host.ErrorCount()) << name;
+  }
+}
+
 TEST_F(ScreenFixture, CreateAnimationsEntityOwnsItsPictureAndItsTexture) {
   FakeResourceBackend fake;
   Orrery::CResourceManager& resources = *Orrery::CResourceManager::Instance();

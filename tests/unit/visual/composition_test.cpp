@@ -205,13 +205,20 @@ TEST_F(Compositions, CyclicPlayFromAndDelay) {
   seq->Resume();
   list.Update(0.25f);
   EXPECT_NEAR(1.75f, seq->GetCurrentTime(), 1e-5);
-  // Beyond the duration: clamped, it ends once (paused as an entity here).
+  // Beyond the duration: clamped, it ends once, with its end action once
+  // (paused as an entity here).
+  ASSERT_TRUE(Run("ends = 0 function OnPlayedOut() ends = ends + 1 end"));
+  seq->SetEndAction("OnPlayedOut");
   seq->SetDestroysOnEnd(false);
   seq->PlayFrom(10.0f);
   EXPECT_EQ(3.0f, seq->GetCurrentTime());
   EXPECT_FALSE(seq->GetOwnPaused());
+  EXPECT_EQ(0, Number("ends"));
   list.Update(0.25f);
   EXPECT_TRUE(seq->GetOwnPaused());
+  list.Update(0.25f);
+  EXPECT_EQ(1, Number("ends"));
+  seq->SetEndAction("");
   // Cyclic: the elements rewind at the end.
   seq->SetCyclic(true);
   seq->Play();
