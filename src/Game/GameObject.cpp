@@ -27,6 +27,8 @@ void CGameObject::RegisterPhysicsObject() {
     w = picture ? picture->GetWidth() : 0.0f;
     h = picture ? picture->GetHeight() : 0.0f;
   });
+  // An object at no finite place gets no body (its Warning row says why).
+  if (!mPhysicsObject->GetBody()) UnRegisterPhysicsObject();
 }
 
 // The body goes with its physics object (nothing unseen keeps colliding).

@@ -165,13 +165,15 @@ const script::SDoc kGameObjectDocs[] = {
     {"CGameObject:RegisterPhysicsObject()",
      "Gives the object a body in the current world: still and inactive until "
      "shaped and `GetPhysicsObject():SetActive(true)`; a second call does "
-     "nothing."},
+     "nothing. No world, or a place or angle that is no finite number in the world: no body (Warning row)."},
     {"CGameObject:UnRegisterPhysicsObject()", "Removes the object's body."},
     {"CGameObject:GetPhysicsObject()", "Its `CPhysicsObject`; nil without a body."},
     {"CGameObject:SetAsBox()",
      "Adds a box fixture the size of its picture and scale to its body (nothing without "
-     "one)."},
-    {"CGameObject:SetAsCircle()", "Adds a circle fixture sized from its picture and scale to its body."},
+     "one); a NaN scale, or a mass that would be infinite: Warning row, nothing added."},
+    {"CGameObject:SetAsCircle()",
+     "Adds a circle fixture sized from its picture and scale to its body; a mass that would be infinite: "
+     "Warning row, nothing added."},
     {"CGameObject:SetAsGround()", "Adds a ground (edge) fixture sized from its picture and scale to its body."},
     {"SetGravity(x, y)",
      "The current physics world's gravity in world units per second squared (y down; a level's world "

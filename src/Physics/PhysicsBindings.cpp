@@ -139,12 +139,16 @@ const script::SDoc kPhysicsDocs[] = {
     {"CPhysicsObject:SetSleepingAllowed(allowed)", "false: the body never goes to sleep."},
     {"CPhysicsObject:SetFriction(friction)", "Its last fixture's friction (0.2 when made)."},
     {"CPhysicsObject:SetRestitution(restitution)", "Its last fixture's bounciness (0 none, 1 full)."},
-    {"CPhysicsObject:SetDensity(density)", "Its last fixture's density (1 when made); the mass follows."},
+    {"CPhysicsObject:SetDensity(density)",
+     "Its last fixture's density (1 when made); the mass follows. Below 0, or a mass that would be infinite: "
+     "Warning row, nothing changes."},
     {"CPhysicsObject:ApplyLinearImpulse(ix, iy, px, py)", "An impulse (ix, iy) at the point (px, py) pixels."},
     {"CPhysicsObject:ApplyForce(fx, fy, px, py)", "A force (fx, fy) at the point (px, py) pixels, for this step."},
     {"CPhysicsObject:SetVelocity(vx, vy)", "Its velocity in world units per second."},
     {"CPhysicsObject:SetAngularVelocity(speed)", "Its turning speed in radians per second."},
-    {"CPhysicsObject:SetType(type)", "0 static, 1 kinematic, 2 dynamic (`SetAsBox` and `SetAsCircle` make it 2)."},
+    {"CPhysicsObject:SetType(type)",
+     "0 static, 1 kinematic, 2 dynamic (`SetAsBox` and `SetAsCircle` make it 2); 2 for shapes whose mass cannot be "
+     "worked out (see `SetHotSpot`): Warning row, nothing changes."},
     {"CPhysicsObject:SetX(x)", "Moves the body to x pixels, keeping y and its angle."},
     {"CPhysicsObject:SetY(y)", "Moves the body to y pixels, keeping x and its angle."},
     {"CPhysicsObject:SetXY(x, y)", "Moves the body to (x, y) pixels, keeping its angle."},
@@ -152,18 +156,22 @@ const script::SDoc kPhysicsDocs[] = {
     {"CPhysicsObject:GetAngle()", "The body's angle in radians."},
     {"CPhysicsObject:SetTransform(x, y, angle)", "Moves the body to (x, y) pixels and `angle` radians."},
     {"CPhysicsObject:SetHotSpot(hx, hy)",
-     "Moves its box so that the body's origin is the picture point (hx, hy) "
-     "pixels."},
-    {"CPhysicsObject:ResetMassData()", "Works the body's mass out again from its fixtures."},
+     "Moves its box so that the body's origin is the picture point (hx, hy) pixels; a box that would be turned "
+     "inside out (a negative scale) or, on a dynamic body, lie so far away that its mass cannot be worked out: "
+     "Warning row, nothing changes."},
+    {"CPhysicsObject:ResetMassData()",
+     "Works the body's mass out again from its fixtures (one that cannot be worked out: Warning row)."},
     {"CPhysicsObject:BindWithCentre()", "Holds the body at the point where it is now with a mouse joint."},
     {"CPhysicsObject:RevoluteJoin(object)",
      "A `b2RevoluteJoint` with the other object's body about this body's "
-     "centre; nil (Warning row) when it has no body."},
-    {"CPhysicsObject:WeldJoin(object)", "A `b2WeldJoint` with the other object's body; nil when it has no body."},
-    {"CPhysicsObject:DistanceJoin(object)", "A `b2DistanceJoint` with the other object's body; nil when it has none."},
+     "centre; nil (Warning row) when it has no body or is this object."},
+    {"CPhysicsObject:WeldJoin(object)",
+     "A `b2WeldJoint` with the other object's body; nil (Warning row) when it has no body or is this object."},
+    {"CPhysicsObject:DistanceJoin(object)",
+     "A `b2DistanceJoint` with the other object's body; nil (Warning row) when it has none or is this object."},
     {"CPhysicsObject:PrismaticJoin(object)",
-     "A `b2PrismaticJoint` along the line to the other object; nil when it "
-     "has no body or stands at the same point."},
+     "A `b2PrismaticJoint` along the line to the other object; nil (Warning row) when it "
+     "has no body, is this object or stands at the same point."},
     {"CPhysicsObject:DragBody()", "Starts dragging the body after the mouse (until `DropBody`)."},
     {"CPhysicsObject:DropBody()", "Ends the drag."},
     {"CPhysicsObject:SetDragForce(force)", "The drag's greatest force (while dragging)."},

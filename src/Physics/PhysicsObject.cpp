@@ -1,6 +1,7 @@
 #include "src/Physics/PhysicsObject.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -10,6 +11,8 @@
 namespace Orrery {
 namespace {
 
+constexpr float kDensity = 1.0f;  // of every new shape
+
 std::map<const SOLVFramework::CEntity*, CPhysicsObject*>& Registry() {
   static std::map<const SOLVFramework::CEntity*, CPhysicsObject*> bodies;
   return bodies;
@@ -18,6 +21,70 @@ std::map<const SOLVFramework::CEntity*, CPhysicsObject*>& Registry() {
 float Scale() { return CPhysicsWorld::Scale(); }
 
 void Warn(const std::string& text) { CGameLog::Instance().Warning(text); }
+
+// A number as a Warning row shows it ("300", "0.5", "NaN", "1e-38").
+std::string Num(float v) {
+  if (std::isnan(v)) return "NaN";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
+}
+
+// The area of a polygon as Box2D works it out for its mass (triangles fanned
+// from the first corner, in float): Box2D stops the program on a polygon whose
+// area is not above its epsilon.
+float PolygonArea(const b2PolygonShape& poly) {
+  const b2Vec2 s = poly.m_vertices[0];
+  float area = 0.0f;
+  for (int32 i = 0; i < poly.m_count; ++i) {
+    const b2Vec2 e1 = poly.m_vertices[i] - s;
+    const b2Vec2 e2 = poly.m_vertices[i + 1 < poly.m_count ? i + 1 : 0] - s;
+    area += 0.5f * b2Cross(e1, e2);
+  }
+  return area;
+}
+
+// A shape Box2D can weigh: a polygon with an area clear of Box2D's epsilon (not
+// turned inside out by a negative scale, not NaN), a circle of a finite radius.
+bool SoundShape(const b2Shape& shape) {
+  if (shape.GetType() == b2Shape::e_polygon)
+    return PolygonArea(static_cast<const b2PolygonShape&>(shape)) > 4.0f * b2_epsilon;
+  return std::isfinite(shape.m_radius);
+}
+
+// The shapes of a body with their densities, as its mass would be worked out.
+using ShapeMass = std::vector<std::pair<const b2Shape*, float>>;
+ShapeMass ShapesOf(const b2Body& body) {
+  ShapeMass shapes;
+  for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+    shapes.emplace_back(f->GetShape(), f->GetDensity());
+  return shapes;
+}
+
+// Whether Box2D can work out the mass of a dynamic body of these shapes
+// (b2Body::ResetMassData, done the same way here first): it stops the program
+// on a polygon without area and on a rotational inertia that is not above 0 once
+// taken about the centre of mass, which an infinite mass gives, and a shape so
+// far from the body's origin that float rounding eats the shape's own inertia
+// (the inertia about the centre must stand clear of that rounding).
+bool SoundMass(const ShapeMass& shapes) {
+  float mass = 0.0f, inertia = 0.0f;
+  b2Vec2 centre(0.0f, 0.0f);
+  for (const auto& [shape, density] : shapes) {
+    if (density == 0.0f) continue;
+    if (!SoundShape(*shape)) return false;
+    b2MassData m;
+    shape->ComputeMass(&m, density);
+    mass += m.mass;
+    centre += m.mass * m.center;
+    inertia += m.I;
+  }
+  if (!std::isfinite(mass) || !std::isfinite(inertia) || !centre.IsValid()) return false;
+  if (mass > 0.0f) centre *= 1.0f / mass;
+  if (!(inertia > 0.0f)) return true;  // Box2D leaves such a body without rotational inertia
+  const float aboutCentre = inertia - mass * b2Dot(centre, centre);
+  return std::isfinite(aboutCentre) && aboutCentre > 1e-5f * inertia;
+}
 
 }  // namespace
 
@@ -39,6 +106,14 @@ CPhysicsObject::CPhysicsObject(SOLVFramework::CEntity* owner, PictureSize pictur
   def.type = b2_staticBody;
   def.position.Set(owner->GetScrX() / Scale(), owner->GetScrY() / Scale());
   def.angle = owner->GetAngle();
+  // Box2D stops the program on a body made at no number (an object placed at NaN
+  // or infinity, or so far out that the world scale makes it infinite).
+  if (!def.position.IsValid() || !std::isfinite(def.angle)) {
+    Warn("Physics object of \"" + owner->GetName() + "\": its place (" + Num(owner->GetScrX()) + ", " +
+         Num(owner->GetScrY()) + ", angle " + Num(def.angle) + ") at world scale " + Num(Scale()) +
+         " is no finite point of the physics world; it has no body");
+    return;
+  }
   def.allowSleep = true;
   def.awake = true;
   def.enabled = false;
@@ -77,16 +152,44 @@ void CPhysicsObject::Update(float) {
   }
 }
 
+bool CPhysicsObject::MassStaysSound(const char* operation, const ShapeMass& shapes) const {
+  if (SoundMass(shapes)) return true;
+  Warn(std::string(operation) + ": the body of \"" + mOwner->GetName() +
+       "\" would get a mass the physics cannot work with (infinite, or a shape without area or too far from "
+       "the object's point); nothing changes");
+  return false;
+}
+
 void CPhysicsObject::AddBox(bool dynamic) {
-  if (!Usable("SetAsBox")) return;
+  const char* operation = dynamic ? "SetAsBox" : "SetAsGround";
+  if (!Usable(operation)) return;
   float w = 0, h = 0;
   if (mPictureSize) mPictureSize(w, h);
-  if (dynamic) mBody->SetType(b2_dynamicBody);
   b2PolygonShape box;
   const float hx = std::max(mOwner->GetScaleX() * w * 0.5f / Scale(), b2_linearSlop);
   const float hy = std::max(mOwner->GetScaleY() * h * 0.5f / Scale(), b2_linearSlop);
   box.SetAsBox(hx, hy);
-  AddFixture(box);
+  AddShape(operation, box, dynamic);
+}
+
+void CPhysicsObject::AddShape(const char* operation, const b2Shape& shape, bool dynamic) {
+  if (!SoundShape(shape)) {
+    float w = 0, h = 0;
+    if (mPictureSize) mPictureSize(w, h);
+    Warn(std::string(operation) + ": the picture of \"" + mOwner->GetName() + "\" (" + Num(w) + " x " + Num(h) +
+         " at scale " + Num(mOwner->GetScaleX()) + ", " + Num(mOwner->GetScaleY()) +
+         ") gives no shape the physics can work with; no shape is added");
+    return;
+  }
+  if (dynamic || mBody->GetType() == b2_dynamicBody) {
+    // Made dynamic first with the shapes it has, then weighed with the new one.
+    ShapeMass shapes = ShapesOf(*mBody);
+    if (!MassStaysSound(operation, shapes)) return;
+    shapes.emplace_back(&shape, kDensity);
+    if (!MassStaysSound(operation, shapes)) return;
+  }
+  if (dynamic) mBody->SetType(b2_dynamicBody);
+  AddFixture(shape);
 }
 
 void CPhysicsObject::AddFixture(const b2Shape& shape) {
@@ -94,7 +197,7 @@ void CPhysicsObject::AddFixture(const b2Shape& shape) {
   f.shape = &shape;
   f.friction = 0.2f;
   f.restitution = 0.0f;
-  f.density = 1.0f;
+  f.density = kDensity;
   mFixture = mBody->CreateFixture(&f);
 }
 
@@ -105,10 +208,9 @@ void CPhysicsObject::SetAsCircle() {
   if (!Usable("SetAsCircle")) return;
   float w = 0, h = 0;
   if (mPictureSize) mPictureSize(w, h);
-  mBody->SetType(b2_dynamicBody);
   b2CircleShape circle;
   circle.m_radius = std::max(mOwner->GetScaleX() * w * 0.5f / Scale(), b2_linearSlop);
-  AddFixture(circle);
+  AddShape("SetAsCircle", circle, true);
 }
 
 void CPhysicsObject::SetActive(bool on) {
@@ -157,8 +259,19 @@ void CPhysicsObject::SetRestitution(float v) {
   if (mFixture) mFixture->SetRestitution(v);
 }
 void CPhysicsObject::SetDensity(float v) {
+  if (v < 0.0f) {
+    Warn("SetDensity: " + Num(v) + " is no density (it is below 0); nothing changes");
+    return;
+  }
+  if (!mBody) return;
+  if (mBody->GetType() == b2_dynamicBody) {
+    ShapeMass shapes = ShapesOf(*mBody);
+    for (auto& shape : shapes)
+      if (mFixture && shape.first == mFixture->GetShape()) shape.second = v;
+    if (!MassStaysSound("SetDensity", shapes)) return;
+  }
   if (mFixture) mFixture->SetDensity(v);
-  if (mBody) mBody->ResetMassData();
+  mBody->ResetMassData();
 }
 void CPhysicsObject::ApplyLinearImpulse(float ix, float iy, float px, float py) {
   if (mBody) mBody->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px / Scale(), py / Scale()), true);
@@ -178,6 +291,7 @@ void CPhysicsObject::SetType(int type) {
     Warn("SetType: no body type " + std::to_string(type));
     return;
   }
+  if (type == b2_dynamicBody && !MassStaysSound("SetType", ShapesOf(*mBody))) return;
   mBody->SetType(static_cast<b2BodyType>(type));
 }
 void CPhysicsObject::SetX(float x) {
@@ -208,15 +322,30 @@ void CPhysicsObject::SetHotSpot(float hx, float hy) {
   if (mPictureSize) mPictureSize(w, h);
   const float sx = mOwner->GetScaleX(), sy = mOwner->GetScaleY(), s = Scale();
   const float a = sx * hx / s, b = sy * hy / s, c = sx * (w - hx) / s, d = sy * (h - hy) / s;
-  poly->m_vertices[0].Set(-a, -b);
-  poly->m_vertices[1].Set(c, -b);
-  poly->m_vertices[2].Set(c, d);
-  poly->m_vertices[3].Set(-a, d);
-  poly->m_centroid.Set(a - sx * w * 0.5f / s, b - sy * h * 0.5f / s);
+  b2PolygonShape moved = *poly;
+  moved.m_vertices[0].Set(-a, -b);
+  moved.m_vertices[1].Set(c, -b);
+  moved.m_vertices[2].Set(c, d);
+  moved.m_vertices[3].Set(-a, d);
+  moved.m_centroid.Set(a - sx * w * 0.5f / s, b - sy * h * 0.5f / s);
+  // The box is weighed when the body's mass is next worked out: a box turned
+  // inside out (a negative scale) or moved far from the body's point is refused now.
+  if (!SoundShape(moved)) {
+    Warn("SetHotSpot: the box of \"" + mOwner->GetName() + "\" would have no area or be turned inside out (scale " +
+         Num(sx) + ", " + Num(sy) + "); nothing changes");
+    return;
+  }
+  ShapeMass shapes = ShapesOf(*mBody);
+  for (auto& shape : shapes)
+    if (shape.first == poly) shape.first = &moved;
+  if (mBody->GetType() == b2_dynamicBody && !MassStaysSound("SetHotSpot", shapes)) return;
+  *poly = moved;
 }
 
 void CPhysicsObject::ResetMassData() {
-  if (mBody) mBody->ResetMassData();
+  if (!mBody) return;
+  if (mBody->GetType() == b2_dynamicBody && !MassStaysSound("ResetMassData", ShapesOf(*mBody))) return;
+  mBody->ResetMassData();
 }
 
 b2MouseJoint* CPhysicsObject::MakeMouseJoint() {
@@ -280,6 +409,12 @@ b2Body* CPhysicsObject::PartnerBody(SOLVFramework::CEntity* other, const char* o
   CPhysicsObject* partner = other ? Of(other) : nullptr;
   if (!partner || !partner->mBody || partner->mWorld != mWorld) {
     Warn(std::string(operation) + ": the other object has no body in this physics world");
+    return nullptr;
+  }
+  // Box2D stops the program on a joint of a body with itself (a play field's
+  // CreateObject of a name it holds gives the same object back).
+  if (partner == this) {
+    Warn(std::string(operation) + ": \"" + mOwner->GetName() + "\" cannot be joined to itself");
     return nullptr;
   }
   return partner->mBody;

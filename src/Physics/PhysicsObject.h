@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -92,6 +94,12 @@ class CPhysicsObject : public CLiveObject {
  private:
   bool Usable(const char* operation) const;
   void AddBox(bool dynamic);
+  // Adds the shape unless Box2D could not work with it, or with the body's mass
+  // (dynamic: the body becomes dynamic); a Warning row names `operation`.
+  void AddShape(const char* operation, const b2Shape& shape, bool dynamic);
+  // False, with a Warning row naming `operation`, when a dynamic body of these
+  // shapes and densities would have a mass Box2D stops the program on.
+  bool MassStaysSound(const char* operation, const std::vector<std::pair<const b2Shape*, float>>& shapes) const;
   // The shape as the body's fixture: friction 0.2, no bounce, density 1.
   void AddFixture(const b2Shape& shape);
   b2MouseJoint* MakeMouseJoint();

@@ -399,7 +399,8 @@ TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
   }
   // Finite numbers go through; nothing non-finite reached the world. An object
   // moved to a position that is no number leaves its (inactive) body where it
-  // was, and a body whose mass overflowed is not held by a mouse joint.
+  // was; a density that would make the mass infinite is refused, and a body whose
+  // holding force overflows (a tiny world scale) is not held by a mouse joint.
   ASSERT_TRUE(Run("p:SetXY(120, 60); p:SetVelocity(1, 2); SetGravity(0, 300); b:SetXY(nan, inf)"));
   list.Update(0);
   const b2Vec2 kept = b->GetPhysicsObject()->GetBody()->GetPosition();
@@ -407,7 +408,10 @@ TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
   EXPECT_FLOAT_EQ(50.0f, kept.y);
   ASSERT_TRUE(
       Run("b:GetPhysicsObject():BindWithCentre(); b:GetPhysicsObject():SetDensity(1e38)\n"
-          "b:GetPhysicsObject():BindWithCentre()"));
+          "SetWorldScale(1e-35); b:GetPhysicsObject():BindWithCentre(); SetWorldScale(1)"));
+  EXPECT_EQ(1u, log.Count(CGameLog::Escape("SetDensity: the body of \"b\" would get a mass the physics cannot work "
+                                           "with (infinite, or a shape without area or too far from the object's "
+                                           "point); nothing changes")));
   EXPECT_EQ(
       1u, log.Count(CGameLog::Escape("DragBody: the body's position or mass is not a finite number; it is not held")));
   for (int i = 0; i < 3; ++i) {
