@@ -96,8 +96,10 @@ void CGUIControl::UpdateMouse() {
     // The list can change while a control's handlers run: walk by index.
     for (size_t i = 0; i < gGUIControlList.size(); ++i) {
       CGUIControl* other = gGUIControlList[i];
-      // A control never yields to one inside it (a button to its caption).
-      if (other == this || IsSelfOrAncestorOf(other)) continue;
+      // A control and the controls inside it never take the mouse from each other:
+      // a button keeps it over its caption, and the caption (drawn above the
+      // button) leaves it to the button, as both show the hover together.
+      if (IsSelfOrAncestorOf(other) || other->IsSelfOrAncestorOf(this)) continue;
       if (!other->TestPoint(mx, my) || other->IsPaused() || !other->IsVisible()) continue;
       if (IsCoveredBy(*other, selfIndex, i)) {
         covered = true;

@@ -8,7 +8,9 @@
 //
 // Hover rule: of the live, visible, unpaused controls under the mouse, the one on
 // the highest layer has it; on one layer the highest screen depth; at equal layer
-// and depth the control made later. Every live control is in gGUIControlList.
+// and depth the control made later. A control and its own descendants (a button
+// and its caption) never take the mouse from each other. Every live control is
+// in gGUIControlList.
 
 #include <optional>
 #include <string>

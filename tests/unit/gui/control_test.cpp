@@ -56,30 +56,38 @@ TEST_F(ControlFixture, HoverRuleTable) {
     const char* what;
     float layerA, zA, layerB, zB;
     bool pauseB, hideB;
+    bool childB;  // b inside a (as a caption in its button)
     bool aHas, bHas;
   };
   const Case cases[] = {
-      {"layer beats depth", 2, 0, 1, 9, false, false, true, false},
-      {"same layer: higher depth", 1, 3, 1, 2, false, false, true, false},
-      {"same layer: lower depth yields", 1, 1, 1, 2, false, false, false, true},
-      {"equal layer and depth: the later control", 1, 1, 1, 1, false, false, false, true},
-      {"a paused control takes nothing", 0, 0, 5, 5, true, false, true, false},
-      {"an invisible control takes nothing", 0, 0, 5, 5, false, true, true, false},
+      {"layer beats depth", 2, 0, 1, 9, false, false, false, true, false},
+      {"same layer: higher depth", 1, 3, 1, 2, false, false, false, true, false},
+      {"same layer: lower depth yields", 1, 1, 1, 2, false, false, false, false, true},
+      {"equal layer and depth: the later control", 1, 1, 1, 1, false, false, false, false, true},
+      {"a paused control takes nothing", 0, 0, 5, 5, true, false, false, true, false},
+      {"an invisible control takes nothing", 0, 0, 5, 5, false, true, false, true, false},
+      {"a control and the one inside it both keep it", 0, 0, 0, 1, false, false, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProbeControl* a = Make(100, 100, 50, 50, c.layerA, c.zA);
     ProbeControl* b = Make(120, 120, 50, 50, c.layerB, c.zB);
+    if (c.childB) {
+      b->AttachTo(a);
+      b->SetScrXY(145, 145);
+    }
     list.Update(0);  // taken in
     if (c.pauseB) b->Stop();
     if (c.hideB) b->SetVisible(false);
     input.Move(130, 130);
-    Frame();
-    Frame();
+    for (int frame = 0; frame < 3; ++frame) Frame();
     EXPECT_EQ(c.aHas, a->IsMouseOverControl());
     if (!c.pauseB && !c.hideB) {
       EXPECT_EQ(c.bHas, b->IsMouseOverControl());
     }
+    // Whoever keeps the mouse got it once and never lost it.
+    if (c.aHas) EXPECT_EQ(0, a->leaves);
+    if (c.bHas) EXPECT_EQ(0, b->leaves);
     a->Destroy();
     b->Destroy();
     list.Update(0);

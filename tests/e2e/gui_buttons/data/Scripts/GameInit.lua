@@ -4,6 +4,8 @@
 --   disabled  (300, 150) the down picture in grey
 --   turned    (500, 300) turned a quarter clockwise and scaled by 2: hit by its pixels
 --   rect      (800, 300) turned and scaled the same: hit by its 80 x 80 rectangle only
+--   captioned (150, 400) with the caption "A" in the block font, yellow, cyan
+--             while the button has the mouse
 -- and, under a parent at half opacity, a button, a slider's track (the white
 -- picture) and a check box's off picture (the red one): every picture fades.
 function InitResources() end
@@ -35,6 +37,13 @@ function StartApplication()
   rect:SetXY(800, 300)
   rect:SetAngle(math.pi / 2)
   rect:SetScale(2)
+
+  local captioned = Button("captioned", 150, 400)
+  local caption = captioned:GetCaption()
+  caption:SetFont("data/Font/blocks.fnt")
+  caption:SetColor("0xFFFFFF00")
+  caption:SetHighlightColor("0xFF00FFFF")
+  captioned:SetTitle("A")
 
   local half = CreateAutoRegisterEntity()
   half:SetOpacity(0.5)
