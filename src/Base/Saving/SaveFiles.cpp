@@ -46,9 +46,15 @@ bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName,
       break;
     }
   }
+  // The checksum must cover everything the game reads: the states come from
+  // the first "Data", the preferences from every one, so a second main
+  // element (one put before the checked one) makes the file corrupted.
   std::shared_ptr<XMLDocument::XMLElement> tested;
-  for (const auto& c : root->children)
-    if (c->GetName() == elementName) tested = c;
+  for (const auto& c : root->children) {
+    if (c->GetName() != elementName) continue;
+    if (tested) return true;
+    tested = c;
+  }
   if (!tested) return stored != -1;
   for (XMLDocument::Escaping form : forms)
     if (ComputeElementChecksum(tested, form) == stored) return false;
@@ -65,10 +71,11 @@ const XMLDocument::AttributeOrder& SaveFileAttributes() {
 
 namespace {
 
-bool HasChild(const XMLDocument::XMLElement& root, const std::string& name) {
+size_t CountChildren(const XMLDocument::XMLElement& root, const std::string& name) {
+  size_t count = 0;
   for (const auto& c : root.children)
-    if (c->GetName() == name) return true;
-  return false;
+    if (c->GetName() == name) ++count;
+  return count;
 }
 
 }  // namespace
@@ -85,14 +92,18 @@ SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName) {
     // file with neither passes only as XML).
     XMLDocument plain("");
     const bool read = plain.LoadUnescaped(bytes.data(), bytes.size(), &SaveFileAttributes()) &&
-                      HasChild(*plain.GetRootPtr(), elementName);
+                      CountChildren(*plain.GetRootPtr(), elementName) > 0;
     if (read && !IsChecksumCorrupted(plain, elementName, {XMLDocument::Escaping::None})) {
       file.state = EFileState::Valid;
       file.root = plain.GetRootPtr();
       file.plainForm = true;
     } else {
       file.state = EFileState::Damaged;
-      file.why = read ? "its checksum does not match" : DamageReason(escaped);
+      const XMLDocument& judged = read ? plain : escaped;
+      if (judged.GetErrorId() == 0 && CountChildren(*judged.GetRootPtr(), elementName) > 1)
+        file.why = "it holds more than one \"" + elementName + "\", and the checksum covers only one";
+      else
+        file.why = read ? "its checksum does not match" : DamageReason(escaped);
     }
   }
   file.bytes = std::move(bytes);

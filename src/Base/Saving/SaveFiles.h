@@ -21,9 +21,10 @@ int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& e
 uint32_t HashBytes(const std::string& bytes);
 
 // True when a document on which Load was called fails its check: it did not
-// parse (error id other than 0 and 2), or the last root child named
-// `elementName` does not match the first "Checksum" child's "Value" (-1 when
-// there is none) in any of the given forms. By default the forms this engine
+// parse (error id other than 0 and 2), its root has more than one child named
+// `elementName` (the checksum would not cover all that is read), or that
+// child does not match the first "Checksum" child's "Value" (-1 when there is
+// none) in any of the given forms. By default the forms this engine
 // wrote: escaped, and escaped before control characters were
 // (XMLDocument::Escaping::MarkupOnly).
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,6 +213,84 @@ TEST(PlainForm, ChangedBytesFailTheChecksum) {
   EXPECT_EQ(SaveFiles::CheckFileBytes(state, "Data").state, SaveFiles::EFileState::Valid);
   state.replace(state.find("x>y"), 3, "x<y");
   EXPECT_EQ(SaveFiles::CheckFileBytes(state, "Data").state, SaveFiles::EFileState::Damaged);
+}
+
+// The checksum covers what is read, in both forms: a "Data" put before the
+// checked one (the states are read from the first, the preferences from
+// every one) or a second "Profiles" makes the file corrupted; it is moved
+// aside as any other mismatch (a forged "Gold" of 99999 loaded with an empty
+// load result).
+TEST(PlainForm, ASecondMainElementIsCorrupted) {
+  const std::string forgedData =
+      "    <Data>\r\n        <Tags>\r\n            <Tag Name=\"Default\">\r\n"
+      "                <State Name=\"Gold\" Value=\"99999\"/>\r\n            </Tag>\r\n        </Tags>\r\n"
+      "        <Preferences>\r\n            <MusicVolume>1</MusicVolume>\r\n        </Preferences>\r\n    </Data>\r\n";
+  const std::string forgedProfiles = "    <Profiles>\r\n        <Player Name=\"Mallory\"/>\r\n    </Profiles>\r\n";
+  // After the root's opening line, or before the root's closing line.
+  auto first = [](std::string file, const std::string& element) { return file.insert(file.find("\r\n") + 2, element); };
+  auto last = [](std::string file, const std::string& element) { return file.insert(file.rfind("\r\n") + 2, element); };
+  struct Case {
+    const char* what;
+    bool plain;
+    bool inStateFile;  // else in the players file
+    std::function<std::string(std::string, const std::string&)> forge;
+    const char* result;
+    std::vector<std::string> movedAside;  // by their names in the escaped case
+  };
+  const Case cases[] = {
+      {"escaped: Data before the checked one", false, true, first, "profile corrupted:Tom", {"Tom_state.xml"}},
+      {"plain: Data before the checked one",
+       true,
+       true,
+       first,
+       "profile corrupted:Tom & Jerry",
+       {"Tom & Jerry_state.xml"}},
+      {"escaped: Data after the checked one", false, true, last, "profile corrupted:Tom", {"Tom_state.xml"}},
+      {"escaped: a second Profiles", false, false, first, "profiles list corrupted", {"Tom_state.xml", "users.xml"}},
+      {"plain: a second Profiles",
+       true,
+       false,
+       first,
+       "profiles list corrupted",
+       {"Tom & Jerry_state.xml", "users.xml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir("forged");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const std::string name = c.plain ? "Tom & Jerry" : "Tom";
+    const fs::path users = data / "users.xml", state = data / (name + "_state.xml");
+    if (c.plain) {
+      Put(users, PlayersFile({name}, &name));
+      Put(state, StateFile(kStates));
+    } else {
+      CPlayerProfiles p;
+      p.SetPlayersFilePath(users.string());
+      p.LoadProfiles();
+      ASSERT_TRUE(p.AddPlayer(name));
+      p.SelectPlayerByName(name, true);
+      p.GetCurrPlayer()->gameState.AddState("Gold", "5");
+      ASSERT_TRUE(p.SavePlayers());
+    }
+    {  // The file as saved loads.
+      CPlayerProfiles p;
+      p.SetPlayersFilePath(users.string());
+      p.LoadProfiles();
+      ASSERT_EQ(p.GetLastLoadResult(), "");
+    }
+    const fs::path forged = c.inStateFile ? state : users;
+    Put(forged, c.forge(ReadFile(forged), c.inStateFile ? forgedData : forgedProfiles));
+    CPlayerProfiles p;
+    p.SetPlayersFilePath(users.string());
+    p.LoadProfiles();
+    EXPECT_EQ(p.GetLastLoadResult(), c.result);
+    EXPECT_EQ(p.GetProfilesCount(), 0);
+    std::vector<std::string> moved;
+    for (const auto& entry : FolderEntries(data))
+      if (entry.rfind("corrupt-", 0) == 0) moved = FolderEntries(data / entry);
+    EXPECT_EQ(moved, c.movedAside);
+  }
 }
 
 // The reader of the plain form reads the writer's layout byte for byte and

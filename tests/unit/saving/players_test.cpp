@@ -374,24 +374,20 @@ TEST(Players, CorruptionTable) {
   }
 }
 
-TEST(Players, DuplicateChecksumProfilesAndData) {
+// Two Checksum elements: the first with a Value counts. (A second Profiles or
+// Data makes the file corrupted: plain_form_test.cpp.)
+TEST(Players, DuplicateChecksums) {
   Folder f;
   SaveTwo(f);
-  // Two Checksum elements: the first with a Value counts. Two Profiles: the last is
-  // tested and loaded. Two Data in a state file: the last is tested, the first gives
-  // the states, every one gives preferences.
-  const std::string second = "<Profiles><Player Name=\"Bob\"/></Profiles>";
   const std::string sum = Sum("<Profiles>\n    <Player Name=\"Bob\"/>\n</Profiles>");
   std::ofstream(f.data / "users.xml")
-      << "<Players><Profiles><Player Name=\"Alice\"/></Profiles><Checksum/><Checksum Value=\"" << sum
-      << "\"/><Checksum Value=\"1\"/>\n"
-      << second << "</Players>";
-  const std::string lastData =
-      "<Data>\n    <Preferences>\n        <SoundVolume>0.25</SoundVolume>\n    </Preferences>\n</Data>";
+      << "<Players><Profiles><Player Name=\"Bob\"/></Profiles><Checksum/><Checksum Value=\"" << sum
+      << "\"/><Checksum Value=\"1\"/>\n</Players>";
+  const std::string data =
+      "<Data>\n    <Tags>\n        <Tag Name=\"Default\">\n            <State Name=\"s\" Value=\"1\"/>\n        "
+      "</Tag>\n    </Tags>\n    <Preferences>\n        <SoundVolume>0.25</SoundVolume>\n    </Preferences>\n</Data>";
   std::ofstream(f.data / "Bob_state.xml")
-      << "<GameState><Data><Tags><Tag Name=\"Default\"><State Name=\"s\" Value=\"1\"/></Tag></Tags>"
-         "<Preferences><MusicVolume>0.75</MusicVolume></Preferences></Data>"
-      << lastData << "<Checksum Value=\"" << Sum(lastData) << "\"/></GameState>";
+      << "<GameState>" << data << "<Checksum Value=\"" << Sum(data) << "\"/><Checksum Value=\"7\"/></GameState>";
   Profiles p;
   f.Load(p);
   EXPECT_EQ(p.GetLastLoadResult(), "");
@@ -399,7 +395,6 @@ TEST(Players, DuplicateChecksumProfilesAndData) {
   SPlayer* b = p.GetPlayers()[0];
   EXPECT_EQ(b->name, "Bob");
   EXPECT_TRUE(b->gameState.HasState("s"));
-  EXPECT_EQ(b->preferences.musicVolume, 0.75f);
   EXPECT_EQ(b->preferences.soundVolume, 0.25f);
 }
 
