@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <unordered_set>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/files/TextConvert.h"
@@ -424,18 +424,34 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
 
   // Each name's file: its own; when that does not exist, the file the name
   // unchanged would give (when it differs), then the one earlier versions
-  // gave, unless either is a listed player's own file.
+  // gave. Never a file that another listed name's own or earlier naming
+  // gives: a player literally named "Zo%C3%AB" would otherwise read (or take
+  // for its left-over) "Zo%C3%AB_state.xml", which earlier versions wrote
+  // for "Zo\xC3\xAB".
   struct SFound {
     std::string path;  // where the player is saved
     std::string from;  // the file read
     SaveFiles::SCheckedFile file;
-    std::string identity;  // the file read, as the file system knows it
-    std::string leftOver;  // an earlier naming's file beside the player's own (a save killed in between)
+    std::string identity;    // the file read, as the file system knows it
+    std::string leftOver;    // an earlier naming's file beside the player's own (a save killed in between)
+    std::string passedOver;  // why a file that exists was not looked at (another name's)
   };
-  std::vector<std::string> own;
-  for (const std::string& name : names) own.push_back(StateFilePath(name));
-  const std::unordered_set<std::string> owned(own.begin(), own.end());
   const fs::path folder(GetDataFolder());
+  std::vector<std::string> own, earlier;
+  // The listed names each path is the own or earlier file of, each name once.
+  std::unordered_map<std::string, std::vector<size_t>> givenBy;
+  for (size_t i = 0; i < names.size(); ++i) {
+    own.push_back(StateFilePath(names[i]));
+    earlier.push_back((folder / (SaveFiles::EarlierPlayerFileStem(names[i]) + kStateSuffix)).string());
+    for (const std::string* path : {&own[i], &earlier[i]}) {
+      std::vector<size_t>& by = givenBy[*path];
+      if (std::none_of(by.begin(), by.end(), [&](size_t j) { return names[j] == names[i]; })) by.push_back(i);
+    }
+  }
+  auto isFile = [](const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  };
   std::vector<SFound> found;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
@@ -443,20 +459,30 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     f.path = own[i];
     std::vector<std::string> places = {own[i]};
     auto another = [&](const std::string& place) {
-      if (std::find(places.begin(), places.end(), place) == places.end() && !owned.count(place))
-        places.push_back(place);
+      if (std::find(places.begin(), places.end(), place) != places.end()) return;
+      const auto by = givenBy.find(place);
+      if (by != givenBy.end())
+        for (size_t j : by->second) {
+          if (names[j] == name) continue;
+          if (f.passedOver.empty() && isFile(place))
+            f.passedOver = place + " is the file of player \"" + LogSafeText(names[j]) + "\"" +
+                           (place == own[j] ? "" : " as earlier versions named it") + ", not taken";
+          return;
+        }
+      places.push_back(place);
     };
     if (name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
         name.size() + std::strlen(kStateSuffix) <= 255)
       another((folder / (name + kStateSuffix)).string());
-    another((folder / (SaveFiles::EarlierPlayerFileStem(name) + kStateSuffix)).string());
+    another(earlier[i]);
     for (const std::string& place : places) {
       if (f.file.state != SaveFiles::EFileState::Absent) {
         // The player's own file was read: one of an earlier naming beside it
         // is what a save killed before removing it left.
-        struct stat info {};
-        if (place != own[i] && ::lstat(place.c_str(), &info) == 0 && S_ISREG(info.st_mode)) f.leftOver = place;
-        if (!f.leftOver.empty()) break;
+        if (isFile(place)) {
+          f.leftOver = place;
+          break;
+        }
         continue;
       }
       f.from = place;
@@ -467,12 +493,27 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     f.identity = f.file.stamp.size >= 0 ? FileIdentity(f.file.stamp) : f.from;
     found.push_back(std::move(f));
   }
-  // A file that several names lead to (a file system that ignores case, the
-  // cut names of earlier versions) holds what the last of them saved: it is
-  // that player's. The same name listed twice shares it.
-  std::unordered_map<std::string, size_t> lastUser;
-  for (size_t i = 0; i < found.size(); ++i)
-    if (found[i].file.state != SaveFiles::EFileState::Absent) lastUser[found[i].identity] = i;
+  // Who a file that several names read is given to. Its own name's: the last
+  // of them, who saved it last (a file system that ignores case); the same
+  // name listed twice shares it. A file that is no reader's own (the same
+  // file under another name, as where case is ignored) is given to no one
+  // when two names lead to it: nothing tells whose it is.
+  struct SReaders {
+    size_t lastOwn = SIZE_MAX, last = SIZE_MAX;
+    size_t otherName = SIZE_MAX;  // a reader of another name than the last's
+    bool severalNames = false;
+  };
+  std::unordered_map<std::string, SReaders> readers;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i].file.state == SaveFiles::EFileState::Absent) continue;
+    SReaders& r = readers[found[i].identity];
+    if (r.last != SIZE_MAX && names[r.last] != names[i]) {
+      r.severalNames = true;
+      r.otherName = r.last;
+    }
+    r.last = i;
+    if (found[i].from == own[i]) r.lastOwn = i;
+  }
 
   std::vector<std::string> corrupted;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -485,12 +526,19 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       CGameLog::Instance().Error("The state file of player " + shownName + " " + why + ": " + f.from);
     };
     if (f.file.state == SaveFiles::EFileState::Absent) {
-      drop("is missing");
+      drop("is missing" + (f.passedOver.empty() ? std::string() : " (" + f.passedOver + ")"));
       continue;
     }
-    const std::string& owner = names[lastUser[f.identity]];
-    if (owner != name) {
-      drop("is also that of player \"" + LogSafeText(owner) + "\", who saved it last");
+    const SReaders& r = readers[f.identity];
+    if (r.lastOwn != SIZE_MAX && names[r.lastOwn] != name) {
+      drop("is also that of player \"" + LogSafeText(names[r.lastOwn]) + "\"" +
+           (f.from == own[i] ? ", who saved it last" : std::string()));
+      continue;
+    }
+    if (r.lastOwn == SIZE_MAX && r.severalNames) {
+      const std::string& other = names[r.last] != name ? names[r.last] : names[r.otherName];
+      drop("is also the file player \"" + LogSafeText(other) +
+           "\" leads to: nothing tells whose it is, so it is given to neither and left as it is");
       continue;
     }
     if (f.file.state == SaveFiles::EFileState::Unreadable) {

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,12 +274,26 @@ TEST(SharedFiles, NamesThatEarlierVersionsCutToOneFile) {
     ASSERT_TRUE(p.AddPlayer(second));
     ASSERT_TRUE(p.SavePlayers());
   }
+  {
+    CPlayerProfiles p;
+    f.Load(p);
+    EXPECT_EQ(p.GetLastLoadResult(), "");
+    EXPECT_EQ(NamesOf(p), (std::vector<std::string>{first, second}));
+    EXPECT_TRUE(p.GetPlayer(first)->gameState.HasState("Level"));
+    EXPECT_FALSE(p.GetPlayer(second)->gameState.HasState("Level"));
+  }
+  // Only the one file earlier versions wrote for both: nothing tells whose it
+  // is, so it is given to neither (it went to the last listed) and kept.
+  const fs::path shared = f.data / (SaveFiles::EarlierPlayerFileStem(first) + "_state.xml");
+  fs::rename(f.data / (SaveFiles::PlayerFileStem(first) + "_state.xml"), shared);
+  fs::remove(f.data / (SaveFiles::PlayerFileStem(second) + "_state.xml"));
+  const std::string kept = ReadFile(shared);
   CPlayerProfiles p;
-  f.Load(p);
-  EXPECT_EQ(p.GetLastLoadResult(), "");
-  EXPECT_EQ(NamesOf(p), (std::vector<std::string>{first, second}));
-  EXPECT_TRUE(p.GetPlayer(first)->gameState.HasState("Level"));
-  EXPECT_FALSE(p.GetPlayer(second)->gameState.HasState("Level"));
+  const std::string log = WithLog(f, [&] { f.Load(p); });
+  EXPECT_EQ(p.GetLastLoadResult(), "profile corrupted:" + second);
+  EXPECT_EQ(p.GetProfilesCount(), 0);
+  EXPECT_NE(log.find("as earlier versions named it, not taken"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(shared), kept);
 }
 
 // A name whose file another listed player uses is refused, and nothing of
@@ -480,6 +496,87 @@ TEST(EarlierFiles, FoundAndMovedToThePresentNames) {
   for (const auto& n : names) expected.push_back(SaveFiles::PlayerFileStem(n) + "_state.xml");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(f.Names(), expected);
+}
+
+// A name's "unchanged" place can be another name's file of the earlier
+// naming: a player literally named "Zo%C3%AB" looks in "Zo%C3%AB_state.xml",
+// where earlier versions saved "Zo\xC3\xAB". That file is Zo\xC3\xAB's
+// whenever Zo\xC3\xAB is listed: the literal name never reads it nor takes it
+// for a left-over of its own (its own deleted file gave it Zo\xC3\xAB's
+// progress and dropped Zo\xC3\xAB), and alone it still reads it as its
+// stored save. Each case loads twice: as found, then after a save.
+TEST(EarlierFiles, NeverAnotherListedNamesFile) {
+  const std::string zoe = "Zo\xC3\xAB", literal = "Zo%C3%AB";
+  const std::string earlierZoe = "Zo%C3%AB_state.xml", ownZoe = "Zo\xC3\xAB_state.xml",
+                    ownLiteral = "Zo%25C3%25AB_state.xml";
+  ASSERT_EQ(SaveFiles::EarlierPlayerFileStem(zoe) + "_state.xml", earlierZoe);
+  ASSERT_EQ(SaveFiles::PlayerFileStem(literal) + "_state.xml", ownLiteral);
+  struct Case {
+    const char* what;
+    std::vector<std::string> listed;
+    std::vector<std::pair<std::string, std::string>> files;  // file, whose progress it holds
+    const char* result;
+    std::vector<std::pair<std::string, std::string>> loaded;  // player, whose progress it has
+    std::vector<std::string> filesAfterSave;
+  } cases[] = {
+      {"the literal name's own file deleted",
+       {zoe, literal},
+       {{earlierZoe, zoe}},
+       "profile corrupted:Zo%C3%AB",
+       {{zoe, zoe}},
+       {ownZoe, "users.xml"}},
+      {"the same, listed the other way round",
+       {literal, zoe},
+       {{earlierZoe, zoe}},
+       "profile corrupted:Zo%C3%AB",
+       {{zoe, zoe}},
+       {ownZoe, "users.xml"}},
+      {"both files there",
+       {zoe, literal},
+       {{earlierZoe, zoe}, {ownLiteral, literal}},
+       "",
+       {{literal, literal}, {zoe, zoe}},
+       {ownLiteral, ownZoe, "users.xml"}},
+      {"the literal name alone, its stored save",
+       {literal},
+       {{earlierZoe, literal}},
+       "",
+       {{literal, literal}},
+       {ownLiteral, "users.xml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    XMLDocument users("Players");
+    CPlayerProfiles::WritePlayersDocument(c.listed, nullptr, users);
+    ASSERT_TRUE(users.SaveFile(f.users()));
+    for (const auto& [file, whose] : c.files) {
+      SPlayer holder(whose, (f.data / file).string());
+      holder.gameState.AddState("Progress", whose);
+      XMLDocument doc("GameState");
+      CPlayerProfiles::WriteStateDocument(holder, doc);
+      ASSERT_TRUE(doc.SaveFile((f.data / file).string()));
+    }
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "as found" : "after a save");
+      CPlayerProfiles p;
+      const std::string log = WithLog(f, [&] { f.Load(p); });
+      EXPECT_EQ(p.GetLastLoadResult(), round == 0 ? c.result : "");
+      std::vector<std::pair<std::string, std::string>> loaded;
+      for (SPlayer* pl : p.GetPlayers()) {
+        const auto* progress = pl->gameState.FindState("Progress");
+        loaded.emplace_back(pl->name, progress ? progress->Get(0) : "(none)");
+      }
+      std::sort(loaded.begin(), loaded.end());
+      EXPECT_EQ(loaded, c.loaded);
+      if (round == 0 && *c.result) {
+        EXPECT_NE(log.find("not taken"), std::string::npos) << log;
+      }
+      for (SPlayer* pl : p.GetPlayers()) pl->gameState.AddState("Saved", "1");
+      ASSERT_TRUE(p.SavePlayers());
+      EXPECT_EQ(f.Names(), c.filesAfterSave);
+    }
+  }
 }
 
 // A save writes only the files whose bytes changed since this run read or
