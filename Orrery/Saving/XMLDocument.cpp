@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -502,7 +505,8 @@ bool XMLDocument::IsTemporaryFileName(const std::string& fileName) {
   return true;
 }
 
-int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder) {
+int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder,
+                                           const std::function<bool(const std::string&)>& ours) {
   int removed = 0;
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
@@ -510,33 +514,65 @@ int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder) {
     // symlink_status: a link is not ours, whatever its name, and is never followed.
     std::error_code typeError;
     if (!std::filesystem::is_regular_file(it->symlink_status(typeError)) || typeError) continue;
-    if (!IsTemporaryFileName(it->path().filename().string())) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryFileName(name) || !ours(TemporaryFileTarget(name))) continue;
+    // A save in flight holds its file locked (CreateTemporaryFile); the
+    // kernel releases the lock of a process that died.
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(it->path().c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(it->path().c_str()) == 0)
+      ++removed;
+    ::close(fd);
   }
   return removed;
 }
 
-namespace {
+std::string XMLDocument::TemporaryFileTarget(const std::string& fileName) {
+  const size_t mark = fileName.rfind(".tmp");
+  return mark == std::string::npos ? fileName : fileName.substr(0, mark);
+}
 
-// Makes a temporary file for `diskPath` under a fresh name, created
-// exclusively: whatever stands at a name already (a planted link, a folder, a
-// stale file) is never followed, reused or truncated; another name is tried.
-// Writes the bytes into it (not synced) and returns it open, or -1 with `why`
-// (then nothing is left behind). Missing folders are created.
-int WriteTemporary(const std::string& diskPath, const std::string& bytes, std::string& temp, std::string& why) {
-  std::error_code ec;
-  const std::filesystem::path target(diskPath);
-  std::filesystem::create_directories(target.has_parent_path() ? target.parent_path() : ".", ec);
+int XMLDocument::CreateTemporaryFile(const std::string& diskPath, std::string& temp, std::string* why) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = diskPath + kTemporaryMark + FreshLetters();
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) {
+      if (errno != EEXIST) break;
+      continue;
+    }
+    // Locked before anything is written. Another instance's clean-up may
+    // have taken the file between its creation and the lock: it holds the
+    // lock while it removes the file, and a removed file has no links left.
+    // Then another name is made (the clean-up removes this one).
+    struct stat info {};
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if ((!locked && errno == EWOULDBLOCK) || (::fstat(fd, &info) == 0 && info.st_nlink == 0)) {
+      ::close(fd);
+      fd = -1;
+      errno = EEXIST;
+    }
   }
-  if (fd < 0) {
-    why = Reason("cannot create", temp);
-    return -1;
-  }
+  if (fd < 0 && why) *why = Reason("cannot create", temp);
+  return fd;
+}
+
+namespace {
+
+// Makes a temporary file for `diskPath` (CreateTemporaryFile: a fresh name,
+// created exclusively, locked), writes the bytes into it (not synced) and
+// returns it open, or -1 with `why` (then nothing is left behind). Missing
+// folders are created. The file stays locked while it is open: keep it open
+// until it is renamed or removed.
+int WriteTemporary(const std::string& diskPath, const std::string& bytes, std::string& temp, std::string& why) {
+  std::error_code ec;
+  const std::filesystem::path target(diskPath);
+  std::filesystem::create_directories(target.has_parent_path() ? target.parent_path() : ".", ec);
+  const int fd = XMLDocument::CreateTemporaryFile(diskPath, temp, &why);
+  if (fd < 0) return -1;
   if (!WriteAll(fd, bytes)) {
     why = Reason("cannot write", temp);
     ::close(fd);
@@ -571,22 +607,56 @@ bool XMLDocument::WriteFileAtomically(const std::string& diskPath, const std::st
     ok = false;
     why = Reason("cannot sync", temp);
   }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = Reason("cannot close", temp);
-  }
+  // Renamed while still open, so still locked: no clean-up takes it first.
   if (ok && std::rename(temp.c_str(), diskPath.c_str()) != 0) {
     ok = false;
     why = Reason("cannot rename over", diskPath);
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(why);
-  }
+  if (!ok) ::unlink(temp.c_str());
+  // The bytes were synced: closing has nothing left to report.
+  ::close(fd);
+  if (!ok) return fail(why);
   // The rename itself reaches the disk only with the folder's entry.
   if (syncFolder) SyncFolder(FolderOf(diskPath));
   return true;
 }
+
+namespace {
+
+// How many temporary files one batch keeps open (each holds its lock until it
+// is renamed): a part of the process's limit of open files.
+size_t OpenFilesPerBatch() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 4), kOneSyncFrom, 1024);
+}
+
+// Writes files[begin, end) of one folder: every temporary file written, one
+// sync of the file system for all their bytes, then the renames: a file is
+// never renamed before its bytes are on the disk.
+void WriteBatch(std::vector<XMLDocument::SFileToWrite>& files, size_t begin, size_t end, int dir,
+                const std::string& folder) {
+  std::vector<std::string> temps(end - begin);
+  std::vector<int> fds(end - begin, -1);
+  for (size_t i = begin; i < end; ++i)
+    fds[i - begin] = WriteTemporary(files[i].path, files[i].bytes, temps[i - begin], files[i].error);
+  const bool synced = dir >= 0 && ::syncfs(dir) == 0;
+  const std::string syncError = synced ? std::string() : Reason("cannot sync the files of", folder);
+  for (size_t i = begin; i < end; ++i) {
+    const int fd = fds[i - begin];
+    if (fd < 0) continue;
+    const std::string& temp = temps[i - begin];
+    if (synced && std::rename(temp.c_str(), files[i].path.c_str()) == 0) {
+      files[i].written = true;
+    } else {
+      files[i].error = synced ? Reason("cannot rename over", files[i].path) : syncError;
+      ::unlink(temp.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
 
 void XMLDocument::WriteFilesAtomically(std::vector<SFileToWrite>& files) {
   bool oneFolder = !files.empty();
@@ -602,35 +672,13 @@ void XMLDocument::WriteFilesAtomically(std::vector<SFileToWrite>& files) {
     for (const std::string& folder : folders) SyncFolder(folder);
     return;
   }
-  // Every temporary file written, one sync of the file system for all their
-  // bytes, then the renames and the folder's sync: a file is never renamed
-  // before its bytes are on the disk.
-  std::vector<std::string> temps(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    const int fd = WriteTemporary(files[i].path, files[i].bytes, temps[i], files[i].error);
-    if (fd < 0) {
-      temps[i].clear();
-      continue;
-    }
-    if (::close(fd) != 0) {
-      files[i].error = Reason("cannot close", temps[i]);
-      ::unlink(temps[i].c_str());
-      temps[i].clear();
-    }
-  }
   const std::string folder = FolderOf(files[0].path);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool synced = dir >= 0 && ::syncfs(dir) == 0;
-  const std::string syncError = synced ? std::string() : Reason("cannot sync the files of", folder);
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (temps[i].empty()) continue;
-    if (synced && std::rename(temps[i].c_str(), files[i].path.c_str()) == 0) {
-      files[i].written = true;
-      continue;
-    }
-    files[i].error = synced ? Reason("cannot rename over", files[i].path) : syncError;
-    ::unlink(temps[i].c_str());
-  }
+  const size_t perBatch = OpenFilesPerBatch();
+  for (size_t begin = 0; begin < files.size(); begin += perBatch)
+    WriteBatch(files, begin, std::min(files.size(), begin + perBatch), dir, folder);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,18 +193,18 @@ class XMLDocument {
   static bool WriteDocumentBytes(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
                                  bool syncFolder = true);
   // Writes bytes to a file the way Save does: a temporary file of a fresh
-  // name in the same folder ("<file>.tmp-" and six letters or digits), made
-  // exclusively so that nothing already there (a link, a folder, a stale
-  // file) is followed, reused or overwritten; written, synced, renamed over
-  // the file, and the folder synced (unless syncFolder is false). Missing
-  // folders are created. On failure the temporary file is removed.
+  // name in the same folder (CreateTemporaryFile), written, synced, renamed
+  // over the file while still locked, and the folder synced (unless
+  // syncFolder is false). Missing folders are created. On failure the
+  // temporary file is removed.
   static bool WriteFileAtomically(const std::string& diskPath, const std::string& bytes, std::string* error = nullptr,
                                   bool syncFolder = true);
   // Several files written as WriteFileAtomically does, the folders synced once
   // at the end. From a few files of one folder on, the temporary files are
   // all written first and the file system is synced once for all of them
-  // before any is renamed (one sync instead of one per file). Each file's
-  // result and reason are set.
+  // before any is renamed (one sync instead of one per file; one per batch
+  // of files kept open when there are more than a part of the process's
+  // limit of open files). Each file's result and reason are set.
   struct SFileToWrite {
     std::string path;
     std::string bytes;
@@ -211,13 +212,24 @@ class XMLDocument {
     std::string error;
   };
   static void WriteFilesAtomically(std::vector<SFileToWrite>& files);
+  // Makes the temporary file of `diskPath`: "<file>.tmp-" and six letters or
+  // digits, created exclusively so that nothing already there (a link, a
+  // folder, a stale file) is followed, reused or overwritten, and locked
+  // (flock) for as long as it is open, so that RemoveStaleTemporaryFiles in
+  // any process leaves it alone. Returns the open file, or -1 with `why`.
+  static int CreateTemporaryFile(const std::string& diskPath, std::string& temp, std::string* why = nullptr);
   // True for a name WriteFileAtomically gives its temporary files (and the
   // "<file>.xml.tmp" of earlier versions).
   static bool IsTemporaryFileName(const std::string& fileName);
-  // Removes the regular files of the folder (not links, not folders, nothing
-  // in sub-folders) whose names are temporary file names: what a save that
-  // was killed left behind. Returns how many were removed.
-  static int RemoveStaleTemporaryFiles(const std::string& folder);
+  // The name of the file a temporary file's name stands for ("users.xml" for
+  // "users.xml.tmp-a1B2c3").
+  static std::string TemporaryFileTarget(const std::string& fileName);
+  // Removes what saves that were killed left in the folder: its regular files
+  // (not links, not folders, nothing in sub-folders) whose names are
+  // temporary file names of a file `ours` accepts (given the target's name),
+  // unless a living save holds them locked. Returns how many were removed.
+  static int RemoveStaleTemporaryFiles(const std::string& folder,
+                                       const std::function<bool(const std::string& target)>& ours);
   // Makes the renames in a folder durable.
   static void SyncFolder(const std::string& folder);
 

@@ -4,18 +4,27 @@
 // never older than what was already on disk, never missing), and the load must
 // clear the temporary files the killed save left.
 //
-//   lumaris-savekill --folder DIR [--trials N] [--players P] [--states S] [--max-delay-us U] [--seed X]
+// With --starts N, the game is started again N times while a first instance
+// saves in a loop: before each start a third process that saves players of its
+// own in the same folder is killed at a random instant. Every save of the first
+// instance must succeed, each start must load its profiles whole, and no
+// temporary file of the killed process may be left after a start.
+//
+//   lumaris-savekill --folder DIR [--trials N | --starts N] [--players P] [--states S] [--max-delay-us U] [--seed X]
 //
 // Prints one line per 100 trials and a summary; exit code 0 when every trial held.
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +40,7 @@ namespace {
 struct SOptions {
   std::string folder;
   int trials = 1000, players = 3, states = 50, maxDelayUs = 20000;
+  int starts = 0;
   unsigned seed = 0;
 };
 
@@ -94,6 +104,125 @@ std::string Check(const SOptions& o, std::vector<long>& seen) {
   }
 }
 
+// The players of the process that is killed: in the same folder, listed in a
+// players file of their own.
+[[noreturn]] void SaveOthersForever(const SOptions& o) {
+  CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath((fs::path(o.folder) / "data" / "killed.xml").string());
+  profiles.LoadProfiles();
+  for (int i = 0; i < 12; ++i) profiles.AddPlayer("Killed " + std::to_string(i));
+  for (long g = 1;; ++g) {
+    for (SPlayer* p : profiles.GetPlayers()) Stamp(*p, g, o.states);
+    profiles.SavePlayers();
+  }
+}
+
+// What the instance that keeps saving has done, shared with the starts.
+struct SSaverCounts {
+  std::atomic<long> saves{0}, failures{0};
+  std::atomic<bool> stop{false};
+};
+
+[[noreturn]] void SaveUntilStopped(const SOptions& o, SSaverCounts& counts) {
+  CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath(UsersFile(o));
+  profiles.LoadProfiles();
+  long g = 0;
+  for (SPlayer* p : profiles.GetPlayers()) g = std::max(g, Generation(*p));
+  while (!counts.stop) {
+    ++g;
+    for (SPlayer* p : profiles.GetPlayers()) Stamp(*p, g, o.states);
+    if (!profiles.SavePlayers()) ++counts.failures;
+    ++counts.saves;
+  }
+  _exit(0);
+}
+
+// One start of the game while the first instance saves: what went wrong, or "".
+std::string CheckStart(const SOptions& o, std::vector<long>& seen) {
+  CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath(UsersFile(o));
+  profiles.LoadProfiles();
+  if (!profiles.GetLastLoadResult().empty()) return "load result: " + profiles.GetLastLoadResult();
+  if (profiles.GetProfilesCount() != o.players) return "players: " + std::to_string(profiles.GetProfilesCount());
+  for (auto& e : fs::directory_iterator(fs::path(o.folder) / "data")) {
+    const std::string name = e.path().filename().string();
+    if (Orrery::XMLDocument::IsTemporaryFileName(name) && name.rfind("Killed ", 0) == 0)
+      return "the killed save's " + name + " was left";
+  }
+  for (int i = 0; i < o.players; ++i) {
+    SPlayer& p = *profiles.GetPlayers()[static_cast<size_t>(i)];
+    const long g = Generation(p);
+    if (g < seen[static_cast<size_t>(i)]) return p.name + " went back";
+    for (int s = 0; s < o.states; ++s) {
+      auto* rec = p.gameState.FindState("S" + std::to_string(s), s % 2 ? "Odd" : "Even");
+      if (!rec || std::atol(rec->Get(0).c_str()) != g) return p.name + " holds a torn state";
+    }
+    seen[static_cast<size_t>(i)] = g;
+  }
+  return std::string();
+}
+
+// Kills a process that saves at a random instant; false when none could be made.
+bool KillWhileSaving(const SOptions& o, std::mt19937& random, void (*save)(const SOptions&)) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    std::perror("fork");
+    return false;
+  }
+  if (child == 0) save(o);
+  usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, o.maxDelayUs)(random)));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return true;
+}
+
+int ConcurrentStarts(const SOptions& o, std::mt19937& random) {
+  void* shared = mmap(nullptr, sizeof(SSaverCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) {
+    std::perror("mmap");
+    return 1;
+  }
+  auto* counts = new (shared) SSaverCounts;
+  std::fflush(nullptr);
+  const pid_t saver = fork();
+  if (saver < 0) {
+    std::perror("fork");
+    return 1;
+  }
+  if (saver == 0) SaveUntilStopped(o, *counts);
+  std::vector<long> seen(static_cast<size_t>(o.players), 0);
+  int failures = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int t = 1; t <= o.starts; ++t) {
+    if (!KillWhileSaving(o, random, SaveOthersForever)) return 1;
+    // Each start while the first instance is saving: wait for its next save.
+    const long before = counts->saves;
+    const std::string problem = CheckStart(o, seen);
+    if (!problem.empty()) {
+      ++failures;
+      std::printf("start %d: %s\n", t, problem.c_str());
+    }
+    while (counts->saves == before) {
+      int status = 0;
+      if (waitpid(saver, &status, WNOHANG) == saver) {
+        std::printf("the saving instance ended\n");
+        return 2;
+      }
+      usleep(200);
+    }
+  }
+  counts->stop = true;
+  int status = 0;
+  waitpid(saver, &status, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("concurrent starts: %d starts (%d failed), %ld saves of %d players (%ld failed), %.1f s\n", o.starts,
+              failures, counts->saves.load(), o.players, counts->failures.load(), seconds);
+  return failures == 0 && counts->failures == 0 ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,12 +239,14 @@ int main(int argc, char** argv) {
       o.states = std::atoi(v.c_str());
     else if (a == "--max-delay-us")
       o.maxDelayUs = std::atoi(v.c_str());
+    else if (a == "--starts")
+      o.starts = std::atoi(v.c_str());
     else if (a == "--seed")
       o.seed = static_cast<unsigned>(std::atoi(v.c_str()));
   }
   if (o.folder.empty() || o.trials < 1 || o.players < 1) {
     std::fprintf(stderr,
-                 "usage: lumaris-savekill --folder DIR [--trials N] [--players P] [--states S] "
+                 "usage: lumaris-savekill --folder DIR [--trials N | --starts N] [--players P] [--states S] "
                  "[--max-delay-us U] [--seed X]\n");
     return 1;
   }
@@ -133,24 +264,14 @@ int main(int argc, char** argv) {
     }
   }
   std::mt19937 random(o.seed ? o.seed : static_cast<unsigned>(std::random_device{}()));
-  std::uniform_int_distribution<int> delay(0, o.maxDelayUs);
+  if (o.starts > 0) return ConcurrentStarts(o, random);
   std::vector<long> seen(static_cast<size_t>(o.players), 0);
   int failures = 0, leftTemporary = 0;
   long advanced = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int t = 1; t <= o.trials; ++t) {
     const std::vector<long> before = seen;
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-      std::perror("fork");
-      return 1;
-    }
-    if (child == 0) SaveForever(o);
-    usleep(static_cast<useconds_t>(delay(random)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    if (!KillWhileSaving(o, random, SaveForever)) return 1;
     if (TemporaryFiles(o) > 0) ++leftTemporary;
     const std::string problem = Check(o, seen);
     if (!problem.empty()) {

@@ -364,7 +364,8 @@ bool CPlayerProfiles::LoadProfiles() {
   mHeld.clear();
   mHeldCurrent.clear();
   mPlayersFileRecord = SFileRecord();
-  if (const int stale = XMLDocument::RemoveStaleTemporaryFiles(GetDataFolder()))
+  if (const int stale =
+          SaveFiles::RemoveStaleTemporaryFiles(GetDataFolder(), fs::path(mPlayersFile).filename().string()))
     CGameLog::Instance().Info("Removed " + std::to_string(stale) +
                               " temporary file(s) that an interrupted save left in " + GetDataFolder());
   const SaveFiles::SCheckedFile users = SaveFiles::ReadCheckedFile(mPlayersFile, "Profiles");

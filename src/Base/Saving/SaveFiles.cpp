@@ -1,9 +1,7 @@
 #include "src/Base/Saving/SaveFiles.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -319,20 +317,19 @@ std::string EarlierPlayerFileStem(const std::string& name) {
   return stem;
 }
 
+namespace {
+
+const char kCaseProbe[] = "case-probe";
+
+}  // namespace
+
 bool FolderIgnoresCase(const std::string& folder) {
-  // Lower-case letters only, so that the name in capitals differs.
-  const std::string probe = (fs::path(folder) / "case-probe.tmp-").string();
+  // A temporary file's name: locked while it exists, and cleared at load when
+  // a killed process left it. "case-probe" is in lower case, so the name in
+  // capitals differs.
   std::string made;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    made = probe;
-    unsigned x = static_cast<unsigned>(::getpid()) * 2654435761u + attempt * 40503u;
-    for (int i = 0; i < 6; ++i, x /= 26) made += static_cast<char>('a' + x % 26);
-    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
+  const int fd = XMLDocument::CreateTemporaryFile((fs::path(folder) / kCaseProbe).string(), made);
   if (fd < 0) return false;
-  ::close(fd);
   std::string capitals = made;
   const size_t nameStart = capitals.size() - fs::path(made).filename().string().size();
   for (size_t i = nameStart; i < capitals.size(); ++i)
@@ -340,7 +337,19 @@ bool FolderIgnoresCase(const std::string& folder) {
   std::error_code ec;
   const bool same = fs::equivalent(made, capitals, ec) && !ec;
   ::unlink(made.c_str());
+  ::close(fd);
   return same;
+}
+
+bool IsSaveFolderFile(const std::string& fileName, const std::string& playersFileName) {
+  const std::string state = "_state.xml";
+  return fileName == playersFileName || fileName == kCaseProbe ||
+         (fileName.size() > state.size() && fileName.compare(fileName.size() - state.size(), state.size(), state) == 0);
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& playersFileName) {
+  return XMLDocument::RemoveStaleTemporaryFiles(
+      folder, [&](const std::string& target) { return IsSaveFolderFile(target, playersFileName); });
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -102,10 +102,18 @@ std::string EarlierPlayerFileStem(const std::string& name);
 std::string Sha256Hex(const std::string& bytes);
 
 // Whether the folder's file system takes names that differ only in the case of
-// letters for one file: a probe file (a temporary file's name, so a stale one
-// is cleared at load) is made and looked for in capitals. False when no file
-// can be made there.
+// letters for one file: a probe file (a temporary file of "case-probe", so a
+// stale one is cleared at load) is made and looked for in capitals. False
+// when no file can be made there.
 bool FolderIgnoresCase(const std::string& folder);
+
+// Whether a file name of the data folder is one the saves write: the players
+// file, a state file ("..._state.xml") or the case probe.
+bool IsSaveFolderFile(const std::string& fileName, const std::string& playersFileName);
+// Removes the temporary files of those names that saves which were killed
+// left in the data folder; never one a living save (of any running instance
+// of the game) holds, nor a file of another name. Returns how many.
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& playersFileName);
 
 // Moves the files into a new folder "corrupt-<time>" inside `folder`; returns
 // the folder made (empty when nothing was moved). Nothing is deleted.

@@ -230,6 +230,7 @@ TEST(TemporaryFiles, PlantedLinkFolderAndStaleFiles) {
   std::ofstream(f.data / "Bob_state.xml.tmp-zZ9zZ9") << "<Game";
   fs::create_symlink(outside, f.data / "Carol_state.xml.tmp-linked");
   std::ofstream(f.data / "notes.tmp") << "mine";
+  std::ofstream(f.data / "notes.txt.tmp-a1B2c3") << "not a save's";
   fs::create_directories(f.data / "old.xml.tmp-folder");
 
   CPlayerProfiles p;
@@ -240,12 +241,56 @@ TEST(TemporaryFiles, PlantedLinkFolderAndStaleFiles) {
   ASSERT_TRUE(p.SavePlayers());
   EXPECT_EQ(ReadFile(outside), "precious");
   EXPECT_FALSE(fs::is_symlink(f.users()));
-  EXPECT_EQ(f.Names(), (std::vector<std::string>{"Alice_state.xml", "Alice_state.xml.tmp", "Bob_state.xml",
-                                                 "Carol_state.xml.tmp-linked", "Player_state.xml", "notes.tmp",
-                                                 "old.xml.tmp-folder", "users.xml", "users.xml.tmp"}));
+  EXPECT_EQ(f.Names(),
+            (std::vector<std::string>{"Alice_state.xml", "Alice_state.xml.tmp", "Bob_state.xml",
+                                      "Carol_state.xml.tmp-linked", "Player_state.xml", "notes.tmp",
+                                      "notes.txt.tmp-a1B2c3", "old.xml.tmp-folder", "users.xml", "users.xml.tmp"}));
   CPlayerProfiles again;
   f.Load(again);
   EXPECT_TRUE(again.GetPlayer("Bob")->gameState.HasState("Again"));
+}
+
+// A second start of the game leaves the temporary file of a save in flight in
+// another running instance alone (its rename failed, and that save's change
+// was lost), and removes it once that process was killed: the file's lock
+// goes with the process.
+TEST(TemporaryFiles, ALivingSavesFileIsKept) {
+  Folder f;
+  SaveThree(f);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t saver = fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    std::string temp;
+    const int fd = XMLDocument::CreateTemporaryFile((f.data / "Bob_state.xml").string(), temp);
+    const char made = fd >= 0 ? 'y' : 'n';
+    if (write(ready[1], &made, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char made = 0;
+  ASSERT_EQ(read(ready[0], &made, 1), 1);
+  close(ready[0]);
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& name : f.Names())
+      if (XMLDocument::IsTemporaryFileName(name)) names.push_back(name);
+    return names;
+  };
+  const bool held = made == 'y' && temporaries().size() == 1;
+  CPlayerProfiles second;
+  f.Load(second);
+  const size_t whileSaving = temporaries().size();
+  kill(saver, SIGKILL);
+  waitpid(saver, nullptr, 0);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(whileSaving, 1u);
+  CPlayerProfiles third;
+  f.Load(third);
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(third.GetLastLoadResult(), "");
 }
 
 // Two names cut to one file by the naming of earlier versions (the same 64
