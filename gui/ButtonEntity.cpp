@@ -142,8 +142,8 @@ void CButtonEntity::OnMouseOver(bool over) {
   if (changed)
     (over ? mEnterObject : mLeaveObject).RunAction(over ? mEnterHandler : mLeaveHandler, "button '" + GetName() + "'");
   mOverFlag = over;
-  // The listener hears changes only (a covered button is told to leave in every
-  // frame the pointer is over both).
+  // The listener hears changes only, as the handlers do: a covered button gets
+  // OnMouseOver(false) in every frame the pointer is over both, but one leave.
   if (changed) {
     if (SOLVFramework::CButtonListener* l = mListener.Get()) {
       if (over)

@@ -136,8 +136,12 @@ const script::SDoc kTextDocs[] = {
      "A sum of: 0 left, 1 right, 2 centre (the default); 0 top, 4 bottom, 8 "
      "middle; 128 justified lines in a box."},
     {"CTextEntity:GetHeight()", "The font's line height times the larger screen scale, in pixels."},
-    {"CTextEntity:GetTextHeight()", "The height of the text wrapped at its box width, in pixels."},
-    {"CTextEntity:GetWidth(text)", "The width of `text` in this font and scale, in pixels."},
+    {"CTextEntity:GetTextHeight()",
+     "The height of the text wrapped at its box width, in pixels; without a box, of its lines as "
+     "drawn (line feeds + 1)."},
+    {"CTextEntity:GetWidth(text)",
+     "The width of `text` as this text draws it on the screen (font, own scale and screen scale, "
+     "the screen scale counted once), in pixels."},
     {"CTextEntity:GetWidth()", "Its box width when it has a box, else the width of its own text, in pixels."},
     {"CTextEntity:SetTracking(tracking)", "The space added between letters, replacing the font's."},
     {"CTextEntity:GetTracking()", "The space between letters (its own, or the font's)."},
@@ -160,11 +164,13 @@ const script::SDoc kTextDocs[] = {
     {"CreateTextEntity(font, key)",
      "Makes a text in the engine showing the text table's text for `key` (see "
      "`SetStringTable`); a key the table lacks shows \"$ NO STRING $\" and the key, "
-     "with no log row. `font`: a font file."},
+     "with no log row. `font`: a font file; the text draws in the font's colour from the start "
+     "(highlight white)."},
     {"CreateTextEntityWOLocalization(font, text)",
      "Makes a text in the engine showing `text` as given. `font`: a font "
      "file, as \"data/Font/comics.fnt\" (a Font declaration's name is not "
-     "one: its Warning row gives the file)."},
+     "one: its Warning row gives the file); the text draws in the font's colour from the start "
+     "(highlight white)."},
 };
 
 void RegisterTexts(lua_State* L) {
@@ -225,7 +231,8 @@ void Button_OnLeaveObject(CButtonEntity& b, const std::string& n, const object& 
 const script::SDoc kButtonDocs[] = {
     {"CButtonEntity",
      "A push button: up, over and down pictures, an optional caption, a listener (a screen) and "
-     "handlers for the mouse entering and leaving; a click runs its action."},
+     "handlers for the mouse entering and leaving (both hear each change once); a click runs its "
+     "action. `Stop` ends its press and hover, so nothing fires after `Go`."},
     {"CButtonEntity(up, over, down, name, listener)", "As `CreateButton`; the button goes into the engine."},
     {"CButtonEntity:GetCaption()",
      "Its caption `CTextEntity` (made on first use, without a font: give it one with "
@@ -344,7 +351,9 @@ const script::SDoc kValueControlDocs[] = {
      "true (the default): the value changes and the action runs every frame of a "
      "drag; false: once, at the release."},
     {"Slider:IsDragging()", "True during a drag."},
-    {"Slider:SetBackgroundTexture(file)", "The picture file stretched over the track."},
+    {"Slider:SetBackgroundTexture(file)",
+     "The picture file stretched over the track; it fades with the slider's screen opacity, as "
+     "the other pictures do."},
     {"Slider:SetFillTexture(file)", "The picture file shown left of the knob."},
     {"Slider:SetKnobTexture(file)", "The knob's picture file."},
     {"Slider:SetNumbersTexture(file, frameWidth, frameHeight)",
@@ -357,7 +366,9 @@ const script::SDoc kValueControlDocs[] = {
     {"CheckBox:GetState()", "0 off, 1 (or another number set by a script) on."},
     {"CheckBox:SetState(state)", "Sets the state, with no action; any number but 0 is on."},
     {"CheckBox:SetOnTexture(file)", "The picture file stretched over its rectangle while on."},
-    {"CheckBox:SetOffTexture(file)", "The picture file stretched over its rectangle while off."},
+    {"CheckBox:SetOffTexture(file)",
+     "The picture file stretched over its rectangle while off; it fades with the box's screen "
+     "opacity, as the on picture does."},
     {"Text",
      "A text field: a line the player types into (a player's name), drawn in the font of its \"Font name\" "
      "attribute; Enter runs its action."},

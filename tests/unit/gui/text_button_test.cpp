@@ -229,6 +229,40 @@ TEST_F(ButtonFixture, CoveredButtonHearsOneLeave) {
   for (const std::string& e : log.events) leaves += e == "leave Below";
   EXPECT_LE(leaves, 1);
   EXPECT_FALSE(below->IsMouseOver());
+  // A button that has the mouse and is then covered hears one leave, however
+  // many frames the pointer stays over both.
+  above->Destroy();
+  Frame();
+  Frame();
+  log.events.clear();
+  Make("Cover", nullptr)->SetLayer(1);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ((std::vector<std::string>{"leave Below"}), log.events);
+}
+
+// Go with the pointer on the button: the handler and the listener hear the
+// enter from Go, and the next mouse step, which takes the hover back, adds none.
+TEST_F(ButtonFixture, GoUnderThePointerEntersOnce) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.DoString("entered = 0 function EnterGo() entered = entered + 1 end");
+  ListenerLog log;
+  CButtonEntity* b = Make("B", &log);
+  b->SetEventHandlerOnEnter("EnterGo");
+  input.Move(100, 100);
+  Frame();
+  b->Stop();
+  Frame();
+  b->Go();
+  EXPECT_TRUE(b->IsMouseOver());
+  Frame();
+  Frame();
+  EXPECT_TRUE(b->IsMouseOverControl());
+  EXPECT_EQ((std::vector<std::string>{"enter B", "leave B", "enter B"}), log.events);
+  host.DoString("__e = entered");
+  lua_State* L = host.GetState();
+  lua_getglobal(L, "__e");
+  EXPECT_EQ(2, lua_tonumber(L, -1));
+  lua_pop(L, 1);
 }
 
 TEST_F(ButtonFixture, StopClearsPressSoGoFiresNothing) {
