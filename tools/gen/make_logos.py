@@ -11,7 +11,10 @@ The roll draws each logo at 0.7 of its size, centred where it stands, and moves
 on by steps of its own (after the game logo only 0.7 of its height less 100,
 after the seal 0.7 of its height and 20): the game logo has clear room at its
 bottom and the seal at its top, so that neither runs into what follows or
-precedes it.
+precedes it. The seal is no more than 110 pixels high, clear rows included: its
+step moves the closing text down, and a taller seal would leave that text inside
+the roll's rectangle when the roll comes up again (docs/script-api.md, "The
+credits roll"; e2e.sample_credits_roll_* check both editions).
 
 Run from anywhere:  /usr/bin/python3 tools/gen/make_logos.py
 """
@@ -36,7 +39,7 @@ def studio():
 
 
 def game():
-    img = Image.new("RGBA", (480, 280), (0, 0, 0, 0))  # the last 50 rows clear
+    img = Image.new("RGBA", (480, 280), (0, 0, 0, 0))  # the last 49 rows clear
     d = ImageDraw.Draw(img)
     d.ellipse([300, 30, 380, 110], fill=(245, 230, 170, 255))
     for k in range(6):
@@ -49,11 +52,11 @@ def game():
 
 
 def edition():
-    img = Image.new("RGBA", (200, 320), (0, 0, 0, 0))  # the first 130 rows clear
+    img = Image.new("RGBA", (200, 100), (0, 0, 0, 0))  # the first 26 rows clear
     d = ImageDraw.Draw(img)
-    d.ellipse([10, 130, 190, 310], fill=(150, 30, 40, 255), outline=(240, 200, 90, 255), width=8)
-    d.text((100, 206), "Collector's", font=ImageFont.truetype(BOLD, 22), fill=(250, 235, 200, 255), anchor="mm")
-    d.text((100, 238), "Edition", font=ImageFont.truetype(BOLD, 26), fill=(250, 235, 200, 255), anchor="mm")
+    d.rounded_rectangle([4, 26, 195, 97], radius=16, fill=(150, 30, 40, 255), outline=(240, 200, 90, 255), width=5)
+    d.text((100, 48), "Collector's", font=ImageFont.truetype(BOLD, 20), fill=(250, 235, 200, 255), anchor="mm")
+    d.text((100, 75), "Edition", font=ImageFont.truetype(BOLD, 22), fill=(250, 235, 200, 255), anchor="mm")
     return img
 
 
