@@ -61,16 +61,43 @@ def blocks(text):
     return [(m.group(1) or 'level', m.group(2), m.group(3) + '\n') for m in pattern.finditer(text)]
 
 
-def png(width, height, argb):
-    """A picture of one colour, 8-bit RGBA."""
+def png(width, height, argb, box=None):
+    """A picture of one colour, 8-bit RGBA; with a box (left, top, right, bottom,
+    right and bottom excluded) only the box has the colour and the rest is clear."""
     a, r, g, b = (argb >> 24) & 255, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255
-    rows = b''.join(b'\0' + bytes([r, g, b, a]) * width for _ in range(height))
+    left, top, right, bottom = box or (0, 0, width, height)
+    clear, solid = b'\0\0\0\0', bytes([r, g, b, a])
+    inside = clear * left + solid * (right - left) + clear * (width - right)
+    rows = b''.join(b'\0' + (inside if top <= y < bottom else clear * width) for y in range(height))
 
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
             chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
+def write_file(game, path, data):
+    """Writes data (bytes) as the game's file path, making its folder."""
+    target = os.path.join(game, path)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    with open(target, 'wb') as f:
+        f.write(data)
+
+
+def play(runner, game, work, here, spec):
+    """Runs the game with spec's expectation and input files in here (expect.txt
+    and input.txt by default), frames, time step and screenshots; the runner's
+    exit code."""
+    command = [runner, '--game', game, '--frames', str(spec['frames']), '--save-root', os.path.join(work, 'save'),
+               '--fresh', '--expect', os.path.join(here, spec.get('expect', 'expect.txt'))]
+    if os.path.exists(os.path.join(here, spec.get('input', 'input.txt'))):
+        command += ['--input', os.path.join(here, spec.get('input', 'input.txt'))]
+    if 'step' in spec:
+        command += ['--step', spec['step']]
+    for shot in spec['shots']:
+        command += ['--shot', shot]
+    return subprocess.call(command, cwd=work)
 
 
 def main():
@@ -88,28 +115,14 @@ def main():
               (name, sorted(spec['files'] - names), sorted(names - spec['files'])))
         return 1
     for path, content in found:
-        target = os.path.join(game, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, 'w', encoding='utf-8') as f:
-            f.write(content)
+        write_file(game, path, content.encode('utf-8'))
     for path, (width, height, argb) in spec['pictures'].items():
-        target = os.path.join(game, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, 'wb') as f:
-            f.write(png(width, height, argb))
+        write_file(game, path, png(width, height, argb))
     for path, source in spec.get('copies', []):
         target = os.path.join(game, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
-    command = [runner, '--game', game, '--frames', str(spec['frames']), '--save-root', os.path.join(work, 'save'),
-               '--fresh', '--expect', os.path.join(here, 'expect.txt')]
-    if os.path.exists(os.path.join(here, 'input.txt')):
-        command += ['--input', os.path.join(here, 'input.txt')]
-    if 'step' in spec:
-        command += ['--step', spec['step']]
-    for shot in spec['shots']:
-        command += ['--shot', shot]
-    return subprocess.call(command, cwd=work)
+    return play(runner, game, work, here, spec)
 
 
 if __name__ == '__main__':
