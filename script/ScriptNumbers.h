@@ -58,6 +58,14 @@ inline bool FitsInteger(double number, int bits) {
 // or empty when it fits.
 std::string IntegerRangeProblem(double number, int bits);
 
+// How every check of a script's number says why it refused it, for a number
+// outside [lowest, highest] (written as the error shows them): "is NaN", "is
+// infinite", "is minus infinite" or "is 1.0000000000000001e+300, out of
+// range", then "; a number from LOWEST to HIGHEST is expected". The number is
+// the one the script gave: a binding that checks a number takes it as a double
+// (a float would have made 1e300 infinite before the check saw it).
+std::string NumberRangeProblem(double number, const std::string& lowest, const std::string& highest);
+
 // The number as an integer of type T (in range: checked by the caller).
 template <class T>
 T WrapToInteger(double number) {
@@ -90,6 +98,11 @@ T IntegerArgument(double number, const char* function, int position) {
 // must lie within the 32-bit signed range: NaN, infinite and larger numbers
 // are the script's error naming the argument (positions counted from 1).
 void RequirePixelArguments(const char* function, std::initializer_list<double> values);
+
+// Numbers that become floats for a part that takes finite numbers only (the
+// physics): NaN, the infinities and numbers beyond a float's range are the
+// script's error naming the argument (positions counted from 1).
+void RequireFloatArguments(const char* function, std::initializer_list<double> values);
 
 // The same for a number a script gave back (a result): none when it gives no integer.
 template <class T>

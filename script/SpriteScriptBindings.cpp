@@ -30,10 +30,10 @@ bool VertexIndexOk(int index, bool allowAll, const char* function) {
 }
 
 // The rectangle becomes whole pixels when frames are laid out: NaN, infinite
-// and huge numbers are script errors.
-void AnimSetTextureRect(luxAnimation& a, float x, float y, float width, float height) {
+// and huge numbers are script errors (checked as the script gave them).
+void AnimSetTextureRect(luxAnimation& a, double x, double y, double width, double height) {
   script::RequirePixelArguments("Animation:SetTextureRect", {x, y, width, height});
-  a.SetTextureRect(x, y, width, height);
+  a.SetTextureRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height));
 }
 void SprSetColor(luxSprite& s, const std::string& text) { s.SetVertexColor(ParseColorString(text), -1); }
 // Colours reach the scripts as numbers (0 .. 2^32 - 1).

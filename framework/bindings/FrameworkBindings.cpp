@@ -442,18 +442,18 @@ void RegisterAutoRegAnimationEffector(lua_State* L) {
 
 // Moving the holder moves the system's pointer to whole pixels: a position that
 // is no number (NaN, infinite, huge) is the script's error, not a pointer
-// warped to nowhere.
-void Holder_SetX(Orrery::CMouseHolder& h, float x) {
+// warped to nowhere. The numbers come as the script gave them (doubles).
+void Holder_SetX(Orrery::CMouseHolder& h, double x) {
   script::RequirePixelArguments("MouseHolder:SetX", {x});
-  h.SetX(x);
+  h.SetX(static_cast<float>(x));
 }
-void Holder_SetY(Orrery::CMouseHolder& h, float y) {
+void Holder_SetY(Orrery::CMouseHolder& h, double y) {
   script::RequirePixelArguments("MouseHolder:SetY", {y});
-  h.SetY(y);
+  h.SetY(static_cast<float>(y));
 }
-void Holder_SetXY(Orrery::CMouseHolder& h, float x, float y) {
+void Holder_SetXY(Orrery::CMouseHolder& h, double x, double y) {
   script::RequirePixelArguments("MouseHolder:SetXY", {x, y});
-  h.SetXY(x, y);
+  h.SetXY(static_cast<float>(x), static_cast<float>(y));
 }
 
 const script::SDoc kMouseHolderDocs[] = {

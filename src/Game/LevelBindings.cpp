@@ -193,9 +193,9 @@ void RegisterGameObject(lua_State* L) {
           .def("SetAsBox", &CGameObject::SetAsBox)
           .def("SetAsCircle", &CGameObject::SetAsCircle)
           .def("SetAsGround", &CGameObject::SetAsGround),
-      def("SetGravity", +[](float x, float y) {
-        Orrery::RequireFinite("SetGravity", {x, y});
-        SetGravity(x, y);
+      def("SetGravity", +[](double x, double y) {
+        script::RequireFloatArguments("SetGravity", {x, y});
+        SetGravity(static_cast<float>(x), static_cast<float>(y));
       })];
   script::Describe(kGameObjectDocs);
 }

@@ -4,10 +4,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
+#include "script/ScriptNumbers.h"
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "framework/Entity.h"
@@ -21,16 +23,23 @@ using Orrery::CPhysicsWorld;
 
 namespace {
 
-// A method of CPhysicsObject whose numbers are checked before it runs: NaN and
-// the infinities are a script error naming the method (Orrery::RequireFinite).
+// Numbers from scripts on their way into the physics: Box2D keeps a NaN or an
+// infinity it is given and spreads it to every body it touches, so NaN, the
+// infinities and numbers beyond a float are refused, a script error naming the
+// operation (script::RequireFloatArguments). The bindings take the numbers as
+// the script gave them (doubles), so the error shows them as given.
+template <class T>
+using ScriptNumber = std::conditional_t<std::is_same_v<T, float>, double, T>;
+
+// A method of CPhysicsObject whose numbers are checked before it runs.
 template <auto Method>
 struct SFinite;
 template <class R, class... A, R (CPhysicsObject::*Method)(A...)>
 struct SFinite<Method> {
   static inline const char* name = "";
-  static R Call(CPhysicsObject& self, A... args) {
-    Orrery::RequireFinite(name, {static_cast<float>(args)...});
-    return (self.*Method)(args...);
+  static R Call(CPhysicsObject& self, ScriptNumber<A>... args) {
+    script::RequireFloatArguments(name, {static_cast<double>(args)...});
+    return (self.*Method)(static_cast<A>(args)...);
   }
 };
 template <auto Method>
@@ -46,8 +55,9 @@ auto* Live(Ref& ref, const char* operation) {
   return joint;
 }
 
-void Prismatic_SetLimits(Orrery::CPrismaticJointRef& j, float lower, float upper) {
-  Orrery::RequireFinite("b2PrismaticJoint:SetLimits", {lower, upper});
+void Prismatic_SetLimits(Orrery::CPrismaticJointRef& j, double lowerNumber, double upperNumber) {
+  script::RequireFloatArguments("b2PrismaticJoint:SetLimits", {lowerNumber, upperNumber});
+  const float lower = static_cast<float>(lowerNumber), upper = static_cast<float>(upperNumber);
   // Box2D stops the program on limits the wrong way round.
   if (lower > upper)
     throw std::invalid_argument("b2PrismaticJoint:SetLimits: the lower limit " + std::to_string(lower) +
@@ -60,16 +70,16 @@ void Prismatic_EnableLimit(Orrery::CPrismaticJointRef& j, bool on) {
 void Prismatic_EnableMotor(Orrery::CPrismaticJointRef& j, bool on) {
   if (auto* p = Live(j, "EnableMotor")) p->EnableMotor(on);
 }
-void Prismatic_SetMaxMotorForce(Orrery::CPrismaticJointRef& j, float f) {
-  Orrery::RequireFinite("b2PrismaticJoint:SetMaxMotorForce", {f});
-  if (auto* p = Live(j, "SetMaxMotorForce")) p->SetMaxMotorForce(f);
+void Prismatic_SetMaxMotorForce(Orrery::CPrismaticJointRef& j, double f) {
+  script::RequireFloatArguments("b2PrismaticJoint:SetMaxMotorForce", {f});
+  if (auto* p = Live(j, "SetMaxMotorForce")) p->SetMaxMotorForce(static_cast<float>(f));
 }
 void Revolute_EnableMotor(Orrery::CRevoluteJointRef& j, bool on) {
   if (auto* r = Live(j, "EnableMotor")) r->EnableMotor(on);
 }
-void Revolute_SetMaxMotorTorque(Orrery::CRevoluteJointRef& j, float t) {
-  Orrery::RequireFinite("b2RevoluteJoint:SetMaxMotorTorque", {t});
-  if (auto* r = Live(j, "SetMaxMotorTorque")) r->SetMaxMotorTorque(t);
+void Revolute_SetMaxMotorTorque(Orrery::CRevoluteJointRef& j, double t) {
+  script::RequireFloatArguments("b2RevoluteJoint:SetMaxMotorTorque", {t});
+  if (auto* r = Live(j, "SetMaxMotorTorque")) r->SetMaxMotorTorque(static_cast<float>(t));
 }
 
 void DestroyJoint(CPhysicsObject*, CJointRef* joint) {
@@ -81,20 +91,21 @@ void DestroyJoint(CPhysicsObject*, CJointRef* joint) {
   world->DestroyJoint(joint->Get());  // the handle is deleted: later uses are script errors
 }
 
-void CreateEdge(float x1, float y1, float x2, float y2) {
-  Orrery::RequireFinite("CreateEdge", {x1, y1, x2, y2});
+void CreateEdge(double x1, double y1, double x2, double y2) {
+  script::RequireFloatArguments("CreateEdge", {x1, y1, x2, y2});
   const std::shared_ptr<CPhysicsWorld>& world = CPhysicsWorld::Current();
   if (!world) {
     CGameLog::Instance().Warning("CreateEdge: there is no physics world");
     return;
   }
-  world->CreateEdge(x1, y1, x2, y2);
+  world->CreateEdge(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
 }
 
 float GetWorldScale() { return CPhysicsWorld::Scale(); }
 // Positions are divided by the scale: it must be a positive number.
-void SetWorldScale(float s) {
-  Orrery::RequireFinite("SetWorldScale", {s});
+void SetWorldScale(double scale) {
+  script::RequireFloatArguments("SetWorldScale", {scale});
+  const float s = static_cast<float>(scale);
   if (!(s > 0.0f))
     throw std::invalid_argument("SetWorldScale: " + std::to_string(s) + " is no scale; it must be above 0");
   CPhysicsWorld::SetScale(s);

@@ -1,8 +1,6 @@
 #include "src/Physics/PhysicsWorld.h"
 
 #include <cmath>
-#include <stdexcept>
-#include <string>
 
 namespace Orrery {
 namespace {
@@ -74,19 +72,6 @@ b2Body* CPhysicsWorld::CreateEdge(float x1, float y1, float x2, float y2) {
   f.density = 0.0f;
   body->CreateFixture(&f);
   return body;
-}
-
-void RequireFinite(const char* operation, std::initializer_list<float> values) {
-  int position = 1;
-  for (float v : values) {
-    if (!std::isfinite(v))
-      throw std::invalid_argument(std::string(operation) + ": argument " + std::to_string(position) + " is " +
-                                  (std::isnan(v) ? "NaN"
-                                   : v > 0       ? "infinite"
-                                                 : "minus infinite") +
-                                  "; the physics takes finite numbers only");
-    ++position;
-  }
 }
 
 const std::shared_ptr<CPhysicsWorld>& CPhysicsWorld::Current() { return CurrentSlot(); }

@@ -6,7 +6,6 @@
 // body. Joints handed to scripts are tracked: a joint that Box2D destroys (with
 // its body, or by DestroyJoint) leaves its script handle dead, never dangling.
 
-#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -17,11 +16,6 @@
 namespace Orrery {
 
 class CPhysicsWorld;
-
-// Numbers from scripts on their way into the physics: Box2D keeps a NaN or an
-// infinity it is given and spreads it to every body it touches, so such a value
-// is refused with std::invalid_argument (a script error naming `operation`).
-void RequireFinite(const char* operation, std::initializer_list<float> values);
 
 // A Box2D object as scripts hold it: the engine owns the holder and deletes it
 // when the object goes, so a script still holding it gets a script error

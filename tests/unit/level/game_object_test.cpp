@@ -376,7 +376,12 @@ TEST_F(GameObjectPhysics, NonFiniteNumbersFromScriptsAreScriptErrors) {
       {"p:SetAngle(nan)", "CPhysicsObject:SetAngle: argument 1 is NaN"},
       {"p:SetVelocity(nan, 0)", "CPhysicsObject:SetVelocity: argument 1 is NaN"},
       {"p:SetAngularVelocity(inf)", "CPhysicsObject:SetAngularVelocity: argument 1 is infinite"},
-      {"p:ApplyForce(0, 0, 0, 1e39)", "CPhysicsObject:ApplyForce: argument 4 is infinite"},  // beyond a float
+      // Beyond a float: worded as every number check words it, the number as given.
+      {"p:ApplyForce(0, 0, 0, 1e39)",
+       "CPhysicsObject:ApplyForce: argument 4 is 9.9999999999999994e+38, out of range; a number from "
+       "-3.4028234663852886e+38 to 3.4028234663852886e+38 is expected"},
+      {"p:SetX(1e300)", "CPhysicsObject:SetX: argument 1 is 1.0000000000000001e+300, out of range"},
+      {"CreateEdge(0, 0, 0, -1e300)", "CreateEdge: argument 4 is -1.0000000000000001e+300, out of range"},
       {"p:ApplyLinearImpulse(nan, 0, 0, 0)", "CPhysicsObject:ApplyLinearImpulse: argument 1 is NaN"},
       {"p:SetFriction(nan)", "CPhysicsObject:SetFriction: argument 1 is NaN"},
       {"p:SetRestitution(inf)", "CPhysicsObject:SetRestitution: argument 1 is infinite"},

@@ -176,10 +176,11 @@ TEST_F(IntegerArguments, NumbersMadeIntegersByTheBindingsAreCheckedToo) {
     const char* call;  // %: the bad number
     const char* name;  // as the error names it
     int position;
+    bool inFloats = false;  // the number reaches the binding in a float (a Rect): 1e300 is infinite there
   };
   const SCall calls[] = {
       {"intTestSprite:SetColor(%)", "Sprite:SetColor", 1},
-      {"intTestSprite:SetTextureRect(Rect(0, 0, %, 8))", "Sprite:SetTextureRect", 3},
+      {"intTestSprite:SetTextureRect(Rect(0, 0, %, 8))", "Sprite:SetTextureRect", 3, true},
       {"intTestElement:SetBlendColor(%)", "CompositionElement:SetBlendColor", 1},
       {"MouseHolder:SetX(%)", "MouseHolder:SetX", 1},
       {"MouseHolder:SetXY(1, %)", "MouseHolder:SetXY", 2},
@@ -193,13 +194,16 @@ TEST_F(IntegerArguments, NumbersMadeIntegersByTheBindingsAreCheckedToo) {
   ASSERT_TRUE(element);
   luabind::globals(host.GetState())["intTestElement"] = element.get();
   for (const SCall& c : calls) {
-    for (const char* bad : {"0/0", "1/0", "-1/0", "1e300"}) {
+    for (const SBadNumber& bad : kBadNumbers) {
       std::string call = c.call;
-      call.replace(call.find('%'), 1, bad);
+      call.replace(call.find('%'), 1, bad.lua);
       const std::string error = ErrorOf(call);
+      // Worded as the integer arguments' errors: the number as the script gave it.
+      const std::string said = c.inFloats && std::string(bad.lua) == "1e300" ? "is infinite" : bad.said;
       EXPECT_NE(std::string::npos,
-                error.find(std::string(c.name) + ": argument " + std::to_string(c.position) + " is "))
+                error.find(std::string(c.name) + ": argument " + std::to_string(c.position) + " " + said + "; "))
           << call << "\n  gave: " << error;
+      EXPECT_NE(std::string::npos, error.find("; a number from ")) << call << "\n  gave: " << error;
     }
   }
   // The holder stays where it was; finite positions still move it.
