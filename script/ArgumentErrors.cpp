@@ -295,13 +295,76 @@ std::string ArgumentErrorText(lua_State* L, int index, int level) {
 }
 
 int ArgumentErrorHandler(lua_State* L) {
-  const std::string text = ArgumentErrorText(L, 1);
-  if (!text.empty()) {
-    lua_pushlstring(L, text.data(), text.size());
-    lua_replace(L, 1);
+  // A C++ exception must not cross Lua's frames: without memory for the text
+  // the error keeps luabind's.
+  try {
+    const std::string text = ArgumentErrorText(L, 1);
+    if (!text.empty()) {
+      lua_pushlstring(L, text.data(), text.size());
+      lua_replace(L, 1);
+    }
+  } catch (...) {
   }
   lua_settop(L, 1);
   return 1;
+}
+
+namespace {
+
+// pcall(f, ...) as Lua's own, with the handler above.
+int ProtectedCall(lua_State* L) {
+  luaL_checkany(L, 1);
+  lua_pushcfunction(L, &ArgumentErrorHandler);
+  lua_insert(L, 1);
+  const int status = lua_pcall(L, lua_gettop(L) - 2, LUA_MULTRET, 1);
+  lua_pushboolean(L, status == 0);
+  lua_replace(L, 1);
+  return lua_gettop(L);
+}
+
+// The handler xpcall installs: the error in a script's terms, then the
+// script's own handler (upvalue 1) with it. The script's handler runs one
+// level further from the error than under Lua's own xpcall: Lua's traceback
+// function (upvalue 2), the usual handler, is told so, and its traceback is
+// the same as before.
+int ScriptTermsThenHandler(lua_State* L) {
+  ArgumentErrorHandler(L);
+  const bool traceback = lua_rawequal(L, lua_upvalueindex(1), lua_upvalueindex(2)) != 0;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  if (traceback) lua_pushinteger(L, 2);
+  lua_call(L, traceback ? 2 : 1, 1);
+  return 1;
+}
+
+// xpcall(f, handler) as Lua 5.1's own (no arguments for f).
+int ProtectedCallWithHandler(lua_State* L) {
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));  // Lua's traceback function
+  lua_pushcclosure(L, &ScriptTermsThenHandler, 2);
+  lua_insert(L, 1);  // handler, f
+  const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+  lua_pushboolean(L, status == 0);
+  lua_replace(L, 1);
+  return lua_gettop(L);
+}
+
+}  // namespace
+
+void InstallProtectedCalls(lua_State* L) {
+  lua_pushcfunction(L, &ProtectedCall);
+  lua_setglobal(L, "pcall");
+  lua_getglobal(L, "debug");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "traceback");
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+  lua_pushcclosure(L, &ProtectedCallWithHandler, 1);
+  lua_setglobal(L, "xpcall");
 }
 
 std::string BoundArgumentName(lua_State* L, int index) {

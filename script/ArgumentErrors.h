@@ -9,7 +9,8 @@
 //   it takes CPlayField:CreateObject(name: string, picture: CAnimation?, x: number, ...)
 //
 // or, for a name with several forms, the types given and every form. The fast
-// methods (script/FastMethods.h) say the same in their own words.
+// methods (script/FastMethods.h) say the same in their own words. A script's
+// own pcall and xpcall get the same text (InstallProtectedCalls).
 
 #include <string>
 
@@ -34,5 +35,11 @@ std::string BoundArgumentName(lua_State* L, int index);
 // A message handler for lua_pcall that only does that: its result is the
 // error value, in a script's terms when it is such a message.
 int ArgumentErrorHandler(lua_State* L);
+
+// Replaces the global functions "pcall" and "xpcall" with forms whose message
+// handler says such an error in a script's terms before the script sees it
+// (a script's own protected call has no handler of the host's). Call once,
+// after the standard libraries are open.
+void InstallProtectedCalls(lua_State* L);
 
 }  // namespace script

@@ -193,6 +193,7 @@ CScriptHost::CScriptHost() {
       return 0;
     });
   luaL_openlibs(mState);
+  script::InstallProtectedCalls(mState);
   luabind::open(mState);
   // Before any class is bound: every script object's operators, safe on a
   // deleted engine object (script/ScriptOperators.h).

@@ -29,6 +29,15 @@ class ArgumentErrors : public ::testing::Test {
     EXPECT_FALSE(host.DoString(chunk)) << chunk;
     return console.lines.empty() ? std::string() : console.lines.back();
   }
+  // The error a script's own protected call of the chunk gets.
+  std::string ScriptGets(const std::string& protectedCall) {
+    EXPECT_TRUE(host.DoString("argTestCaught = " + protectedCall)) << protectedCall;
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "argTestCaught");
+    const std::string caught = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+    lua_pop(L, 1);
+    return caught;
+  }
   CEntityManager list;
   CScriptHost& host = CScriptHost::Instance();
   CCapturedConsole console;
@@ -77,6 +86,10 @@ TEST_F(ArgumentErrors, SaidWithTheCallTheArgumentNamesAndWhatWasGiven) {
     const std::string message = ErrorOf(c.call);
     EXPECT_NE(std::string::npos, message.find(c.message)) << c.call << "\n" << message;
     EXPECT_EQ(std::string::npos, message.find("candidates")) << message;
+    // A script's own pcall and xpcall get the same text.
+    const std::string chunk = std::string("function() ") + c.call + " end";
+    EXPECT_EQ(message, ScriptGets("select(2, pcall(" + chunk + "))")) << c.call;
+    EXPECT_EQ(message, ScriptGets("select(2, xpcall(" + chunk + ", function(m) return m end))")) << c.call;
   }
 }
 
