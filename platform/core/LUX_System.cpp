@@ -48,6 +48,27 @@ LUX_Impl::ELogLine LevelOfLine(const std::string& line, std::size_t& textStart) 
   return LUX_Impl::ELogLine::Plain;
 }
 
+// A message's own line feeds (a script error's traceback, a text a script
+// gave) would start lines that read as the engine's own ("-WARNING: ..."):
+// every line after the first that has text is indented. Line feeds before the
+// text and empty lines stay as they are.
+constexpr char kContinuationIndent[] = "    ";
+std::string IndentContinuations(const std::string& line) {
+  if (line.find('\n') == std::string::npos) return line;
+  std::string out;
+  out.reserve(line.size() + 16);
+  bool text = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    out += line[i];
+    if (line[i] != '\n') {
+      text = true;
+    } else if (text && i + 1 < line.size() && line[i + 1] != '\n') {
+      out += kContinuationIndent;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void LUX_Impl::SetLogRowMirror(LogRowMirror mirror) { gLogRowMirror = mirror; }
@@ -112,7 +133,7 @@ void LUX_Impl::PutLogLineLocked(const std::string& line) {
                        false);
     return;
   }
-  WriteLogTextLocked(line + '\n', false);
+  WriteLogTextLocked(IndentContinuations(line) + '\n', false);
 }
 
 void LUX_Impl::WriteLogTextLocked(const std::string& text, bool running) {

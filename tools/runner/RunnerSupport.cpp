@@ -153,7 +153,8 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
                          fixed = 1;
                          needsText = false;
                        } else if (e.kind != "log-contains" && e.kind != "no-log-contains" && e.kind != "applog" &&
-                                  e.kind != "file" && e.kind != "save-folder" && e.kind != "applog-contains") {
+                                  e.kind != "no-applog" && e.kind != "file" && e.kind != "save-folder" &&
+                                  e.kind != "applog-contains") {
                          error = path + ":" + std::to_string(number) + ": unknown expectation " + e.kind;
                          return false;
                        }
@@ -285,6 +286,14 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
         failures.push_back(where + "app.log lacks the line (in this order): " + e.rest);
       } else {
         appPos = p + want.size();
+      }
+    } else if (e.kind == "no-applog") {
+      const std::string line = e.rest + "\n";
+      for (std::size_t p = appLog.find(line); p != std::string::npos; p = appLog.find(line, p + 1)) {
+        if (p == 0 || appLog[p - 1] == '\n') {
+          failures.push_back(where + "app.log has the line: " + e.rest);
+          break;
+        }
       }
     } else if (e.kind == "file") {
       std::error_code ec;

@@ -45,6 +45,7 @@
 //   log-contains TEXT       Log.html contains the text (raw HTML)
 //   no-log-contains TEXT    Log.html does not contain the text (raw HTML)
 //   applog TEXT             app.log has this line; applog lines in this order
+//   no-applog TEXT          app.log has no such line
 //   applog-contains TEXT    app.log contains the text
 //   log-size-below N        Log.html has fewer than N bytes
 //   applog-size-below N     app.log has fewer than N bytes

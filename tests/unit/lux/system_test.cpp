@@ -86,6 +86,27 @@ TEST_F(System, LogLinesAreTextWithOneLineFeedAndTheFileStartsEmpty) {
   EXPECT_EQ(std::string::npos, ReadFile(dir.path / "app.log").find("lost"));
 }
 
+// A line feed inside a message starts an indented line: a message's own text
+// never reads as a line of the engine. Line feeds before the text and empty
+// lines are kept as they are.
+TEST_F(System, LineFeedsInsideALineIndentWhatFollows) {
+  const struct {
+    const char* line;
+    const char* written;
+  } cases[] = {
+      {"boom\n-WARNING: forged", "boom\n    -WARNING: forged\n"},
+      {"a\n\nb\n", "a\n\n    b\n\n"},
+      {"\nFinishing..", "\nFinishing..\n"},
+      {"no line feed", "no line feed\n"},
+  };
+  for (const auto& c : cases) {
+    lux->System_SetText(LogFile, "app.log");  // emptied
+    lux->System_WriteLog(c.line);
+    EXPECT_EQ(c.written, ReadFile(dir.path / "app.log")) << c.line;
+  }
+  lux->System_SetText(LogFile, nullptr);
+}
+
 TEST_F(System, LogFileThatCannotBeOpenedTurnsLoggingOff) {
   lux->System_SetText(LogFile, "no/such/folder/app.log");
   EXPECT_EQ(nullptr, lux->System_GetText(LogFile));
