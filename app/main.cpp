@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/core/LUX.h"
+#include "platform/os/OutOfMemory.h"
 #include "src/Base/GameApp.h"
 
 namespace {
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     started = app.Init();
     if (started) app.Run();
   }
-  // A start-up that failed (its reason is in the logs) is not reported as success.
-  return started ? 0 : 1;
+  // A start-up that failed, or a run that ended because memory ran out (their
+  // reasons are in the logs), is not reported as success.
+  return started && !lux::os::MemoryRanOut() ? 0 : 1;
 }

@@ -5,7 +5,10 @@
 //    e:SetXY) over N entities, against the same loop calling a bare Lua C
 //    method on a plain userdata (the floor), and against the loop with no call
 //    at all (what the interpreter alone costs);
-//  - the sprite point test against a direct read of the alpha copy.
+//  - the sprite point test against a direct read of the alpha copy;
+//  - a script that allocates, through the host's allocator, against the same
+//    script in a bare state with the C library's allocator; and the check of
+//    the process's memory left that ends each frame's update.
 #include <benchmark/benchmark.h>
 
 #include <new>
@@ -16,6 +19,7 @@
 #include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
 #include "platform/drawing/luxSprite.h"
+#include "platform/os/OutOfMemory.h"
 #include "platform/pictures/TextureLoad.h"
 #include "script/ScriptHost.h"
 #include "src/Base/ScriptBindings.h"
@@ -186,6 +190,48 @@ void BM_FloorMoveLoopNoCall(benchmark::State& state) { RunMoveLoop(state, "NewBa
 void BM_FloorMoveLoopBareSetXY(benchmark::State& state) { RunMoveLoop(state, "NewBarePoint", true); }
 void BM_MoveLoopEntitySetXY(benchmark::State& state) { RunMoveLoop(state, "CreateSpriteEntity", true); }
 
+// Scripts that allocate (small tables and strings, the garbage collected as it
+// goes) through the host's allocator, which counts, bounds and watches the
+// process's memory left, against the same chunk in a bare state with the C
+// library's allocator (the floor).
+constexpr char kAllocatingChunk[] =
+    "function Allocate(n) local t for i = 1, n do t = {i, tostring(i)} end return #t end";
+
+void RunAllocating(benchmark::State& state, lua_State* L) {
+  for (auto _ : state) {
+    lua_getglobal(L, "Allocate");
+    lua_pushinteger(L, kCallsPerRun);
+    lua_call(L, 1, 1);
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+}
+
+void BM_FloorAllocatingBareState(benchmark::State& state) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luaL_dostring(L, kAllocatingChunk);
+  RunAllocating(state, L);
+  lua_close(L);
+}
+
+void BM_AllocatingScript(benchmark::State& state) {
+  Prepare();
+  lux::os::InstallMemoryReserve();  // as the game keeps it: the memory left is watched
+  CScriptHost::Instance().DoString(kAllocatingChunk);
+  RunAllocating(state, CScriptHost::Instance().GetState());
+}
+
+// The check of the process's memory left that ends each frame's update.
+void BM_MemoryHeadroomCheck(benchmark::State& state) {
+  lux::os::InstallMemoryReserve();
+  for (auto _ : state) benchmark::DoNotOptimize(lux::os::CheckHeadroom());
+}
+
+BENCHMARK(BM_FloorAllocatingBareState);
+BENCHMARK(BM_AllocatingScript);
+BENCHMARK(BM_MemoryHeadroomCheck);
 BENCHMARK(BM_FloorMoveLoopNoCall)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorMoveLoopBareSetXY)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveLoopEntitySetXY)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -13,9 +14,13 @@
 #include "media/core/AudioManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/LUX.h"
+#include "platform/core/LUX_Gfx.h"
 #include "platform/core/LUX_Impl.h"
+#include "platform/core/RepeatedRows.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
+#include "platform/os/LogRows.h"
+#include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
@@ -299,12 +304,18 @@ void CEngine::Run() {
   mLux->SeedRandom(0);
   // Inside a parent window the platform runs one frame per call, for a host
   // that drives the frames from its own loop; this program is that host.
-  if (mLux->System_GetWindowHandle(ParentWindow) != nullptr) {
-    while (!mExitFlag && !mWindowClosed && mLux->System_Start()) {
+  try {
+    if (mLux->System_GetWindowHandle(ParentWindow) != nullptr) {
+      while (!mExitFlag && !mWindowClosed && mLux->System_Start()) {
+      }
+      return;
     }
-    return;
+    mLux->System_Start();
+  } catch (const std::bad_alloc&) {
+    // Refused outside a frame (an event's script call): the same orderly end.
+    lux::os::NoteMemoryRanOut("the frame loop");
+    EndForLackOfMemory();
   }
-  mLux->System_Start();
 }
 
 bool CEngine::ExitCallback() {
@@ -317,11 +328,20 @@ bool CEngine::ExitCallback() {
 bool CEngine::FrameCallback() {
   CEngine* e = gEngine;
   if (e == nullptr || e->mLux == nullptr) return true;
-  const float dt = e->mLux->GetFrameDelta() * e->mTimeScale;
-  e->mLux->GetMousePos(&e->mMouseX, &e->mMouseY);
-  if (e->mEntityManager) e->mEntityManager->Update(dt);
-  if (e->mAudioManager) e->mAudioManager->Update(dt);
-  e->Update(dt);
+  // Memory that ran out while the frame before was drawn, or on another thread.
+  if (lux::os::MemoryRanOut()) return e->EndForLackOfMemory();
+  try {
+    const float dt = e->mLux->GetFrameDelta() * e->mTimeScale;
+    e->mLux->GetMousePos(&e->mMouseX, &e->mMouseY);
+    if (e->mEntityManager) e->mEntityManager->Update(dt);
+    if (e->mAudioManager) e->mAudioManager->Update(dt);
+    e->Update(dt);
+  } catch (const std::bad_alloc&) {
+    // Refused after the reserve was given back: the frame stops here.
+    lux::os::NoteMemoryRanOut("the frame's update");
+  }
+  // Room for the drawing (the driver's own allocations are not watched) and the end.
+  if (lux::os::MemoryRanOut() || lux::os::CheckHeadroom()) return e->EndForLackOfMemory();
   CGameLog::Instance().Tick();  // the count of repeats so far reaches the file within a second
   return e->mExitFlag;
 }
@@ -329,18 +349,82 @@ bool CEngine::FrameCallback() {
 bool CEngine::RenderCallback() {
   CEngine* e = gEngine;
   if (e == nullptr || e->mLux == nullptr) return false;
+  // Once memory ran out nothing more is drawn: the driver would need memory for it.
+  if (lux::os::MemoryRanOut()) return false;
   LUX* lux = e->mLux;
   if (!lux->Gfx_BeginScene()) return false;
-  // A mask entity's stencil test ends with the frame: each frame, and the
-  // drawing over the scene, start unmasked.
-  lux->System_SetFlag(StencilTest, false);
-  lux->Gfx_ClearScreen(0xFF000000u);
-  if (e->mEntityManager) e->mEntityManager->Render();
-  lux->System_SetFlag(StencilTest, false);
-  e->Render();
-  if (lux->System_GetFlag(HideCursor) && lux->Input_IsMouseInWindow() && e->mEngineCursorOn) e->DrawEngineCursor();
+  try {
+    // A mask entity's stencil test ends with the frame: each frame, and the
+    // drawing over the scene, start unmasked.
+    lux->System_SetFlag(StencilTest, false);
+    lux->Gfx_ClearScreen(0xFF000000u);
+    if (e->mEntityManager) e->mEntityManager->Render();
+    lux->System_SetFlag(StencilTest, false);
+    e->Render();
+    if (lux->System_GetFlag(HideCursor) && lux->Input_IsMouseInWindow() && e->mEngineCursorOn) e->DrawEngineCursor();
+  } catch (const std::bad_alloc&) {
+    lux::os::NoteMemoryRanOut("the frame's drawing");
+  }
+  if (lux::os::MemoryRanOut()) return false;  // the next frame ends the run
   lux->Gfx_PresentScene();
   return false;
+}
+
+std::string CEngine::OutOfMemoryText() const {
+  const auto mb = [](std::size_t bytes) { return CRepeatedRows::Grouped((bytes + (1u << 19)) >> 20) + " MB"; };
+  const lux::os::SProcessMemory memory = lux::os::ReadProcessMemory();
+  std::string text = "The game ran out of memory (";
+  if (memory.limitBytes != 0) {
+    text += "its address-space limit of " + mb(memory.limitBytes) + ", " + mb(memory.mappedBytes) + " in use";
+  } else {
+    text += "the system's memory: " + mb(memory.availableBytes) + " of " + mb(memory.totalBytes) + " available";
+  }
+  const lux::os::SFirstShortage first = lux::os::FirstShortage();
+  if (first.known) {
+    text += "), first in ";
+    if (first.where != nullptr) {
+      text += first.where;
+    } else {
+      text += "an allocation";
+      if (first.bytes >= (1u << 20)) text += " of " + mb(first.bytes);
+    }
+    text += first.mainThread ? " on the main thread" : " on another thread";
+  } else {
+    text += ")";
+  }
+  const std::string script = CScriptHost::Instance().StoppedScriptLocation();
+  if (!script.empty()) text += " while " + script + " ran";
+  std::size_t textures = 0, textureBytes = 0;
+  luxGfxTextureTotals(textures, textureBytes);
+  const auto count = [](uint64_t n, const char* one, const char* many) {
+    return CRepeatedRows::Grouped(n) + " " + (n == 1 ? one : many);
+  };
+  const int entities = CCountBase::GetLiveCount();
+  text += ". It held " + count(entities > 0 ? static_cast<uint64_t>(entities) : 0, "entity", "entities") + ", " +
+          count(textures, "texture", "textures") + " (" + mb(textureBytes) + ") and " +
+          mb(CScriptHost::Instance().MemoryInUse()) + " of script memory. The players are saved and the game ends.";
+  return text;
+}
+
+bool CEngine::EndForLackOfMemory() {
+  if (mEndedForMemory) return true;
+  mEndedForMemory = true;
+  // The second part of the reserve: room for the row, the save and the way out.
+  lux::os::ReleaseEndReserve();
+  try {
+    const std::string text = OutOfMemoryText();
+    LogError("ERORR: " + text, text);
+  } catch (...) {
+    lux::os::WriteLogRow(lux::os::ELogRowLevel::Error,
+                         "The game ran out of memory. The players are saved and the game ends.");
+  }
+  try {
+    Exit();  // as the close box: the game saves its players
+  } catch (...) {
+    lux::os::WriteLogRow(lux::os::ELogRowLevel::Error, "The game ran out of memory and could not save its players.");
+  }
+  mExitFlag = true;
+  return true;
 }
 
 void CEngine::DrawThickRect(float x, float y, float w, float h, int thickness, uint32_t colour) {

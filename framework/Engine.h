@@ -52,6 +52,15 @@ class CEngine {
   // the run as ended.
   static bool ExitCallback();
 
+  // The orderly end of a run whose memory ran out (platform/os/OutOfMemory.h):
+  // one Error row naming what ran out, where, and what the game held; then the
+  // players are saved as the close box saves them (Exit) and the loop ends.
+  // The frame callback calls it at the end of the frame in which memory ran
+  // out (or at the start of the next one). True: the loop ends.
+  bool EndForLackOfMemory();
+  // The text of that row.
+  std::string OutOfMemoryText() const;
+
   std::string GetSaveFolder() const { return mSaveFolder; }
   void SetSaveFolder(const std::string& folder) { mSaveFolder = folder; }
   void SetCursor(const std::string& name) { mCursorSprite = name; }
@@ -123,6 +132,7 @@ class CEngine {
   std::string mSaveFolder;
   bool mExitFlag = false;
   bool mWindowClosed = false;  // Exit() let the platform end its loop
+  bool mEndedForMemory = false;
   bool mEngineCursorOn = true;
   LUX* mLux = nullptr;
   float mFrameRate = 300.0f;

@@ -16,6 +16,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/core/LUX_Gfx.h"
 #include "platform/core/ScriptLocation.h"
+#include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
 #include "script/ScriptIntegers.h"
@@ -35,6 +36,10 @@ constexpr std::size_t kMaxPendingConsoleLines = 1000;
 
 // The stack depth at which PrepareCall refuses more values.
 constexpr int kMaxStackValues = 8000;
+
+// The error of a script stopped because the process's memory ran out. The
+// state keeps the string, so raising it makes no allocation.
+const char kStoppedForMemory[] = "the game ran out of memory: the script is stopped";
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -150,12 +155,27 @@ void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std:
     m.bytes -= oldSize;
     return nullptr;
   }
-  // Shrinking is never refused (Lua counts on it); growth past the bound is.
-  if (newSize > oldSize && m.limit != 0 && m.bytes - oldSize + newSize > m.limit) {
-    m.refused = true;
-    return nullptr;
+  if (newSize > oldSize) {
+    // What a script makes the engine hold comes with objects handed to it: as
+    // its memory grows, the process's memory left is checked now and then.
+    // Once the process's memory ran out the script that asks is stopped (the
+    // allocation itself is served: Lua may be in the middle of an operation).
+    // Where it ran out on this thread, the shortage's listener stopped it already.
+    m.grownSinceCheck += newSize - oldSize;
+    if (m.grownSinceCheck >= lux::os::kHeadroomCheckBytes) {
+      m.grownSinceCheck = 0;
+      if (lux::os::MemoryRanOut() || lux::os::CheckHeadroom()) StopScripts(m.state);
+    }
+    // Shrinking is never refused (Lua counts on it); growth past the bound is.
+    if (m.limit != 0 && m.bytes - oldSize + newSize > m.limit) {
+      m.refused = true;
+      return nullptr;
+    }
   }
   void* moved = std::realloc(block, newSize);
+  // The system refused: when memory is short the engine's reserve is given
+  // back once, and the allocation tried again.
+  if (moved == nullptr && lux::os::OnAllocationRefused(newSize)) moved = std::realloc(block, newSize);
   if (moved == nullptr) return nullptr;  // the system's memory: Lua raises "not enough memory" as well
   m.bytes = m.bytes - oldSize + newSize;
   return moved;
@@ -184,6 +204,7 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
 
 CScriptHost::CScriptHost() {
   mState = lua_newstate(&CScriptHost::Allocate, &mMemory);
+  mMemory.state = mState;
   if (mState != nullptr)
     lua_atpanic(mState, [](lua_State* L) -> int {
       // An error outside every protected call (none should happen): say what it was before the process ends.
@@ -193,6 +214,9 @@ CScriptHost::CScriptHost() {
       return 0;
     });
   luaL_openlibs(mState);
+  // Kept for good in the registry: raising it later makes no allocation.
+  lua_pushstring(mState, kStoppedForMemory);
+  luaL_ref(mState, LUA_REGISTRYINDEX);
   script::InstallProtectedCalls(mState);
   luabind::open(mState);
   // Before any class is bound: every script object's operators, safe on a
@@ -202,9 +226,11 @@ CScriptHost::CScriptHost() {
   // luabind::call_function and friends) are reported the same way.
   luabind::set_pcall_callback(&ScriptErrorHandler);
   lux::SetScriptLocationProvider(&CScriptHost::RunningScriptLocation);
+  lux::os::SetMemoryShortageListener(&CScriptHost::OnMemoryShortage);
 }
 
 CScriptHost::~CScriptHost() {
+  lux::os::SetMemoryShortageListener(nullptr);
   lux::SetScriptLocationProvider(nullptr);
   if (mState != nullptr) lua_close(mState);
   mState = nullptr;
@@ -225,6 +251,34 @@ std::string CScriptHost::RunningScriptLocation() {
     return std::string(file ? ar.source + 1 : ar.short_src) + ":" + std::to_string(ar.currentline);
   }
   return {};
+}
+
+void CScriptHost::StopHook(lua_State* L, lua_Debug*) {
+  if (!lux::os::MemoryRanOut()) {  // a test that let the memory run out has reset it
+    lua_sethook(L, nullptr, 0, 0);
+    return;
+  }
+  lua_pushstring(L, kStoppedForMemory);
+  lua_error(L);
+}
+
+void CScriptHost::StopScripts(lua_State* L) {
+  // Every instruction from now on raises: a pcall in a loop cannot hold it.
+  if (L != nullptr && lua_gethook(L) != &CScriptHost::StopHook)
+    lua_sethook(L, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+}
+
+void CScriptHost::OnMemoryShortage() {
+  // Any thread: only the one that runs the scripts may touch the state.
+  CScriptHost* host = gScriptHost;
+  if (host == nullptr || std::this_thread::get_id() != gScriptThread.load(std::memory_order_relaxed)) return;
+  try {
+    const std::string where = RunningScriptLocation();
+    std::snprintf(host->mStoppedAt, sizeof host->mStoppedAt, "%s", where.c_str());
+  } catch (...) {
+    // Where it was is left out of the row.
+  }
+  StopScripts(host->mState);
 }
 
 lua_State* CScriptHost::GetState() {
@@ -253,6 +307,7 @@ bool CScriptHost::RunLoaded(int loadStatus) {
 }
 
 bool CScriptHost::RunFile(const std::string& path) {
+  if (lux::os::MemoryRanOut()) return false;  // no script runs any more
   // A script file may build a whole screen or level: a loading screen drawn last
   // goes on the screen first.
   luxGfxPresentPendingFrame();
@@ -285,6 +340,7 @@ bool CScriptHost::RunFile(const std::string& path) {
 }
 
 bool CScriptHost::DoString(const std::string& chunk) {
+  if (lux::os::MemoryRanOut()) return false;
   lua_State* L = GetState();
   int top = lua_gettop(L);
   // Lua names a string chunk after its text.
@@ -313,6 +369,7 @@ bool CScriptHost::CheckFile(const std::string& path) {
 }
 
 int CScriptHost::BeginCall(const std::string& name, const std::string& context) {
+  if (lux::os::MemoryRanOut()) return 0;  // nothing is called any more
   lua_State* L = GetState();
   if (context.empty()) {
     lua_pushcfunction(L, &ScriptErrorHandler);
@@ -355,6 +412,7 @@ bool CScriptHost::PushGlobal(const std::string& name, int handler) {
 
 int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,
                                  const std::string& owner) {
+  if (lux::os::MemoryRanOut()) return 0;
   lua_State* L = GetState();
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
@@ -505,24 +563,33 @@ int ScriptErrorHandler(lua_State* L) {
   // A call whose arguments fit none of a binding's forms: said in the script's
   // terms, with the argument names, before it is reported or raised further.
   script::ArgumentErrorHandler(L);
-  if (gScriptHost != nullptr && gScriptHost->mState == L) {
-    gScriptHost->ReportValue(true);
-  } else {
-    // A state that is not the host's (none should exist): still report.
-    CGameLog::Instance().Error("Lua error: " + ErrorText(L, -1));
+  // No C++ exception may cross Lua's frames: a report that finds no memory is lost.
+  try {
+    if (gScriptHost != nullptr && gScriptHost->mState == L) {
+      gScriptHost->ReportValue(true);
+    } else {
+      // A state that is not the host's (none should exist): still report.
+      CGameLog::Instance().Error("Lua error: " + ErrorText(L, -1));
+    }
+  } catch (...) {
   }
+  lua_settop(L, 1);
   return 1;
 }
 
 int CScriptHost::ContextErrorHandler(lua_State* L) {
   size_t length = 0;
   const char* context = lua_tolstring(L, lua_upvalueindex(1), &length);
-  const std::string text = context ? std::string(context, length) : std::string();
-  if (gScriptHost != nullptr && gScriptHost->mState == L) {
-    gScriptHost->ReportValue(true, 1, text);
-  } else {
-    CGameLog::Instance().Error("Lua error: " + text + ErrorText(L, -1));
+  try {
+    const std::string text = context ? std::string(context, length) : std::string();
+    if (gScriptHost != nullptr && gScriptHost->mState == L) {
+      gScriptHost->ReportValue(true, 1, text);
+    } else {
+      CGameLog::Instance().Error("Lua error: " + text + ErrorText(L, -1));
+    }
+  } catch (...) {
   }
+  lua_settop(L, 1);
   return 1;
 }
 

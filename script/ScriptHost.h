@@ -212,6 +212,10 @@ class CScriptHost {
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
 
+  // Where the script was that ran when the process's memory ran out ("file:line"),
+  // empty when none ran on the host's thread (platform/os/OutOfMemory.h).
+  std::string StoppedScriptLocation() const { return mStoppedAt; }
+
   // The scripts' memory: what the Lua state holds, and its bound. An
   // allocation beyond the bound is refused, so the script that asked gets the
   // error "not enough memory" (its call fails and is reported; the engine goes
@@ -280,7 +284,17 @@ class CScriptHost {
     std::size_t bytes = 0;
     std::size_t limit = kDefaultMemoryLimitMB << 20;
     bool refused = false;  // an allocation was refused since the last report
+    lua_State* state = nullptr;
+    std::size_t grownSinceCheck = 0;  // growth since the last check of the process's memory left
   };
+  // Once the process's memory ran out (platform/os/OutOfMemory.h) no script
+  // runs: the one running is stopped at its next instruction by a hook, and
+  // the host starts no other.
+  static void StopScripts(lua_State* L);
+  static void StopHook(lua_State* L, lua_Debug* ar);
+  // Called where memory ran out first: on the script's thread it stops the
+  // running script and keeps where it was.
+  static void OnMemoryShortage();
   static void* Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize);
   // After a failed call: a memory error is reported (Lua calls no message
   // handler for it) and the garbage collected; false when it was no memory error.
@@ -288,6 +302,7 @@ class CScriptHost {
 
   SMemory mMemory;
   lua_State* mState = nullptr;
+  char mStoppedAt[256] = {};
   IScriptConsoleOutput* mConsole = nullptr;
   std::deque<std::string> mPendingLines;
   bool mPendingShow = false;

@@ -310,3 +310,11 @@ bool luxGfxIsTexture(HTEXTURE texture) {
   LUX_Impl* lux = LUX_Impl::Instance();
   return texture && lux && lux->_GfxHasDevice() && lux->mGfx->renderer->IsTexture(texture);
 }
+
+void luxGfxTextureTotals(std::size_t& count, std::size_t& bytes) {
+  count = bytes = 0;
+  LUX_Impl* lux = LUX_Impl::Instance();
+  if (!lux || !lux->_GfxHasDevice()) return;
+  count = lux->mGfx->renderer->TextureCount();
+  bytes = lux->mGfx->renderer->TextureBytes();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Graphics entry points for the platform's own code beyond the LUX interface.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/LUX.h"
@@ -41,3 +42,7 @@ void luxGfxPresentPendingFrame();
 // True when the texture is live (made by the platform and not freed yet). For
 // handles that come from outside, such as numbers a script gives. Main thread only.
 bool luxGfxIsTexture(HTEXTURE texture);
+
+// The live textures: how many, and the bytes their surfaces and CPU-side
+// copies hold (0 and 0 without a device). Main thread only.
+void luxGfxTextureTotals(std::size_t& count, std::size_t& bytes);

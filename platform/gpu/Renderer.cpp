@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/OutOfMemory.h"
+
 namespace lux::gpu {
 
 namespace {
@@ -486,6 +488,13 @@ void Renderer::SetStencilMode(int mode) {
 // ---------------------------------------------------------------------------
 // Textures
 
+size_t Renderer::TextureBytes() const {
+  size_t bytes = 0;
+  for (const luxTexture* t : mTextures)
+    bytes += static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4u + t->copy.size() * sizeof(uint32_t);
+  return bytes;
+}
+
 luxTexture* Renderer::CreateTexture(int w, int h) {
   if (w <= 0 || h <= 0 || w > mBackend.MaxTextureSize() || h > mBackend.MaxTextureSize()) {
     Report("Can't create texture");
@@ -507,6 +516,9 @@ luxTexture* Renderer::CreateTextureFromPixels(int w, int h, const uint32_t* argb
   const GpuTexture id = mBackend.CreateTexture(w, h, argb, mipmaps, false);
   if (!id) {
     Report("Can't create texture");
+    // The driver's storage is not watched: a texture refused for lack of
+    // memory ends the run in order (platform/os/OutOfMemory.h).
+    lux::os::CheckHeadroom();
     return nullptr;
   }
   auto* t = new luxTexture;

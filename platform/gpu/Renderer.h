@@ -221,6 +221,8 @@ class Renderer {
   uint32_t* LockTexture(luxTexture* tex, bool readOnly, int left, int top, int width, int height);
   void UnlockTexture(luxTexture* tex);
   size_t TextureCount() const { return mTextures.size(); }
+  // What the live textures hold: their surfaces on the device and their CPU-side copies, in bytes.
+  size_t TextureBytes() const;
 
   // --- render targets ---
   luxRenderTarget* CreateRenderTarget(int w, int h, bool depth);

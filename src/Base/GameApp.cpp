@@ -12,6 +12,7 @@
 #include "platform/files/TextConvert.h"
 #include "platform/os/GlDriverPreload.h"
 #include "platform/os/MemoryReuse.h"
+#include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
@@ -63,6 +64,9 @@ bool GameApp::ReadCollectorsEditionFlag() {
 GameApp::GameApp() {
   // Texture messages go to the game's HTML log from the first picture on.
   Orrery::InstallLogBridges();
+  // Before any thread starts: a failed allocation anywhere ends the run in order
+  // (platform/os/OutOfMemory.h, CEngine::EndForLackOfMemory).
+  lux::os::InstallMemoryReserve();
   // Before any thread starts (it changes the environment) and before the driver loads.
   lux::os::RequestThreadedGlDriver();
   lux::os::StartGlDriverPreload();

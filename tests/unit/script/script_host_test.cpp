@@ -14,6 +14,7 @@
 #include <luabind/object.hpp>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/os/OutOfMemory.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
 #include "script/ScriptIntegers.h"
@@ -398,4 +399,30 @@ TEST(ScriptHostMemory, AScriptThatAllocatesWithoutEndStopsAtTheBoundAndTheGameGo
   EXPECT_EQ(100000, host.CallFunction<int>("tonumber", "100000"));
   host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
   host.DoString("MemoryBomb, memoryOk = nil, nil");
+}
+
+// Once the process's memory ran out (here marked by the script itself, as a
+// worker's refused allocation marks it) the running script is stopped at its
+// next instruction, a pcall in a loop cannot hold it, and no script starts.
+TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheRunningScriptStopsAndNoneStarts) {
+  CScriptHost& host = CScriptHost::Instance();
+  RecordingConsole console;
+  host.SetConsoleOutput(&console);
+  lua_register(host.GetState(), "MarkMemoryRanOut", [](lua_State*) -> int {
+    lux::os::NoteMemoryRanOut("a test");
+    return 0;
+  });
+  EXPECT_FALSE(
+      host.DoString("local t = {}\n"
+                    "for i = 1, 1000000 do pcall(function() t[i] = {} end) if i == 10 then MarkMemoryRanOut() end end\n"
+                    "error('not stopped')"));
+  ASSERT_FALSE(console.lines.empty());
+  EXPECT_NE(std::string::npos, console.lines.back().find("the game ran out of memory: the script is stopped"))
+      << console.lines.back();
+  EXPECT_FALSE(host.DoString("ranAfter = true"));
+  EXPECT_EQ("", host.CallFunction<std::string>("tostring", 1));
+  lux::os::ResetMemoryShortageForTests();
+  EXPECT_TRUE(host.DoString("assert(ranAfter == nil, 'a chunk ran after the memory ran out') MarkMemoryRanOut = nil"));
+  EXPECT_EQ("1", host.CallFunction<std::string>("tostring", 1));
+  host.SetConsoleOutput(nullptr);
 }

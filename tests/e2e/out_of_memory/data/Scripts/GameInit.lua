@@ -1,0 +1,31 @@
+-- Scripts that make the engine hold more every frame, until the process's
+-- memory runs out (runs.sh starts the game under an address-space limit).
+function InitResources() end
+
+function StartApplication()
+  GM:AddPlayer("Ann")
+  GM:SetCurrPlayer("Ann")
+  GM:GetCurrPlayer().gameState:SetState("Progress", "saved at the start")
+  GM:SavePlayers()
+end
+
+kept = {}
+
+-- 64,000 sprite entities a frame, every one kept.
+function Entities()
+  for i = 1, 64000 do kept[#kept + 1] = CreateSpriteEntity() end
+  GTimerDoString("Entities()", 0)
+end
+
+-- 64 blank pictures of 2048 x 2048 a frame, every one kept.
+function Pictures()
+  for i = 1, 64 do kept[#kept + 1] = CreateEmptyAnimation(2048, 2048) end
+  GTimerDoString("Pictures()", 0)
+end
+
+-- Progress made after the last save, then the bomb on the global timer (it
+-- runs in each frame's update).
+function Start(bomb)
+  GM:GetCurrPlayer().gameState:SetState("Progress", "made before the memory ran out")
+  GTimerDoString(bomb .. "()", 0)
+end
