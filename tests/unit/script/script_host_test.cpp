@@ -408,6 +408,12 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheRunningScriptStopsAndNoneSta
   CScriptHost& host = CScriptHost::Instance();
   RecordingConsole console;
   host.SetConsoleOutput(&console);
+  struct SAfter {  // the next tests run with memory to spare, whatever this one found
+    ~SAfter() {
+      lux::os::ResetMemoryShortageForTests();
+      CScriptHost::Instance().SetConsoleOutput(nullptr);
+    }
+  } after;
   lua_register(host.GetState(), "MarkMemoryRanOut", [](lua_State*) -> int {
     lux::os::NoteMemoryRanOut("a test");
     return 0;
@@ -424,5 +430,4 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheRunningScriptStopsAndNoneSta
   lux::os::ResetMemoryShortageForTests();
   EXPECT_TRUE(host.DoString("assert(ranAfter == nil, 'a chunk ran after the memory ran out') MarkMemoryRanOut = nil"));
   EXPECT_EQ("1", host.CallFunction<std::string>("tostring", 1));
-  host.SetConsoleOutput(nullptr);
 }
