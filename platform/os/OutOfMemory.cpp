@@ -37,7 +37,7 @@ void GiveBack(std::atomic<void*>& part, std::size_t bytes) noexcept {
   if (void* p = part.exchange(nullptr)) munmap(p, bytes);
 }
 
-void Mark(const char* where, std::size_t bytes) noexcept {
+void MarkShortage(const char* where, std::size_t bytes) noexcept {
   bool expected = false;
   if (!gClaimed.compare_exchange_strong(expected, true)) return;
   gFirst.known = true;
@@ -59,7 +59,7 @@ bool LessLeftThan(std::size_t bytes) noexcept {
 // The run is marked; the reserve's first part goes back to the system and the
 // listener is told, once. True when the part was given back just now.
 bool Shortage(const char* where, std::size_t bytes) noexcept {
-  Mark(where, bytes);
+  MarkShortage(where, bytes);
   void* part = gFrameReserve.exchange(nullptr);
   if (part == nullptr) return false;
   munmap(part, kFrameReserveBytes);
@@ -96,7 +96,7 @@ bool CheckHeadroom() noexcept {
 }
 
 void NoteMemoryRanOut(const char* where) noexcept {
-  Mark(where, 0);
+  MarkShortage(where, 0);
   GiveBack(gFrameReserve, kFrameReserveBytes);
 }
 
