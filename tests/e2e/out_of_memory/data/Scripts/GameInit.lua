@@ -11,6 +11,14 @@ end
 
 kept = {}
 
+-- The process's address space now, in kB, for runs.sh to set its limit above it.
+function WriteAddressSpace(path)
+  local status = io.open("/proc/self/status"):read("*a")
+  local file = io.open(path, "w")
+  file:write(status:match("VmSize:%s*(%d+)"))
+  file:close()
+end
+
 -- 64,000 sprite entities a frame, every one kept.
 function Entities()
   for i = 1, 64000 do kept[#kept + 1] = CreateSpriteEntity() end
