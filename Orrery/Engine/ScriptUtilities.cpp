@@ -94,6 +94,25 @@ bool SampleTextureAlpha(const luxSprite& sprite, const luxVector& texel) {
   return OpaqueAt(sprite.GetTexture(), x, y);
 }
 
+bool TestSpritePointAtSource(const SOLVFramework::CEntity& entity, const luxSprite& sprite, const luxVector& point) {
+  if (entity.GetScrScaleX() == 0.0f || entity.GetScrScaleY() == 0.0f) return false;
+  const luxVector local = ScreenToSpriteLocal(entity, sprite, point);
+  if (!(local.x >= 0.0f && local.y >= 0.0f && local.x < sprite.GetWidth() && local.y < sprite.GetHeight()))
+    return false;  // NaN is outside too
+  float sx = 0, sy = 0;
+  sprite.GetSourceRect(&sx, &sy, nullptr, nullptr);
+  return SampleTextureAlpha(sprite, luxVector(sx + local.x, sy + local.y));
+}
+
+void GetSpriteTexelRect(const luxSprite& sprite, float& x, float& y, float& width, float& height) {
+  float surfaceW = 1, surfaceH = 1;
+  sprite.GetTextureSurfaceSize(&surfaceW, &surfaceH);
+  x = surfaceW * sprite.Quad().v[0].tx;
+  y = surfaceH * sprite.Quad().v[0].ty;
+  width = sprite.GetWidth();
+  height = sprite.GetHeight();
+}
+
 namespace {
 
 // Whether the name ends with the key, ignoring ASCII case ("HammerInvIcon" and

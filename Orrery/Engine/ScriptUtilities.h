@@ -52,6 +52,17 @@ bool TestSpritePointImpl(const SOLVFramework::CEntity& entity, const luxSprite& 
 // The alpha test of one texel of the sprite's texture (picture coordinates,
 // wrapped into the picture's size).
 bool SampleTextureAlpha(const luxSprite& sprite, const luxVector& texel);
+// The same screen-point test measured from the sprite's source position (the
+// top-left corner of its source rectangle) as the picture holds it, flips
+// ignored: only the point is checked against the sprite's size, and the texel
+// is wrapped into the picture (a source rectangle beyond the picture samples
+// it again from its start). False at a scale of 0.
+bool TestSpritePointAtSource(const SOLVFramework::CEntity& entity, const luxSprite& sprite, const luxVector& point);
+// The texel under the sprite's first (top-left) corner as drawn, from its
+// texture coordinates: the source rectangle's top-left corner, or its right
+// (bottom) edge when the sprite is flipped in x (y); then the sprite's width
+// and height.
+void GetSpriteTexelRect(const luxSprite& sprite, float& x, float& y, float& width, float& height);
 
 // The tools in the subfolders of `folder`: each subfolder holding an inventory
 // and a window icon gives one record. A file is an icon of a kind when its name

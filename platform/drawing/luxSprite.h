@@ -79,6 +79,12 @@ class luxSprite : public Orrery::CLiveObject {
   }
   int GetBlendMode() const { return mQuad.blend; }
   HTEXTURE GetTexture() const { return mQuad.tex; }
+  // The texture's surface size as the sprite measured it when the texture was
+  // given (1 x 1 without one): texture coordinates times it are texels.
+  void GetTextureSurfaceSize(float* width, float* height) const {
+    if (width) *width = mTexWidth;
+    if (height) *height = mTexHeight;
+  }
   float GetWidth() const { return mWidth; }
   float GetHeight() const { return mHeight; }
   // Index -1 sets all four corners, 0..3 one corner; any other index does nothing.

@@ -172,6 +172,61 @@ TEST_F(SpritePoint, ScreenPointsThroughScaledRotatedAndFlippedEntities) {
   ForgetTextureAlpha(tex);
 }
 
+TEST_F(SpritePoint, AtSourceIgnoresFlipsAndWrapsASourceBeyondThePicture) {
+  // Texel (2,0) of the 4 x 3 picture is opaque; the sprite is 2 x 2, hot spot
+  // at its top-left corner, drawn at (100, 50).
+  HTEXTURE tex = PictureWithOpaque(0x7004, {{2, 0}});
+  auto* e = new CEntity();
+  list.AddEntity(e);
+  e->SetXY(100, 50);
+  struct {
+    float srcX;
+    bool flipX;
+    float x;
+    bool atSource, asDrawn;
+  } cases[] = {
+      {1, false, 101.5f, true, true},    // local x 1.5: texel (2,0) both ways
+      {1, false, 100.5f, false, false},  // texel (1,0)
+      {1, true, 101.5f, true, false},    // flipped: drawn shows texel (1,0) there, the source still (2,0)
+      {1, true, 100.5f, false, true},    // and the other way round
+      {1, false, 99.5f, false, false},   // left of the sprite
+      {1, false, 102.5f, false, false},  // right of the sprite
+      {5, false, 101.5f, true, false},   // source x 5 lies beyond the picture: texel 6 wraps to 2
+  };
+  for (const auto& c : cases) {
+    luxSprite sprite(tex, c.srcX, 0, 2, 2);
+    sprite.SetFlip(c.flipX, false);
+    const luxVector point(c.x, 50.5f);
+    EXPECT_EQ(c.atSource, Orrery::TestSpritePointAtSource(*e, sprite, point))
+        << "source x " << c.srcX << " flip " << c.flipX << " at " << c.x;
+    EXPECT_EQ(c.asDrawn, Orrery::TestSpritePointImpl(*e, sprite, point))
+        << "source x " << c.srcX << " flip " << c.flipX << " at " << c.x;
+  }
+  luxSprite sprite(tex, 1, 0, 2, 2);
+  e->SetScaleY(0.0f);
+  EXPECT_FALSE(Orrery::TestSpritePointAtSource(*e, sprite, luxVector(101.5f, 50.0f)));
+  ForgetTextureAlpha(tex);
+}
+
+TEST(SpriteTexelRect, FirstCornerFollowsTheFlips) {
+  // A texture without a measured surface counts 1 x 1: texture coordinates
+  // are texels.
+  luxSprite sprite(reinterpret_cast<HTEXTURE>(0x7005), 1, 0, 2, 3);
+  struct {
+    bool flipX, flipY;
+    float x, y;
+  } cases[] = {{false, false, 1, 0}, {true, false, 3, 0}, {false, true, 1, 3}, {true, true, 3, 3}};
+  for (const auto& c : cases) {
+    sprite.SetFlip(c.flipX, c.flipY);
+    float x = -1, y = -1, w = -1, h = -1;
+    Orrery::GetSpriteTexelRect(sprite, x, y, w, h);
+    EXPECT_EQ(c.x, x) << "flip " << c.flipX << c.flipY;
+    EXPECT_EQ(c.y, y) << "flip " << c.flipX << c.flipY;
+    EXPECT_EQ(2.0f, w);
+    EXPECT_EQ(3.0f, h);
+  }
+}
+
 TEST(ToolList, RecordsFallbacksAndCache) {
   testsupport::TempDir dir;
   namespace fs = std::filesystem;
