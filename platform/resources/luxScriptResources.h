@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/LUX.h"
 #include "platform/gpu/GfxTypes.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/luxScriptTokenizer.h"
@@ -116,7 +117,7 @@ class RTexture : public ResDesc {
 
 // "Sound", "Music", "Stream": entries of the platform's own sound part, which
 // this engine keeps switched off (sound goes through the audio manager). They
-// are declared and looked up but never yield a handle.
+// are declared and looked up but never yield a handle: their load gives 0.
 class RSoundEntry : public ResDesc {
  public:
   explicit RSoundEntry(luxResourceKind kind) : ResDesc(kind) {}
@@ -126,7 +127,8 @@ class RSoundEntry : public ResDesc {
   std::unique_ptr<ResDesc> CloneParameters() const override;
 
   std::string filename;
-  int amplify = 50;  // music only
+  int amplify = 50;     // music only
+  uint32_t handle = 0;  // the sound part's effect, music or stream: never loaded here
 };
 
 // "Target": a render target of the declared size.
@@ -285,6 +287,13 @@ class luxScriptResources {
 
   luxTexture* FindOrLoadTexture(const std::string& name, int group = 0);
   const std::string* FindOrLoadFile(const std::string& name, int group = 0);
+  // The sound part's handles of a Sound, Music or Stream entry, the name loaded
+  // as a file when none is declared (an entry of that name is made when the
+  // load succeeds). The sound part is switched off in this engine: they give 0
+  // and make no entry.
+  HEFFECT FindOrLoadEffect(const std::string& name, int group = 0);
+  HMUSIC FindOrLoadMusic(const std::string& name, int group = 0);
+  HSTREAM FindOrLoadStream(const std::string& name, int group = 0);
   luxStringTable* FindOrLoadStringTable(const std::string& name, int group = 0);
   luxRenderTarget* FindTarget(const std::string& name);
   luxSprite* FindSprite(const std::string& name);
@@ -303,6 +312,7 @@ class luxScriptResources {
   friend class luxResourceParser;
   friend class RTexture;
   void ParseScript(luxScriptTokenizer* includer, const std::string& scriptName, const std::string* text);
+  uint32_t FindOrLoadSound(luxResourceKind kind, const std::string& name, int group);
   void DropScriptEntries();
   // The chain of scripts being parsed, outermost first: an include is refused
   // (with a log row naming the chain) when it would nest deeper than this.

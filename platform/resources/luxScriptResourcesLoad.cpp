@@ -59,6 +59,7 @@ bool RResource::LoadOnDemand(luxScriptResources&) {
 void RResource::Unload() { data.reset(); }
 
 // ---- Sound entries ----
+// The platform's sound part has no sound library in this engine: nothing loads.
 bool RSoundEntry::LoadOnDemand(luxScriptResources&) { return false; }
 
 // ---- Texture ----
@@ -254,6 +255,28 @@ const std::string* luxScriptResources::FindOrLoadFile(const std::string& name, i
   const std::string* data = e->data.get();
   AddEntry(std::move(e));
   return data;
+}
+
+uint32_t luxScriptResources::FindOrLoadSound(luxResourceKind kind, const std::string& name, int group) {
+  if (auto* e = static_cast<RSoundEntry*>(FindResource(kind, name))) return e->LoadOnDemand(*this) ? e->handle : 0;
+  auto e = std::make_unique<RSoundEntry>(kind);
+  e->name = name;
+  e->filename = name;
+  e->group = group;
+  if (!e->LoadOnDemand(*this)) return 0;  // no entry for a name that loads nothing
+  const uint32_t handle = e->handle;
+  AddEntry(std::move(e));
+  return handle;
+}
+
+HEFFECT luxScriptResources::FindOrLoadEffect(const std::string& name, int group) {
+  return FindOrLoadSound(RES_EFFECT, name, group);
+}
+HMUSIC luxScriptResources::FindOrLoadMusic(const std::string& name, int group) {
+  return FindOrLoadSound(RES_MUSIC, name, group);
+}
+HSTREAM luxScriptResources::FindOrLoadStream(const std::string& name, int group) {
+  return FindOrLoadSound(RES_STREAM, name, group);
 }
 
 luxStringTable* luxScriptResources::FindOrLoadStringTable(const std::string& name, int group) {

@@ -215,6 +215,31 @@ TEST(ResourceManager, ParticleStringTableAndRawFileKinds) {
   EXPECT_EQ(nullptr, m.FindTarget("nosuch"));
 }
 
+TEST(ResourceManager, SoundEntriesGiveNoHandleAndUndeclaredSoundFilesMakeNoEntry) {
+  // The platform's sound part is off: a declared Sound, Music or Stream gives
+  // 0, and an existing file of that name is not taken as one.
+  TempDir dir;
+  const std::string wav = dir.Write("bell.wav", "RIFF....WAVE");
+  luxScriptResources m;
+  m.ParseText("m.res", "Sound fx { filename = \"" + wav + "\" }\nMusic tune { filename = \"" + wav +
+                           "\" }\nStream sea { filename = \"" + wav + "\" }\n");
+  struct {
+    luxResourceKind kind;
+    std::function<uint32_t(const std::string&)> get;
+    const char* declared;
+  } cases[] = {
+      {RES_EFFECT, [&](const std::string& n) { return m.FindOrLoadEffect(n, 2); }, "fx"},
+      {RES_MUSIC, [&](const std::string& n) { return m.FindOrLoadMusic(n, 2); }, "tune"},
+      {RES_STREAM, [&](const std::string& n) { return m.FindOrLoadStream(n, 2); }, "sea"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(0u, c.get(c.declared)) << c.declared;
+    EXPECT_EQ(0u, c.get(wav)) << c.declared;
+    EXPECT_EQ(1u, m.Entries(c.kind).size()) << c.declared;
+    EXPECT_FALSE(m.FindResource(c.kind, wav)) << c.declared;
+  }
+}
+
 TEST(ResourceManager, SpritesAndAnimationsFromDeclarations) {
   FakeGraphics gfx;
   gfx.files = {"sheet.png"};

@@ -181,6 +181,23 @@ TEST(ScriptParser, UnsupportedParameterIsReportedOnceAndParsingGoesOn) {
   EXPECT_TRUE(m.FindResource(RES_TEXTURE, "t"));
 }
 
+TEST(ScriptParser, ColoursAreReadWholeWhereverTheirLettersStand) {
+  struct {
+    const char* color;
+    uint32_t value;
+  } cases[] = {
+      {"80FFFFFF", 0x80FFFFFFu}, {"FF0A0000", 0xFF0A0000u}, {"8F0A0000", 0x8F0A0000u}, {"ff00a0b1", 0xFF00A0B1u}};
+  for (const auto& c : cases) {
+    LogCapture log;
+    luxScriptResources m;
+    m.ParseText("c.res", std::string("Sprite s { color = ") + c.color + " zorder = 0.75 }");
+    EXPECT_EQ("", log.All()) << c.color;
+    ASSERT_TRUE(Sprite(m, "s")) << c.color;
+    EXPECT_EQ(c.value, Sprite(m, "s")->color) << c.color;
+    EXPECT_FLOAT_EQ(0.75f, Sprite(m, "s")->z) << c.color;
+  }
+}
+
 TEST(ScriptParser, InheritsFromABaseOfTheSameKind) {
   LogCapture log;
   luxScriptResources m;
