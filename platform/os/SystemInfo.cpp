@@ -27,10 +27,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string ReadSmallFile(const std::string& path) {
+// The file's bytes, at most `limit` of them.
+std::string ReadSmallFile(const std::string& path, std::size_t limit = std::string::npos) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::string();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (limit == std::string::npos)
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text(limit, '\0');
+  in.read(&text[0], static_cast<std::streamsize>(limit));
+  text.resize(static_cast<std::size_t>(in.gcount()));
   return text;
 }
 
@@ -152,7 +157,7 @@ std::string GetMemoryDescription() {
 
 bool ParseEdid(const std::vector<std::uint8_t>& e, SDisplayInfo& out) {
   static const std::uint8_t kHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-  if (e.size() < 128) return false;
+  if (e.size() < 128 || e.size() > kMaxEdidBytes) return false;
   for (int i = 0; i < 8; ++i)
     if (e[i] != kHeader[i]) return false;
   std::uint8_t sum = 0;
@@ -201,7 +206,8 @@ std::vector<SDisplayInfo> GetDisplays(const std::string& drmFolder) {
   std::sort(connectors.begin(), connectors.end());
   for (const fs::path& path : connectors) {
     if (Trim(ReadSmallFile(path.string() + "/status")) != "connected") continue;
-    std::string raw = ReadSmallFile(path.string() + "/edid");
+    // One byte more than a block may have, so that a larger one is seen and refused.
+    std::string raw = ReadSmallFile(path.string() + "/edid", kMaxEdidBytes + 1);
     std::vector<std::uint8_t> edid(raw.begin(), raw.end());
     SDisplayInfo info;
     info.connector = path.filename().string();

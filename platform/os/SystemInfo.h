@@ -3,6 +3,7 @@
 // read from the system (/proc, uname, /sys, /etc/os-release); a value that cannot
 // be read is empty (or 0), never made up.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +62,11 @@ bool ReadMonitorPhysicalSize(int& width, int& height, const std::string& drmFold
 // while running on battery; -2 when it cannot be read or there is no battery.
 // Tests pass a folder laid out like /sys/class/power_supply.
 int ReadPowerStatus(const std::string& powerFolder = "/sys/class/power_supply");
-// Parses an EDID block (at least 128 bytes, checked header and checksum);
-// false when it is not one.
+// The largest identification block a monitor is read from: the base block and
+// up to seven extension blocks. A larger one is refused.
+constexpr std::size_t kMaxEdidBytes = 1024;
+// Parses an EDID block (128 to kMaxEdidBytes bytes, checked header and
+// checksum of the base block); false when it is not one.
 bool ParseEdid(const std::vector<std::uint8_t>& edid, SDisplayInfo& out);
 // The graphics cards of /sys/class/drm with their driver and PCI id, and the
 // connected monitors; empty when none is visible.

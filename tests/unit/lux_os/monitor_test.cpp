@@ -70,7 +70,10 @@ TEST(Monitor, BrokenEdidBlocksAreRefused) {
   badHeader[1] = 0x00;
   std::vector<std::uint8_t> badSum = Edid(1920, 1080, 53, 30);
   badSum[127] ^= 1;
-  const std::vector<std::uint8_t> cases[] = {shortBlock, badHeader, badSum, {}};
+  // More than a base block and seven extensions.
+  std::vector<std::uint8_t> tooLong = Edid(1920, 1080, 53, 30);
+  tooLong.resize(1025);
+  const std::vector<std::uint8_t> cases[] = {shortBlock, badHeader, badSum, tooLong, {}};
   for (const auto& edid : cases) {
     testsupport::TempDir drm("drm");
     Connector(drm.path(), "card0-HDMI-A-1", "connected", edid);
@@ -82,6 +85,13 @@ TEST(Monitor, BrokenEdidBlocksAreRefused) {
   }
   int w = 0, h = 0;
   EXPECT_FALSE(lux::os::ReadMonitorNativeResolution(w, h, "/no/such/folder"));
+  // A base block with seven extension blocks is read.
+  std::vector<std::uint8_t> withExtensions = Edid(1920, 1080, 53, 30);
+  withExtensions.resize(1024);
+  testsupport::TempDir drm("drm");
+  Connector(drm.path(), "card0-HDMI-A-1", "connected", withExtensions);
+  EXPECT_TRUE(lux::os::ReadMonitorNativeResolution(w, h, drm.path().string()));
+  EXPECT_EQ(1920, w);
 }
 
 TEST(Power, MainsBatteryOrUnknown) {
