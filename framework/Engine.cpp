@@ -260,9 +260,6 @@ bool CEngine::Initialize() {
   }
   mLuxInitiated = true;
   LogHint("----HINT: LUX is created.", "LUX is created.");
-  // A window icon that could not be set is in app.log already; the game log says it too.
-  if (LUX_Impl* impl = LUX_Impl::Instance(); impl && impl == mLux && !impl->WindowIconProblem().empty())
-    CGameLog::Instance().Warning(impl->WindowIconProblem());
 
   // 6. Audio manager and volumes.
   if (mAudioManager) {

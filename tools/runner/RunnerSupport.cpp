@@ -146,8 +146,10 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
                        if (e.kind == "pixel") {
                          fixed = w.size() - 1;
                          needsText = false;
-                       } else if (e.kind == "log-row" || e.kind == "no-log-row")
+                       } else if (e.kind == "log-row" || e.kind == "no-log-row" || e.kind == "applog-count")
                          fixed = 1;
+                       else if (e.kind == "log-row-count")
+                         fixed = 2;
                        else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp" ||
                                 e.kind == "log-size-below" || e.kind == "applog-size-below") {
                          fixed = 1;
@@ -262,6 +264,20 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
       } else if (log.find(row) != std::string::npos) {
         failures.push_back(where + "unexpected row: " + e.args[0] + " " + e.rest);
       }
+    } else if (e.kind == "log-row-count" || e.kind == "applog-count") {
+      const bool html = e.kind == "log-row-count";
+      ELogLevel level = ELogLevel::Info;
+      if (html && !ParseLevel(e.args[1], level)) {
+        failures.push_back(where + "unknown level " + e.args[1]);
+        continue;
+      }
+      const std::string text = html ? RowText(level, e.rest) : e.rest;
+      const std::string& in = html ? log : appLog;
+      long n = 0;
+      for (std::size_t p = in.find(text); p != std::string::npos; p = in.find(text, p + text.size())) ++n;
+      if (n != std::atol(e.args[0].c_str()))
+        failures.push_back(where + (html ? "Log.html has " : "app.log has ") + std::to_string(n) + " times, expected " +
+                           e.args[0] + ": " + e.rest);
     } else if (e.kind == "error-rows") {
       const std::string label = CGameLog::LevelLabel(ELogLevel::Error);
       long n = 0;

@@ -19,7 +19,7 @@ struct SInputEvent {
 };
 
 struct SExpectation {
-  std::string kind;  // pixel, log-row, no-log-row, error-rows, log-contains, applog, file, frames
+  std::string kind;  // pixel, log-row, no-log-row, error-rows, log-contains, applog, file, frames, ...
   std::vector<std::string> args;
   std::string rest;  // the text after the fixed arguments
   int line = 0;

@@ -42,11 +42,13 @@
 //                           log-row lines must appear in this order
 //   no-log-row LEVEL TEXT   Log.html has no such row
 //   error-rows N            Log.html has exactly N Error rows
+//   log-row-count N LEVEL TEXT  Log.html has exactly N such rows
 //   log-contains TEXT       Log.html contains the text (raw HTML)
 //   no-log-contains TEXT    Log.html does not contain the text (raw HTML)
 //   applog TEXT             app.log has this line; applog lines in this order
 //   no-applog TEXT          app.log has no such line
 //   applog-contains TEXT    app.log contains the text
+//   applog-count N TEXT     app.log contains the text exactly N times
 //   log-size-below N        Log.html has fewer than N bytes
 //   applog-size-below N     app.log has fewer than N bytes
 //   file NAME               the save folder holds the file
