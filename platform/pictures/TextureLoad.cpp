@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 
 namespace {
@@ -80,7 +81,10 @@ void Diagnose(const std::string& name, const std::string& ext, const std::string
   std::string dirPath = folder.empty() ? std::string("/") : lux::os::ResolvePath(folder);
   DIR* dir = opendir(dirPath.c_str());
   if (!dir) {
-    Log(TextureLogLevel::Error, "FindFirstFile failed. ErrorCode : " + std::to_string(errno) + "\n");
+    const int error = errno;
+    Log(TextureLogLevel::Error, "The folder \"" + LogSafeText(folder.empty() ? dirPath : folder) +
+                                    "\" cannot be listed: " + std::generic_category().message(error) + " (error " +
+                                    std::to_string(error) + ").\n");
     return;
   }
   Log(TextureLogLevel::Info, "Folder contents :\n");

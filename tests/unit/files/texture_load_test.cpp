@@ -142,11 +142,20 @@ TEST_F(TextureLoadTest, DiagnosisOfAnUnresolvedName) {
                 "The folder's contents are listed at its first missing picture.\n",
             gLines[0].text);
 
-  // A folder that cannot be listed.
-  gLines.clear();
-  EXPECT_FALSE(PrepareTexturePicture(base + "/nowhere/missing.png", "", t));
-  ASSERT_EQ(2u, gLines.size());
-  EXPECT_EQ("FindFirstFile failed. ErrorCode : 2\n", gLines[1].text);
+  // A folder that cannot be listed: which one, and why.
+  struct {
+    const char* name;
+    const char* row;
+  } unlisted[] = {
+      {"/nowhere/missing.png", "/nowhere\" cannot be listed: No such file or directory (error 2).\n"},
+      {"/other.png/missing.png", "/other.png\" cannot be listed: Not a directory (error 20).\n"},
+  };
+  for (const auto& c : unlisted) {
+    gLines.clear();
+    EXPECT_FALSE(PrepareTexturePicture(base + c.name, "", t));
+    ASSERT_EQ(2u, gLines.size()) << c.name;
+    EXPECT_EQ("The folder \"" + base + c.row, gLines[1].text);
+  }
 }
 
 TEST_F(TextureLoadTest, BadPictureDataGivesTheDeviceMessage) {
