@@ -1,7 +1,7 @@
 // Writes small Ogg Theora files for the sample game and the tests, from
 // patterns drawn straight into Y'CbCr planes, so that nothing is downloaded.
 //
-//   lumaris-make-movie OUT.ogv [options]
+//   lumaris-make-movie OUT.ogv [options]     (--help: the usage)
 //     --size WxH        picture size (default 64x48)
 //     --frames N        number of frames (default 10)
 //     --fps N           frames per second (default 25)
@@ -24,10 +24,13 @@
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,40 +210,91 @@ void EncodeFrame(TheoraOut& t, int n, int frames, std::FILE* f) {
     while (ogg_stream_flush(&t.os, &page)) WritePage(f, page);
 }
 
+const char kUsage[] =
+    "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
+    "       [--pattern frames|green|alpha|intro|detail|testcard|orb] [--serial S] [--second S] [--vorbis S]\n"
+    "       lumaris-make-movie --help\n"
+    "Writes a small Ogg Theora movie of a drawn pattern (default 64x48, 10 frames at 25 fps, 420,\n"
+    "pattern frames, serial 1000); --second adds a green Theora stream, --vorbis a silent Vorbis one.\n";
+
+// A whole decimal number, or false.
+bool ReadInt(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < -2147483647L || v > 2147483647L) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Reads the command line into `o`; on a mistake, false with the reason in `error`.
+bool ParseArguments(int argc, char** argv, Options& o, std::string& error) {
+  static const char* const kPatterns[] = {"frames", "green", "alpha", "intro", "detail", "testcard", "orb"};
+  auto fail = [&error](const std::string& why) {
+    error = why;
+    return false;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string k = argv[i];
+    if (k.empty() || k[0] != '-') {
+      if (!o.out.empty()) return fail("one movie at a time: " + o.out + " and " + k);
+      o.out = k;
+      continue;
+    }
+    static const char* const kOptions[] = {"--size",    "--frames", "--fps",    "--format",
+                                           "--pattern", "--serial", "--second", "--vorbis"};
+    if (std::find(std::begin(kOptions), std::end(kOptions), k) == std::end(kOptions))
+      return fail("unknown option " + k);
+    if (i + 1 >= argc) return fail(k + " needs a value");
+    const std::string v = argv[++i];
+    bool ok = false;
+    if (k == "--size") {
+      char rest = 0;
+      ok = std::sscanf(v.c_str(), "%dx%d%c", &o.width, &o.height, &rest) == 2 && o.width > 0 && o.height > 0;
+    } else if (k == "--frames") {
+      ok = ReadInt(v, o.frames) && o.frames > 0;
+    } else if (k == "--fps") {
+      ok = ReadInt(v, o.fps) && o.fps > 0;
+    } else if (k == "--format") {
+      ok = v == "420" || v == "422" || v == "444";
+      o.format = v == "444" ? TH_PF_444 : v == "422" ? TH_PF_422 : TH_PF_420;
+    } else if (k == "--pattern") {
+      ok = std::find(std::begin(kPatterns), std::end(kPatterns), v) != std::end(kPatterns);
+      o.pattern = v;
+    } else if (k == "--serial") {
+      ok = ReadInt(v, o.serial);
+    } else if (k == "--second") {
+      ok = ReadInt(v, o.second) && o.second >= 0;
+    } else if (k == "--vorbis") {
+      ok = ReadInt(v, o.vorbis) && o.vorbis >= 0;
+    }
+    if (!ok) return fail("bad value for " + k + ": " + v);
+  }
+  if (o.out.empty()) return fail("no movie file named");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   Options o;
-  if (argc < 2) {
-    std::fprintf(
-        stderr,
-        "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
-        "       [--pattern frames|green|alpha|intro|detail|testcard|orb] [--serial S] [--second S] [--vorbis S]\n");
+  std::string error;
+  if (!ParseArguments(argc, argv, o, error)) {
+    std::fprintf(stderr, "lumaris-make-movie: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
-  o.out = argv[1];
-  for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string k = argv[i], v = argv[i + 1];
-    if (k == "--size")
-      std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height);
-    else if (k == "--frames")
-      o.frames = std::atoi(v.c_str());
-    else if (k == "--fps")
-      o.fps = std::atoi(v.c_str());
-    else if (k == "--format")
-      o.format = v == "444" ? TH_PF_444 : v == "422" ? TH_PF_422 : TH_PF_420;
-    else if (k == "--pattern")
-      o.pattern = v;
-    else if (k == "--serial")
-      o.serial = std::atoi(v.c_str());
-    else if (k == "--second")
-      o.second = std::atoi(v.c_str());
-    else if (k == "--vorbis")
-      o.vorbis = std::atoi(v.c_str());
-  }
-  if (o.width <= 0 || o.height <= 0 || o.frames <= 0 || o.fps <= 0) return 2;
   std::FILE* f = std::fopen(o.out.c_str(), "wb");
-  if (!f) return 1;
+  if (!f) {
+    std::fprintf(stderr, "lumaris-make-movie: cannot write %s: %s\n", o.out.c_str(), std::strerror(errno));
+    return 1;
+  }
 
   std::vector<std::unique_ptr<TheoraOut>> streams;
   streams.push_back(std::make_unique<TheoraOut>());
