@@ -135,6 +135,9 @@ class CApplication : public SOLVFramework::CEngine {
   void UpdateCursor(float dt);
   void DrawCursor();
   void RefreshCursor();
+  // Mode 1's system cursor: hidden for the current cursor's picture, the arrow
+  // when that cursor has no picture.
+  void ShowCustomModeCursor();
   // Movies and music are paused on focus loss and resumed on focus gain (the
   // current music here; movies by the movie entities).
   virtual void PauseMedia();

@@ -181,7 +181,7 @@ void CApplication::SetCursorMode(int mode) {
         mLux->System_SetFlag(HideCursor, true);
         mLux->Input_SetCursorHandle(nullptr);
         break;
-      case CURSOR_CUSTOM: mLux->System_SetFlag(HideCursor, true); break;
+      case CURSOR_CUSTOM: ShowCustomModeCursor(); break;
       case CURSOR_SYSTEM:
         mLux->System_SetFlag(HideCursor, false);
         mLux->Input_SetCursorHandle(mCursor && mCursor->GetSystemCursor() ? mCursor->GetSystemCursor() : Arrow());
@@ -203,8 +203,18 @@ void CApplication::SetCursor(const std::shared_ptr<CCursor>& cursor) {
   if (mLux) {
     const bool own = mCursor && mCursor->GetSystemCursor() && mCursorMode == CURSOR_SYSTEM;
     mLux->Input_SetCursorHandle(own ? mCursor->GetSystemCursor() : Arrow());
+    if (mCursorMode == CURSOR_CUSTOM) ShowCustomModeCursor();
   }
   RefreshCursor();
+}
+
+void CApplication::ShowCustomModeCursor() {
+  // The game draws the cursor's picture instead of the system cursor. A cursor
+  // without a picture (no animation of its name in the resource script) would
+  // leave the player nothing to point with: the system arrow stays.
+  const bool noPicture = mCursor && !mCursor->GetAnimation();
+  mLux->System_SetFlag(HideCursor, !noPicture);
+  if (noPicture) mLux->Input_SetCursorHandle(Arrow());
 }
 
 void CApplication::SetCustomCursor(const std::string& name) {

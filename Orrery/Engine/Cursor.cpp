@@ -44,7 +44,8 @@ void CCursor::Make(const std::string& name) {
   if (mAnimation) {
     mAnimation->Play();
   } else {
-    CGameLog::Instance().Warning("Cursor " + name + " has no animation: no cursor picture is drawn.");
+    CGameLog::Instance().Warning("Cursor " + name +
+                                 " has no animation: no cursor picture is drawn (the system arrow shows instead).");
   }
   mSystemCursor = lux::os::GetSystemCursor(SystemCursorFor(name));
   if (name == "CursorDefault") mPictureBesideArrow = false;

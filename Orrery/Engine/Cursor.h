@@ -24,7 +24,8 @@ class CCursor {
 
   // Sets the name and takes the resource script's animation of that name
   // (started), and the system cursor that goes with the name. A name with no
-  // animation has no picture (a Warning row says so).
+  // animation has no picture (a Warning row says so): in mode 1 the system
+  // arrow then stays shown.
   void Make(const std::string& name);
 
   const std::string& GetName() const { return mName; }

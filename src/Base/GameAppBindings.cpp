@@ -102,7 +102,7 @@ const script::SDoc kAppDocs[] = {
     {"GameApp", "The application (the global `APP`): cursors, time, exit, the window."},
     {"GameApp:SetCustomCursor(name)",
      "Shows the cursor Animation of that name from the resource script (a Warning "
-     "row when it is not declared)."},
+     "row when it is not declared; in mode 1 the system arrow then shows instead)."},
     {"GameApp:SetCustomCursor(name, delay)",
      "Switches to that cursor once `delay` seconds have passed (a later call "
      "replaces it)."},

@@ -10,7 +10,9 @@
 #include "Orrery/Engine/Cursor.h"
 #include "Orrery/Engine/DisplayChecks.h"
 #include "platform/core/LUX.h"
+#include "platform/resources/luxScriptResources.h"
 #include "platform/text/TextTable.h"
+#include "support/GameLogCapture.h"
 
 using Orrery::SDisplayDescription;
 
@@ -52,6 +54,11 @@ class TestApp : public Orrery::CApplication {
   void ReadDesktop() { ReadDesktopClientSize(); }
   void Track(float dt) { UpdateCursor(dt); }
   LUX* Lux() { return mLux; }
+  // A resource script holding the given declarations (the cursors' pictures).
+  void Declare(const std::string& declarations) {
+    mResources = std::make_unique<luxScriptResources>();
+    mResources->ParseText("cursors.res", declarations);
+  }
 };
 
 std::string Message(const char* titleKey, const char* textKey) {
@@ -292,4 +299,31 @@ TEST(Cursors, TrackingOffKeepsTheModeWhenTheMouseIsOutside) {
   EXPECT_TRUE(app.Lux()->System_GetFlag(HideCursor));  // mode 1: the game draws its own
   app.Track(0.1f);
   EXPECT_EQ(1, app.GetCursorMode());
+}
+
+TEST(Cursors, ACursorWithoutAPictureKeepsTheSystemArrowInModeOne) {
+  testsupport::GameLogCapture log;
+  TestApp app;
+  app.Declare("Animation CursorGlass { frames = 1 }");
+  LUX* lux = app.Lux();
+  app.SetCursorMode(1);
+  struct {
+    const char* cursor;
+    int mode;
+    bool hidden;
+  } steps[] = {
+      {"CursorGlass", 1, true},    // its picture is drawn in place of the system cursor
+      {"CursorActive", 1, false},  // no picture: the arrow stays
+      {"CursorActive", 2, false},  // the arrow of mode 2
+      {"CursorActive", 1, false},  // back to mode 1 with it
+      {"CursorGlass", 1, true},    // a picture again
+      {"CursorActive", 1, false},  // made once: no second row
+  };
+  for (const auto& s : steps) {
+    app.SetCustomCursor(s.cursor);
+    app.SetCursorMode(s.mode);
+    EXPECT_EQ(s.hidden, lux->System_GetFlag(HideCursor)) << s.cursor << " in mode " << s.mode;
+  }
+  EXPECT_EQ(1u, log.Count("Cursor CursorActive has no animation")) << log.Text();
+  EXPECT_EQ(0u, log.Count("Cursor CursorGlass has no animation"));
 }
