@@ -258,6 +258,10 @@ int main(int argc, char** argv) {
   // Headless: offscreen video, silent audio (unless the caller chose drivers).
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // SDL's disk driver, when a caller chooses it, writes its file into the working
+  // folder, which is the game folder (often the source tree) while the game runs:
+  // unless the caller names the file, it goes into the runner's own folder.
+  setenv("SDL_DISKAUDIOFILE", (runDir + "/sdlaudio.raw").c_str(), 0);
   if (!opt.saveRoot.empty()) {
     if (opt.fresh) {
       std::error_code ec;
