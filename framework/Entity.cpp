@@ -1,10 +1,12 @@
 #include "framework/Entity.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/Effector.h"
 #include "framework/EntityManager.h"
+#include "script/ScriptHost.h"
 
 namespace SOLVFramework {
 
@@ -423,6 +425,12 @@ void CEntity::DestroyEffectors() {
     found->Destroy();
     found->Detach();
   }
+}
+
+std::string DescribeEntity(const CEntity* entity) {
+  if (!entity) return "nothing";
+  const std::string kind = ScriptClassName(typeid(*entity));
+  return entity->GetName().empty() ? kind : kind + " \"" + entity->GetName() + "\"";
 }
 
 }  // namespace SOLVFramework

@@ -179,6 +179,17 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   void DestroyChildren();
   void DestroyEffectors();
 
+  // --- who deletes it ------------------------------------------------------
+  // True from the moment the entity list takes the entity (queued, then held
+  // in its list) until it deletes it or gives it back (RemovePending): the
+  // list deletes it then, and takes it no second time.
+  bool IsInEntityList() const { return mInEntityList; }
+  // The object that holds this entity outside the entity list and deletes it
+  // (a composition element's sequence, a vertex entity's mesh, an element's
+  // own effector); null for an entity the entity list or a script's value owns.
+  const CEntity* GetOwnerObject() const { return mOwnerObject; }
+  void SetOwnerObject(const CEntity* owner) { mOwnerObject = owner; }
+
  private:
   friend class ::CEntityManager;
 
@@ -235,6 +246,7 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   bool mVisible = true;
   bool mActive = true;
   bool mInFocusStack = false;
+  bool mInEntityList = false;
   ChildList mChildren;
   ChildList::iterator mSiblingPos;  // position in the parent's children list
   float mZ = 0;
@@ -246,6 +258,11 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   mutable uint64_t mFrameStamp = 0;
   std::string mName;
   std::string mDebugString;
+  const CEntity* mOwnerObject = nullptr;
 };
+
+// How rows name an entity: its class as scripts know it and its name
+// ("CompositionSequence \"intro\"", "Slider" when it has none).
+std::string DescribeEntity(const CEntity* entity);
 
 }  // namespace SOLVFramework

@@ -55,19 +55,24 @@ CEntityManager::~CEntityManager() {
 
 CEntityManager* CEntityManager::Get() { return gEntityList; }
 
-void CEntityManager::Queue(CEntity* e) {
-  if (e) mPending.push_back(e);
+bool CEntityManager::Queue(CEntity* e) {
+  if (!e || e->mInEntityList) return false;
+  e->mInEntityList = true;
+  mPending.push_back(e);
+  return true;
 }
 
-void CEntityManager::AddEntity(CEntity* e) {
-  if (!e) return;
-  mPending.push_back(e);
+bool CEntityManager::AddEntity(CEntity* e) {
+  if (!Queue(e)) return false;
   e->OnAddedToEngine();
+  return true;
 }
 
 void CEntityManager::RemovePending(CEntity* e) {
   auto it = std::find(mPending.begin(), mPending.end(), e);
-  if (it != mPending.end()) mPending.erase(it);
+  if (it == mPending.end()) return;
+  mPending.erase(it);
+  e->mInEntityList = false;
 }
 
 bool CEntityManager::IsPending(const CEntity* e) const {

@@ -36,10 +36,12 @@ class CEntityManager {
   // The entity list of the running engine, or null before it exists.
   static CEntityManager* Get();
 
-  // Appends to the pending queue; the caller calls OnAddedToEngine itself.
-  void Queue(CEntity* e);
-  // Queue, then e->OnAddedToEngine().
-  void AddEntity(CEntity* e);
+  // Appends to the pending queue; the caller calls OnAddedToEngine itself. An
+  // entity the list holds already (CEntity::IsInEntityList) is not taken a
+  // second time (it would be deleted twice): false, and nothing changes.
+  bool Queue(CEntity* e);
+  // Queue, then e->OnAddedToEngine() (not for an entity the list holds already).
+  bool AddEntity(CEntity* e);
   // Takes a queued entity back; the list no longer owns it.
   void RemovePending(CEntity* e);
 

@@ -1,7 +1,5 @@
 #include "screens/ScreenEx.h"
 
-#include <algorithm>
-
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/AnimExEntity.h"
 #include "Orrery/Engine/Animation.h"
@@ -84,12 +82,17 @@ CAnimExEntity* CScreenEx::CreateAnimationByRef(const std::string& animationName)
 bool CScreenEx::AttachElement(SOLVFramework::CEntity* entity) {
   if (!entity) return false;
   CEntityManager* list = GetEntityManager();
-  const bool inEngine =
-      entity == this || !list || list->IsPending(entity) ||
-      std::find(list->GetEntities().begin(), list->GetEntities().end(), entity) != list->GetEntities().end();
-  if (inEngine) {
-    CGameLog::Instance().Warning("AttachElement: \"" + entity->GetName() +
-                                 "\" is already in the engine; it is not added again");
+  std::string refusal;
+  if (entity->IsInEntityList() || !list) {
+    refusal = "is already in the engine; it is not added again";
+  } else if (const SOLVFramework::CEntity* owner = entity->GetOwnerObject()) {
+    // Its owner deletes it: the entity list would delete it a second time.
+    refusal = "belongs to the " + SOLVFramework::DescribeEntity(owner) + ", which deletes it; it is not added";
+  } else if (entity->IsSelfOrAncestorOf(this)) {
+    refusal = "holds the screen; it cannot hang under it";
+  }
+  if (!refusal.empty()) {
+    CGameLog::Instance().Warning("AttachElement: \"" + entity->GetName() + "\" " + refusal);
     return false;
   }
   list->Queue(entity);

@@ -61,8 +61,10 @@ class CScreenEx : public CScreenEntity, public SOLVFramework::CButtonListener, p
   CAnimExEntity* CreateAnimationByRef(const std::string& animationName);
 
   // Takes an entity that is not yet in the engine: queues it and attaches it to
-  // the screen. An entity already in the engine (or this screen itself) is
-  // refused: false, with a warning row.
+  // the screen. An entity already in the engine (this screen itself too), one
+  // that another object holds and deletes (CEntity::GetOwnerObject: a
+  // composition sequence's element, a mesh's vertex entity) and one the screen
+  // hangs under are refused: false, with a warning row.
   bool AttachElement(SOLVFramework::CEntity* entity);
 
  private:

@@ -1,5 +1,7 @@
 #include "script/ScriptHost.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
@@ -555,6 +559,18 @@ void CScriptHost::ShowConsole() {
   } else {
     mPendingShow = true;
   }
+}
+
+std::string ScriptClassName(const std::type_info& type) {
+  if (gScriptHost != nullptr && gScriptHost->mState != nullptr)
+    if (luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(gScriptHost->mState))
+      if (luabind::detail::class_rep* cls = registry->find_class(luabind::type_id(type))) return cls->name();
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  const size_t colons = name.rfind("::");
+  return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
 // --- Lua C functions ----------------------------------------------------------

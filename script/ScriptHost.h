@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
@@ -239,6 +240,7 @@ class CScriptHost {
   // thread, for the platform's rows (platform/core/ScriptLocation.h).
   static std::string RunningScriptLocation();
   friend int ScriptErrorHandler(lua_State* L);
+  friend std::string ScriptClassName(const std::type_info& type);
 
   // Call plumbing, shared by every form of CallFunction and CallMethod.
   // BeginCall pushes the message handler and the function and returns the
@@ -311,6 +313,11 @@ class CScriptHost {
 
 // The same host, for callers that do not name its type.
 CScriptHost& GetScriptHost();
+
+// The name scripts know a bound class by ("CompositionSequence" for
+// Orrery::CCompositionSequence), for rows that name engine objects; a class
+// that is not bound gives its C++ name without the namespace.
+std::string ScriptClassName(const std::type_info& type);
 
 // The message handler of every protected call: reports the error and returns 1
 // (the error value stays the call's one result; it is popped by the caller).

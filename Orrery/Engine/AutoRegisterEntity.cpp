@@ -14,8 +14,7 @@ bool QueueIntoEntityList(SOLVFramework::CEntity* e) {
     std::fprintf(stderr, "entity created with no entity list to join\n");
     return false;
   }
-  list->Queue(e);
-  return true;
+  return list->Queue(e);
 }
 
 void PlaceEntity(SOLVFramework::CEntity* e, const std::string& name, float x, float y, float z, float angle, float sx,

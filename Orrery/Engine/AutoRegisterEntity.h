@@ -20,8 +20,9 @@ class CAutoRegisterEntity : public SOLVFramework::CEntity {
   SOLVFramework::CEntity* mOwner = nullptr;
 };
 
-// Queues a just-constructed entity into the running entity list and calls the
-// base OnAddedToEngine. Returns false (and logs) when no entity list exists.
+// Queues a just-constructed entity into the running entity list; the caller
+// then calls its OnAddedToEngine. False when no entity list exists (logged) or
+// the list holds the entity already.
 bool QueueIntoEntityList(SOLVFramework::CEntity* e);
 
 // Names and places a new entity as the script factories do: position, depth

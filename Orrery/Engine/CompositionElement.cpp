@@ -40,6 +40,7 @@ CCompositionElement::CCompositionElement(CAnimation* picture)
     : mPicture(picture), mEffector(std::make_unique<CAnimationEffectorEx>()) {
   InitQuad(mQuad);
   mEffector->AttachTo(this);
+  mEffector->SetOwnerObject(this);
 }
 
 CCompositionElement::~CCompositionElement() {

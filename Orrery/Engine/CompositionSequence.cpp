@@ -36,13 +36,6 @@ struct SWalk {
   int& d;
 };
 
-bool IsInEntityList(const SOLVFramework::CEntity* e) {
-  const CEntityManager* list = e->GetEntityManager();
-  if (!list || list != CEntityManager::Get()) return false;
-  const auto& all = list->GetEntities();
-  return std::find(all.begin(), all.end(), e) != all.end();
-}
-
 }  // namespace
 
 CCompositionSequence::CCompositionSequence() : CCompositionElement(nullptr) { Stop(); }
@@ -61,18 +54,17 @@ CCompositionSequence::~CCompositionSequence() {
 }
 
 void CCompositionSequence::OnAttached() {
-  // An element of another sequence belongs to that sequence alone.
-  if (mQueued || GetOwner()) return;
-  CEntityManager* list = GetEntityManager();
-  if (!list) return;
-  mQueued = true;
-  list->AddEntity(this);
+  // An element of another sequence belongs to that sequence alone; one the
+  // entity list holds already (a screen's AttachElement queued it) is not
+  // queued again: the list would delete it twice.
+  if (GetOwner() || IsInEntityList()) return;
+  if (CEntityManager* list = GetEntityManager()) list->AddEntity(this);
 }
 
 void CCompositionSequence::UpdateRenderState() {
   // Only a sequence in the entity list is drawn from the render list; nested
   // ones are drawn by their outer sequence.
-  if (mQueued && !GetParentElement()) {
+  if (IsInEntityList() && !GetParentElement()) {
     CEntity::UpdateRenderState();
   } else {
     CCompositionElement::UpdateRenderState();
@@ -122,7 +114,7 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
     refusal = "the element already belongs to a sequence";
   } else if (element->IsDestroyed()) {
     refusal = "the element is destroyed";
-  } else if (IsInEntityList(element)) {
+  } else if (element->IsInEntityList() && !element->GetEntityManager()->IsPending(element)) {
     refusal = "the element is in the entity list";
   } else {
     for (const CCompositionElement* e = this; e; e = e->GetOwner())
@@ -133,6 +125,7 @@ bool CCompositionSequence::AddElement(CCompositionElement* element) {
     return false;
   }
   element->SetOwner(this);
+  element->SetOwnerObject(this);
   if (CEntityManager* list = element->GetEntityManager()) list->RemovePending(element);
   mElements.push_back(element);
   return true;

@@ -4,7 +4,8 @@
 // an end action, drawn in one pass, optionally clipped to a rectangle that
 // follows the sequence. A sequence is itself an element (no picture, its own
 // effector), so sequences nest. A top-level sequence joins the entity list the
-// first time it is attached to a parent entity.
+// first time it is attached to a parent entity (or a screen's AttachElement
+// puts it there).
 
 #include <memory>
 #include <string>
@@ -79,7 +80,6 @@ class CCompositionSequence : public CCompositionElement, public CRenderClipper {
   bool mDelayRunning = false;
   bool mDestroysOnEnd = true;
   bool mPaused = false;
-  bool mQueued = false;
   bool mConsiderParentOpacity = true;
   std::vector<CCompositionElement*> mElements;  // owned; null: removed during a walk
   std::vector<CCompositionElement*> mRemoved;   // removed during a walk, deleted after it

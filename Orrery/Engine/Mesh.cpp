@@ -214,6 +214,7 @@ void CAnimationMesh::RebuildVertexEntities() {
   for (int i = 0; i < n; ++i) {
     auto* v = new CVertexEntity(this, i);
     v->AttachTo(this);
+    v->SetOwnerObject(this);
     mVertices.push_back(v);
   }
 }

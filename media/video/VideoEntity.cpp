@@ -92,6 +92,7 @@ bool CVideoEntity::Open(const std::string& videoFile, const std::string& soundFi
       if (!audio->IsSoundLoaded(soundFile)) audio->LoadSound(soundFile, soundFile, 1.0f);
       mSound = new CSoundEntity(soundFile, audio);
       mSound->AttachTo(this);
+      mSound->SetOwnerObject(this);
     }
   }
   return true;

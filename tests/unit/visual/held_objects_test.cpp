@@ -1,0 +1,118 @@
+// What a script holds, whoever made it and whoever deletes it: composition
+// sequences put into the engine in every way and ended in every way, the
+// objects of every script constructor handed to the engine and deleted by it,
+// and pictures and entities that another object owns. Each use of a deleted
+// object is the script error "attempt to use a deleted engine object", each
+// misuse a Warning row; nothing is deleted twice or read after it was freed
+// (the sanitizer build runs these).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "VisualTestSupport.h"
+#include "framework/Entity.h"
+#include "script/ScriptLuabind.h"
+#include "support/GameLogCapture.h"
+#include "support/PictureFiles.h"
+#include "support/TempDir.h"
+#include "tools/scriptapi/ScriptApiReader.h"
+
+namespace {
+
+class HeldObjects : public visualtest::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (IsSkipped()) return;
+    white = (folder / "white.png").string();
+    ASSERT_TRUE(testsupport::WriteFile(white, testsupport::EncodePng(testsupport::TestPicture(8, 8, 0xFFFFFFFFu))));
+    ASSERT_TRUE(Run("white = '" + white + "'"));
+  }
+  void TearDown() override {
+    Run("held, other, screen, seq, outer, element, slider, mesh, made, cases = nil");
+    ScriptTest::TearDown();
+  }
+  // A frame of the entity list, as the engine runs it.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) list.Update(1.0f / 60.0f);
+  }
+  // What calling `call` (a function body) gave: "ok", "deleted" or the error's text.
+  std::string Outcome(const std::string& call) {
+    EXPECT_TRUE(Run("heldOk, heldError = pcall(function() " + call + " end)")) << call;
+    if (String("tostring(heldOk)") == "true") return "ok";
+    const std::string error = String("tostring(heldError)");
+    return error.find("attempt to use a deleted engine object") != std::string::npos ? "deleted" : error;
+  }
+  // How many times the entity list holds the entity (in its list or queued).
+  size_t Holds(const SOLVFramework::CEntity* e) const {
+    size_t n = 0;
+    for (const auto* x : list.GetEntities()) n += x == e;
+    for (const auto* x : list.GetPending()) n += x == e;
+    return n;
+  }
+  template <class T>
+  T* Global(const char* name) {
+    return luabind::object_cast<T*>(luabind::globals(host.GetState())[name]);
+  }
+  // How many rows hold the text (the log writes quotes as &quot;).
+  size_t Rows(std::string text) const {
+    for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 6))
+      text.replace(at, 1, "&quot;");
+    return log.Count(text);
+  }
+
+  testsupport::TempDir folder{"held-objects"};
+  testsupport::GameLogCapture log;
+  std::string white;  // an 8 x 8 white picture file
+};
+
+// The reference's own way: an empty sequence attached to a screen with
+// AttachElement, then SetDuration and Play. It joined the entity list twice
+// (AttachElement queued it, and its first attachment queued it again), so the
+// list deleted it twice: when it ended, or when the list was deleted.
+TEST_F(HeldObjects, ASequenceJoinsTheEngineOnceHoweverItIsPutThere) {
+  ASSERT_TRUE(Run(R"(
+    cases = {}
+    local ways = {
+      function(screen, seq) screen:AttachElement(seq) end,
+      function(screen, seq) seq:AttachTo(screen) end,
+      function(screen, seq) local e = CreateSpriteEntity() e:AttachTo(screen) seq:AttachTo(e) end,
+      function(screen, seq) screen:AttachElement(seq) seq:AttachTo(screen) end,  -- attached once more
+    }
+    -- Ends: 1 its duration, 2 its duration without being destroyed, 3 its
+    -- Destroy, 4 its screen's Destroy, 5 none before the list goes.
+    for way = 1, #ways do
+      for ending = 1, 5 do
+        local case = {way = way, ending = ending, screen = CreateScreen(), seq = CreateCompositionSequence()}
+        ways[way](case.screen, case.seq)
+        if ending % 2 == 0 then case.seq:AddElement(CreateCompositionElement(white)) end
+        case.seq:SetDuration(ending <= 2 and 0.1 or 100)
+        case.seq:SetDestroysOnEnd(ending ~= 2)
+        case.seq:Play()
+        cases[#cases + 1] = case
+      end
+    end
+  )"));
+  const int count = static_cast<int>(Number("#cases"));
+  for (int i = 1; i <= count; ++i) {
+    const std::string c = "cases[" + std::to_string(i) + "]";
+    auto* seq = luabind::object_cast<SOLVFramework::CEntity*>(luabind::globals(host.GetState())["cases"][i]["seq"]);
+    EXPECT_EQ(1u, Holds(seq)) << c;
+  }
+  Frames(2);
+  ASSERT_TRUE(Run("for _, c in ipairs(cases) do if c.ending == 3 then c.seq:Destroy() end end"));
+  ASSERT_TRUE(Run("for _, c in ipairs(cases) do if c.ending == 4 then c.screen:Destroy() end end"));
+  Frames(10);  // the 0.1 s ones end (6 frames) and are deleted
+  const char* kExpected[] = {"", "deleted", "ok", "deleted", "deleted", "ok"};
+  for (int i = 1; i <= count; ++i) {
+    const std::string c = "cases[" + std::to_string(i) + "]";
+    SCOPED_TRACE(c + ": way " + String("tostring(" + c + ".way)") + ", end " + String("tostring(" + c + ".ending)"));
+    EXPECT_EQ(kExpected[static_cast<int>(Number(c + ".ending"))], Outcome("return " + c + ".seq:GetName()"));
+  }
+  EXPECT_EQ(0u, NewErrors());
+  // The rest goes with the list at the end of the test.
+}
+
+}  // namespace
