@@ -11,12 +11,22 @@
 // use a deleted engine object" instead of touching freed memory. Nothing changes
 // for objects that stay alive.
 //
-// Objects that a script constructs and hands to the engine are adopted by the
-// engine: register the class with ScriptRef<T> as its holder type, so that the
-// Lua object holds a non-owning reference and the engine alone deletes it:
+// Objects that scripts make with a bound constructor are checked the same way,
+// whoever deletes them later. Give such a class one of two holder types:
+// - ScriptRef<T>: the constructor puts the object into the engine (an entity
+//   that queues itself): the engine alone deletes it, the script's value is a
+//   checked reference from the start;
 //
-//   class_<CAutoRegisterAnimationEffector, bases<...>, Orrery::ScriptRef<CAutoRegisterAnimationEffector>>
-//       ("AutoRegAnimationEffector").def(constructor<>())
+//     class_<CAutoRegisterAnimationEffector, bases<...>, Orrery::ScriptRef<CAutoRegisterAnimationEffector>>
+//         ("AutoRegAnimationEffector").def(constructor<>())
+//
+// - ScriptOwnedRef<T>: the script owns the object until it hands it to the
+//   engine (a screen's AttachElement, which releases the script value's
+//   ownership): Lua's collector deletes an object the script still owns; once
+//   handed over, the engine deletes it and the script's value stays checked.
+// Every live class bound with a constructor takes one of them (a plain
+// constructor<> would make luabind's own holder, which follows its pointer
+// unchecked once it gave its object away).
 //
 // Every binding translation unit must include this header before it binds or
 // pushes such pointers, so that all of them use the same (checked) conversion.
@@ -83,7 +93,18 @@ class ScriptRef : public ScriptRefBase {
   T* Ptr() const { return static_cast<T*>(mPtr); }
 };
 
-// luabind's access to the object behind a holder.
+// The holder type of a class whose objects scripts make and own until they
+// hand them to the engine (see the top of this file). What it holds is a
+// ScriptRef; whether the script still owns the object is kept by its holder
+// inside the script object (luabind::detail::script_made_holder).
+template <class T>
+class ScriptOwnedRef : public ScriptRef<T> {
+ public:
+  ScriptOwnedRef() = default;
+  explicit ScriptOwnedRef(T* p) : ScriptRef<T>(p) {}
+};
+
+// luabind's access to the object behind a holder (either kind).
 template <class T>
 T* get_pointer(const ScriptRef<T>& ref) {
   return ref.GetChecked();
@@ -168,6 +189,66 @@ class checked_ref_holder : public checked_holder_base {
 
  private:
   Orrery::ScriptRef<T>& Typed() const { return *std::launder(reinterpret_cast<Orrery::ScriptRef<T>*>(mRef)); }
+};
+
+// The holder of an object a script made with a bound constructor (a class
+// whose holder type is ScriptRef<T> or ScriptOwnedRef<T>): a checked reference
+// as above, which deletes the object when the script object is collected while
+// the script still owns it. release() (a screen's AttachElement handing the
+// object to the engine) ends that ownership and keeps the reference checked:
+// luabind's own holder kept a bare pointer from then on, which a script could
+// follow after the engine deleted the object.
+template <class T>
+class script_made_holder : public instance_holder {
+ public:
+  script_made_holder(const Orrery::ScriptRef<T>& ref, bool owns, class_id dynamicId, void* dynamicPtr)
+      : instance_holder(false),
+        mRef(ref),
+        mDynamicId(dynamicId),
+        mDynamicOffset(static_cast<char*>(dynamicPtr) - static_cast<char*>(static_cast<void*>(ref.Raw()))),
+        mOwns(owns) {}
+  ~script_made_holder() override {
+    // Get() is null for an object deleted meanwhile (it is not deleted twice).
+    if (mOwns) delete mRef.Get();
+  }
+
+  std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
+    if (target == registered_class<Orrery::ScriptRef<T>>::id) return std::pair<void*, int>(&mRef, 0);
+    T* p = mRef.GetChecked();
+    if (target == registered_class<T>::id) return std::pair<void*, int>(p, 0);
+    return casts.cast(p, registered_class<T>::id, target, mDynamicId, reinterpret_cast<char*>(p) + mDynamicOffset);
+  }
+
+  // The engine takes the object: the script stops owning it. An object the
+  // script does not own cannot be given away.
+  void release() override {
+    if (!mOwns) throw std::runtime_error("luabind: smart pointer does not allow ownership transfer");
+    mOwns = false;
+  }
+
+  bool Owns() const { return mOwns; }
+
+ private:
+  mutable Orrery::ScriptRef<T> mRef;
+  class_id mDynamicId;
+  std::ptrdiff_t mDynamicOffset;
+  bool mOwns;
+};
+
+// luabind makes the holder of a constructed object as pointer_holder<holder
+// type, class>: for the two checked holder types it is the one above.
+template <class T, class Pointee>
+class pointer_holder<Orrery::ScriptOwnedRef<T>, Pointee> : public script_made_holder<T> {
+ public:
+  pointer_holder(const Orrery::ScriptOwnedRef<T>& ref, class_id dynamicId, void* dynamicPtr)
+      : script_made_holder<T>(ref, true, dynamicId, dynamicPtr) {}
+};
+
+template <class T, class Pointee>
+class pointer_holder<Orrery::ScriptRef<T>, Pointee> : public script_made_holder<T> {
+ public:
+  pointer_holder(const Orrery::ScriptRef<T>& ref, class_id dynamicId, void* dynamicPtr)
+      : script_made_holder<T>(ref, false, dynamicId, dynamicPtr) {}
 };
 
 // Pushes a new script object of the bound class cls holding the checked

@@ -384,7 +384,8 @@ void RegisterAnimationEffectors(lua_State* L) {
   module(L)[
       class_<CAnimationEffector, bases<CEntity>>("SOLVAnimationEffector")
           .def("SetAnimationTime", &CAnimationEffector::SetAnimationTime),
-      class_<CAnimationEffectorEx, bases<CAnimationEffector>>("AnimationEffector")
+      class_<CAnimationEffectorEx, bases<CAnimationEffector>, Orrery::ScriptOwnedRef<CAnimationEffectorEx>>(
+          "AnimationEffector")
           .def(constructor<>())
           .def("AttachTo", &Entity_AttachTo)
           .def("SetMode", &Effector_SetMode)

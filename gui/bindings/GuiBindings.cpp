@@ -119,7 +119,7 @@ const script::SDoc kTextDocs[] = {
      "A text drawn with a bitmap font, centred on its position or laid out in a box; it takes its "
      "highlight colour while it has the mouse and runs its action on a click."},
     {"CTextEntity(name)",
-     "Makes a text entity named `name`, owned by the engine but not yet in it: place it with a "
+     "Makes a text entity named `name`, owned by the script and not in the engine: place it with a "
      "screen's `AttachElement` (or use `CreateTextEntityWOLocalization`)."},
     {"CTextEntity:SetFont(font)",
      "Draws with that font (its file, as \"data/Font/comics.fnt\"), in the font's "
@@ -175,7 +175,8 @@ const script::SDoc kTextDocs[] = {
 
 void RegisterTexts(lua_State* L) {
   module(L)[
-      class_<CTextEntity, bases<CGUIControl, Orrery::CRenderClipper>, Orrery::ScriptRef<CTextEntity>>("CTextEntity")
+      class_<CTextEntity, bases<CGUIControl, Orrery::CRenderClipper>, Orrery::ScriptOwnedRef<CTextEntity>>(
+          "CTextEntity")
           .def(constructor<const std::string&>())
           .def("SetFont", &Text_SetFont)
           .def("SetText", &Text_SetText)

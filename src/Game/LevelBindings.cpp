@@ -223,7 +223,7 @@ const script::SDoc kTaskDocs[] = {
 
 void RegisterTask(lua_State* L) {
   module(L)[
-      class_<CTask>("CTask")
+      class_<CTask, Orrery::ScriptOwnedRef<CTask>>("CTask")
           .def(constructor<const std::string&>())
           .def("AddObject", &CTask::AddObject)
           .def("HasObject", &CTask::HasObject)

@@ -173,7 +173,8 @@ const script::SDoc kVisualEntityDocs[] = {
      "infinite or huge number is an error."},
     {"Sprite:SetColor(color)",
      "A number 0xAARRGGBB: the colour and opacity the picture is drawn with (its alpha times "
-     "the entity's opacity; NaN, infinite or out of range is an error); a string \"0xAARRGGBB\" sets the picture's own corner colours, "
+     "the entity's opacity; NaN, infinite or out of range is an error); a string \"0xAARRGGBB\" sets the picture's own "
+     "corner colours, "
      "which drawing replaces by that colour."},
     {"CreateSpriteEntity()",
      "Makes a sprite entity in the engine, without a picture until `SetSprite`; drawn white "
@@ -211,7 +212,7 @@ const script::SDoc kVisualEntityDocs[] = {
 
 void RegisterEntities(lua_State* L) {
   module(L)[
-      class_<CSpriteExEntity, bases<CEntity>>("Sprite")
+      class_<CSpriteExEntity, bases<CEntity>, Orrery::ScriptOwnedRef<CSpriteExEntity>>("Sprite")
           .def(constructor<>())
           .def("AttachTo", &Entity_AttachTo)
           .def("SetSprite", &Sprite_SetSprite)
@@ -221,7 +222,7 @@ void RegisterEntities(lua_State* L) {
           .def("SetColor", &Sprite_SetColorNumber)
           .def("SetColor", &Sprite_SetColorText),
       def("CreateSpriteEntity", &Orrery::CreateSpriteEntity),
-      class_<CAnimExEntity, bases<CEntity>>("AnimEntity")
+      class_<CAnimExEntity, bases<CEntity>, Orrery::ScriptOwnedRef<CAnimExEntity>>("AnimEntity")
           .def(constructor<>())
           .def("SetAnimRef", &CAnimExEntity::SetAnimRef)
           .def("SetHotSpot", &CAnimExEntity::SetHotSpot)
@@ -253,7 +254,8 @@ const script::SDoc kParticleEntityDocs[] = {
      "An entity whose particle system emits from the entity's screen position and is drawn "
      "in its place; it starts firing at its first update."},
     {"CParticleSystemEntity()",
-     "Makes an entity without a particle system, owned by the script and not in the engine."},
+     "Makes an entity without a particle system, owned by the script and not in the engine: place it "
+     "with a screen's `AttachElement`."},
     {"CParticleSystemEntity:GetParticleSystem()", "Its `luxParticleSystem` (still the entity's); nil without one."},
     {"CParticleSystemEntity:SetGeneration(on)",
      "true: the system fires; false: it stops emitting while the living "
@@ -275,7 +277,8 @@ const script::SDoc kParticleEntityDocs[] = {
 
 void RegisterParticles(lua_State* L) {
   module(L)[
-      class_<CParticleSystemEntity, bases<CEntity>>("CParticleSystemEntity")
+      class_<CParticleSystemEntity, bases<CEntity>, Orrery::ScriptOwnedRef<CParticleSystemEntity>>(
+          "CParticleSystemEntity")
           .def(constructor<>())
           .def("GetParticleSystem", &Particles_GetSystem)
           .def("SetGeneration", &CParticleSystemEntity::SetGeneration)

@@ -115,4 +115,110 @@ TEST_F(HeldObjects, ASequenceJoinsTheEngineOnceHoweverItIsPutThere) {
   // The rest goes with the list at the end of the test.
 }
 
+enum class EHeldBy {
+  ByScript,  // the script owns it until a screen's AttachElement hands it over
+  InEngine,  // in the entity list from its making on
+  Script,    // the script's own; nothing else deletes it
+  Value,     // a value (copied, never an engine object)
+};
+
+struct SScriptConstructor {
+  const char* cls;
+  const char* make;  // one form of its constructor, as Lua
+  EHeldBy made;
+};
+
+// Every constructor a script can call. The test below fails for a class bound
+// with a constructor that is not listed here (or in kConstructedElsewhere).
+const SScriptConstructor kScriptConstructors[] = {
+    {"Sprite", "Sprite()", EHeldBy::ByScript},
+    {"AnimEntity", "AnimEntity()", EHeldBy::ByScript},
+    {"CTextEntity", "CTextEntity('text')", EHeldBy::ByScript},
+    {"CParticleSystemEntity", "CParticleSystemEntity()", EHeldBy::ByScript},
+    {"AnimationEffector", "AnimationEffector()", EHeldBy::ByScript},
+    {"AutoRegAnimationEffector", "AutoRegAnimationEffector()", EHeldBy::InEngine},
+    {"CButtonEntity", "CButtonEntity('', '', '', 'button', nil)", EHeldBy::InEngine},
+    {"CButtonEntity", "CButtonEntity(nil, nil, nil, 'button', nil)", EHeldBy::InEngine},
+    {"CTask", "CTask('task')", EHeldBy::Script},
+    {"CGameStateRecord", "CGameStateRecord()", EHeldBy::Value},
+    {"CGameState", "CGameState('state.xml')", EHeldBy::Value},
+    {"vector_players", "vector_players()", EHeldBy::Value},
+    {"vector_string", "vector_string()", EHeldBy::Value},
+    {"ToolInfo", "ToolInfo()", EHeldBy::Value},
+    {"Vector", "Vector()", EHeldBy::Value},
+    {"Vector", "Vector(1, 2)", EHeldBy::Value},
+    {"Rect", "Rect()", EHeldBy::Value},
+    {"Rect", "Rect(1, 2, 3, 4)", EHeldBy::Value},
+    {"b2Vec2", "b2Vec2(1, 2)", EHeldBy::Value},
+};
+
+// Classes whose constructors need a running game; the runner scene
+// tests/e2e/held_objects makes them and uses them after the engine deleted them.
+const std::map<std::string, std::string> kConstructedElsewhere = {
+    {"CLevelScreen", "a level's scripts"},
+    {"CPlayField", "a level"},
+};
+
+TEST_F(HeldObjects, EveryScriptConstructorIsListed) {
+  std::map<std::string, size_t> listed;
+  for (const SScriptConstructor& c : kScriptConstructors) ++listed[c.cls];
+  for (const scriptapi::SClass& cls : scriptapi::ReadInterface(host.GetState()).classes) {
+    if (cls.constructors.empty() || kConstructedElsewhere.count(cls.name)) continue;
+    EXPECT_EQ(cls.constructors.size(), listed[cls.name]) << cls.name << ": a form of its constructor is not listed";
+  }
+}
+
+// Made by each constructor, handed to the engine, deleted by it in each way,
+// then used: a method (Show), a second AttachElement, tostring. Before, an
+// entity handed over kept luabind's own holder, which followed its bare
+// pointer after the engine deleted the entity.
+TEST_F(HeldObjects, EveryConstructedObjectIsCheckedWhoeverDeletesIt) {
+  ASSERT_TRUE(Run("other = CreateScreen()"));
+  const char* kDeletions[] = {"held:Destroy()", "screen:Destroy()"};
+  for (const SScriptConstructor& c : kScriptConstructors) {
+    SCOPED_TRACE(c.make);
+    if (c.made == EHeldBy::Value || c.made == EHeldBy::Script) {
+      ASSERT_TRUE(Run(std::string("held = ") + c.make));
+      continue;
+    }
+    for (const char* deletion : kDeletions) {
+      SCOPED_TRACE(deletion);
+      ASSERT_TRUE(Run(std::string("screen = CreateScreen(); held = ") + c.make));
+      ASSERT_TRUE(Run(c.made == EHeldBy::ByScript ? "screen:AttachElement(held)" : "held:AttachTo(screen)"));
+      Frames(1);
+      EXPECT_EQ("ok", Outcome("held:Show()"));
+      ASSERT_TRUE(Run(deletion));
+      Frames(2);
+      EXPECT_EQ("deleted", Outcome("held:Show()"));
+      EXPECT_EQ("deleted", Outcome("other:AttachElement(held)"));
+      EXPECT_EQ(std::string(c.cls) + " object: deleted", String("tostring(held)"));
+    }
+  }
+  EXPECT_EQ(0u, NewErrors());
+}
+
+// The script's collector deletes what the script made and kept; what it
+// handed to the engine stays with the engine when the script lets it go.
+TEST_F(HeldObjects, TheScriptOwnsWhatItMadeUntilItHandsItOver) {
+  ASSERT_TRUE(Run("screen = CreateScreen()"));
+  Frames(1);
+  for (const SScriptConstructor& c : kScriptConstructors) {
+    if (c.made != EHeldBy::ByScript) continue;
+    SCOPED_TRACE(c.make);
+    const int before = SOLVFramework::CCountBase::GetLiveCount();
+    ASSERT_TRUE(Run(std::string("made = ") + c.make + "; made = nil; collectgarbage(); collectgarbage()"));
+    EXPECT_EQ(before, SOLVFramework::CCountBase::GetLiveCount());
+    ASSERT_TRUE(Run(std::string("made = ") + c.make + "; screen:AttachElement(made)"));
+    auto* made = Global<SOLVFramework::CEntity>("made");
+    ASSERT_TRUE(Run("made = nil; collectgarbage(); collectgarbage()"));
+    Frames(1);
+    EXPECT_EQ(1u, Holds(made));
+    EXPECT_EQ(before + 1, SOLVFramework::CCountBase::GetLiveCount());
+  }
+  // A second hand-over of what the engine holds is refused with a row.
+  ASSERT_TRUE(Run("held = Sprite(); screen:AttachElement(held); screen:AttachElement(held)"));
+  EXPECT_EQ(1u, Holds(Global<SOLVFramework::CEntity>("held")));
+  EXPECT_EQ(0u, NewErrors());
+}
+
 }  // namespace
