@@ -64,7 +64,8 @@ class CSlider : public CGUIControl {
   float mValue = 0.0f;
   float mDragValue = 0.0f;
   int mKnobSize = 5;
-  std::unique_ptr<CAnimation> mBackground, mFill, mKnob, mNumbers;
+  // The slider's own pictures (the numbers picture is handed to scripts, which cannot delete it).
+  COwnedPicture mBackground{this}, mFill{this}, mKnob{this}, mNumbers{this};
 };
 
 class CCheckBox : public CGUIControl {
@@ -82,7 +83,7 @@ class CCheckBox : public CGUIControl {
 
  private:
   int mState = 0;
-  std::unique_ptr<CAnimation> mOn, mOff;
+  COwnedPicture mOn{this}, mOff{this};
 };
 
 CSlider* CreateSlider();

@@ -1,6 +1,7 @@
 #include "Orrery/Engine/Animation.h"
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "framework/Entity.h"
 #include "platform/core/LUX_Impl.h"
 
 namespace Orrery {
@@ -81,6 +82,21 @@ void CAnimation::CreateMaskTexture(float x, float y, float w, float h) {
 void CAnimation::SetHeldTexture(const TextureHandle& texture) {
   mDrawnTexture = texture;
   SetTexture(mDrawnTexture.Get());
+}
+
+bool COwnedPicture::reset(CAnimation* picture) {
+  if (picture == mPicture) return true;
+  if (picture && picture->mOwner.entity) return false;
+  CAnimation* old = mPicture;
+  mPicture = picture;
+  if (picture) picture->mOwner.entity = mOwner;
+  delete old;
+  return true;
+}
+
+std::string PictureOwnerText(const CAnimation* picture) {
+  if (!picture || !picture->GetOwner()) return std::string();
+  return SOLVFramework::DescribeEntity(picture->GetOwner());
 }
 
 }  // namespace Orrery

@@ -36,8 +36,8 @@ int64_t CCompositionElement::CurrentFrameStamp() {
   return context ? context->GetFrameStamp() : 0;
 }
 
-CCompositionElement::CCompositionElement(CAnimation* picture)
-    : mPicture(picture), mEffector(std::make_unique<CAnimationEffectorEx>()) {
+CCompositionElement::CCompositionElement(CAnimation* picture) : mEffector(std::make_unique<CAnimationEffectorEx>()) {
+  mPicture.reset(picture);
   InitQuad(mQuad);
   mEffector->AttachTo(this);
   mEffector->SetOwnerObject(this);

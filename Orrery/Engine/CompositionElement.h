@@ -80,7 +80,7 @@ class CCompositionElement : public SOLVFramework::CEntity {
 
   bool mBlendColorSet = false;
   bool mTransformDirty = true;
-  std::unique_ptr<CAnimation> mPicture;
+  COwnedPicture mPicture{this};
   std::unique_ptr<CAnimationEffectorEx> mEffector;  // destroyed before the picture
 
  private:

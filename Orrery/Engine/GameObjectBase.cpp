@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_set>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Engine/Animation.h"
@@ -18,37 +17,26 @@ namespace Orrery {
 
 namespace {
 
-// The pictures live objects own: one picture has one owner (two would delete
-// it twice).
-std::unordered_set<const CAnimation*>& OwnedPictures() {
-  static std::unordered_set<const CAnimation*> owned;
-  return owned;
-}
-
-CAnimation* Adopt(CAnimation* picture, const std::string& name) {
+// Takes the picture for the object named `name`: a row when it is none or
+// another object's (that object keeps it; this one draws nothing).
+void TakePicture(COwnedPicture& slot, CAnimation* picture, const std::string& name) {
   if (!picture) {
     CGameLog::Instance().Warning("\"" + name + "\": no picture was given; the object draws nothing");
-    return nullptr;
+    return;
   }
-  if (OwnedPictures().count(picture)) {
-    CGameLog::Instance().Warning("\"" + name +
-                                 "\": the picture already belongs to another object; it is not taken "
-                                 "(hand each object a picture of its own, or use SetAnimation to copy one)");
-    return nullptr;
-  }
-  OwnedPictures().insert(picture);
-  return picture;
-}
-
-void Release(const CAnimation* picture) {
-  if (picture) OwnedPictures().erase(picture);
+  if (!slot.reset(picture))
+    CGameLog::Instance().Warning("\"" + name + "\": the picture already belongs to another object (the " +
+                                 PictureOwnerText(picture) +
+                                 "); it is not taken (hand each object a picture of its own, or use SetAnimation to "
+                                 "copy one)");
 }
 
 }  // namespace
 
 CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, float x, float y, float z, float angle,
                                  float hscale, float vscale)
-    : mPicture(Adopt(picture, name)) {
+    : mPicture(this) {
+  TakePicture(mPicture, picture, name);
   picture = mPicture.get();
   SetName(name);
   SetOpacity(picture && (picture->GetColor(0) >> 24) == 0 ? 0.0f : 1.0f);
@@ -63,29 +51,22 @@ CGameObjectBase::CGameObjectBase(const std::string& name, CAnimation* picture, f
 CGameObjectBase::~CGameObjectBase() {
   ResetParticleSystem();
   if (mOwnerScreen) mOwnerScreen->ForgetGameObject(this);
-  Release(mPicture.get());
 }
 
 luxAnimation* CGameObjectBase::GetHeldPicture() const { return mPicture.get(); }
 
 void CGameObjectBase::SetAnimation(const CAnimation* picture) {
   if (!picture || picture == mPicture.get()) return;
-  Release(mPicture.get());
-  mPicture.reset(Adopt(new CAnimation(*picture), GetName()));
+  mPicture.reset(new CAnimation(*picture));
 }
 
 void CGameObjectBase::ReplaceAnimation(CAnimation* picture) {
   if (!picture || picture == mPicture.get()) return;
-  CAnimation* adopted = Adopt(picture, GetName());
-  if (!adopted) return;  // another object's: the object keeps its own
-  Release(mPicture.get());
-  mPicture.reset(adopted);
+  TakePicture(mPicture, picture, GetName());  // another object's: the object keeps its own
 }
 
-bool IsOwnedPicture(const CAnimation* picture) { return picture && OwnedPictures().count(picture) != 0; }
-
 void DiscardHandedPicture(CAnimation* picture) {
-  if (!IsOwnedPicture(picture)) delete picture;
+  if (picture && !picture->GetOwner()) delete picture;
 }
 
 void CGameObjectBase::Update(float dt) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/PictureHolder.h"
 #include "Orrery/Engine/RenderClipper.h"
@@ -17,7 +18,6 @@ class luxSprite;
 
 namespace Orrery {
 
-class CAnimation;
 class CGameObjectBase;
 class CParticleSystemEntity;
 struct SLifeToken;
@@ -87,13 +87,11 @@ class CGameObjectBase : public CAutoRegisterEntity, public CRenderClipper, publi
   // Fires a loaded particle-system entity and lists it among the object's.
   CParticleSystemEntity* AttachParticleSystem(CParticleSystemEntity* entity, bool follow);
 
-  std::unique_ptr<CAnimation> mPicture;
+  COwnedPicture mPicture;
   mutable std::vector<SAttachedParticleSystem> mParticleSystems;
   CGameObjectOwner* mOwnerScreen = nullptr;
 };
 
-// Whether a live game object owns the picture.
-bool IsOwnedPicture(const CAnimation* picture);
 // A picture handed over for an object that was not made is deleted, unless an
 // object owns it.
 void DiscardHandedPicture(CAnimation* picture);

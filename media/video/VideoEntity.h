@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Orrery/Engine/Animation.h"
 #include "framework/Entity.h"
 #include "screens/ScreenMediaChild.h"
 
@@ -21,7 +22,6 @@ class CAudioManager;
 
 namespace Orrery {
 
-class CAnimation;
 class CSoundEntity;
 
 // A screen's pause and resume reach the video (IScreenMediaChild), so that its
@@ -95,7 +95,7 @@ class CVideoEntity : public SOLVFramework::CEntity, public IScreenMediaChild {
   CSoundEntity* mSound = nullptr;   // a child; owned here
   CAudioManager* mAudio = nullptr;  // null: the engine's
   bool mSoundSuspended = false;     // Stop halted the playing sound; Go resumes it
-  std::unique_ptr<CAnimation> mPicture;
+  COwnedPicture mPicture{this};
   std::string mVideoFile, mSoundFile;
   int mSoftX = 20, mSoftY = 20;
   bool mAlpha = false;

@@ -140,4 +140,13 @@ Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, f
   return new Orrery::CAnimation(CGameManager::Instance().LoadTexture(file), frames, fps, x, y, w, h);
 }
 
-void DeleteAnimation(Orrery::CAnimation* animation) { delete animation; }
+void DeleteAnimation(Orrery::CAnimation* animation) {
+  // A picture an object owns is deleted with it; deleting it here left the
+  // owner drawing freed memory (and deleting it a second time at its end).
+  if (animation && animation->GetOwner()) {
+    CGameLog::Instance().Warning("DeleteAnimation: the picture belongs to the " + Orrery::PictureOwnerText(animation) +
+                                 ", which deletes it; it is not deleted");
+    return;
+  }
+  delete animation;
+}

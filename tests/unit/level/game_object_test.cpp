@@ -8,6 +8,7 @@
 #include "Orrery/Engine/ObjectHitTest.h"
 #include "screens/GameScreen.h"
 #include "script/ScriptLuabind.h"
+#include "src/Base/GameManager/GameManager.h"
 #include "src/Physics/PhysicsObject.h"
 
 using Orrery::CGameObjectBase;
@@ -199,6 +200,10 @@ TEST_F(GameObjects, APictureHasOneOwnerAndOtherObjectsRefuseIt) {
     EXPECT_EQ(before + c.rows, log.Count(refused)) << c.what;
     EXPECT_EQ(p, a->GetAnimation()) << c.what;
   }
+  // A script's DeleteAnimation of it is refused too (the owner drew freed memory).
+  DeleteAnimation(p);
+  EXPECT_EQ(1u, log.Count("DeleteAnimation: the picture belongs to the CGameObject &quot;a&quot;"));
+  EXPECT_EQ(p, a->GetAnimation());
   // A null picture: a row, and an object that draws nothing.
   EXPECT_EQ(nullptr, (new CGameObject("f", nullptr, 0, 0, 0, 0, 1, 1))->GetAnimation());
   EXPECT_EQ(1u, log.Count("no picture was given"));

@@ -221,4 +221,45 @@ TEST_F(HeldObjects, TheScriptOwnsWhatItMadeUntilItHandsItOver) {
   EXPECT_EQ(0u, NewErrors());
 }
 
+// Pictures and entities that another object owns: a script cannot delete
+// them or hand them to the engine (their owner deleted them as well, or drew
+// them after DeleteAnimation freed them).
+TEST_F(HeldObjects, WhatAnotherObjectOwnsIsRefusedWithARowNamingTheOwner) {
+  ASSERT_TRUE(Run("screen = CreateScreen(); slider = CreateSlider(); slider:SetName('volume')"));
+  ASSERT_TRUE(Run("slider:SetNumbersTexture(white, 8, 8)"));
+  ASSERT_TRUE(Run("seq = CreateCompositionSequence(); seq:SetName('seq'); screen:AttachElement(seq)"));
+  ASSERT_TRUE(Run("element = CreateCompositionElement(white); element:SetName('leaf'); seq:AddElement(element)"));
+  ASSERT_TRUE(Run("mesh = CreateAnimationMesh('mesh', CreateMesh(0, 0, 100, 50, 3, 2), 0, 0, 0, 0, 1, 1)"));
+  Frames(1);
+  const struct {
+    const char* call;
+    const char* row;
+  } cases[] = {
+      {"DeleteAnimation(slider:GetNumbersAnimation())",
+       "DeleteAnimation: the picture belongs to the Slider \"volume\""},
+      {"DeleteAnimation(element:GetTexture())",
+       "DeleteAnimation: the picture belongs to the CompositionElement \"leaf\""},
+      {"screen:AttachElement(element)", "AttachElement: \"leaf\" belongs to the CompositionSequence \"seq\""},
+      {"screen:AttachElement(element:GetEffector())", "AttachElement: \"\" belongs to the CompositionElement \"leaf\""},
+      {"screen:AttachElement(mesh:GetVertex(0))", "AttachElement: \"\" belongs to the CAnimationMesh \"mesh\""},
+      {"screen:AttachElement(seq)", "AttachElement: \"seq\" is already in the engine"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const size_t before = Rows(c.row);
+    EXPECT_EQ("ok", Outcome(c.call));
+    EXPECT_EQ(before + 1, Rows(c.row));
+  }
+  Frames(2);
+  // The owners still hold (and draw) their parts.
+  EXPECT_EQ(8, Number("slider:GetNumbersAnimation():GetWidth()"));
+  EXPECT_EQ(8, Number("element:GetTexture():GetWidth()"));
+  EXPECT_EQ("ok", Outcome("mesh:GetVertex(0):GetX()"));
+  EXPECT_EQ("ok", Outcome("element:GetEffector():GetX()"));
+  EXPECT_EQ(1u, Holds(Global<SOLVFramework::CEntity>("seq")));
+  // A picture nobody owns is the script's to delete.
+  EXPECT_EQ("deleted", Outcome("local p = CreateEmptyAnimation(4, 4); DeleteAnimation(p); return p:GetWidth()"));
+  EXPECT_EQ(0u, NewErrors());
+}
+
 }  // namespace
