@@ -150,6 +150,7 @@ void Replace(lua_State* L, luabind::detail::class_registry* registry, luabind::d
     if (inherited) {
       lua_pushstring(L, m.name);
       auto* place = new (lua_newuserdata(L, sizeof(fast::ClassPlace))) fast::ClassPlace();
+      place->crep = cls;
       PushDirectLookup(L, cls);
       if (lua_istable(L, -1)) place->metatable = lua_topointer(L, -1);
       lua_pop(L, 1);
@@ -193,8 +194,45 @@ bool PushReplacedBinding(lua_State* L, int index) {
   return false;
 }
 
+std::ptrdiff_t gHolderSlot = -1;
+bool gUserdataHeaderKnown = false;
+
+namespace {
+
+// Whether a full userdata's header holds its metatable and size where
+// UserdataHeader says, tried on one.
+bool UserdataHeaderAsExpected(lua_State* L) {
+  const std::size_t size = sizeof(luabind::detail::object_rep);
+  const void* data = lua_newuserdata(L, size);
+  lua_newtable(L);
+  const void* metatable = lua_topointer(L, -1);
+  lua_setmetatable(L, -2);
+  const UserdataHeader& header = HeaderOf(data);
+  const bool known = header.metatable == metatable && header.size == size;
+  lua_pop(L, 1);
+  return known;
+}
+
+}  // namespace
+
 void UseDirectLookup(lua_State* L, luabind::detail::class_rep* cls) {
   if (!cls || cls->get_class_type() != luabind::detail::class_rep::cpp_class) return;
+  static const bool headerKnown = (gUserdataHeaderKnown = UserdataHeaderAsExpected(L));
+  (void)headerKnown;
+  // The script object on top keeps its holder inside itself, at its start: the
+  // word after the holder's space that points there is luabind's pointer to
+  // the holder (its place is private to luabind; found once, on a real object).
+  const char* object = static_cast<const char*>(lua_touserdata(L, -1));
+  if (gHolderSlot < 0 && object) {
+    constexpr std::size_t kWord = sizeof(void*);
+    for (std::size_t at = 32; at + kWord <= sizeof(luabind::detail::object_rep); at += kWord) {
+      if (*reinterpret_cast<const void* const*>(object + at) == object) {
+        gHolderSlot = static_cast<std::ptrdiff_t>(at);
+        break;
+      }
+    }
+  }
+  if (gHolderSlot < 0) return;
   PushDirectLookup(L, cls);
   if (lua_istable(L, -1))
     lua_setmetatable(L, -2);

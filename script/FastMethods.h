@@ -159,9 +159,52 @@ C* GeneralSelf(lua_State* L, bool constMethod, Error& error) {
 // virtually).
 struct ClassPlace {
   const void* metatable = nullptr;
+  const luabind::detail::class_rep* crep = nullptr;  // the class
   std::ptrdiff_t offset = 0;
   bool known = false;
 };
+
+// Where luabind's script object keeps the pointer to its holder (found on the
+// first checked reference made, see UseDirectLookup; -1 before, or when it was
+// not found: then no object gets the direct look-up).
+extern std::ptrdiff_t gHolderSlot;
+
+// Lua 5.1 keeps a full userdata's metatable and size in the header right
+// before its bytes. Read there, a fast call needs no call into Lua to learn
+// them (lua_getmetatable, lua_objlen); the layout is checked on a real
+// userdata before the first object gets the direct look-up (UseDirectLookup),
+// and the calls into Lua stand in when it does not match.
+struct UserdataHeader {
+  const void* metatable;
+  const void* environment;
+  std::size_t size;
+};
+extern bool gUserdataHeaderKnown;
+inline const UserdataHeader& HeaderOf(const void* data) {
+  return *reinterpret_cast<const UserdataHeader*>(static_cast<const char*>(data) - sizeof(UserdataHeader));
+}
+
+// True when the full userdata `object` (at index 1), which carries the direct
+// look-up metatable of the class `crep`, really is a checked reference of that
+// class as make_checked_instance makes it: luabind's script object of that
+// class, its holder inside it. A script could put the metatable on another
+// value with the debug library's setmetatable (a Vector, a file handle, an
+// object of another class); its bytes are no holder of ours.
+inline bool IsDirectReference(lua_State* L, const void* object, const luabind::detail::class_rep* crep) {
+  const std::size_t size = gUserdataHeaderKnown ? HeaderOf(object).size : lua_objlen(L, 1);
+  if (size != sizeof(luabind::detail::object_rep)) return false;
+  return static_cast<const luabind::detail::object_rep*>(object)->crep() == crep &&
+         *reinterpret_cast<const void* const*>(static_cast<const char*>(object) + gHolderSlot) == object;
+}
+
+// The metatable of the full userdata `object` at index 1 (as lua_topointer gives it).
+inline const void* MetatableOf(lua_State* L, const void* object) {
+  if (gUserdataHeaderKnown) return HeaderOf(object).metatable;
+  if (!lua_getmetatable(L, 1)) return nullptr;
+  const void* metatable = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  return metatable;
+}
 
 // The last object a fast method was called on (per method).
 struct LastCall {
@@ -174,7 +217,8 @@ struct LastCall {
 // steady distance apart. So each call asks the memory for the lines the call on
 // the object the same distance further on will read: there the script object's
 // header (the metatable that Lua's method look-up reads, in Lua 5.1's userdata
-// header 24 bytes before the data) and its holder, and the first line or two
+// header 24 bytes before the data, and its size) and its holder with luabind's
+// pointer to it and its class (the first 48 bytes), and the first line or two
 // of the object itself (where entities keep what their hot methods touch). A
 // wrong guess costs a little memory traffic, never a result.
 template <bool Write>
@@ -189,7 +233,7 @@ inline void PrefetchNext(LastCall& last, const void* object, const void* self) {
   const char* nextSelf = reinterpret_cast<const char*>(p + selfStep);
   __builtin_prefetch(nextObject - 24, 0);
   __builtin_prefetch(nextObject + 16, 0);
-  __builtin_prefetch(nextObject + 31, 0);
+  __builtin_prefetch(nextObject + 47, 0);  // the holder, luabind's pointer to it and the class
   __builtin_prefetch(nextSelf, Write ? 1 : 0);
   __builtin_prefetch(nextSelf + 63, Write ? 1 : 0);
 }
@@ -197,16 +241,20 @@ inline void PrefetchNext(LastCall& last, const void* object, const void* self) {
 // The object the method is called on. A checked reference of the class whose
 // table holds this fast method carries that class's direct look-up metatable
 // (upvalue 2; only such references get it, see make_checked_instance): its
-// holder is read straight from the script object. Every other object goes
-// through luabind's holder (GeneralSelf). Both give the same errors.
+// holder is read straight from the script object, once the object is seen to
+// be one (IsDirectReference). Every other object goes through luabind's holder
+// (GeneralSelf). Both give the same errors.
 template <class C, bool Write>
 C* Self(lua_State* L, bool constMethod, Error& error, LastCall& last) {
-  auto* place = static_cast<ClassPlace*>(lua_touserdata(L, lua_upvalueindex(2)));
-  if (!lua_getmetatable(L, 1)) return GeneralSelf<C>(L, constMethod, error);
-  const void* metatable = lua_topointer(L, -1);
-  lua_pop(L, 1);
-  if (metatable != place->metatable) return GeneralSelf<C>(L, constMethod, error);
+  if (lua_type(L, 1) != LUA_TUSERDATA) return GeneralSelf<C>(L, constMethod, error);
   void* object = lua_touserdata(L, 1);
+  auto* place = static_cast<ClassPlace*>(lua_touserdata(L, lua_upvalueindex(2)));
+  if (!place->metatable || MetatableOf(L, object) != place->metatable) return GeneralSelf<C>(L, constMethod, error);
+  if (!IsDirectReference(L, object, place->crep)) {
+    // Not one of luabind's script objects (luabind's way would read it as one).
+    error.Set("%s: the object is not of the class that has this method", MethodName(L));
+    return nullptr;
+  }
   const auto* holder = std::launder(static_cast<const luabind::detail::checked_holder_base*>(object));
   char* part = static_cast<char*>(holder->ClassPart());
   if (!part) {

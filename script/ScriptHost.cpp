@@ -206,6 +206,34 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
   return true;
 }
 
+namespace {
+
+// The debug library's functions that let a script change what a value is or
+// reach the engine's own state are taken from scripts: with them a script
+// could dress any value as an engine object (setmetatable: a Vector, a file
+// handle or a table given a sprite's metatable, which the engine's bindings
+// then read as the engine object they expect; getmetatable hands out that
+// metatable, which the base library's setmetatable puts on a table), swap the
+// values the engine's functions keep (setupvalue), the registry's tables
+// (getregistry) or a running C function's arguments (setlocal), or stop a
+// headless run on input from the console (debug). What reads the running
+// script stays: traceback (the error reports use it), getinfo, getlocal,
+// getupvalue, getfenv and the hooks.
+void RestrictDebugLibrary(lua_State* L) {
+  static const char* const kTaken[] = {"setmetatable", "getmetatable", "setupvalue", "setlocal",
+                                       "setfenv",      "getregistry",  "debug"};
+  lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+  if (lua_istable(L, -1)) {
+    for (const char* name : kTaken) {
+      lua_pushnil(L);
+      lua_setfield(L, -2, name);
+    }
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
 CScriptHost::CScriptHost() {
   mState = lua_newstate(&CScriptHost::Allocate, &mMemory);
   mMemory.state = mState;
@@ -218,6 +246,7 @@ CScriptHost::CScriptHost() {
       return 0;
     });
   luaL_openlibs(mState);
+  RestrictDebugLibrary(mState);
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);

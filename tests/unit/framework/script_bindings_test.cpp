@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "framework/Entity.h"
@@ -258,6 +259,61 @@ TEST_F(EntityScripts, FastMethodsReachEveryKindOfObjectWithTheSameChecks) {
     }
   }
   ASSERT_TRUE(Run("sprite, auto, withField, luaObject, offset, offsetAsBase, unbound, borrowed, o = nil"));
+}
+
+// Values dressed in the metatable of a class's checked references (as the
+// debug library's setmetatable let scripts do): a fast method took any value
+// carrying it for such a reference and read a holder from its bytes. Each is
+// now a script error; a real reference keeps the fast path.
+TEST_F(EntityScripts, FastMethodsRefuseValuesDressedAsCheckedReferences) {
+  lua_State* L = host.GetState();
+  ASSERT_TRUE(Run(R"(
+    sprite = CreateSpriteEntity()
+    dressed = {Vector(1, 2), {}, newproxy(false), io.stdout, CreateScreen():GetTimer(), CreateAutoRegisterEntity()}
+  )"));
+  const int count = static_cast<int>(Number("#dressed"));
+  const int top = lua_gettop(L);
+  lua_getglobal(L, "dressed");
+  lua_getglobal(L, "sprite");
+  ASSERT_TRUE(lua_getmetatable(L, -1));
+  std::vector<int> own;  // their own metatables, put back before they are collected
+  for (int i = 1; i <= count; ++i) {
+    lua_rawgeti(L, top + 1, i);
+    if (!lua_getmetatable(L, -1)) lua_pushnil(L);
+    own.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    lua_pushvalue(L, top + 3);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+  }
+  lua_settop(L, top);
+  for (int i = 1; i <= count; ++i) {
+    SCOPED_TRACE(i);
+    const struct {
+      const char* call;
+      const char* error;  // the start of what it says
+    } calls[] = {{"o:GetX()", "GetX: "}, {"o:SetXY(1, 2)", "SetXY: "}, {"sprite.GetX(o)", "GetX: "}};
+    for (const auto& c : calls) {
+      SCOPED_TRACE(c.call);
+      ASSERT_TRUE(Run("o = dressed[" + std::to_string(i) + "]; ok, msg = pcall(function() return " + c.call + " end)"));
+      EXPECT_EQ("false", String("tostring(ok)"));
+      // Not of the method's class (a table: no object at all).
+      EXPECT_EQ(0u, String("tostring(msg)").find(c.error)) << String("tostring(msg)");
+      EXPECT_EQ(std::string::npos, String("tostring(msg)").find("deleted")) << String("tostring(msg)");
+    }
+  }
+  ASSERT_TRUE(Run("sprite:SetXY(3, 4)"));
+  EXPECT_EQ(3, Number("sprite:GetX()"));
+  EXPECT_EQ(0u, NewErrors());
+  lua_getglobal(L, "dressed");
+  for (int i = 1; i <= count; ++i) {
+    lua_rawgeti(L, -1, i);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, own[static_cast<size_t>(i - 1)]);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    luaL_unref(L, LUA_REGISTRYINDEX, own[static_cast<size_t>(i - 1)]);
+  }
+  lua_settop(L, top);
+  ASSERT_TRUE(Run("sprite, dressed, o = nil, nil, nil"));
 }
 
 TEST_F(EntityScripts, AClassRegisteredInALaterBatchGetsTheFastMethodsOfItsBase) {

@@ -111,6 +111,27 @@ TEST_F(ScriptHostTest, CallFunctionPassesArgumentsAndReadsResults) {
   EXPECT_EQ(0, ErrorRows());
 }
 
+// Scripts keep the debug library's readers; the functions that change what a
+// value is or reach the engine's state are not theirs (with setmetatable a
+// Vector could pass for a sprite, with setupvalue an engine function's state
+// could be swapped).
+TEST_F(ScriptHostTest, TheDebugLibraryKeepsItsReadersOnly) {
+  CScriptHost& host = CScriptHost::Instance();
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {
+      {"traceback", "function"}, {"getinfo", "function"}, {"getlocal", "function"}, {"getupvalue", "function"},
+      {"getfenv", "function"},   {"sethook", "function"}, {"gethook", "function"},  {"setmetatable", "nil"},
+      {"getmetatable", "nil"},   {"setupvalue", "nil"},   {"setlocal", "nil"},      {"setfenv", "nil"},
+      {"getregistry", "nil"},    {"debug", "nil"},
+  };
+  ASSERT_TRUE(host.DoString("function DebugFieldType(name) return type(debug[name]) end"));
+  for (const auto& c : cases) EXPECT_EQ(c.type, host.CallFunction<std::string>("DebugFieldType", c.name)) << c.name;
+  EXPECT_TRUE(host.DoString("assert(package.loaded.debug == debug)"));
+  EXPECT_EQ(0, ErrorRows());
+}
+
 TEST_F(ScriptHostTest, ErrorInCalledFunctionIsReportedOnceWithTraceback) {
   CScriptHost& host = CScriptHost::Instance();
   ASSERT_TRUE(host.DoString("function Fails() error('boom <b>&') end"));

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME held_objects FRAMES 10)
