@@ -78,6 +78,11 @@ function KeptAfterLettingGo()
   collectgarbage()
   collectgarbage()
   KEPT_SCREEN = screen
+  -- Still the script's when the game ends: deleted as the scripts close.
+  KEPT_BY_SCRIPT = {}
+  for _, made in ipairs(constructors) do
+    if made.own then KEPT_BY_SCRIPT[#KEPT_BY_SCRIPT + 1] = made[2]() end
+  end
 end
 
 function DeleteAll()
@@ -140,9 +145,10 @@ end
 -- A script object given another class's metatable (the debug library's).
 function Dressed()
   Log("debug.traceback " .. type(debug.traceback) .. ", debug.getinfo " .. type(debug.getinfo))
-  Log("dressed: " .. Outcome(function()
+  local outcome = Outcome(function()
     local v = Vector(1, 2)
     debug.setmetatable(v, debug.getmetatable(CreateSpriteEntity()))
     return v:GetX()
-  end))
+  end)
+  Log("dressed: " .. outcome:gsub("^[^:]*:%d+: ", ""))
 end
