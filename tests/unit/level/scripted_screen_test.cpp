@@ -172,7 +172,9 @@ TEST_F(ScriptedScreens, AScreenWithoutItsScriptObjectSaysWhyOnceAndGoesOn) {
     std::string row = owner + c.why;
     row.replace(row.find("'X'") + 1, 1, c.className);
     EXPECT_EQ(1u, log.Count(CGameLog::Escape(row))) << row;
-    if (!c.detail.empty()) EXPECT_EQ(1u, log.Count(c.detail));
+    if (!c.detail.empty()) {
+      EXPECT_EQ(1u, log.Count(c.detail));
+    }
     CGameObject* a = Object("a", 100, 100, 0.5f);
     list.Update(0);
     s->RegisterGameObject(a);
