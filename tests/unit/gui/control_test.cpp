@@ -86,8 +86,12 @@ TEST_F(ControlFixture, HoverRuleTable) {
       EXPECT_EQ(c.bHas, b->IsMouseOverControl());
     }
     // Whoever keeps the mouse got it once and never lost it.
-    if (c.aHas) EXPECT_EQ(0, a->leaves);
-    if (c.bHas) EXPECT_EQ(0, b->leaves);
+    if (c.aHas) {
+      EXPECT_EQ(0, a->leaves);
+    }
+    if (c.bHas) {
+      EXPECT_EQ(0, b->leaves);
+    }
     a->Destroy();
     b->Destroy();
     list.Update(0);
