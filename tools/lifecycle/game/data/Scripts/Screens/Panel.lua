@@ -1,0 +1,1 @@
+function CPanel(className, screen) return setmetatable({}, { __index = function() return function() end end }) end

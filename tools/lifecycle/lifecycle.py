@@ -1,0 +1,681 @@
+#!/usr/bin/env python3
+"""Generated lifecycle programs for the engine, run under the sanitizer build.
+
+Each program is a seeded random sequence of the lifecycle operations that the
+script reference (docs/script-api.md, generated from the bindings) documents:
+every Create... function and script constructor, attaching, adding to a
+sequence or object, playing, stopping, end flags, destroying, deleting,
+removing, replacing pictures, switching and destroying screens, loading levels,
+references dropped and collected, and the other methods of whatever a program
+holds. A program is the runner's input file: one operation per line, each run
+at its frame through `Op` (a pcall: a script error is expected, its object may
+be gone). A program fails on a sanitizer report (AddressSanitizer, UBSan, a
+leak with a frame in the engine), a signal or a hang; a failing program is
+shrunk (delta reduction of its operation list) and saved with its seed.
+
+  lifecycle.py --build build-asan [--programs N] [--seed S] [--jobs J]
+               [--skip KIND,...] [--out DIR] [--shrink-max N]
+  lifecycle.py --print SEED          writes the program of one seed
+  lifecycle.py --kinds               lists the operation kinds and their weights
+  lifecycle.py --build B --replay FILE [--shrink]   runs (and shrinks) a saved program
+
+Program i of a run has the seed S + i; `--seed X --programs 1` runs that one
+program again. Python's standard library only.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# ---------------------------------------------------------------------------
+# The script surface, read from the generated lists of the script reference.
+
+
+class Call:
+    """A function, constructor or method: its name, arguments [(name, type, optional)] and result class."""
+
+    def __init__(self, name, args, result, description=""):
+        self.name, self.args, self.result, self.description = name, args, result, description
+
+
+def parse_type(text):
+    text = text.strip()
+    m = re.match(r"\[(\w+)\]\(#\w+\)(\?)?$", text)
+    if m:
+        return m.group(1), bool(m.group(2))
+    return text, False
+
+
+def parse_args(text):
+    args = []
+    for part in [p for p in text.split(", ") if p.strip()]:
+        name, _, kind = part.partition(":")
+        kind, optional = parse_type(kind)
+        args.append((name.strip(), kind, optional or kind.endswith("?")))
+    return args
+
+
+def parse_result(text):
+    kind, _ = parse_type(text)
+    return kind if re.match(r"^[A-Za-z_]\w*$", kind) and kind not in ("number", "string", "boolean", "any",
+                                                                         "iterator", "table") else None
+
+
+class Api:
+    """Classes (bases, constructors, methods) and global functions."""
+
+    def __init__(self, path):
+        text = open(path, encoding="utf-8").read()
+        classes = text.split("<!-- BEGIN GENERATED classes -->")[1].split("<!-- END GENERATED classes -->")[0]
+        functions = text.split("<!-- BEGIN GENERATED functions -->")[1].split("<!-- END GENERATED functions -->")[0]
+        self.bases, self.constructors, self.own = {}, {}, {}
+        for block in classes.split("\n### ")[1:]:
+            name = block.split("\n", 1)[0].strip()
+            self.bases[name] = re.findall(r"\[(\w+)\]\(#\w+\)", block.split("Based on ", 1)[1].split("\n")[0]) \
+                if "Based on " in block else []
+            self.constructors[name], self.own[name] = [], {}
+            table = None
+            for line in block.split("\n"):
+                if line.startswith("| constructor"):
+                    table = "constructor"
+                elif line.startswith("| method"):
+                    table = "method"
+                elif line.startswith("| function of the class") or line.startswith("| property"):
+                    table = None
+                cells = [c.strip() for c in line.split("|")[1:-1]]
+                if not table or len(cells) < 3 or not cells[0].startswith("`"):
+                    continue
+                call_name = cells[0].strip("`")
+                if table == "constructor":
+                    self.constructors[name].append(Call(name, parse_args(cells[1]), name, cells[2]))
+                else:
+                    self.own[name].setdefault(call_name, []).append(
+                        Call(call_name, parse_args(cells[1]), parse_result(cells[2])))
+        self.functions = {}
+        for line in functions.split("\n"):
+            cells = [c.strip() for c in line.split("|")[1:-1]]
+            if len(cells) >= 3 and cells[0].startswith("`"):
+                name = cells[0].strip("`")
+                self.functions.setdefault(name, []).append(Call(name, parse_args(cells[1]), parse_result(cells[2])))
+        self._methods = {}
+
+    def methods(self, cls):
+        """Every method of the class with its bases', the class's own overriding theirs."""
+        if cls not in self._methods:
+            found = {}
+            for base in self.bases.get(cls, []):
+                found.update(self.methods(base))
+            found.update(self.own.get(cls, {}))
+            self._methods[cls] = found
+        return self._methods[cls]
+
+    def is_a(self, cls, wanted):
+        return cls == wanted or any(self.is_a(b, wanted) for b in self.bases.get(cls, []))
+
+    def creatable(self):
+        """The classes a script can make: by a constructor or a Create... function or method."""
+        made = {c for c, ctors in self.constructors.items() if ctors}
+        for name, calls in self.functions.items():
+            if name.startswith("Create") or name == "load_level":
+                made.update(c.result for c in calls if c.result)
+        for cls in self.own:
+            for name, calls in self.own[cls].items():
+                if name.startswith("Create"):
+                    made.update(c.result for c in calls if c.result)
+        return made
+
+
+# ---------------------------------------------------------------------------
+# Operation kinds, by the name of the call.
+
+KINDS = [  # kind, weight, names (a name ending in * is a prefix)
+    ("create", 14, ["Create*"]),
+    ("construct-entity", 4, []),  # an entity a script constructor makes outside the engine
+    ("attach-element", 6, ["AttachElement"]),
+    ("attach", 10, ["AttachTo", "AttachToGameObject", "AddElement", "RegisterGameObject", "UnregisterGameObject",
+                    "SetParentElement", "RegisterParentInfo", "Detach", "SetFocusTo", "ReleaseFocus",
+                    "AddParticleSystem", "AssignClippingRect", "RegisterPhysicsObject", "UnRegisterPhysicsObject",
+                    "AddTask", "AddItem"]),
+    ("play", 8, ["Play*", "Resume", "Go", "ScreenShow", "Rewind", "RestartVideo", "SetToStart", "SetToFinish",
+                 "Seek", "SetOnFirstFrame", "SetOnLastFrame", "SetActive", "SetGeneration", "Update"]),
+    ("stop", 5, ["Stop*", "Pause*", "ScreenHide", "Hide"]),
+    ("end-flags", 5, ["SetDestroysOnEnd", "SetDestroyOnEnd", "SetEndAction", "SetCyclic", "SetLoop", "SetRepeat",
+                      "SetAutoDestroy", "SetHideOnStop", "SetDuration", "SetLifeTime", "SetMode"]),
+    ("destroy", 7, ["Destroy*", "ScreenDestroy", "Finish", "ReleaseTrack"]),
+    ("delete", 5, ["DeleteObject", "DeleteParticleSystem", "DeleteMask", "RemoveElement", "RemoveObject",
+                   "ResetParticleSystem", "EraseAllKeys", "RemoveAllItems", "RemoveState"]),
+    ("delete-animation", 2, ["DeleteAnimation"]),
+    ("replace-animation", 2, ["ReplaceAnimation"]),
+    # DeleteAnimation, ReplaceAnimation or CreateObject of a picture another object
+    # owns: one got from an object (GetAnimation, GetTexture, ...) or given to one.
+    ("foreign-picture", 0, []),
+    ("replace", 4, ["SetAnimation", "SetMesh", "SetMask", "SetTexture", "SetSprite*", "SetAnimRef",
+                    "SetSelectSprite", "Resize", "SetOnTexture", "SetOffTexture", "SetNumbersTexture",
+                    "SetBackgroundTexture", "SetFillTexture", "SetKnobTexture", "SetFont", "SetPhysicsWorld"]),
+    ("screen", 3, ["SetCurrentScreen"]),
+    ("level", 1.5, ["load_level"]),
+    ("get", 8, []),       # any other call whose result is an object: the object goes into a slot
+    ("other", 5, []),     # every other call
+    ("drop", 5, []),      # a slot let go
+    ("collect", 3, []),   # collectgarbage()
+    ("setmetatable", 1, []),  # debug.setmetatable of one held object to another's class
+]
+WEIGHTS = {k: w for k, w, _ in KINDS}
+
+# Calls that reach outside the game (the desktop, the user's folders, a browser),
+# end or block the run, or change the window: left out of every program.
+EXCLUDED = {
+    "OpenUrlFromFile", "SetSystemWallpaper", "SetSystemScreenSaver", "SaveResourceIntoMyDocumetsFolder",
+    "SaveResourceIntoMyMusicFolder", "SaveResourceIntoMyPicturesFolder", "Exit", "PerformExit", "Minimize",
+    "BlockExecution", "RunFile", "SetFullScreen", "SetWidescreen", "ReloadTextures", "PreCacheDirectory",
+    "OpenLevelEditor", "SetNumWorkerThreads", "PrintEntityHierarchy", "SetStringTable", "ParseToolsDirectory",
+    "SetMaxSizeDDS", "SetMaxSizeJPG", "SetMaxSizePNG", "SetThreadResourceLoadDelay", "RunnerAttachPack",
+}
+
+
+def kind_of(call):
+    name = call.name
+    for kind, _, names in KINDS:
+        for n in names:
+            if name == n or (n.endswith("*") and name.startswith(n[:-1])):
+                return kind
+    return "get" if call.result else "other"
+
+
+# ---------------------------------------------------------------------------
+# Values for arguments.
+
+PICTURES = ["data/Texture/lantern.png", "data/Texture/spark.png", "data/Texture/map.png", "data/Texture/key.png"]
+STRINGS = {  # argument name: choices
+    "font": ["data/Font/pixel.fnt"], "sprite": ["sparkSprite", "lanternSprite", ""],
+    "up": ["lanternSprite"], "over": ["sparkSprite"], "down": ["lanternSprite"],
+    "texture": PICTURES + ["texLantern"], "videoFile": ["data/Video/frames.ogv"],
+    "movieFile": ["data/Video/frames.ogv"], "soundFile": ["", "data/Sounds/chime.wav"],
+    "color": ["0xFF80FF80", "0x80FFFFFF"], "class": ["CScripted"], "name": ["a", "b", "shell", "star"],
+    "methodName": ["OnEnd"], "functionName": ["OnEnd"], "target": ["a", "a.b"], "parentName": ["a", "b"],
+    "path": ["lifecycle_state.xml"], "text": ["hello", ""], "key": ["hello"], "textId": ["hello"],
+    "value": ["1", "x"], "tag": ["t"], "chunk": ["OnEnd()"],
+}
+CALL_STRINGS = {  # (call, argument): choices
+    ("CreateParticleSystemEntity", "file"): ["data/Particles/sparkle.psi"],
+    ("AddParticleSystem", "file"): ["data/Particles/sparkle.psi"],
+    ("CreateScriptedScreen", "file"): ["data/Scripts/Screens/Scripted.lua"],
+    ("load_level", "file"): ["data/Scripts/Levels/Cove.lua"], ("load_level", "name"): ["Cove"],
+    ("CLevelScreen", "file"): ["data/Scripts/Levels/Cove.lua"], ("CLevelScreen", "name"): ["Cove"],
+    ("CreateSoundEntity", "name"): ["click", "nothing"], ("CreateVoiceEntity", "name"): ["chime"],
+    ("CreateMusicEntity", "name"): ["tune"], ("CreateAmbientSoundEntity", "name"): ["sea"],
+    ("PlaySound", "name"): ["click"], ("PlayMusic", "name"): ["tune"], ("PlayAmbientSound", "name"): ["sea"],
+    ("StopMusic", "name"): ["tune"], ("StopAmbientSound", "name"): ["sea"], ("SetAnimRef", "name"): ["sparkAnim"],
+    ("GetAnimation", "name"): ["sparkAnim"], ("CreateAnimationByRef", "name"): ["sparkAnim"],
+    ("SetMask", "file"): PICTURES, ("SetCustomCursor", "name"): ["sparkAnim"],
+    ("Timer", "functionName"): ["OnEnd"], ("Log", "text"): ["x"],
+}
+NUMBERS = [  # argument-name pattern, choices
+    (r"^(x|y|x1|y1|x2|y2|px|py|hx|hy|dx|dy)$", [0, 10, 100, 300, 512]),
+    (r"^(w|h|width|height|frameWidth|frameHeight|size)$", [16, 32, 64]),
+    (r"^(frames|columns|rows|count)$", [1, 2, 4]),
+    (r"^(fps|speed)$", [0, 1, 8, 30]),
+    (r"^(z|opacity|volume|value|threshold|alpha|rate)$", [0, 0.5, 1]),
+    (r"(duration|delay|time|seconds|from|to|start|finish|dt)$", [0, 0.1, 0.5, 2]),
+    (r"^(index|frame|vertex|position|track|type|mode|state|id|group|tag|corner|alignment)$", [0, 1, 2, 4, -1]),
+    (r"(scale|scaleX|scaleY)$", [0.5, 1, 2]),
+    (r"angle", [0, 1.5]),
+]
+
+
+def lua_string(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+class Program:
+    """One generated program: its operations as (frame, kind, Lua statement)."""
+
+    SLOTS = 24
+
+    def __init__(self, api, seed, skip=()):
+        self.api, self.rng, self.skip = api, random.Random(seed), set(skip)
+        self.slots = {}  # slot -> class the program last put there
+        self.foreign = set()  # slots holding a picture another object owns
+        self.made = set()  # every class it put into a slot
+        self.ops = []
+        self._calls = self._index()
+
+    def _index(self):
+        """Calls by kind: (receiver class or None, call)."""
+        calls = {}
+        for name, overloads in self.api.functions.items():
+            if name not in EXCLUDED:
+                for call in overloads:
+                    calls.setdefault(kind_of(call), []).append((None, call))
+        for cls, ctors in self.api.constructors.items():
+            for call in ctors:
+                kind = "create"
+                if cls == "CLevelScreen":
+                    kind = "level"
+                elif re.search(r"not (yet )?in (the engine|it|the entity list)", call.description):
+                    kind = "construct-entity"
+                calls.setdefault(kind, []).append(("new", call))
+        return calls
+
+    # Receivers: what the program holds, and the engine's own globals.
+    FIXED = {"GM": "CGameManager", "play_field": "CPlayField", "APP": "GameApp", "MouseHolder": "CMouseHolder"}
+
+    def receivers(self):
+        found = [("S[%d]" % s, c) for s, c in sorted(self.slots.items())]
+        return found + list(self.FIXED.items())
+
+    def value(self, call, name, kind, optional):
+        rng = self.rng
+        if kind == "number":
+            for pattern, choices in NUMBERS:
+                if re.search(pattern, name, re.I):
+                    return repr(rng.choice(choices))
+            return repr(rng.choice([0, 1, 2, 0.5, 10]))
+        if kind == "string":
+            choices = CALL_STRINGS.get((call.name, name)) or STRINGS.get(name) or (
+                PICTURES if name in ("file", "picture", "texture") else ["a"])
+            return lua_string(rng.choice(choices))
+        if kind == "boolean":
+            return rng.choice(["true", "false"])
+        held = [("S[%d]" % s, c) for s, c in self.slots.items()]
+        if kind == "any":
+            return rng.choice([e for e, _ in held] or ["nil"]) if rng.random() < 0.9 else "nil"
+        fitting = [e for e, c in held + list(self.FIXED.items()) if self.api.is_a(c, kind)]
+        if fitting and rng.random() < 0.92:
+            return rng.choice(fitting)
+        if kind == "Vector":
+            return "Vector(%d, %d)" % (rng.choice([0, 100, 300]), rng.choice([0, 100, 300]))
+        if kind == "Rect":
+            return "Rect(0, 0, 32, 32)"
+        return "nil"
+
+    # Calls that delete a picture or make an object own it.
+    PICTURE_TAKERS = ("DeleteAnimation", "ReplaceAnimation", "CreateObject")
+
+    def call_text(self, receiver, call):
+        args = [self.value(call, n, k, o) for n, k, o in call.args]
+        if call.name in self.PICTURE_TAKERS:
+            for (_, kind, _), arg in zip(call.args, args):
+                m = re.match(r"S\[(\d+)\]$", arg)
+                if kind == "CAnimation" and m:
+                    slot = int(m.group(1))
+                    if slot in self.foreign:
+                        self.taken_foreign = True
+                    elif call.name != "DeleteAnimation":
+                        self.foreign.add(slot)  # given away: from now on another object's
+        args = ", ".join(args)
+        if receiver == "new":
+            return "%s(%s)" % (call.name, args)
+        if receiver is None:
+            return "%s(%s)" % (call.name, args)
+        return "%s:%s(%s)" % (receiver, call.name, args)
+
+    def store(self, text, result, got=False):
+        if not result:
+            return text
+        slot = self.rng.randrange(1, self.SLOTS + 1)
+        self.foreign.discard(slot)
+        if got and result == "CAnimation":
+            self.foreign.add(slot)
+        # A screen's or play field's CreateObject makes the factory's CGameObject.
+        self.slots[slot] = "CGameObject" if result == "CGameObjectBase" else result
+        self.made.update((result, self.slots[slot]))
+        return "S[%d] = %s" % (slot, text)
+
+    def method_ops(self, kind):
+        """(receiver expression, call) of every held object's methods of the kind."""
+        found = []
+        for expr, cls in self.receivers():
+            for name, overloads in self.api.methods(cls).items():
+                if name in EXCLUDED:
+                    continue
+                for call in overloads:
+                    if kind_of(call) == kind:
+                        found.append((expr, call))
+        return found
+
+    def one(self):
+        rng = self.rng
+        kinds = [(k, w) for k, w in WEIGHTS.items() if k not in self.skip]
+        kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
+        if kind == "drop":
+            if not self.slots:
+                return None
+            slot = rng.choice(sorted(self.slots))
+            del self.slots[slot]
+            self.foreign.discard(slot)
+            return kind, "S[%d] = nil" % slot
+        if kind == "collect":
+            return kind, "collectgarbage()"
+        if kind == "setmetatable":
+            if len(self.slots) < 2:
+                return None
+            a, b = rng.sample(sorted(self.slots), 2)
+            return kind, "debug.setmetatable(S[%d], getmetatable(S[%d]))" % (a, b)
+        # A source of calls of the kind: the global functions and constructors, each
+        # object held, or (less often) the engine's own globals; then one of its calls.
+        groups = []
+        functions = self._calls.get(kind, [])
+        if functions:
+            groups.append((3.0 if kind in ("create", "construct-entity", "level", "delete-animation") else 1.0,
+                           functions))
+        by_receiver = {}
+        for receiver, call in self.method_ops(kind):
+            by_receiver.setdefault(receiver, []).append((receiver, call))
+        for receiver, calls in by_receiver.items():
+            groups.append((0.3 if receiver in self.FIXED else 1.0, calls))
+        if not groups:
+            return None
+        calls = rng.choices([g for _, g in groups], [w for w, _ in groups])[0]
+        receiver, call = rng.choice(calls)
+        self.taken_foreign = False
+        text = self.call_text(receiver, call)
+        if self.taken_foreign:
+            if "foreign-picture" in self.skip:
+                return None
+            kind = "foreign-picture"
+        return kind, self.store(text, call.result, got=kind == "get")
+
+    def generate(self, ops):
+        frame = 1
+        while len(self.ops) < ops:
+            op = self.one()
+            if op:
+                self.ops.append((frame, op[0], op[1]))
+            frame += self.rng.choices([0, 1, 2, 8, 30], [50, 30, 12, 6, 2])[0]
+        return self
+
+    def frames(self):
+        return (self.ops[-1][0] if self.ops else 1) + 10
+
+    def text(self, offset=0):
+        return "".join("%d lua Op(function() %s end) -- %s\n" % (f + offset, s, k) for f, k, s in self.ops)
+
+
+def batch_text(programs):
+    """Programs one after another in one start of the game: each begins on an emptied
+    table of slots, a collection and a new current screen (Reset in GameInit.lua)."""
+    text, offset = "", 0
+    for p in programs:
+        if offset:
+            text += "%d lua Op(function() Reset() end) -- reset\n" % offset
+        text += p.text(offset + 1)
+        offset += p.frames() + 1
+    return text, offset + 1
+
+
+def make_program(api, seed, skip):
+    rng = random.Random(seed)
+    return Program(api, seed, skip).generate(rng.randint(40, 150))
+
+
+# ---------------------------------------------------------------------------
+# Running programs.
+
+
+def lay_out_game(work):
+    """The game folder: the scripts of tools/lifecycle/game and data made by the repository's generators."""
+    game = os.path.join(work, "game")
+    if os.path.isdir(game):
+        shutil.rmtree(game)
+    shutil.copytree(os.path.join(HERE, "game"), game)
+    subprocess.run([sys.executable, os.path.join(ROOT, "tests", "e2e", "lighthouse", "make_data.py"), game],
+                   check=True)
+    os.makedirs(os.path.join(game, "data", "Video"), exist_ok=True)
+    shutil.copy(os.path.join(ROOT, "tests", "e2e", "video", "data", "Video", "frames.ogv"),
+                os.path.join(game, "data", "Video", "frames.ogv"))
+    return game
+
+
+# A sanitizer's frame outside the engine: the allocator, an unloaded module (the
+# GL driver) or a system library.
+FOREIGN = re.compile(r"libsanitizer|<unknown module>|\(/usr/lib/|\(/lib/|/usr/lib/x86_64-linux-gnu/")
+
+
+# Leaks of what the script reference gives the script to delete itself: pictures
+# of CreateAnimation, CreateAnimationByTextureName and CreateEmptyAnimation (until
+# handed to an object; DeleteAnimation), an element of CreateCompositionElement
+# that no sequence took. A program that drops them leaks by the script's doing.
+SCRIPT_OWNED = re.compile(r" in (CreateAnimation|Orrery::CAnimation::CreateByTextureName|CreateEmptyAnimation|"
+                          r"Orrery::CAnimation::CreateEmpty|Orrery::CreateCompositionElement)\(")
+
+
+def short(function):
+    """A function's name without its template arguments and parameters."""
+    m = re.search(r"construct_aux<\d+ul, ([\w:]+)", function)
+    if m:
+        return "the script constructor of " + m.group(1)
+    while "<" in function and re.search(r"<[^<>]*>", function):
+        function = re.sub(r"<[^<>]*>", "", function)
+    return function.split("(")[0]
+
+
+def our_frame(report):
+    """The first frame of the report in the engine's code (its function's name), or ""."""
+    for line in report.splitlines():
+        m = re.match(r"\s*#\d+ 0x[0-9a-f]+ in (.+) (\S+)$", line)
+        if m and not FOREIGN.search(line) and "libsanitizer" not in line:
+            return short(m.group(1))
+    return ""
+
+
+ACCEPTED_LEAKS = []  # --accept-leak: functions whose leaks pass (faults being fixed elsewhere)
+
+
+def classify(returncode, output, timed_out):
+    """None for a clean run, else the failure's signature (what shrinking keeps)."""
+    if timed_out:
+        return "hang"
+    m = re.search(r"ERROR: AddressSanitizer: ([\w-]+)", output)
+    if m:
+        return "asan %s in %s" % (m.group(1), our_frame(output.split(m.group(0), 1)[1]))
+    m = re.search(r"runtime error: (.*)", output)
+    if m:
+        return "ubsan %s" % re.sub(r"0x[0-9a-f]+|\d+", "N", m.group(1))[:100]
+    if "ERROR: LeakSanitizer" in output:
+        ours = [block for block in output.split("\n\n")
+                if "leak of" in block and our_frame(block) and not SCRIPT_OWNED.search(block)
+                and not any(" in %s(" % f in block for f in ACCEPTED_LEAKS)]
+        if ours:
+            return "leak in %s" % our_frame(ours[0])
+    if returncode < 0:
+        m = re.search(r"Assertion `(.*)' failed", output)
+        return "signal %d%s" % (-returncode, " (%s)" % m.group(1) if m else "")
+    if returncode not in (0,) and "LeakSanitizer" not in output:
+        return "exit %d" % returncode
+    return None
+
+
+def run_text(runner, game, text, frames, timeout):
+    """Runs a program's text; (signature or None, output)."""
+    with tempfile.TemporaryDirectory(prefix="lifecycle-") as tmp:
+        program = os.path.join(tmp, "program.txt")
+        with open(program, "w") as f:
+            f.write(text)
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+                   ASAN_OPTIONS="detect_leaks=1:exitcode=66:" + os.environ.get("ASAN_OPTIONS", ""),
+                   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=66",
+                   LSAN_OPTIONS="suppressions=%s:print_suppressions=0:exitcode=66" %
+                   os.path.join(ROOT, "tools", "sanitizers", "lsan.supp"))
+        cmd = [runner, "--game", game, "--frames", str(frames), "--step", "0.05",
+               "--save-root", os.path.join(tmp, "save"), "--fresh", "--input", program]
+        try:
+            p = subprocess.run(cmd, cwd=tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=timeout)
+            output = p.stdout.decode("utf-8", "replace")
+            return classify(p.returncode, output, False), output
+        except subprocess.TimeoutExpired as e:
+            return "hang", (e.stdout or b"").decode("utf-8", "replace")
+
+
+def frames_of(lines):
+    return max([int(l.split(" ", 1)[0]) for l in lines] or [1]) + 10
+
+
+def shrink(runner, game, lines, signature, timeout, budget=200):
+    """Delta reduction of the program's lines while it fails with the same signature."""
+    runs = 0
+
+    def fails(candidate):
+        nonlocal runs
+        runs += 1
+        sig, _ = run_text(runner, game, "".join(candidate), frames_of(candidate), timeout)
+        return sig == signature
+
+    n = 2
+    while len(lines) >= 2 and runs < budget:
+        chunk = max(1, len(lines) // n)
+        reduced = False
+        for start in range(0, len(lines), chunk):
+            candidate = lines[:start] + lines[start + chunk:]
+            if candidate and runs < budget and fails(candidate):
+                lines, n, reduced = candidate, max(n - 1, 2), True
+                break
+        if not reduced:
+            if chunk == 1:
+                break
+            n = min(len(lines), n * 2)
+    return lines, runs
+
+
+def save_finding(out, seeds, text, signature, output, minimal, minimal_output, skip, batch):
+    seed = seeds[0]
+    folder = os.path.join(out, "findings", "seed-" + "+".join(map(str, seeds)))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "program.txt"), "w") as f:
+        f.write(text)
+    with open(os.path.join(folder, "report.txt"), "w") as f:
+        f.write(output)
+    with open(os.path.join(folder, "minimal.txt"), "w") as f:
+        f.write("".join(minimal))
+    with open(os.path.join(folder, "minimal-report.txt"), "w") as f:
+        f.write(minimal_output)
+    with open(os.path.join(folder, "README"), "w") as f:
+        f.write("signature: %s\nseeds: %s\nagain: tools/lifecycle/lifecycle.py --build BUILD --seed %d --programs %d "
+                "--batch %d%s\nthe minimal program: tools/lifecycle/lifecycle.py --build BUILD --replay %s\n"
+                % (signature, " ".join(map(str, seeds)), seed, len(seeds), batch if len(seeds) > 1 else 1,
+                   (" --skip " + ",".join(sorted(skip))) if skip else "", os.path.join(folder, "minimal.txt")))
+    return folder
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", help="the sanitizer build folder (its bin/lumaris-runner)")
+    ap.add_argument("--programs", type=int, default=100)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--batch", type=int, default=4, help="programs run one after another in one start of the game")
+    ap.add_argument("--skip", default="", help="operation kinds left out, comma-separated (see --kinds)")
+    ap.add_argument("--out", help="where findings go (default BUILD/lifecycle)")
+    ap.add_argument("--accept-leak", default="", metavar="FUNCTION,...",
+                    help="leaks allocated under these functions pass (a fault being fixed elsewhere)")
+    ap.add_argument("--shrink-max", type=int, default=3, help="failures shrunk per run (one per signature)")
+    ap.add_argument("--timeout", type=float, default=120.0, help="seconds a program may take")
+    ap.add_argument("--api", default=os.path.join(ROOT, "docs", "script-api.md"))
+    ap.add_argument("--print", type=int, metavar="SEED", help="print the program of a seed")
+    ap.add_argument("--kinds", action="store_true")
+    ap.add_argument("--replay", help="run a saved program file")
+    ap.add_argument("--shrink", action="store_true", help="with --replay: shrink it when it fails")
+    ap.add_argument("--check-coverage", action="store_true",
+                    help="fail unless every creatable class of the reference is made by some generated program")
+    a = ap.parse_args()
+    skip = {k for k in a.skip.split(",") if k}
+    unknown = skip - set(WEIGHTS)
+    if unknown:
+        ap.error("unknown operation kinds: %s (see --kinds)" % ", ".join(sorted(unknown)))
+    api = Api(a.api)
+    ACCEPTED_LEAKS.extend(f for f in a.accept_leak.split(",") if f)
+    if a.kinds:
+        for kind, weight, names in KINDS:
+            print("%-18s %5s  %s" % (kind, weight, " ".join(names)))
+        return 0
+    if a.print is not None:
+        sys.stdout.write(make_program(api, a.print, skip).text())
+        return 0
+    if a.check_coverage:
+        return check_coverage(api, a.seed, a.programs, skip)
+    if not a.build:
+        ap.error("--build is required")
+    runner = os.path.join(os.path.abspath(a.build), "bin", "lumaris-runner")
+    out = os.path.abspath(a.out or os.path.join(a.build, "lifecycle"))
+    os.makedirs(out, exist_ok=True)
+    game = lay_out_game(out)
+    if a.replay:
+        lines = open(a.replay).readlines()
+        sig, output = run_text(runner, game, "".join(lines), frames_of(lines), a.timeout)
+        print(output[-4000:] if sig else "", end="")
+        print("replay: %s" % (sig or "clean"))
+        if sig and a.shrink:
+            minimal, runs = shrink(runner, game, lines, sig, a.timeout)
+            sys.stdout.write("".join(minimal))
+            print("replay: shrunk to %d lines in %d runs" % (len(minimal), runs))
+        return 1 if sig else 0
+
+    started = time.time()
+    programs = [(a.seed + i, make_program(api, a.seed + i, skip)) for i in range(a.programs)]
+    operations = sum(len(p.ops) for _, p in programs)
+    batches = [programs[i:i + a.batch] for i in range(0, len(programs), a.batch)]
+    failures = []  # (seeds, text, signature, output)
+
+    def run_batch(batch):
+        text, frames = batch_text([p for _, p in batch])
+        sig, output = run_text(runner, game, text, frames, a.timeout * len(batch))
+        if not sig:
+            return []
+        if len(batch) > 1:  # which program fails on its own?
+            alone = [(seed, p.text(), *run_text(runner, game, p.text(), p.frames(), a.timeout)) for seed, p in batch]
+            found = [([seed], t, sig1, out1) for seed, t, sig1, out1 in alone if sig1]
+            if found:
+                return found
+        return [([seed for seed, _ in batch], text, sig, output)]
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        for found in pool.map(run_batch, batches):
+            for seeds, text, sig, output in found:
+                print("lifecycle: seed %s FAILED: %s" % ("+".join(map(str, seeds)), sig), flush=True)
+                failures.append((seeds, text, sig, output))
+    cpu = sum(os.times()[2:4])
+    print("lifecycle: %d programs (%d starts of the game), %d operations in %.0f s (%d jobs; %.0f s of CPU), "
+          "skipped kinds: %s" % (len(programs), len(batches), operations, time.time() - started, a.jobs, cpu,
+                                 ",".join(sorted(skip)) or "none"))
+    shrunk = set()
+    for seeds, text, sig, output in failures:
+        lines = text.splitlines(keepends=True)
+        minimal, minimal_output = lines, output
+        if sig not in shrunk and len(shrunk) < a.shrink_max:
+            shrunk.add(sig)
+            minimal, runs = shrink(runner, game, lines, sig, a.timeout)
+            _, minimal_output = run_text(runner, game, "".join(minimal), frames_of(minimal), a.timeout)
+            print("lifecycle: seed %s shrunk from %d to %d operations (%d runs)"
+                  % ("+".join(map(str, seeds)), len(lines), len(minimal), runs))
+        folder = save_finding(out, seeds, text, sig, output, minimal, minimal_output, skip, a.batch)
+        print("lifecycle: seed %s: %s\n  saved in %s\n%s"
+              % ("+".join(map(str, seeds)), sig, folder, "".join("    " + l for l in minimal[:40])))
+    failed = sum(len(seeds) for seeds, *_ in failures)
+    print("%d passed, %d failed" % (len(programs) - failed, failed))
+    return 1 if failures else 0
+
+
+def check_coverage(api, seed, programs, skip):
+    """Every class a script can make is made by the programs of these seeds."""
+    made = set()
+    for i in range(programs):
+        made |= make_program(api, seed + i, skip).made
+    creatable = api.creatable()
+    missing = sorted(creatable - made)
+    print("lifecycle: %d creatable classes, made by %d programs: %s" % (len(creatable), programs,
+                                                                         "all" if not missing else "missing " + ", ".join(missing)))
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
