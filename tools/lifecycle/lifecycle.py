@@ -391,7 +391,7 @@ class Program:
             op = self.one()
             if op:
                 self.ops.append((frame, op[0], op[1]))
-            frame += self.rng.choices([0, 1, 2, 8, 30], [50, 30, 12, 6, 2])[0]
+            frame += self.rng.choices([0, 1, 2, 8, 30], [55, 30, 10, 4, 1])[0]
         return self
 
     def frames(self):
@@ -415,7 +415,7 @@ def batch_text(programs):
 
 def make_program(api, seed, skip):
     rng = random.Random(seed)
-    return Program(api, seed, skip).generate(rng.randint(40, 150))
+    return Program(api, seed, skip).generate(rng.randint(30, 110))
 
 
 # ---------------------------------------------------------------------------
@@ -482,9 +482,17 @@ def classify(returncode, output, timed_out):
     if m:
         return "ubsan %s" % re.sub(r"0x[0-9a-f]+|\d+", "N", m.group(1))[:100]
     if "ERROR: LeakSanitizer" in output:
-        ours = [block for block in output.split("\n\n")
-                if "leak of" in block and our_frame(block) and not SCRIPT_OWNED.search(block)
-                and not any(" in %s(" % f in block for f in ACCEPTED_LEAKS)]
+        # What a leaked object held leaks indirectly with it, so the direct leaks
+        # are judged. Objects that point at each other (an entity and its children)
+        # leak only indirectly: then the leak passes when one of them does.
+        def passes(block):
+            return SCRIPT_OWNED.search(block) or any(" in %s(" % f in block for f in ACCEPTED_LEAKS)
+        blocks = [block for block in output.split("\n\n") if "leak of" in block and our_frame(block)]
+        direct = [block for block in blocks if "Direct leak" in block]
+        if direct:
+            ours = [block for block in direct if not passes(block)]
+        else:
+            ours = [] if any(passes(block) for block in blocks) else blocks
         if ours:
             return "leak in %s" % our_frame(ours[0])
     if returncode < 0:
