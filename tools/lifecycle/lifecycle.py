@@ -267,7 +267,8 @@ class Program:
         return calls
 
     # Receivers: what the program holds, and the engine's own globals.
-    FIXED = {"GM": "CGameManager", "play_field": "CPlayField", "APP": "GameApp", "MouseHolder": "CMouseHolder"}
+    FIXED = {"GM": "CGameManager", "play_field": "CPlayField", "APP": "GameApp", "MouseHolder": "CMouseHolder",
+             "GM:GetCurrentScreen()": "CScreenEx"}
 
     def receivers(self):
         found = [("S[%d]" % s, c) for s, c in sorted(self.slots.items())]
@@ -287,8 +288,10 @@ class Program:
         if kind == "boolean":
             return rng.choice(["true", "false"])
         held = [("S[%d]" % s, c) for s, c in self.slots.items()]
-        if kind == "any":
-            return rng.choice([e for e, _ in held] or ["nil"]) if rng.random() < 0.9 else "nil"
+        if kind == "any":  # mostly an entity (AttachElement takes any value and wants one)
+            entities = [e for e, c in held if self.api.is_a(c, "CEntity")]
+            pool = entities if entities and rng.random() < 0.7 else [e for e, _ in held]
+            return rng.choice(pool or ["nil"]) if rng.random() < 0.9 else "nil"
         fitting = [e for e, c in held + list(self.FIXED.items()) if self.api.is_a(c, kind)]
         if fitting and rng.random() < 0.92:
             return rng.choice(fitting)
@@ -357,10 +360,21 @@ class Program:
         if kind == "collect":
             return kind, "collectgarbage()"
         if kind == "setmetatable":
-            if len(self.slots) < 2:
+            # A held object, or a new value of another kind, dressed in the class of a
+            # held object; later calls take it for one of that class.
+            if not self.slots:
                 return None
-            a, b = rng.sample(sorted(self.slots), 2)
-            return kind, "debug.setmetatable(S[%d], getmetatable(S[%d]))" % (a, b)
+            b = rng.choice(sorted(self.slots))
+            if len(self.slots) > 1 and rng.random() < 0.5:
+                a = rng.choice([s for s in sorted(self.slots) if s != b])
+                text = "debug.setmetatable(S[%d], getmetatable(S[%d]))" % (a, b)
+            else:
+                a = rng.randrange(1, self.SLOTS + 1)
+                text = "S[%d] = debug.setmetatable(%s, getmetatable(S[%d]))" % (
+                    a, rng.choice(["Vector(1, 2)", "Rect(0, 0, 8, 8)", "{}", "CGameStateRecord()"]), b)
+            self.slots[a] = self.slots[b]
+            self.foreign.discard(a)
+            return kind, text
         # A source of calls of the kind: the global functions and constructors, each
         # object held, or (less often) the engine's own globals; then one of its calls.
         groups = []
