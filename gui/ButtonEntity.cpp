@@ -74,6 +74,8 @@ void CButtonEntity::SetPicture(EPicture which, const std::string& name) {
 void CButtonEntity::SetPicture(EPicture which, const luxSprite* sprite) {
   SPicture& picture = mPictures[which];
   picture.sprite = Copy(sprite);
+  picture.texture = CResourceManager::Instance()->FindTextureHandle(sprite ? sprite->GetTexture() : nullptr);
+  picture.mask = CResourceManager::Instance()->FindTextureHandle(sprite ? sprite->GetMaskTexture() : nullptr);
   picture.missing.clear();
   picture.reported = false;
   mCurrent = nullptr;

@@ -10,6 +10,7 @@
 #include "gui/GUIControl.h"
 #include "gui/Listeners.h"
 #include "platform/core/LiveObject.h"
+#include "platform/resources/ResourceManager.h"
 
 class luxSprite;
 
@@ -81,6 +82,10 @@ class CButtonEntity : public CGUIControl {
   enum EPicture { kUp, kOver, kDown, kPictureCount };
   struct SPicture {
     std::shared_ptr<luxSprite> sprite;  // the button's own copy
+    // The copy's texture and mask texture, held while the button shows it: a
+    // picture given as a `spr` (an object's, a CreateAnimation picture) may be
+    // deleted with its textures while the button still draws the copy.
+    Orrery::CResourceManager::TextureHandle texture, mask;
     std::string missing;                // why the picture asked for is missing; empty when it is there
     std::string askedAt;                // the script line that asked for it
     bool reported = false;
