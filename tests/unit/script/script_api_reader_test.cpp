@@ -160,8 +160,8 @@ TEST_F(ScriptApiReaderTest, WritesTheListsInAScriptsTerms) {
   // One row per overload; a method's object is left out; values a binding
   // hands back through reference arguments are results; pointers may be nil.
   const char* rows[] = {
-      "### ProbeThing\n\nA probe.\n\nBased on [ProbeBase](#probebase): it has their methods too, except those listed "
-      "here.\n",
+      ("### ProbeThing\n\nA probe.\n\nBased on [ProbeBase](#probebase): it has their methods too, except those listed "
+       "here.\n"),
       "| `ProbeThing(...)` | size: number | A probe of a size. |\n",
       "| `Scale` | factor: number | number | The factor. |\n",
       "| `ProbeThing.Make` | count: number | number | A function of the class. |\n",
