@@ -188,7 +188,11 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   // (a composition element's sequence, a vertex entity's mesh, an element's
   // own effector); null for an entity the entity list or a script's value owns.
   const CEntity* GetOwnerObject() const { return mOwnerObject; }
-  void SetOwnerObject(const CEntity* owner) { mOwnerObject = owner; }
+  // The owner takes the entity over from a script's value that made it.
+  void SetOwnerObject(const CEntity* owner) {
+    mOwnerObject = owner;
+    if (owner) SetScriptOwned(false);
+  }
 
  private:
   friend class ::CEntityManager;

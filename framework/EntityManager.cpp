@@ -58,6 +58,8 @@ CEntityManager* CEntityManager::Get() { return gEntityList; }
 bool CEntityManager::Queue(CEntity* e) {
   if (!e || e->mInEntityList) return false;
   e->mInEntityList = true;
+  // The list owns it from now on: a script's value that made it no longer does.
+  e->SetScriptOwned(false);
   mPending.push_back(e);
   return true;
 }

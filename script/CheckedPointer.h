@@ -21,9 +21,10 @@
 //         ("AutoRegAnimationEffector").def(constructor<>())
 //
 // - ScriptOwnedRef<T>: the script owns the object until it hands it to the
-//   engine (a screen's AttachElement, which releases the script value's
-//   ownership): Lua's collector deletes an object the script still owns; once
-//   handed over, the engine deletes it and the script's value stays checked.
+//   engine (a screen's AttachElement: the entity list taking the object ends
+//   the script's ownership, CLiveObject::IsScriptOwned): Lua's collector deletes
+//   an object the script still owns; once handed over, the engine deletes it
+//   and the script's value stays checked.
 // Every live class bound with a constructor takes one of them (a plain
 // constructor<> would make luabind's own holder, which follows its pointer
 // unchecked once it gave its object away).
@@ -193,10 +194,15 @@ class checked_ref_holder : public checked_holder_base {
 
 // The holder of an object a script made with a bound constructor (a class
 // whose holder type is ScriptRef<T> or ScriptOwnedRef<T>): a checked reference
-// as above, which deletes the object when the script object is collected while
-// the script still owns it. release() (a screen's AttachElement handing the
-// object to the engine) ends that ownership and keeps the reference checked:
-// luabind's own holder kept a bare pointer from then on, which a script could
+// as above. For a ScriptOwnedRef the object starts owned by the script
+// (CLiveObject::IsScriptOwned) and the holder deletes it when the script object
+// is collected while it still is. The engine's taking of the object (a
+// screen's AttachElement queueing it in the entity list, through this script
+// value or any other one of the same object) ends that ownership on the object
+// itself: a flag in the holder was ended only by a hand-over through this very
+// value, so an entity handed over through another value (got back from
+// GetParent) was deleted by the collector while the entity list held it.
+// luabind's own holder kept a bare pointer once released, which a script could
 // follow after the engine deleted the object.
 template <class T>
 class script_made_holder : public instance_holder {
@@ -206,10 +212,14 @@ class script_made_holder : public instance_holder {
         mRef(ref),
         mDynamicId(dynamicId),
         mDynamicOffset(static_cast<char*>(dynamicPtr) - static_cast<char*>(static_cast<void*>(ref.Raw()))),
-        mOwns(owns) {}
+        mMadeOwned(owns) {
+    if (owns) ref.Raw()->SetScriptOwned(true);
+  }
   ~script_made_holder() override {
     // Get() is null for an object deleted meanwhile (it is not deleted twice).
-    if (mOwns) delete mRef.Get();
+    if (!mMadeOwned) return;
+    T* p = mRef.Get();
+    if (p && p->IsScriptOwned()) delete p;
   }
 
   std::pair<void*, int> get(cast_graph const& casts, class_id target) const override {
@@ -219,20 +229,20 @@ class script_made_holder : public instance_holder {
     return casts.cast(p, registered_class<T>::id, target, mDynamicId, reinterpret_cast<char*>(p) + mDynamicOffset);
   }
 
-  // The engine takes the object: the script stops owning it. An object the
-  // script does not own cannot be given away.
+  // luabind hands the object to C++ (adopt): the script stops owning it. An
+  // object the script does not own cannot be given away.
   void release() override {
-    if (!mOwns) throw std::runtime_error("luabind: smart pointer does not allow ownership transfer");
-    mOwns = false;
+    T* p = mRef.Get();
+    if (!mMadeOwned || !p || !p->IsScriptOwned())
+      throw std::runtime_error("luabind: smart pointer does not allow ownership transfer");
+    p->SetScriptOwned(false);
   }
-
-  bool Owns() const { return mOwns; }
 
  private:
   mutable Orrery::ScriptRef<T> mRef;
   class_id mDynamicId;
   std::ptrdiff_t mDynamicOffset;
-  bool mOwns;
+  bool mMadeOwned;  // made as the script's own (a ScriptOwnedRef)
 };
 
 // luabind makes the holder of a constructed object as pointer_holder<holder

@@ -105,7 +105,7 @@ struct SLifeRef {
 class CLiveObject {
  public:
   CLiveObject() = default;
-  // A copy is a different object with its own life.
+  // A copy is a different object with its own life (and owner).
   CLiveObject(const CLiveObject&) {}
   CLiveObject& operator=(const CLiveObject&) { return *this; }
   virtual ~CLiveObject() {
@@ -125,9 +125,18 @@ class CLiveObject {
     return SLifeRef{mLifeSlot, mLifeSlot ? CLifeSlots::Generation(mLifeSlot) : 0};
   }
 
+  // True while the script value that made the object (a bound constructor,
+  // script/CheckedPointer.h) owns it: Lua's collector deletes it then. Kept on
+  // the object, not in that script value, so that whatever takes the object
+  // (the entity list, through any script value of it) ends the script's
+  // ownership, and the object never has two owners.
+  bool IsScriptOwned() const { return mScriptOwned; }
+  void SetScriptOwned(bool owned) { mScriptOwned = owned; }
+
  private:
   mutable std::shared_ptr<SLifeToken> mLifeToken;
   mutable uint32_t mLifeSlot = 0;
+  bool mScriptOwned = false;
 };
 
 // A non-owning handle on a live object that knows when the object was deleted:

@@ -41,24 +41,14 @@ void Screen_ButtonPress(CScreenEntity& s, const std::string& name) { s.ButtonPre
 
 Orrery::Timer* ScreenEx_GetTimer(CScreenEx& s) { return &s.GetTimer(); }
 
-// An entity made by a script constructor and owned by its script value is handed
-// over to the engine (the script value stops owning it); one the engine already
-// owns is refused.
+// An entity made by a script constructor and owned by the script is handed
+// over to the engine: the entity list taking it ends the script's ownership,
+// whichever script value of it was passed. One the engine already owns is refused.
 void ScreenEx_AttachElement(CScreenEx& screen, const object& value) {
   boost::optional<SOLVFramework::CEntity*> cast = object_cast_nothrow<SOLVFramework::CEntity*>(value);
   SOLVFramework::CEntity* entity = cast ? *cast : nullptr;
   if (!entity) throw std::runtime_error("AttachElement: the argument is not an entity");
-  if (!screen.AttachElement(entity)) return;
-  lua_State* L = value.interpreter();
-  value.push(L);
-  if (auto* rep = luabind::detail::get_instance(L, -1)) {
-    try {
-      rep->release();
-    } catch (const std::exception&) {
-      // A checked reference: the engine owned it already.
-    }
-  }
-  lua_pop(L, 1);
+  screen.AttachElement(entity);
 }
 
 CScreenEx* CreateScreen() { return new CScreenEx(std::string()); }
