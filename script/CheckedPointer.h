@@ -25,6 +25,9 @@
 //   the script's ownership, CLiveObject::IsScriptOwned): Lua's collector deletes
 //   an object the script still owns; once handed over, the engine deletes it
 //   and the script's value stays checked.
+// A factory function whose new object is the script's the same way returns it
+// through the policy adopt<Orrery::ScriptOwnedRef<T>>(result), which makes the
+// same holder ("CreateCompositionSequence").
 // Every live class bound with a constructor takes one of them (a plain
 // constructor<> would make luabind's own holder, which follows its pointer
 // unchecked once it gave its object away).

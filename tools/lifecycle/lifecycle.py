@@ -458,10 +458,9 @@ FOREIGN = re.compile(r"libsanitizer|<unknown module>|\(/usr/lib/|\(/lib/|/usr/li
 # Leaks of what the script reference gives the script to delete itself: pictures
 # of CreateAnimation, CreateAnimationByTextureName, CreateEmptyAnimation and
 # CloneAnimation (until handed to an object; DeleteAnimation: any bound function
-# that returns a new picture), an element of CreateCompositionElement that no
-# sequence took. A program that drops them leaks by the script's doing.
+# that returns a new picture). A program that drops them leaks by the script's doing.
 SCRIPT_OWNED = re.compile(r" in (CreateAnimation|Orrery::CAnimation::CreateByTextureName|CreateEmptyAnimation|"
-                          r"Orrery::CAnimation::CreateEmpty|Orrery::CreateCompositionElement)\(|"
+                          r"Orrery::CAnimation::CreateEmpty)\(|"
                           r"invoke_normal<Orrery::CAnimation\* \(\*\)\(")
 
 

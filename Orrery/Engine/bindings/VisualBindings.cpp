@@ -349,7 +349,8 @@ const script::SDoc kCompositionDocs[] = {
      "(first frame at the start, last at the end)."},
     {"CreateCompositionElement(file)",
      "Makes an element showing the whole picture file, placed by its top-left corner (its hot spot "
-     "is (0, 0)); add it to a sequence with `AddElement`, which then owns it."},
+     "is (0, 0)); add it to a sequence with `AddElement`, which then owns it (dropped before that, "
+     "it goes with Lua's garbage)."},
     {"CompositionSequence",
      "A small animated scene: composition elements on one clock with a duration, a speed, "
      "looping, a stop time and an end action; also an element itself, and a clipper. Its own "
@@ -397,7 +398,9 @@ const script::SDoc kCompositionDocs[] = {
      "(the global function when the object is nil or false)."},
     {"CreateCompositionSequence()",
      "Makes an empty sequence, paused, not yet in the engine: attach it to a screen "
-     "(`AttachTo(screen)`), add elements, `SetDuration`, then `Play`."},
+     "(`AttachTo(screen)`), add elements, `SetDuration`, then `Play`. It is yours until it is "
+     "attached (or added to another sequence): dropped before that, it goes with Lua's garbage, "
+     "and its elements with it."},
 };
 
 void RegisterCompositions(lua_State* L) {
@@ -413,7 +416,11 @@ void RegisterCompositions(lua_State* L) {
           .def("SetVisible", &Element_SetVisible)
           .def("SetBlendColor", &Element_SetBlendColor)
           .def("SetFrameSynchronizationActive", &CCompositionElement::SetFrameSynchronization),
-      def("CreateCompositionElement", &Orrery::CreateCompositionElement),
+      // The script's value owns what these make until the engine takes it (a
+      // sequence's AddElement, an AttachTo or AttachElement that puts it in the
+      // entity list): dropped before that, Lua's collector deletes it.
+      def("CreateCompositionElement", &Orrery::CreateCompositionElement,
+          adopt<Orrery::ScriptOwnedRef<CCompositionElement>>(result)),
       class_<CCompositionSequence, bases<CCompositionElement, Orrery::CRenderClipper>>("CompositionSequence")
           .def("Play", &CCompositionSequence::Play)
           .def("PlayWithDelay", &CCompositionSequence::PlayWithDelay)
@@ -439,7 +446,8 @@ void RegisterCompositions(lua_State* L) {
           .def("SetConsiderParentOpacity", &CCompositionSequence::SetConsiderParentOpacity)
           .def("SetEndAction", &Sequence_SetEndAction)
           .def("SetEndAction", &Sequence_SetEndActionObject),
-      def("CreateCompositionSequence", &Orrery::CreateCompositionSequence)];
+      def("CreateCompositionSequence", &Orrery::CreateCompositionSequence,
+          adopt<Orrery::ScriptOwnedRef<CCompositionSequence>>(result))];
   script::Describe(kCompositionDocs);
 }
 
