@@ -182,13 +182,17 @@ EXCLUDED = {
 }
 
 
+_KIND_OF_NAME = {}
+
+
 def kind_of(call):
+    # Asked for every method of every held object at each step: the answer
+    # for a name is looked up once.
     name = call.name
-    for kind, _, names in KINDS:
-        for n in names:
-            if name == n or (n.endswith("*") and name.startswith(n[:-1])):
-                return kind
-    return "get" if call.result else "other"
+    if name not in _KIND_OF_NAME:
+        _KIND_OF_NAME[name] = next((kind for kind, _, names in KINDS for n in names
+                                    if name == n or (n.endswith("*") and name.startswith(n[:-1]))), None)
+    return _KIND_OF_NAME[name] or ("get" if call.result else "other")
 
 
 # ---------------------------------------------------------------------------
