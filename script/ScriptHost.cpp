@@ -23,6 +23,7 @@
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
+#include "script/ChunkLoader.h"
 #include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -247,6 +248,8 @@ CScriptHost::CScriptHost() {
     });
   luaL_openlibs(mState);
   RestrictDebugLibrary(mState);
+  // Scripts load Lua source text only (script/ChunkLoader.h).
+  script::InstallChunkLoaders(mState);
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
@@ -339,6 +342,29 @@ bool CScriptHost::RunLoaded(int loadStatus) {
   return false;
 }
 
+int CScriptHost::LoadScriptFile(const std::string& path) {
+  lua_State* L = mState;
+  std::string text;
+  errno = 0;
+  if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
+    std::string msg = "cannot open " + path;
+    if (errno != 0) msg += std::string(": ") + std::strerror(errno);
+    lua_pushlstring(L, msg.data(), msg.size());
+    return LUA_ERRFILE;
+  }
+  // Files written on Windows may start with a UTF-8 byte order mark, and a
+  // first line starting with '#' is skipped as Lua's own file loader does.
+  std::size_t start = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  std::string chunk = text.substr(start);
+  if (!chunk.empty() && chunk[0] == '#') {
+    std::size_t eol = chunk.find('\n');
+    chunk = "--" + chunk.substr(eol == std::string::npos ? chunk.size() : eol);
+  }
+  std::string chunkName = "@" + path;
+  return script::LoadBuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
+}
+
 bool CScriptHost::RunFile(const std::string& path) {
   if (lux::os::MemoryRanOut()) return false;  // no script runs any more
   // A script file may build a whole screen or level: a loading screen drawn last
@@ -346,28 +372,7 @@ bool CScriptHost::RunFile(const std::string& path) {
   luxGfxPresentPendingFrame();
   lua_State* L = GetState();
   int top = lua_gettop(L);
-  std::string text;
-  int status;
-  errno = 0;
-  if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
-    std::string msg = "cannot open " + path;
-    if (errno != 0) msg += std::string(": ") + std::strerror(errno);
-    lua_pushlstring(L, msg.data(), msg.size());
-    status = LUA_ERRFILE;
-  } else {
-    // Files written on Windows may start with a UTF-8 byte order mark, and a
-    // first line starting with '#' is skipped as Lua's own file loader does.
-    std::size_t start = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-    std::string chunk = text.substr(start);
-    if (!chunk.empty() && chunk[0] == '#') {
-      std::size_t eol = chunk.find('\n');
-      chunk = "--" + chunk.substr(eol == std::string::npos ? chunk.size() : eol);
-    }
-    std::string chunkName = "@" + path;
-    status = luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
-  }
-  bool ok = RunLoaded(status);
+  bool ok = RunLoaded(LoadScriptFile(path));
   lua_settop(L, top);
   return ok;
 }
@@ -377,7 +382,7 @@ bool CScriptHost::DoString(const std::string& chunk) {
   lua_State* L = GetState();
   int top = lua_gettop(L);
   // Lua names a string chunk after its text.
-  bool ok = RunLoaded(luaL_loadbuffer(L, chunk.data(), chunk.size(), chunk.c_str()));
+  bool ok = RunLoaded(script::LoadBuffer(L, chunk.data(), chunk.size(), chunk.c_str()));
   lua_settop(L, top);
   return ok;
 }
@@ -385,17 +390,7 @@ bool CScriptHost::DoString(const std::string& chunk) {
 bool CScriptHost::CheckFile(const std::string& path) {
   lua_State* L = GetState();
   int top = lua_gettop(L);
-  std::string text;
-  bool ok;
-  if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
-    std::string msg = "cannot open " + path;
-    lua_pushlstring(L, msg.data(), msg.size());
-    ok = false;
-  } else {
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::string chunkName = "@" + path;
-    ok = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str()) == 0;
-  }
+  const bool ok = LoadScriptFile(path) == 0;
   if (!ok) ReportValue(false);
   lua_settop(L, top);
   return ok;

@@ -261,6 +261,10 @@ class CScriptHost {
   R CompleteCall(int base, int extra, const std::string& name, const A&... args);
   void ReportPushFailure(const std::string& what, const char* error);
   bool RunLoaded(int loadStatus);
+  // Reads a script file (path resolved on disk) and loads it as Lua source
+  // text (script/ChunkLoader.h): Lua's status, with the chunk or the message
+  // on top of the stack.
+  int LoadScriptFile(const std::string& path);
   // Reports the error value on top of the stack: an Error row of the game log
   // and, unless the row only repeats the one before it, `consoleCopies` console
   // lines and the console shown.

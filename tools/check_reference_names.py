@@ -32,7 +32,8 @@ IDENT = re.compile(r'[A-Za-z_]\w*')
 # Lua's own functions and libraries, which examples use.
 LUA = {'pcall', 'xpcall', 'error', 'print', 'tostring', 'tonumber', 'type', 'pairs', 'ipairs', 'setmetatable',
        'getmetatable', 'require', 'dofile', 'loadstring', 'load', 'select', 'next', 'rawget', 'rawset', 'assert',
-       'collectgarbage', 'unpack', 'string', 'table', 'math', 'os', 'io'}
+       'collectgarbage', 'unpack', 'string', 'table', 'math', 'os', 'io', 'loadfile', 'package', 'loadlib', 'cpath',
+       'dump'}
 # Names the reference explains that are not functions: resource-script kinds,
 # app.ini keys, the built-in font, the keys of tool icons' file names (cursor
 # names, CursorDefault and the like, are matched by CURSOR_NAME).
