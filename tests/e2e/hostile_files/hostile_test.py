@@ -22,6 +22,10 @@ Cases (each has its expectation file expect_<case>.txt beside this script):
             both for 60 frames
   repeats   a resource script that includes itself 290,000 times, each on a
             line of its own, after 50 times on its first line
+  scripts   a crafted binary Lua chunk (made by the game's own script) given
+            to every way scripts load code, run as a screen's script file and
+            as a timed chunk; source text (behind a first line '#', and the
+            game's own GameInit.lua behind a byte order mark too) still loads
 """
 import os
 import resource
@@ -189,11 +193,48 @@ def make_game(case, game, tools, source):
         # About 9 MB; before, each include was a row of app.log (29 MB in all).
         include = "Include data\\Resource\\main.res"
         res = (include + " ") * 50 + "\n" + (include + "\n") * 290000
+    elif case == "scripts":
+        # The game's own script makes the crafted chunk (the file says how).
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "crafted_chunk.lua")) as f:
+            init.insert(0, f.read())
+        init += ['  local f = io.open("data/Scripts/Crafted.lua", "wb")', '  f:write(CRAFTED)', '  f:close()',
+                 '  package.path = "data/Scripts/?.lua"',
+                 '  local i = 0',
+                 '  local loads = {',
+                 '    {"loadstring", function() return loadstring(CRAFTED) end},',
+                 '    {"load", function() return load(function() i = i + 1; return CRAFTED:sub(i, i) end) end},',
+                 '    {"loadfile", function() return loadfile("data/Scripts/Crafted.lua") end},',
+                 '    {"dofile", function() return pcall(dofile, "data/Scripts/Crafted.lua") end},',
+                 '    {"require", function() return pcall(require, "Crafted") end},',
+                 '    {"string.dump", function() return loadstring(string.dump(function() end)) end},',
+                 # Lua's parser reads what follows an empty first piece: a syntax error.
+                 '    {"load after an empty piece", function()',
+                 '      local parts = {"", CRAFTED}; local n = 0',
+                 '      return load(function() n = n + 1; return parts[n] end) end},',
+                 '  }',
+                 '  for _, l in ipairs(loads) do',
+                 '    local chunk, err = l[2]()',
+                 '    if type(chunk) == "function" then chunk() end',
+                 '    Log(l[1] .. ": " .. tostring(err))',
+                 '  end',
+                 # What the engine runs: a screen's script file, a timed chunk.
+                 '  CreateScriptedScreen("data/Scripts/Crafted.lua", "CCrafted")',
+                 '  GTimerDoString(CRAFTED, 0)',
+                 # Source text still loads on every way, after a first line '#'.
+                 '  local parts, n = {"", "return ", "\'load\'"}, 0',
+                 '  Log(table.concat({loadstring("return \'loadstring\'")(),',
+                 '                    load(function() n = n + 1; return parts[n] end)(),',
+                 '                    loadfile("data/Scripts/Text.lua")(), dofile("data/Scripts/Text.lua"),',
+                 '                    require("Text")}, " "))',
+                 '  Log("went on")']
+        write(game, "data/Scripts/Text.lua", "#!/usr/bin/env lua\nreturn 'file'\n")
     else:
         raise SystemExit("unknown case " + case)
     write(game, "data/Resource/main.res", res)
     write(game, "data/Scripts/Constants.lua", "IS_COLLECTORS_EDITION = false\n")
-    write(game, "data/Scripts/GameInit.lua", "\n".join(init + ["end", ""]))
+    # The scripts case's own file starts as an editor on Windows may write it.
+    head = "\ufeff#!/usr/bin/env lua\n" if case == "scripts" else ""
+    write(game, "data/Scripts/GameInit.lua", head + "\n".join(init + ["end", ""]))
 
 
 def main():
