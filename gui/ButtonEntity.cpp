@@ -72,10 +72,13 @@ void CButtonEntity::SetPicture(EPicture which, const std::string& name) {
 }
 
 void CButtonEntity::SetPicture(EPicture which, const luxSprite* sprite) {
+  // The copy is made, and read, before the button's old copy goes: the picture
+  // given may be that very copy (a script's b:SetSpriteUp(b:GetSpriteUp())).
+  std::shared_ptr<luxSprite> copy = Copy(sprite);
   SPicture& picture = mPictures[which];
-  picture.sprite = Copy(sprite);
-  picture.texture = CResourceManager::Instance()->FindTextureHandle(sprite ? sprite->GetTexture() : nullptr);
-  picture.mask = CResourceManager::Instance()->FindTextureHandle(sprite ? sprite->GetMaskTexture() : nullptr);
+  picture.texture = CResourceManager::Instance()->FindTextureHandle(copy ? copy->GetTexture() : nullptr);
+  picture.mask = CResourceManager::Instance()->FindTextureHandle(copy ? copy->GetMaskTexture() : nullptr);
+  picture.sprite = std::move(copy);
   picture.missing.clear();
   picture.reported = false;
   mCurrent = nullptr;

@@ -190,6 +190,30 @@ TEST_F(ButtonFixture, PictureTable) {
   EXPECT_EQ(0xFF010203u, b->GetSpriteUp()->GetColor(2));
 }
 
+// A button given back one of its own pictures (a script's
+// b:SetSpriteUp(b:GetSpriteUp())) keeps it: the button freed its old copy and
+// then copied the picture given, that freed copy (AddressSanitizer: use after
+// free; found by the generated lifecycle programs, seed 5234).
+TEST_F(ButtonFixture, OwnPictureGivenBackIsKept) {
+  CButtonEntity* b = Make("B", nullptr);
+  b->GetSpriteUp()->SetVertexColor(0xFF102030u, 0);
+  b->GetSpriteDown()->SetVertexColor(0xFF405060u, 0);
+  b->SetSpriteUp(b->GetSpriteUp());
+  b->SetSpriteOver(b->GetSpriteDown());
+  b->SetSpriteDown(b->GetSpriteDown());
+  const struct {
+    const luxSprite* picture;
+    uint32_t colour;
+  } kept[] = {{b->GetSpriteUp(), 0xFF102030u}, {b->GetSpriteOver(), 0xFF405060u}, {b->GetSpriteDown(), 0xFF405060u}};
+  for (const auto& k : kept) {
+    ASSERT_NE(nullptr, k.picture);
+    EXPECT_EQ(k.colour, k.picture->GetColor(0));
+    EXPECT_EQ(40.0f, k.picture->GetWidth());
+  }
+  b->Render();
+  EXPECT_EQ(b->GetSpriteUp(), b->GetCurrentSprite());
+}
+
 TEST_F(ButtonFixture, ListenerHearsPressDepressThenActionAndChangesOnly) {
   CScriptHost& host = CScriptHost::Instance();
   host.DoString(
