@@ -295,10 +295,14 @@ void CVideoEntity::ApplySoftEdges() {
   HTEXTURE mask = mPicture->GetMaskHandle().Get();
   uint32_t* bits = mask ? lux->Gfx_LockTexture(mask, false) : nullptr;
   if (!bits) return;
+  // The mask may be one the script gave the picture (SetMask), of any size:
+  // only its own pixels are written, at most the frame's rows and the texture
+  // row's width (the rows past a smaller mask were written past its end).
   const int maskStride = lux->Gfx_GetTextureWidth(mask);
+  const int rows = std::min(mHeight, lux->Gfx_GetTextureHeight(mask));
   const int W = mWidth, H = mHeight, sx = mSoftX, sy = mSoftY;
   const float fx = 255.0f / sx, fy = 255.0f / sy;
-  for (int y = 0; y < mHeight; ++y) {
+  for (int y = 0; y < rows; ++y) {
     uint32_t* row = bits + static_cast<size_t>(y) * maskStride;
     for (int x = 0; x < std::min(rowWidth, maskStride); ++x) {
       uint32_t alpha = 255;

@@ -52,6 +52,17 @@ function StartApplication()
   still:StopVideo()
   assert(still:IsPaused() and not still:IsPlaying(), "stopped video is paused")
 
+  -- Soft edges over a mask the script gave the picture, smaller than the
+  -- video (16 by 16 pixels under 64 by 48): only the mask's own pixels are
+  -- written (the rows below it were written past its end).
+  local masked = CreateVideoEntity("data/Video/frames.ogv", "", false)
+  masked:SetXY(900, 100)
+  masked:SetHideOnStop(false)
+  masked:StopVideo()
+  masked:SetMask("data/Texture/small.png")
+  masked:SetSoftSizeXY(10, 512)
+  masked:SetSoftEdges(true)
+
   -- A video that is not there: the creating call fails, naming the file.
   for _, create in ipairs({ CreateVideoEntity, CreateStreamVideoEntity }) do
     local ok, err = pcall(create, "data/Video/none.ogv", "", false)
