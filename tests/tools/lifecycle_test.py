@@ -44,15 +44,17 @@ def main():
             failures.append("%s %s" % (what, detail))
 
     api = lifecycle.Api(os.path.join(ROOT, "docs", "script-api.md"))
-    skip = {"attach-element", "construct-entity", "foreign-picture", "setmetatable"}
-    programs = [lifecycle.make_program(api, seed, skip) for seed in range(1, 241)]
+    # CI's programs (.ci/run): every kind, nothing left out.
+    programs = [lifecycle.make_program(api, seed, ()) for seed in range(1, 481)]
     made = set().union(*(p.made for p in programs))
     check("every class a script can make is made by CI's programs", api.creatable() <= made,
           sorted(api.creatable() - made))
     kinds = {k for p in programs for _, k, _ in p.ops}
-    check("a left-out kind never comes", not kinds & skip, sorted(kinds & skip))
-    check("the other kinds all come", kinds >= set(lifecycle.WEIGHTS) - skip, sorted(set(lifecycle.WEIGHTS) - skip - kinds))
-    check("a seed makes its program again", lifecycle.make_program(api, 7, skip).text() == programs[6].text())
+    check("every kind comes in CI's programs", kinds >= set(lifecycle.WEIGHTS), sorted(set(lifecycle.WEIGHTS) - kinds))
+    check("a seed makes its program again", lifecycle.make_program(api, 7, ()).text() == programs[6].text())
+    skip = {"attach-element", "construct-entity", "foreign-picture", "setmetatable"}
+    left_out = {k for seed in range(1, 41) for _, k, _ in lifecycle.make_program(api, seed, skip).ops}
+    check("a kind left out (--skip) never comes", not left_out & skip, sorted(left_out & skip))
     everything = lifecycle.make_program(api, 5, ()).text() + lifecycle.make_program(api, 6, ()).text()
     check("programs use AttachElement when nothing is left out", "AttachElement" in "".join(
         lifecycle.make_program(api, s, ()).text() for s in range(1, 40)))
