@@ -174,8 +174,7 @@ const script::SDoc kVisualEntityDocs[] = {
     {"Sprite:SetColor(color)",
      "A number 0xAARRGGBB: the colour and opacity the picture is drawn with (its alpha times "
      "the entity's opacity; NaN, infinite or out of range is an error); a string \"0xAARRGGBB\" sets the picture's own "
-     "corner colours, "
-     "which drawing replaces by that colour."},
+     "corner colours, which drawing replaces by that colour."},
     {"CreateSpriteEntity()",
      "Makes a sprite entity in the engine, without a picture until `SetSprite`; drawn white "
      "and opaque."},
