@@ -24,6 +24,7 @@
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
 #include "script/ChunkLoader.h"
+#include "script/DebugLibrary.h"
 #include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -207,34 +208,6 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
   return true;
 }
 
-namespace {
-
-// The debug library's functions that let a script change what a value is or
-// reach the engine's own state are taken from scripts: with them a script
-// could dress any value as an engine object (setmetatable: a Vector, a file
-// handle or a table given a sprite's metatable, which the engine's bindings
-// then read as the engine object they expect; getmetatable hands out that
-// metatable, which the base library's setmetatable puts on a table), swap the
-// values the engine's functions keep (setupvalue), the registry's tables
-// (getregistry) or a running C function's arguments (setlocal), or stop a
-// headless run on input from the console (debug). What reads the running
-// script stays: traceback (the error reports use it), getinfo, getlocal,
-// getupvalue, getfenv and the hooks.
-void RestrictDebugLibrary(lua_State* L) {
-  static const char* const kTaken[] = {"setmetatable", "getmetatable", "setupvalue", "setlocal",
-                                       "setfenv",      "getregistry",  "debug"};
-  lua_getfield(L, LUA_GLOBALSINDEX, "debug");
-  if (lua_istable(L, -1)) {
-    for (const char* name : kTaken) {
-      lua_pushnil(L);
-      lua_setfield(L, -2, name);
-    }
-  }
-  lua_pop(L, 1);
-}
-
-}  // namespace
-
 CScriptHost::CScriptHost() {
   mState = lua_newstate(&CScriptHost::Allocate, &mMemory);
   mMemory.state = mState;
@@ -247,9 +220,12 @@ CScriptHost::CScriptHost() {
       return 0;
     });
   luaL_openlibs(mState);
-  RestrictDebugLibrary(mState);
+  // What scripts keep of the debug library (script/DebugLibrary.h).
+  script::InstallDebugLibrary(mState);
   // Scripts load Lua source text only (script/ChunkLoader.h).
   script::InstallChunkLoaders(mState);
+  // The coroutines running are known, for the stop when the memory runs out.
+  InstallCoroutineTracking(mState);
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
@@ -279,12 +255,16 @@ std::string CScriptHost::RunningScriptLocation() {
   CScriptHost* host = gScriptHost;
   if (host == nullptr || host->mState == nullptr) return {};
   // The innermost function with a line: the bindings that asked are C
-  // functions, the script that called them is a level further out.
+  // functions, the script that called them is a level further out. A
+  // coroutine running is read before the threads that resumed it.
   lua_Debug ar;
-  for (int level = 0; level < 64 && lua_getstack(host->mState, level, &ar); ++level) {
-    if (!lua_getinfo(host->mState, "Sl", &ar) || ar.currentline <= 0) continue;
-    const bool file = ar.source != nullptr && ar.source[0] == '@';
-    return std::string(file ? ar.source + 1 : ar.short_src) + ":" + std::to_string(ar.currentline);
+  for (std::size_t t = host->mRunningThreads.size() + 1; t-- > 0;) {
+    lua_State* L = t == 0 ? host->mState : host->mRunningThreads[t - 1];
+    for (int level = 0; level < 64 && lua_getstack(L, level, &ar); ++level) {
+      if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+      const bool file = ar.source != nullptr && ar.source[0] == '@';
+      return std::string(file ? ar.source + 1 : ar.short_src) + ":" + std::to_string(ar.currentline);
+    }
   }
   return {};
 }
@@ -300,8 +280,89 @@ void CScriptHost::StopHook(lua_State* L, lua_Debug*) {
 
 void CScriptHost::StopScripts(lua_State* L) {
   // Every instruction from now on raises: a pcall in a loop cannot hold it.
-  if (L != nullptr && lua_gethook(L) != &CScriptHost::StopHook)
-    lua_sethook(L, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+  // Hooks belong to each thread: the coroutines running (each resumed by the
+  // one before it) are stopped as well, or one that loops would go on.
+  auto stop = [](lua_State* thread) {
+    if (thread != nullptr && lua_gethook(thread) != &CScriptHost::StopHook)
+      lua_sethook(thread, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+  };
+  stop(L);
+  if (CScriptHost* host = gScriptHost)
+    for (lua_State* thread : host->mRunningThreads) stop(thread);
+}
+
+int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
+  // The stack holds Lua's own resume, the coroutine and the arguments.
+  CScriptHost* host = gScriptHost;
+  if (host != nullptr) host->mRunningThreads.push_back(thread);
+  // Lua's resume raises only for its arguments; the call is protected so that
+  // the list is right whatever happens, and its error raised again.
+  const int base = lua_gettop(L) - arguments - 2;
+  const int status = lua_pcall(L, arguments + 1, LUA_MULTRET, 0);
+  if (host != nullptr) host->mRunningThreads.pop_back();
+  if (status != 0) return lua_error(L);
+  return lua_gettop(L) - base;
+}
+
+int CScriptHost::Resume(lua_State* L) {
+  lua_State* thread = lua_tothread(L, 1);
+  luaL_argcheck(L, thread != nullptr, 1, "coroutine expected");
+  const int arguments = lua_gettop(L) - 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  return ResumeTracked(L, thread, arguments);
+}
+
+int CScriptHost::CallWrapped(lua_State* L) {
+  // As Lua's function of coroutine.wrap: the results without the status, and
+  // an error raised again with where the call was.
+  lua_State* thread = lua_tothread(L, lua_upvalueindex(1));
+  const int arguments = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 2);
+  const int results = ResumeTracked(L, thread, arguments);
+  const int first = lua_gettop(L) - results + 1;
+  if (!lua_toboolean(L, first)) {
+    if (lua_isstring(L, -1)) {
+      luaL_where(L, 1);
+      lua_insert(L, -2);
+      lua_concat(L, 2);
+    }
+    return lua_error(L);
+  }
+  lua_remove(L, first);
+  return results - 1;
+}
+
+int CScriptHost::Wrap(lua_State* L) {
+  // Upvalues: Lua's coroutine.create, Lua's coroutine.resume.
+  luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
+  lua_settop(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 1, 1);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_pushcclosure(L, &CScriptHost::CallWrapped, 2);
+  return 1;
+}
+
+void CScriptHost::InstallCoroutineTracking(lua_State* L) {
+  lua_getglobal(L, "coroutine");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  const int table = lua_gettop(L);
+  lua_getfield(L, table, "resume");  // Lua's own, kept by both
+  lua_getfield(L, table, "create");
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, &CScriptHost::Wrap, 2);
+  lua_setfield(L, table, "wrap");
+  lua_pushcclosure(L, &CScriptHost::Resume, 1);
+  lua_setfield(L, table, "resume");
+  lua_pop(L, 1);
 }
 
 void CScriptHost::OnMemoryShortage() {

@@ -28,6 +28,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
@@ -298,6 +299,14 @@ class CScriptHost {
   // the host starts no other.
   static void StopScripts(lua_State* L);
   static void StopHook(lua_State* L, lua_Debug* ar);
+  // coroutine.resume and coroutine.wrap's functions as Lua's, but the
+  // coroutines running are listed while they run (mRunningThreads), so that
+  // the stop reaches them.
+  static void InstallCoroutineTracking(lua_State* L);
+  static int Resume(lua_State* L);
+  static int Wrap(lua_State* L);
+  static int CallWrapped(lua_State* L);
+  static int ResumeTracked(lua_State* L, lua_State* thread, int arguments);
   // Called where memory ran out first: on the script's thread it stops the
   // running script and keeps where it was.
   static void OnMemoryShortage();
@@ -309,6 +318,8 @@ class CScriptHost {
   SMemory mMemory;
   lua_State* mState = nullptr;
   char mStoppedAt[256] = {};
+  // The coroutines resumed and not yet back, the innermost last.
+  std::vector<lua_State*> mRunningThreads;
   IScriptConsoleOutput* mConsole = nullptr;
   std::deque<std::string> mPendingLines;
   bool mPendingShow = false;

@@ -111,10 +111,11 @@ TEST_F(ScriptHostTest, CallFunctionPassesArgumentsAndReadsResults) {
   EXPECT_EQ(0, ErrorRows());
 }
 
-// Scripts keep the debug library's readers; the functions that change what a
-// value is or reach the engine's state are not theirs (with setmetatable a
-// Vector could pass for a sprite, with setupvalue an engine function's state
-// could be swapped).
+// Scripts keep the debug library's readers of the running script; the
+// functions that change what a value is or reach the engine's state are not
+// theirs (with setmetatable a Vector could pass for a sprite, with setupvalue
+// an engine function's state could be swapped), nor those that hand out the
+// engine's internal C functions (getfenv of a userdata, hooks).
 TEST_F(ScriptHostTest, TheDebugLibraryKeepsItsReadersOnly) {
   CScriptHost& host = CScriptHost::Instance();
   const struct {
@@ -122,7 +123,7 @@ TEST_F(ScriptHostTest, TheDebugLibraryKeepsItsReadersOnly) {
     const char* type;
   } cases[] = {
       {"traceback", "function"}, {"getinfo", "function"}, {"getlocal", "function"}, {"getupvalue", "function"},
-      {"getfenv", "function"},   {"sethook", "function"}, {"gethook", "function"},  {"setmetatable", "nil"},
+      {"getfenv", "nil"},        {"sethook", "nil"},      {"gethook", "nil"},       {"setmetatable", "nil"},
       {"getmetatable", "nil"},   {"setupvalue", "nil"},   {"setlocal", "nil"},      {"setfenv", "nil"},
       {"getregistry", "nil"},    {"debug", "nil"},
   };
@@ -451,4 +452,72 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheRunningScriptStopsAndNoneSta
   lux::os::ResetMemoryShortageForTests();
   EXPECT_TRUE(host.DoString("assert(ranAfter == nil, 'a chunk ran after the memory ran out') MarkMemoryRanOut = nil"));
   EXPECT_EQ("1", host.CallFunction<std::string>("tostring", 1));
+}
+
+// coroutine.resume and coroutine.wrap are the host's (they list the
+// coroutines running, for the stop below) and behave as Lua's own.
+TEST_F(ScriptHostTest, CoroutinesResumeAndWrapAsInLua) {
+  CScriptHost& host = CScriptHost::Instance();
+  EXPECT_TRUE(host.DoString(
+      "local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2, 'end' end)\n"
+      "local ok, v = coroutine.resume(co, 1, 2) assert(ok and v == 3 and coroutine.status(co) == 'suspended')\n"
+      "local ok2, v2, w2 = coroutine.resume(co, 5) assert(ok2 and v2 == 10 and w2 == 'end')\n"
+      "local ok3, m3 = coroutine.resume(co) assert(not ok3 and m3 == 'cannot resume dead coroutine', m3)\n"
+      "local bad = coroutine.create(function() error('inside', 0) end)\n"
+      "local ok4, m4 = coroutine.resume(bad) assert(not ok4 and m4 == 'inside' and coroutine.status(bad) == 'dead')\n"
+      "local ok5, m5 = pcall(function() return coroutine.resume(1) end)\n"
+      "assert(not ok5 and m5:find('bad argument #1 to .resume. %(coroutine expected%)'), m5)\n"
+      "local f = coroutine.wrap(function(x) local y = coroutine.yield(x, x + 1) error('boom ' .. y) end)\n"
+      "local a, b = f(4) assert(a == 4 and b == 5)\n"
+      "local ok6, m6 = pcall(f, 'again') assert(not ok6 and m6:find('boom again$'), m6)\n"
+      "local ok7, m7 = pcall(f) assert(not ok7 and m7:find('cannot resume dead coroutine'), m7)\n"
+      "local ok8, m8 = pcall(function() return coroutine.wrap(print) end)\n"
+      "assert(not ok8 and m8:find('bad argument #1 to .wrap. %(Lua function expected%)'), m8)\n"
+      "local g = coroutine.wrap(function() coroutine.yield(1, nil, 3) return end) assert(select('#', g()) == 3)\n"
+      "local inner = coroutine.wrap(function() coroutine.yield(coroutine.running()) end)\n"
+      "local outer = coroutine.create(function() return inner() end)\n"
+      "local ok9, running = coroutine.resume(outer) assert(ok9 and type(running) == 'thread' and running ~= outer)\n"
+      "local h = coroutine.wrap(function() error({}) end) local ok10, m10 = pcall(h) assert(type(m10) == 'table')"));
+  EXPECT_EQ(0, ErrorRows());
+}
+
+// The same inside coroutines: Lua's hooks belong to each thread, and a
+// coroutine runs on its own. One running when the memory runs out (also one
+// resumed by another, or by coroutine.wrap's function) is stopped as the main
+// thread's script is; before, it ran on to its end.
+TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutCoroutinesStopToo) {
+  CScriptHost& host = CScriptHost::Instance();
+  RecordingConsole console;
+  host.SetConsoleOutput(&console);
+  struct SAfter {
+    ~SAfter() {
+      lux::os::ResetMemoryShortageForTests();
+      CScriptHost::Instance().SetConsoleOutput(nullptr);
+    }
+  } after;
+  lua_register(host.GetState(), "MarkMemoryRanOut", [](lua_State*) -> int {
+    lux::os::NoteMemoryRanOut("a test");
+    return 0;
+  });
+  // A loop that a pcall cannot hold: it must end where the memory ran out.
+  const std::string loop =
+      "local t = {} for i = 1, 1000000 do reached = i pcall(function() t[i] = {} end) "
+      "if i == 10 then MarkMemoryRanOut() end end";
+  const std::string cases[] = {
+      "local ok, m = coroutine.resume(coroutine.create(function() " + loop + " end)) error(m, 0)",
+      "coroutine.wrap(function() " + loop + " end)()",
+      "local inner = coroutine.wrap(function() " + loop +
+          " end)\n"
+          "local ok, m = coroutine.resume(coroutine.create(function() inner() end)) error(m, 0)",
+  };
+  for (const std::string& chunk : cases) {
+    EXPECT_FALSE(host.DoString(chunk));
+    lux::os::ResetMemoryShortageForTests();
+    // Stopped once the scripts' memory grew by another megabyte (the marking
+    // function stops nothing itself, as a worker's refused allocation does
+    // not): a few thousand turns, not the million of the loop.
+    EXPECT_TRUE(host.DoString("assert(reached < 100000, 'the loop went on to ' .. reached)")) << chunk << "\n"
+                                                                                              << console.lines.back();
+  }
+  EXPECT_TRUE(host.DoString("MarkMemoryRanOut, reached = nil, nil"));
 }

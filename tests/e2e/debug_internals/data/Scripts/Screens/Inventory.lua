@@ -1,0 +1,1 @@
+function CInventory(className, screen) return setmetatable({}, { __index = function() return function() end end }) end
