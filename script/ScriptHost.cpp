@@ -27,6 +27,7 @@
 #include "script/DebugLibrary.h"
 #include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
+#include "script/ScriptProxies.h"
 #include "script/ScriptRegistry.h"
 
 namespace {
@@ -226,6 +227,12 @@ CScriptHost::CScriptHost() {
   script::InstallChunkLoaders(mState);
   // The coroutines running are known, for the stop when the memory runs out.
   InstallCoroutineTracking(mState);
+  // Proxies' finalizers run where scripts run (script/ScriptProxies.h), and a
+  // script's collectgarbage() runs those it made due.
+  script::InstallProxies(mState);
+  lua_getglobal(mState, "collectgarbage");
+  lua_pushcclosure(mState, &CScriptHost::CollectGarbage, 1);
+  lua_setglobal(mState, "collectgarbage");
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
@@ -244,7 +251,13 @@ CScriptHost::CScriptHost() {
 CScriptHost::~CScriptHost() {
   lux::os::SetMemoryShortageListener(nullptr);
   lux::SetScriptLocationProvider(nullptr);
-  if (mState != nullptr) lua_close(mState);
+  if (mState != nullptr) {
+    // The finalizers still waiting, then those of what the state still holds,
+    // as lua_close finds them.
+    RunPendingFinalizers();
+    script::RunFinalizersAtOnce(mState);
+    lua_close(mState);
+  }
   mState = nullptr;
 }
 
@@ -392,6 +405,7 @@ bool CScriptHost::RunLoaded(int loadStatus) {
   if (status == 0) {
     // The chunk unwinds before it is reported (no traceback); a wrong argument
     // to a binding is still said in the script's terms.
+    RunPendingFinalizers();
     lua_pushcfunction(L, &script::ArgumentErrorHandler);
     lua_insert(L, -2);
     status = lua_pcall(L, 0, LUA_MULTRET, lua_gettop(L) - 1);
@@ -538,8 +552,44 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
   return base;
 }
 
+void CScriptHost::RunPendingFinalizers() {
+  lua_State* L = mState;
+  // A finalizer's own calls into the host do not run the others again.
+  if (L == nullptr || mRunningFinalizers || lux::os::MemoryRanOut()) return;
+  const int top = lua_gettop(L);
+  if (!lua_checkstack(L, 8) || !script::TakePendingFinalizers(L)) return;
+  mRunningFinalizers = true;
+  const int list = lua_gettop(L);
+  const int count = static_cast<int>(lua_objlen(L, list));
+  for (int i = 1; i <= count && !lux::os::MemoryRanOut(); ++i) {
+    lua_pushcfunction(L, &ScriptErrorHandler);
+    const int handler = lua_gettop(L);
+    lua_rawgeti(L, list, i);
+    lua_rawgeti(L, -1, 2);  // the finalizer
+    lua_rawgeti(L, -2, 1);  // its proxy
+    lua_remove(L, -3);
+    const int status = lua_pcall(L, 1, 0, handler);
+    if (status != 0) RecoverFromMemoryError(status);  // else reported by the handler
+    lua_settop(L, list);
+  }
+  lua_settop(L, top);
+  mRunningFinalizers = false;
+}
+
+int CScriptHost::CollectGarbage(lua_State* L) {
+  const char* option = luaL_optstring(L, 1, "collect");
+  const bool collect = std::strcmp(option, "collect") == 0;
+  const int arguments = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, arguments, LUA_MULTRET);
+  if (collect && gScriptHost != nullptr && gScriptHost->mState == L) gScriptHost->RunPendingFinalizers();
+  return lua_gettop(L);
+}
+
 bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
   lua_State* L = mState;
+  RunPendingFinalizers();
   const int status = lua_pcall(L, nargs, nresults, base);
   if (status != 0) {
     RecoverFromMemoryError(status);

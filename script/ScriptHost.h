@@ -307,6 +307,11 @@ class CScriptHost {
   static int Wrap(lua_State* L);
   static int CallWrapped(lua_State* L);
   static int ResumeTracked(lua_State* L, lua_State* thread, int arguments);
+  // The proxies' finalizers the collector found due since (script/ScriptProxies.h),
+  // each protected; at every entry into the scripts, before what it calls.
+  void RunPendingFinalizers();
+  // collectgarbage as Lua's; a full collection runs the finalizers it made due.
+  static int CollectGarbage(lua_State* L);
   // Called where memory ran out first: on the script's thread it stops the
   // running script and keeps where it was.
   static void OnMemoryShortage();
@@ -320,6 +325,7 @@ class CScriptHost {
   char mStoppedAt[256] = {};
   // The coroutines resumed and not yet back, the innermost last.
   std::vector<lua_State*> mRunningThreads;
+  bool mRunningFinalizers = false;
   IScriptConsoleOutput* mConsole = nullptr;
   std::deque<std::string> mPendingLines;
   bool mPendingShow = false;
