@@ -6,6 +6,7 @@ fails on (made-up reports), and the shrinking of a failing program.
     lifecycle_test.py
 """
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
@@ -13,6 +14,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, "tools", "lifecycle"))
 import lifecycle  # noqa: E402
 
+# Programs with callbacks CI runs (.ci/run).
+CI_CALLBACKS = 480
 OURS = "    #1 0x55 in CEntityManager::Update(float) %s/framework/EntityManager.cpp:141\n" % ROOT
 NEW = "    #0 0x7f in operator new(unsigned long) ../../../../src/libsanitizer/asan/asan_new_delete.cpp:95\n"
 DRIVER = "    #1 0x7f in foo (/usr/lib/x86_64-linux-gnu/libgallium.so+0x12)\n"
@@ -59,6 +62,67 @@ def main():
     check("programs use AttachElement when nothing is left out", "AttachElement" in "".join(
         lifecycle.make_program(api, s, ()).text() for s in range(1, 40)))
     check("no call from outside the game", not any(name + "(" in everything for name in lifecycle.EXCLUDED))
+
+    # Programs with callbacks (--callbacks), as CI runs them: every callback of
+    # the reference's table gets a body, and every kind comes, in bodies too.
+    callbacks = lifecycle.callback_table(api)
+    with_callbacks = [lifecycle.make_program(api, seed, {"at-exit"}, callbacks) for seed in range(1, CI_CALLBACKS + 1)]
+    given = set().union(*(p.bodies for p in with_callbacks))
+    check("every callback of the reference's table gets a body in CI's programs with callbacks",
+          set(api.callbacks) <= given, sorted(set(api.callbacks) - given))
+    check("the names of actions, the class functions and the start's callbacks get bodies",
+          set(lifecycle.ACTION_NAMES) | set(lifecycle.CLASS_FUNCTIONS) | lifecycle.START_CALLBACKS <= given,
+          sorted((set(lifecycle.ACTION_NAMES) | set(lifecycle.CLASS_FUNCTIONS)) - given))
+    top = {k for p in with_callbacks for _, k, _ in p.ops}
+    wanted = {k for k, _ in lifecycle.CALLBACK_KINDS} | set(lifecycle.WEIGHTS) - {"foreign-picture"}
+    check("every kind comes at the top of CI's programs with callbacks", top >= wanted, sorted(wanted - top))
+    inner = set().union(*(p.body_kinds for p in with_callbacks))
+    wanted = {k for k, w in lifecycle.BODY_WEIGHTS.items() if w}
+    check("every kind comes in the bodies", inner >= wanted, sorted(wanted - inner))
+    texts = [p.text() for p in with_callbacks]
+    check("a seed makes its program with callbacks again",
+          lifecycle.make_program(api, 3, {"at-exit"}, callbacks).text() == texts[2])
+    check("programs without callbacks have no bodies and no input",
+          not any(isinstance(op[2], lifecycle.Raw) for p in programs for op in p.ops))
+    # The callbacks of the start get their bodies by lines of frame 0, which the
+    # game runs at its start; no other line is of frame 0 but the depth's.
+    start_lines = [line for t in texts for line in t.splitlines() if line.startswith("0 ")]
+    check("lines of frame 0 give the start's callbacks bodies, and the depth",
+          all(re.search(r'Body\("(%s)"' % "|".join(lifecycle.START_CALLBACKS), line) or "MaxDepth" in line
+              for line in start_lines) and any("Body(" in line for line in start_lines))
+    check("no body of a start's callback comes later",
+          not any(re.search(r'^[1-9]\d* lua Body\("(%s)"' % "|".join(lifecycle.START_CALLBACKS), line)
+                  for t in texts for line in t.splitlines()))
+    start, rest = lifecycle.split_start(texts[0])
+    check("the start's lines go to the game's start, the others to the runner",
+          "MaxDepth" in start and not any(line.startswith("0 ") for line in rest.splitlines()) and
+          len(start.splitlines()) + len(rest.splitlines()) == len(texts[0].splitlines()))
+    # Each program ends with its counts; a batch with at-exit left out ends quietened.
+    batch, _ = lifecycle.batch_text(with_callbacks[:3], {"at-exit"})
+    check("a batch reports its counts after each program and ends quietened",
+          batch.count("lua Report()") == 3 and batch.rstrip().endswith("lua Quieten()"))
+    batch, _ = lifecycle.batch_text(with_callbacks[:2], set())
+    check("with at-exit the batch is not quietened", "Quieten" not in batch)
+    check("a batch keeps only its first program's lines at frame 0",
+          sum(1 for line in batch.splitlines() if line.startswith("0 ")) ==
+          sum(1 for line in texts[0].splitlines() if line.startswith("0 ")))
+    check("the counts are read from the last report",
+          lifecycle.read_counts("lifecycle-counts callbacks 1 bodies 2 operations 3\nx\n"
+                                "lifecycle-counts callbacks 10 bodies 20 operations 30\n") ==
+          {"callbacks": 10, "bodies": 20, "operations": 30} and lifecycle.read_counts("frames: 3") is None)
+    # Callbacks (or groups) left out never get a body.
+    left = lifecycle.callback_table(api, ["focus", "ScreenDidFinish"])
+    none = set().union(*(lifecycle.make_program(api, seed, (), left).bodies for seed in range(1, 60)))
+    check("callbacks left out (--skip-callbacks) get no body",
+          not none & {"OnDefaultGainFocus", "OnDefaultLostFocus", "ScreenDidFinish"})
+    # The game answers every global callback of the reference's first block
+    # (up to GetLevelResourcePath) and the names of actions with its dispatcher.
+    game = open(os.path.join(ROOT, "tools", "lifecycle", "game", "data", "Scripts", "GameInit.lua")).read()
+    listed = set(re.findall(r'"(\w+)"', game.split("for _, name in ipairs({", 1)[1].split("}", 1)[0]))
+    names = list(api.callbacks)
+    globals_ = set(names[:names.index("GetLevelResourcePath") + 1])
+    check("the game dispatches every global callback and action name",
+          listed == globals_ | set(lifecycle.ACTION_NAMES), sorted(listed ^ (globals_ | set(lifecycle.ACTION_NAMES))))
 
     for what, code, output, want in OUTPUTS:
         got = lifecycle.classify(code, output, False)

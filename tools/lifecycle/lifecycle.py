@@ -13,8 +13,15 @@ be gone). A program fails on a sanitizer report (AddressSanitizer, UBSan, a
 leak with a frame in the engine), a signal or a hang; a failing program is
 shrunk (delta reduction of its operation list) and saved with its seed.
 
+With --callbacks the engine's callbacks get bodies of the same operations
+(every callback of the reference's table, the names programs give actions,
+timers and end calls, proxies' finalizers, coroutines), besides errors raised
+out of callbacks, answers of every type and the runner's input; the game
+counts the callbacks, bodies and operations that ran (docs/testing.md).
+
   lifecycle.py --build build-asan [--programs N] [--seed S] [--jobs J]
                [--skip KIND,...] [--out DIR] [--shrink-max N]
+               [--callbacks [--skip-callbacks NAME,...]]
   lifecycle.py --print SEED          writes the program of one seed
   lifecycle.py --kinds               lists the operation kinds and their weights
   lifecycle.py --build B --replay FILE [--shrink]   runs (and shrinks) a saved program
@@ -106,6 +113,19 @@ class Api:
             if len(cells) >= 3 and cells[0].startswith("`"):
                 name = cells[0].strip("`")
                 self.functions.setdefault(name, []).append(Call(name, parse_args(cells[1]), parse_result(cells[2])))
+        # The callbacks the engine calls: name -> the classes of its arguments
+        # (None for a plain value), from the reference's checked table.
+        self.callbacks = {}
+        table = text.split("<!-- BEGIN CHECKED callbacks -->")[1].split("<!-- END CHECKED callbacks -->")[0]
+        for line in table.split("\n"):
+            cells = [c.strip() for c in line.split("|")[1:-1]]
+            if len(cells) >= 4 and cells[0].startswith("`"):
+                args = re.sub(r"\([^)]*\)", "", cells[1])
+                classes = []
+                for part in [a for a in args.split(",") if a.strip()]:
+                    m = re.search(r"`(\w+)\??`", part)
+                    classes.append(m.group(1) if m and m.group(1) in self.bases else None)
+                self.callbacks[cells[0].strip("`")] = classes
         self._methods = {}
 
     def methods(self, cls):
@@ -170,6 +190,107 @@ KINDS = [  # kind, weight, names (a name ending in * is a prefix)
     ("setmetatable", 1, []),  # debug.setmetatable of one held object to another's class
 ]
 WEIGHTS = {k: w for k, w, _ in KINDS}
+
+# Programs with callbacks (--callbacks) have these kinds besides: a line that
+# gives a callback an operation of its body, the runner's input over what the
+# program placed, a callback called again from a script, a proxy whose
+# finalizer is a callback, a coroutine that runs a callback's body (made, or
+# resumed) and the players saved.
+CALLBACK_KINDS = [
+    ("body", 30), ("input", 10), ("trigger", 10), ("context", 8), ("reenter", 2), ("finalizer", 2),
+    ("coroutine", 2), ("save", 1),
+]
+# Calls on what a callback runs among: the screen whose callback it is (This),
+# the current screen, the level, the callback's first argument, what a slot
+# holds, and Last, the value the operation around the callback works on (such
+# calls outside bodies mark their value with Use): focus moved, screens
+# switched, hidden, shown and destroyed, entities stopped, moved between
+# parents and destroyed.
+CONTEXT_CALLS = ["SetFocusTo(%s)", "ReleaseFocus(%s)", "GM:SetCurrentScreen(%s)", "%s:Destroy()",
+                 "%s:ScreenDestroy()", "%s:DestroySelf()", "%s:ScreenHide()", "%s:ScreenShow()", "%s:Stop()",
+                 "%s:Go()", "%s:Hide()", "%s:Detach()", "%s:AttachTo(%s)", "GM:GetCurrentScreen():AttachElement(%s)",
+                 "S[%d] = %s"]
+CONTEXT_VALUES = ["This", "GM:GetCurrentScreen()", "S[%d]", "(select(1, ...))", "play_field",
+                  "play_field:GetLevelScreen()", "Last", "Last"]
+# The weights of a body's operations: the kinds that change what the engine
+# holds count more than the reading calls (a body runs inside the engine: what
+# it destroys, switches and moves is what the engine may still be holding).
+BODY_WEIGHTS = {"create": 10, "construct-entity": 2, "attach-element": 2, "attach": 4, "play": 2, "stop": 3,
+                "end-flags": 2, "destroy": 8, "delete": 4, "delete-animation": 1, "replace-animation": 1,
+                "foreign-picture": 0, "replace": 1, "screen": 8, "level": 4, "get": 2, "other": 2, "drop": 4,
+                "collect": 5, "setmetatable": 0.5, "raise": 8, "result": 4, "argument": 6, "trigger": 8,
+                "context": 14, "reenter": 5, "finalizer": 2, "coroutine": 2, "save": 2}
+# Calls that make the engine call callbacks at once or soon: a find, a tool,
+# the tracking of the object under the mouse, levels and scripted screens made
+# and made current, the focus moved, timers and garbage collected.
+TRIGGERS = ['play_field:OnObjectFound(play_field:GetObject("shell"))',
+            'play_field:OnObjectFound(play_field:GetObject("star"))',
+            'play_field:OnToolFound("t", play_field:GetObject("star"))', "play_field:UpdateObjectUnderMouse()",
+            'load_level("Cove", "data/Scripts/Levels/Cove.lua")',
+            'GM:SetCurrentScreen(CreateScriptedScreen("data/Scripts/Screens/Scripted.lua", "CScripted"))',
+            "GM:SetCurrentScreen(GM:GetCurrentScreen())", "SetFocusTo(GM:GetCurrentScreen())",
+            "ReleaseFocus(GM:GetCurrentScreen())", 'Timer("%s", 0.05)', 'GTimerDoString("%s()", 0.1)',
+            "collectgarbage()"]
+# Callbacks that come often (every frame of a level or a scripted screen, at
+# each level and screen made, at each screen switch): programs give some of
+# them bodies, besides the names of actions and a few others.
+FREQUENT_CALLBACKS = ["OnDefaultUpdate", "OnDefaultMouseMove", "OnUpdateCursorOverObject", "Cove", "CScripted",
+                      "OnDefaultGainFocus", "OnDefaultLostFocus", "OnDefaultBeforeDestroy", "OnDefaultDestroy",
+                      "ScreenDidFinish", "OnDefaultLoaded", "OnSceneStart", "GetAdditionalLogic", "CreateFlyAnim",
+                      "OnObjectMouseDown", "OnDefaultObjectMouseEnter", "OnDefaultObjectMouseLeave"]
+# A body's operations: every kind above but the input, and besides an error
+# raised out of the callback (of every type of error value), an answer for the
+# callback (of every type), and an argument of the callback taken into a slot.
+BODY_KINDS = [("raise", 0), ("result", 0), ("argument", 0)]  # weights: BODY_WEIGHTS
+# The kinds that end a run with callbacks: the callbacks of the shut-down and
+# the finalizers of what the scripts still hold run their bodies (left out:
+# the run ends with Quieten(), after which no body runs).
+END_KINDS = [("at-exit", 0)]
+CALLBACK_WEIGHTS = dict(CALLBACK_KINDS + BODY_KINDS + END_KINDS)
+ALL_KINDS = set(WEIGHTS) | set(CALLBACK_WEIGHTS)
+
+# The callbacks of programs with callbacks, besides the reference's table: the
+# names programs give actions, end calls, timers, finalizers and coroutines,
+# and the class functions the engine calls by the names the game's files define.
+ACTION_NAMES = ["Cb%d" % i for i in range(1, 9)] + ["OnEnd"]
+CLASS_FUNCTIONS = {"Cove": [None], "CScripted": [None, "CScriptedGameScreen"],
+                   "CPanel": [None, "CScriptedGameScreen"], "CInventory": [None, "CScriptedGameScreen"]}
+# Callbacks the engine calls while it starts, before a program's first frame:
+# their bodies are given by lines of frame 0, which the game runs at its start.
+START_CALLBACKS = {"InitResources", "StartApplication", "RegisterConsoleCommands"}
+# Groups of callbacks that --skip-callbacks names at once.
+CALLBACK_GROUPS = {
+    "focus": ["OnDefaultGainFocus", "OnDefaultLostFocus"],
+    "destroy": ["OnDefaultBeforeDestroy", "OnDefaultDestroy", "ScreenDidFinish"],
+    "start": sorted(START_CALLBACKS),
+}
+# Calls whose name argument names a callback, and whose object argument is the
+# object whose method it is.
+CALLBACK_SETTERS = {"SetAction", "SetEventHandlerOnEnter", "SetEventHandlerOnLeave", "SetEndAction", "PlayMusic",
+                    "Timer", "TimerDoString", "GTimerDoString"}
+# Error values of every type, and errors of every kind: raised by Lua, by a
+# binding, by a too deep recursion, by a yield outside a coroutine; a value
+# whose tostring raises or gives no string. (Not the scripts' memory bound: a
+# script needs half a gigabyte and seconds to reach it, in every frame a hang.)
+RAISES = ['error("raised")', "error({})", "error()", "error(nil, 0)", "error(12)", "error(true)",
+          "error(newproxy(true))", "error(CreateSpriteEntity())", "error(S[%d])", "error(coroutine.create(print))",
+          'error(setmetatable({}, { __tostring = function() error("again") end }))',
+          "error(setmetatable({}, { __tostring = function() return CreateSpriteEntity() end }))",
+          "local f = nil f()", "local t = {} return t.a.b", 'CreateSpriteEntity():SetXY("a", "b")',
+          "local function f() return f() + 1 end return f()", "coroutine.yield()"]
+# Answers of every type.
+RESULTS = ["nil", "false", "true", "0", "-1", "0 / 0", "1e300", '"x"', "{}", "S[%d]", "Logic", "H",
+           "CreateSpriteEntity()", "newproxy(true)", "Vector(1, 2)", "GM:GetCurrentScreen()"]
+# The runner's input: where the programs place things (their coordinates and
+# pictures of 16 to 96 pixels; the level's objects), keys (Enter, Escape, F11,
+# the console's key, Tab, a letter, Space).
+INPUT_X = [5, 20, 40, 105, 120, 210, 230, 305, 330, 410, 430, 520]
+INPUT_Y = [5, 20, 40, 105, 120, 305, 330, 360, 520]
+INPUT_KEYS = [13, 27, 122, 192, 9, 65, 32]
+
+
+class Raw(str):
+    """A line of a program as the runner reads it, without its frame."""
 
 # Calls that reach outside the game (the desktop, the user's folders, a browser),
 # end or block the run, or change the window: left out of every program.
@@ -245,13 +366,21 @@ class Program:
 
     SLOTS = 24
 
-    def __init__(self, api, seed, skip=()):
+    def __init__(self, api, seed, skip=(), callbacks=None):
         self.api, self.rng, self.skip = api, random.Random(seed), set(skip)
         self.slots = {}  # slot -> class the program last put there
         self.foreign = set()  # slots holding a picture another object owns
         self.made = set()  # every class it put into a slot
         self.ops = []
         self._calls = self._index()
+        # With callbacks: name -> argument classes of every callback that may
+        # get a body; the callbacks given bodies; the kinds of the bodies' operations.
+        self.callbacks = callbacks
+        self.bodies, self.body_kinds = set(), set()
+        if callbacks is not None:
+            # Fewer slots: a callback's operations meet what the program's other
+            # operations made and will destroy more often.
+            self.SLOTS = 10
 
     def _index(self):
         """Calls by kind: (receiver class or None, call)."""
@@ -276,7 +405,16 @@ class Program:
 
     def receivers(self):
         found = [("S[%d]" % s, c) for s, c in sorted(self.slots.items())]
-        return found + list(self.FIXED.items())
+        return found + list(self.fixed().items())
+
+    def fixed(self):
+        """The engine's globals; with callbacks also This, the screen of the scripted
+        screen whose callback ran last (GameInit.lua)."""
+        if self.callbacks is None:
+            return self.FIXED
+        if not hasattr(self, "_fixed"):
+            self._fixed = dict(self.FIXED, This="CScriptedGameScreen")
+        return self._fixed
 
     def value(self, call, name, kind, optional):
         rng = self.rng
@@ -285,6 +423,13 @@ class Program:
                 if re.search(pattern, name, re.I):
                     return repr(rng.choice(choices))
             return repr(rng.choice([0, 1, 2, 0.5, 10]))
+        if kind == "string" and self.callbacks is not None and call.name in CALLBACK_SETTERS and (
+                name in ("functionName", "methodName", "chunk") or name == "name" and call.name.startswith("Set")):
+            # A callback of the program: a name, or a chunk that calls one.
+            target = rng.choice(ACTION_NAMES)
+            return lua_string(target + "()" if name == "chunk" else target)
+        if kind == "any" and self.callbacks is not None and call.name in CALLBACK_SETTERS and rng.random() < 0.8:
+            return "H"  # the object whose method the callback is
         if kind == "string":
             choices = CALL_STRINGS.get((call.name, name)) or STRINGS.get(name) or (
                 PICTURES if name in ("file", "picture", "texture") else ["a"])
@@ -296,7 +441,7 @@ class Program:
             entities = [e for e, c in held if self.api.is_a(c, "CEntity")]
             pool = entities if entities and rng.random() < 0.7 else [e for e, _ in held]
             return rng.choice(pool or ["nil"]) if rng.random() < 0.9 else "nil"
-        fitting = [e for e, c in held + list(self.FIXED.items()) if self.api.is_a(c, kind)]
+        fitting = [e for e, c in held + list(self.fixed().items()) if self.api.is_a(c, kind)]
         if fitting and rng.random() < 0.92:
             return rng.choice(fitting)
         if kind == "Vector":
@@ -350,10 +495,15 @@ class Program:
                         found.append((expr, call))
         return found
 
-    def one(self):
+    def one(self, kind=None):
         rng = self.rng
-        kinds = [(k, w) for k, w in WEIGHTS.items() if k not in self.skip]
-        kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
+        if kind is None:
+            kinds = [(k, w) for k, w in WEIGHTS.items() if k not in self.skip]
+            if self.callbacks is not None:
+                kinds += [(k, w) for k, w in CALLBACK_KINDS if k not in self.skip]
+            kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
+        if kind in CALLBACK_WEIGHTS:
+            return self.callback_op(kind)
         if kind == "drop":
             if not self.slots:
                 return None
@@ -390,7 +540,7 @@ class Program:
         for receiver, call in self.method_ops(kind):
             by_receiver.setdefault(receiver, []).append((receiver, call))
         for receiver, calls in by_receiver.items():
-            groups.append((0.3 if receiver in self.FIXED else 1.0, calls))
+            groups.append((0.3 if receiver in self.fixed() else 1.0, calls))
         if not groups:
             return None
         calls = rng.choices([g for _, g in groups], [w for w, _ in groups])[0]
@@ -405,35 +555,170 @@ class Program:
 
     def generate(self, ops):
         frame = 1
+        if self.callbacks is not None:
+            # How deep callbacks run inside callbacks, and the callbacks this
+            # program gives bodies (a few, so that each gets several operations).
+            self.ops.append((0, "depth", Raw("lua MaxDepth = %d -- depth" % self.rng.choice([1, 2, 2, 3, 4]))))
+            rng = self.rng
+            pick = lambda names, n: rng.sample(sorted(names), min(len(names), n))
+            actions = [n for n in ACTION_NAMES if n in self.callbacks]
+            frequent = [n for n in FREQUENT_CALLBACKS if n in self.callbacks]
+            others = [n for n in self.callbacks if n not in actions and n not in frequent]
+            self.active = pick(actions, rng.randint(1, 2)) + pick(frequent, rng.randint(2, 4)) + \
+                pick(others, rng.randint(1, 3))
+            # A level, or a scripted screen made current, from the start (most callbacks are theirs).
+            setup = rng.choices(["level", "screen", None], [45, 30, 25])[0]
+            if setup and setup not in self.skip:
+                self.ops.append((1, setup, TRIGGERS[4] if setup == "level" else TRIGGERS[5]))
         while len(self.ops) < ops:
+            self.start_body = False
             op = self.one()
             if op:
-                self.ops.append((frame, op[0], op[1]))
+                at = 0 if op[0] == "body" and self.start_body else frame
+                for line in op[1] if isinstance(op[1], list) else [op[1]]:
+                    self.ops.append((at, op[0], line))
             frame += self.rng.choices([0, 1, 2, 8, 30], [55, 30, 10, 4, 1])[0]
         return self
 
     def frames(self):
-        return (self.ops[-1][0] if self.ops else 1) + 10
+        last = max([f for f, _, _ in self.ops] or [1])
+        return last + (15 if self.callbacks is not None else 10)
 
-    def text(self, offset=0):
-        return "".join("%d lua Op(function() %s end) -- %s\n" % (f + offset, s, k) for f, k, s in self.ops)
+    def text(self, offset=0, start=True):
+        """The runner's lines, frames shifted by `offset`. Lines of frame 0 (the
+        bodies of the callbacks of the start) stay at 0 when the program begins
+        the run (`start`), else they come first at `offset`."""
+        lines = []
+        for f, k, s in sorted(self.ops, key=lambda op: op[0]):
+            if isinstance(s, Raw):
+                lines.append("%d %s\n" % (f + offset if f or not start else 0, s))
+            else:
+                lines.append("%d lua Op(function() %s end) -- %s\n" % (f + offset, s, k))
+        if self.callbacks is not None:
+            lines.append("%d lua Report()\n" % (self.frames() - 5 + offset))
+        return "".join(lines)
+
+    # ------------------------------------------------------------------
+    # Programs with callbacks.
+
+    start_body = False
+
+    def callback_op(self, kind):
+        """An operation of a kind of programs with callbacks: (kind, statement or Raw line) or None."""
+        rng = self.rng
+        self.start_body = False
+        if kind == "body":
+            # A body of one to four operations for one callback, each a line of its own.
+            name = rng.choice(self.active)
+            inner_kinds = [(k, w) for k, w in BODY_WEIGHTS.items() if k not in self.skip]
+            lines = []
+            for k in rng.sample(range(1, 5), rng.randint(1, 4)):
+                inner = rng.choices([k for k, _ in inner_kinds], [w for _, w in inner_kinds])[0]
+                self.body_name, self.in_body = name, True
+                op = self.one(inner)
+                self.in_body = False
+                if not op or isinstance(op[1], Raw):
+                    continue
+                self.body_kinds.add(op[0])
+                lines.append(Raw("lua Body(%s, %d, function(...) %s end%s) -- body %s" % (
+                    lua_string(name), k, op[1], ", true" if op[0] == "raise" else "", op[0])))
+            if not lines:
+                return None
+            self.bodies.add(name)
+            self.start_body = name in START_CALLBACKS
+            return "body", lines
+        if kind == "input":
+            event = rng.choices(["move", "click", "down", "up", "key", "wheel", "focus", "text"],
+                                [30, 30, 6, 6, 15, 3, 5, 5])[0]
+            if event in ("move", "click", "down", "up"):
+                line = "%s %d %d" % (event, rng.choice(INPUT_X), rng.choice(INPUT_Y))
+                if event != "move" and rng.random() < 0.2:
+                    line += " 2"
+            elif event == "key":
+                line = "key %d" % rng.choice(INPUT_KEYS)
+            elif event == "wheel":
+                line = "wheel %d" % rng.choice([-1, 1])
+            elif event == "focus":
+                line = rng.choice(["focus-lost", "focus-gained"])
+            else:
+                line = "text " + rng.choice(["a", "help", "x = 1"])
+            return kind, Raw(line)
+        if kind == "reenter":
+            name = rng.choice(self.active)
+            return kind, rng.choice(["Fire(%s)" % lua_string(name), "H:%s()" % name])
+        if kind == "finalizer":
+            return kind, self.store("Proxy(%s)" % lua_string(rng.choice(self.active)), "proxy")
+        if kind == "coroutine":
+            if rng.random() < 0.5:
+                return kind, self.store("Co(%s)" % lua_string(rng.choice(self.active)), "coroutine")
+            held = [slot for slot, cls in self.slots.items() if cls == "coroutine"]
+            return kind, "Resume(S[%d])" % (rng.choice(held) if held else rng.randrange(1, self.SLOTS + 1))
+        if kind == "trigger":
+            text = rng.choice(TRIGGERS)
+            return kind, text % rng.choice([n for n in self.active if n in ACTION_NAMES] or ["Cb1"]) \
+                if "%s" in text else text
+        if kind == "context":
+            in_body = getattr(self, "in_body", False)
+            values = [v for v in CONTEXT_VALUES if in_body or ("..." not in v and v not in ("Last", "This"))]
+
+            def pick():
+                v = rng.choice(values)
+                v = v % rng.randrange(1, self.SLOTS + 1) if "%d" in v else v
+                return v if in_body or rng.random() < 0.3 else "Use(%s)" % v
+            call = rng.choice(CONTEXT_CALLS)
+            if call.startswith("S[%d]"):
+                slot = rng.randrange(1, self.SLOTS + 1)
+                self.slots[slot] = "CScriptedGameScreen"
+                return kind, call % (slot, pick())
+            return kind, call % tuple(pick() for _ in range(call.count("%s")))
+        if kind == "save":
+            return kind, rng.choice(["GM:SavePlayers()", 'GM:AddPlayer("P") GM:SetCurrPlayer("P")',
+                                     'GM:SetCurrPlayer("P")'])
+        if kind == "raise":
+            text = rng.choice(RAISES)
+            return kind, text % rng.randrange(1, self.SLOTS + 1) if "%d" in text else text
+        if kind == "result":
+            text = rng.choice(RESULTS)
+            return kind, "return Returning, " + (text % rng.randrange(1, self.SLOTS + 1) if "%d" in text else text)
+        if kind == "argument":
+            classes = self.callbacks.get(getattr(self, "body_name", None), [])
+            known = [(i, c) for i, c in enumerate(classes) if c]
+            if not known:
+                return None
+            i, cls = rng.choice(known)
+            return kind, self.store("(select(%d, ...))" % (i + 1), cls)
+        return None
 
 
-def batch_text(programs):
+def batch_text(programs, skip=()):
     """Programs one after another in one start of the game: each begins on an emptied
-    table of slots, a collection and a new current screen (Reset in GameInit.lua)."""
+    table of slots, a collection and a new current screen (Reset in GameInit.lua).
+    With callbacks and the kind at-exit left out, the run ends with Quieten()."""
     text, offset = "", 0
     for p in programs:
         if offset:
             text += "%d lua Op(function() Reset() end) -- reset\n" % offset
-        text += p.text(offset + 1)
+        text += p.text(offset + 1, start=not offset)
         offset += p.frames() + 1
+    if programs and programs[0].callbacks is not None and "at-exit" in skip:
+        text += "%d lua Quieten()\n" % offset
     return text, offset + 1
 
 
-def make_program(api, seed, skip):
+def callback_table(api, skip_callbacks=()):
+    """The callbacks programs with callbacks give bodies: name -> argument classes."""
+    skipped = set()
+    for name in skip_callbacks:
+        skipped.update(CALLBACK_GROUPS.get(name, [name]))
+    table = dict(api.callbacks)
+    table.update({name: [] for name in ACTION_NAMES})
+    table.update(CLASS_FUNCTIONS)
+    return {name: classes for name, classes in table.items() if name not in skipped}
+
+
+def make_program(api, seed, skip, callbacks=None):
     rng = random.Random(seed)
-    return Program(api, seed, skip).generate(rng.randint(30, 110))
+    return Program(api, seed, skip, callbacks).generate(rng.randint(30, 110))
 
 
 # ---------------------------------------------------------------------------
@@ -522,13 +807,30 @@ def classify(returncode, output, timed_out):
     return None
 
 
+def split_start(text):
+    """(chunks of the lines of frame 0, the other lines): the game runs the first
+    at its start (LIFECYCLE_START: the bodies of the callbacks of the start)."""
+    lines = text.splitlines(keepends=True)
+    return ("".join(line.split(" lua ", 1)[1] for line in lines if line.startswith("0 lua ")),
+            "".join(line for line in lines if not line.startswith("0 ")))
+
+
+def read_counts(output):
+    """What the game counted (Report in GameInit.lua): {callbacks, bodies,
+    operations} of the last report in the output, or None."""
+    found = re.findall(r"lifecycle-counts callbacks (\d+) bodies (\d+) operations (\d+)", output)
+    return dict(zip(("callbacks", "bodies", "operations"), map(int, found[-1]))) if found else None
+
+
 def run_text(runner, game, text, frames, timeout):
-    """Runs a program's text; (signature or None, output)."""
+    """Runs a program's text; (signature or None, output). Its lines of frame 0
+    are Lua chunks the game runs at its start (split_start)."""
+    start, text = split_start(text)
     with tempfile.TemporaryDirectory(prefix="lifecycle-") as tmp:
         program = os.path.join(tmp, "program.txt")
         with open(program, "w") as f:
             f.write(text)
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", LIFECYCLE_START=start,
                    ASAN_OPTIONS="detect_leaks=1:exitcode=66:" + os.environ.get("ASAN_OPTIONS", ""),
                    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=66",
                    LSAN_OPTIONS="suppressions=%s:print_suppressions=0:exitcode=66" %
@@ -545,7 +847,7 @@ def run_text(runner, game, text, frames, timeout):
 
 
 def frames_of(lines):
-    return max([int(l.split(" ", 1)[0]) for l in lines] or [1]) + 10
+    return max([int(l.split(" ", 1)[0]) for l in lines if l.strip() and not l.startswith("#")] or [1]) + 10
 
 
 def shrink(runner, game, lines, signature, timeout, budget=200):
@@ -574,7 +876,7 @@ def shrink(runner, game, lines, signature, timeout, budget=200):
     return lines, runs
 
 
-def save_finding(out, seeds, text, signature, output, minimal, minimal_output, skip, batch):
+def save_finding(out, seeds, text, signature, output, minimal, minimal_output, skip, batch, options=""):
     seed = seeds[0]
     folder = os.path.join(out, "findings", "seed-" + "+".join(map(str, seeds)))
     os.makedirs(folder, exist_ok=True)
@@ -588,9 +890,10 @@ def save_finding(out, seeds, text, signature, output, minimal, minimal_output, s
         f.write(minimal_output)
     with open(os.path.join(folder, "README"), "w") as f:
         f.write("signature: %s\nseeds: %s\nagain: tools/lifecycle/lifecycle.py --build BUILD --seed %d --programs %d "
-                "--batch %d%s\nthe minimal program: tools/lifecycle/lifecycle.py --build BUILD --replay %s\n"
+                "--batch %d%s%s\nthe minimal program: tools/lifecycle/lifecycle.py --build BUILD --replay %s\n"
                 % (signature, " ".join(map(str, seeds)), seed, len(seeds), batch if len(seeds) > 1 else 1,
-                   (" --skip " + ",".join(sorted(skip))) if skip else "", os.path.join(folder, "minimal.txt")))
+                   (" --skip " + ",".join(sorted(skip))) if skip else "", options,
+                   os.path.join(folder, "minimal.txt")))
     return folder
 
 
@@ -602,6 +905,11 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--batch", type=int, default=4, help="programs run one after another in one start of the game")
     ap.add_argument("--skip", default="", help="operation kinds left out, comma-separated (see --kinds)")
+    ap.add_argument("--callbacks", action="store_true",
+                    help="programs that also give the engine's callbacks bodies, with the runner's input")
+    ap.add_argument("--skip-callbacks", default="", metavar="NAME,...",
+                    help="with --callbacks: callbacks (or groups: %s) never given a body"
+                    % ", ".join(sorted(CALLBACK_GROUPS)))
     ap.add_argument("--out", help="where findings go (default BUILD/lifecycle)")
     ap.add_argument("--accept-leak", default="", metavar="FUNCTION,...",
                     help="leaks allocated under these functions pass (a fault being fixed elsewhere)")
@@ -616,17 +924,25 @@ def main():
                     help="fail unless every creatable class of the reference is made by some generated program")
     a = ap.parse_args()
     skip = {k for k in a.skip.split(",") if k}
-    unknown = skip - set(WEIGHTS)
+    unknown = skip - ALL_KINDS
     if unknown:
         ap.error("unknown operation kinds: %s (see --kinds)" % ", ".join(sorted(unknown)))
     api = Api(a.api)
+    skip_callbacks = [n for n in a.skip_callbacks.split(",") if n]
+    unknown = set(skip_callbacks) - set(CALLBACK_GROUPS) - set(callback_table(api))
+    if unknown:
+        ap.error("unknown callbacks: %s" % ", ".join(sorted(unknown)))
+    callbacks = callback_table(api, skip_callbacks) if a.callbacks else None
     ACCEPTED_LEAKS.extend(f for f in a.accept_leak.split(",") if f)
     if a.kinds:
         for kind, weight, names in KINDS:
             print("%-18s %5s  %s" % (kind, weight, " ".join(names)))
+        print("with --callbacks:")
+        for kind, weight in CALLBACK_KINDS + BODY_KINDS + END_KINDS:
+            print("%-18s %5s" % (kind, weight))
         return 0
     if a.print is not None:
-        sys.stdout.write(make_program(api, a.print, skip).text())
+        sys.stdout.write(make_program(api, a.print, skip, callbacks).text())
         return 0
     if a.check_coverage:
         return check_coverage(api, a.seed, a.programs, skip)
@@ -648,18 +964,22 @@ def main():
         return 1 if sig else 0
 
     started = time.time()
-    programs = [(a.seed + i, make_program(api, a.seed + i, skip)) for i in range(a.programs)]
+    programs = [(a.seed + i, make_program(api, a.seed + i, skip, callbacks)) for i in range(a.programs)]
     operations = sum(len(p.ops) for _, p in programs)
     batches = [programs[i:i + a.batch] for i in range(0, len(programs), a.batch)]
     failures = []  # (seeds, text, signature, output)
+    ran = {"callbacks": 0, "bodies": 0, "operations": 0}  # what the game counted, in the runs of whole batches
 
     def run_batch(batch):
-        text, frames = batch_text([p for _, p in batch])
+        text, frames = batch_text([p for _, p in batch], skip)
         sig, output = run_text(runner, game, text, frames, a.timeout * len(batch))
+        for key, value in (read_counts(output) or {}).items():
+            ran[key] += value
         if not sig:
             return []
         if len(batch) > 1:  # which program fails on its own?
-            alone = [(seed, p.text(), *run_text(runner, game, p.text(), p.frames(), a.timeout)) for seed, p in batch]
+            alone = [(seed, t, *run_text(runner, game, t, frames, a.timeout))
+                     for seed, p in batch for t, frames in [batch_text([p], skip)]]
             found = [([seed], t, sig1, out1) for seed, t, sig1, out1 in alone if sig1]
             if found:
                 return found
@@ -674,6 +994,11 @@ def main():
     print("lifecycle: %d programs (%d starts of the game), %d operations in %.0f s (%d jobs; %.0f s of CPU), "
           "skipped kinds: %s" % (len(programs), len(batches), operations, time.time() - started, a.jobs, cpu,
                                  ",".join(sorted(skip)) or "none"))
+    if callbacks is not None:
+        print("lifecycle: with callbacks: %d callbacks called, %d bodies run, %d operations run (the game's counts "
+              "in the starts that ended), %d body lines; callbacks never given a body: %s" % (
+                  ran["callbacks"], ran["bodies"], ran["operations"],
+                  sum(1 for _, p in programs for op in p.ops if op[1] == "body"), ",".join(skip_callbacks) or "none"))
     shrunk = set()
     for seeds, text, sig, output in failures:
         lines = text.splitlines(keepends=True)
@@ -684,7 +1009,9 @@ def main():
             _, minimal_output = run_text(runner, game, "".join(minimal), frames_of(minimal), a.timeout)
             print("lifecycle: seed %s shrunk from %d to %d operations (%d runs)"
                   % ("+".join(map(str, seeds)), len(lines), len(minimal), runs))
-        folder = save_finding(out, seeds, text, sig, output, minimal, minimal_output, skip, a.batch)
+        options = (" --callbacks" if callbacks is not None else "") + (
+            " --skip-callbacks " + ",".join(skip_callbacks) if skip_callbacks else "")
+        folder = save_finding(out, seeds, text, sig, output, minimal, minimal_output, skip, a.batch, options)
         print("lifecycle: seed %s: %s\n  saved in %s\n%s"
               % ("+".join(map(str, seeds)), sig, folder, "".join("    " + l for l in minimal[:40])))
     failed = sum(len(seeds) for seeds, *_ in failures)

@@ -1,11 +1,36 @@
 -- The game of the generated lifecycle programs (tools/lifecycle/lifecycle.py).
 -- A program is the runner's input file: each line runs one operation through
--- Op at its frame. Values live in the slots S[1..]; a script error of an
--- operation is expected (its object may be gone) and only counted.
+-- Op at its frame, or is the runner's input (the mouse, keys, the window's
+-- focus). Values live in the slots S[1..]; a script error of an operation is
+-- expected (its object may be gone) and only counted.
+--
+-- Programs with callbacks (lifecycle.py --callbacks) also give the engine's
+-- callbacks bodies: Body(name, k, f) makes f the k-th operation of the
+-- callback `name` (a global function the engine calls, a method of the
+-- level's, the logic's, a scripted screen's or the handler H's object, an
+-- action, a finalizer's or a coroutine's body). Run runs a callback's
+-- operations in order, each protected unless it was given as one that raises
+-- (its error then leaves the callback, as a script's own error does), up to
+-- MaxDepth callbacks deep, then the game's default answer.
 S = {}
 OpErrors = 0
+-- Callbacks called, bodies run (of callbacks, finalizers, coroutines) and
+-- operations run (at the top, and in bodies), for lifecycle.py.
+Counts = { callbacks = 0, bodies = 0, operations = 0 }
+Bodies = {}
+Depth, MaxDepth, MaxOps = 0, 2, 4
+Quiet = false
+-- LIFECYCLE_VERBOSE set: every body's error is a row of Log.html (for a look at a program).
+Verbose = os.getenv("LIFECYCLE_VERBOSE") ~= nil
+-- Bodies run by a program at most: a body that makes what calls it again
+-- (a level whose every frame makes another level) would double its work each
+-- frame, a hang of the script's own making.
+BodyRuns, MaxBodyRuns = 0, 600
+-- What an operation that answers for its callback returns first.
+Returning = {}
 
 function Op(f)
+  Counts.operations = Counts.operations + 1
   local ok, message = pcall(f)
   if not ok then
     OpErrors = OpErrors + 1
@@ -13,21 +38,161 @@ function Op(f)
   end
 end
 
-function InitResources() end
-function GetLevelResourcePath(name) return "data\\Levels\\" .. name end
-function StartApplication()
+function Body(name, k, f, raises)
+  Bodies[name] = Bodies[name] or {}
+  Bodies[name][k] = { f = f, raises = raises }
+end
+
+-- The game's own answers, after a callback's operations.
+Defaults = {}
+
+function Run(name, ...)
+  Counts.callbacks = Counts.callbacks + 1
+  local ops, default = Bodies[name], Defaults[name]
+  if Quiet or ops == nil or Depth >= MaxDepth or BodyRuns >= MaxBodyRuns then
+    if default then return default(...) end
+    return
+  end
+  BodyRuns = BodyRuns + 1
+  Counts.bodies = Counts.bodies + 1
+  Depth = Depth + 1
+  local answered, answer, failed, failure = false, nil, false, nil
+  for k = 1, MaxOps do
+    local op = ops[k]
+    if op then
+      Counts.operations = Counts.operations + 1
+      local ok, first, second = pcall(op.f, ...)
+      if not ok and op.raises then
+        failed, failure = true, first
+        break
+      elseif ok and first == Returning then
+        answered, answer = true, second
+      elseif not ok then
+        OpErrors = OpErrors + 1
+        if Verbose then Log("body error: " .. name .. " " .. k .. ": " .. tostring(first)) end
+      end
+    end
+  end
+  Depth = Depth - 1
+  if failed then error(failure, 0) end
+  if answered then return answer end
+  if default then return default(...) end
+end
+
+function Fire(name, ...) return Run(name, ...) end
+
+-- An object whose every method is a callback: the level's, the logic's, the
+-- scripted screens' and H, the object handed to actions and end calls.
+-- This: the screen of the scripted screen whose callback ran last.
+function Dispatching(fields)
+  return setmetatable(fields or {}, {
+    __index = function(self, key)
+      return function(me, ...)
+        if type(me) == "table" and rawget(me, "screen") then This = rawget(me, "screen") end
+        return Run(key, ...)
+      end
+    end,
+  })
+end
+H = Dispatching()
+Logic = Dispatching()
+
+-- A proxy whose finalizer is a callback, and a coroutine that runs a
+-- callback's operations one at a time.
+function Proxy(name)
+  local p = newproxy(true)
+  getmetatable(p).__gc = function() Run(name) end
+  return p
+end
+
+function Co(name)
+  return coroutine.wrap(function(...)
+    Counts.callbacks = Counts.callbacks + 1
+    if Bodies[name] then Counts.bodies = Counts.bodies + 1 end
+    for k = 1, MaxOps do
+      local op = (Bodies[name] or {})[k]
+      if op and not Quiet and BodyRuns < MaxBodyRuns then
+        BodyRuns = BodyRuns + 1
+        Counts.operations = Counts.operations + 1
+        pcall(op.f, ...)
+        coroutine.yield(k)
+      end
+    end
+  end)
+end
+
+function Resume(c) return c() end
+
+-- Last: the value an operation works on (marked with Use), for the callbacks
+-- that run inside that operation.
+function Use(x)
+  Last = x
+  return x
+end
+
+-- Every global function the engine calls, and the names programs give actions,
+-- end calls and timers.
+for _, name in ipairs({ "InitResources", "StartApplication", "AppFocusLost", "AppFocusGain", "FullScreenChange",
+                        "DisplayMessage", "RegisterConsoleCommands", "ProcessConsoleCommand", "GetAutocompletion",
+                        "ScreenDidFinish", "ScreenButtonMouseEnter", "ScreenButtonMouseLeave", "IsCollectorsEdition",
+                        "GetLevelResourcePath", "OnEnd", "Cb1", "Cb2", "Cb3", "Cb4", "Cb5", "Cb6", "Cb7", "Cb8" }) do
+  _G[name] = function(...) return Run(name, ...) end
+end
+
+function Defaults.StartApplication()
   LoadSound("click", "data\\Sounds\\click.wav")
   LoadVoice("chime", "data\\Sounds\\chime.wav")
   LoadMusic("tune", "data\\Sounds\\chime.wav")
   LoadAmbientSound("sea", "data\\Sounds\\click.wav")
   GM:SetCurrentScreen(CreateScreen())
 end
-function ScreenDidFinish(screen) end
-function OnEnd() end
+function Defaults.GetLevelResourcePath(name) return "data\\Levels\\" .. tostring(name) end
+function Defaults.IsCollectorsEdition() return false end
+function Defaults.ProcessConsoleCommand() return "" end
+function Defaults.GetAutocompletion() return "" end
+function Defaults.GetAdditionalLogic() return Logic end
+function Defaults.CreateFlyAnim() return 0.1 end
+function Defaults.IsAllTaskObjectsFound() return false end
 
--- Between two programs run in one start: their values let go, a new screen.
+-- The scripted screens' and the level's class functions (the engine calls them
+-- by the names the files define) are callbacks too.
+-- Past MaxMade script objects a program's levels and screens get none (the
+-- engine then skips their callbacks): levels that make levels every frame
+-- would otherwise call more callbacks each frame than a run has time for.
+Made, MaxMade = 0, 40
+function ClassFunction(name, default)
+  Defaults[name] = function(...)
+    Made = Made + 1
+    if Made > MaxMade then return nil end
+    return default(...)
+  end
+  _G[name] = function(...) return Run(name, ...) end
+end
+
+-- Between two programs run in one start: their values and bodies let go, a new screen.
 function Reset()
-  S = {}
+  S, This, Last = {}, nil, nil
+  Bodies, Depth, MaxDepth, Quiet, BodyRuns, Made = {}, 0, 2, false, 0, 0
   collectgarbage()
   GM:SetCurrentScreen(CreateScreen())
+end
+
+-- The end of a run whose callbacks at the end are left out: no body runs any
+-- more (the callbacks of the shut-down and the finalizers of what is left).
+function Quieten()
+  Quiet = true
+  S = {}
+  collectgarbage()
+end
+
+-- The counts so far, for lifecycle.py.
+function Report()
+  io.stderr:write(string.format("lifecycle-counts callbacks %d bodies %d operations %d\n", Counts.callbacks,
+                                Counts.bodies, Counts.operations))
+end
+
+-- The bodies of the callbacks of the start (lines of frame 0, given by lifecycle.py).
+for line in (os.getenv("LIFECYCLE_START") or ""):gmatch("[^\n]+") do
+  local f = loadstring(line)
+  if f then pcall(f) end
 end

@@ -1,1 +1,1 @@
-function CInventory(className, screen) return setmetatable({}, { __index = function() return function() end end }) end
+ClassFunction("CInventory", function(className, screen) return Dispatching({ screen = screen }) end)

@@ -1,1 +1,1 @@
-function CPanel(className, screen) return setmetatable({}, { __index = function() return function() end end }) end
+ClassFunction("CPanel", function(className, screen) return Dispatching({ screen = screen }) end)

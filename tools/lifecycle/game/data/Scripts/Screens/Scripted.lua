@@ -1,2 +1,2 @@
--- A scripted screen that answers every callback with nothing.
-function CScripted(className, screen) return setmetatable({ screen = screen }, { __index = function() return function() end end }) end
+-- A scripted screen whose callbacks are the program's (GameInit.lua).
+ClassFunction("CScripted", function(className, screen) return Dispatching({ screen = screen }) end)

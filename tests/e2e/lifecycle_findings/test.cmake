@@ -1,0 +1,32 @@
+# Minimal programs that the generated lifecycle programs with callbacks found
+# (tools/lifecycle/lifecycle.py --callbacks, docs/testing.md): each file is the
+# runner's input for the game of tools/lifecycle/game, replayed by
+# `lifecycle.py --replay`, which fails on a sanitizer report, a signal or a
+# hang. Meaningful in the sanitizer build (-DLUMARIS_SANITIZE=ON); elsewhere
+# a use of freed memory may pass unseen.
+#
+# A finding whose fix has not landed yet is listed with DISABLED: ctest shows
+# it as not run. The fix removes the word.
+set(lifecycle_findings
+    # Callbacks while a screen is deleted make it current again, or give the focus twice.
+    dying_level_made_current_on_gaining_focus DISABLED
+    dying_screen_made_current_at_scene_start DISABLED
+    destroyed_level_made_current_on_gaining_focus DISABLED
+    focus_pushed_twice_from_lost_focus DISABLED
+    # Finalizers still due when the state closes run after the engine is gone.
+    finalizer_at_close_makes_a_value DISABLED
+    finalizer_at_close_plays_music DISABLED
+    finalizer_at_close_finishes_the_screen DISABLED)
+set(name "")
+foreach(word ${lifecycle_findings})
+  if(word STREQUAL "DISABLED")
+    set_tests_properties(e2e.lifecycle_finding_${name} PROPERTIES DISABLED TRUE)
+    continue()
+  endif()
+  set(name ${word})
+  add_test(NAME e2e.lifecycle_finding_${name}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lifecycle/lifecycle.py
+                   --build ${CMAKE_BINARY_DIR} --replay ${CMAKE_CURRENT_LIST_DIR}/${name}.txt
+                   --out ${CMAKE_BINARY_DIR}/e2e/lifecycle_finding_${name})
+  set_tests_properties(e2e.lifecycle_finding_${name} PROPERTIES LABELS "e2e;lifecycle_findings" TIMEOUT 300)
+endforeach()
