@@ -107,8 +107,11 @@ void CGUIControl::UpdateMouse() {
       }
       // An invisible control tracks the mouse for itself but takes it from nobody.
       if (!selfVisible) continue;
+      // Its notice may run a script (a button's leave handler): the control is
+      // looked at again only when it is still there.
+      const SLifeRef life = other->GetLifeRef();
       other->OnMouseOver(false);
-      other->mMouseOver = false;
+      if (life.IsAlive()) other->mMouseOver = false;
     }
   }
 

@@ -50,6 +50,12 @@
 #include "script/ScriptIntegers.h"
 
 namespace Orrery {
+// script/ScriptHost.h: objects made while the script state closes.
+bool ScriptStateClosing();
+void KeepForDeletionAfterClose(CLiveObject* object);
+}  // namespace Orrery
+
+namespace Orrery {
 
 // The text of the script error raised for a stale reference.
 inline const char* DeletedObjectMessage() {
@@ -216,7 +222,10 @@ class script_made_holder : public instance_holder {
         mDynamicId(dynamicId),
         mDynamicOffset(static_cast<char*>(dynamicPtr) - static_cast<char*>(static_cast<void*>(ref.Raw()))),
         mMadeOwned(owns) {
-    if (owns) ref.Raw()->SetScriptOwned(true);
+    if (!owns) return;
+    ref.Raw()->SetScriptOwned(true);
+    // Made by a finalizer while the state closes: Lua finalizes it never.
+    if (Orrery::ScriptStateClosing()) Orrery::KeepForDeletionAfterClose(ref.Raw());
   }
   ~script_made_holder() override {
     // Get() is null for an object deleted meanwhile (it is not deleted twice).

@@ -148,9 +148,53 @@ CScriptHost** CScriptHost::InstanceSlot() { return &gScriptHost; }
 CScriptHost& GetScriptHost() { return CScriptHost::Instance(); }
 
 void CScriptHost::DestroyAtExit() {
-  delete gScriptHost;
-  gScriptHost = nullptr;
+  // The state closes (when the game did not close it first); the host itself
+  // stays, closed, so that nothing run during the process's exit makes a new one.
+  if (gScriptHost != nullptr) gScriptHost->Close();
 }
+
+bool CScriptHost::IsOpenState(lua_State* L) {
+  return L != nullptr && gScriptHost != nullptr && gScriptHost->mState == L;
+}
+
+bool CScriptHost::Refuses(const std::string& what) {
+  if (!mCallsEnded && mState != nullptr) return false;
+  if (!mRefusalReported) {
+    mRefusalReported = true;
+    CGameLog::Instance().Warning("The game is ending: the engine calls its scripts no more (the first call left out: " +
+                                 what + ")");
+  }
+  return true;
+}
+
+void CScriptHost::EndCalls() { mCallsEnded = true; }
+
+void CScriptHost::Close() {
+  if (mState == nullptr || mClosing) return;
+  EndCalls();
+  mClosing = true;
+  lua_close(mState);  // the finalizers run here
+  mState = nullptr;
+  mMemory.state = nullptr;
+  mClosing = false;
+  lux::os::SetMemoryShortageListener(nullptr);
+  lux::SetScriptLocationProvider(nullptr);
+  std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> made;
+  made.swap(mMadeWhileClosing);
+  for (const auto& [object, life] : made)
+    if (life.IsAlive() && object->IsScriptOwned()) delete object;
+}
+
+namespace Orrery {
+
+bool ScriptStateClosing() { return gScriptHost != nullptr && gScriptHost->mClosing; }
+
+void KeepForDeletionAfterClose(CLiveObject* object) {
+  if (object != nullptr && ScriptStateClosing())
+    gScriptHost->mMadeWhileClosing.emplace_back(object, object->GetLifeRef());
+}
+
+}  // namespace Orrery
 
 void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize) {
   SMemory& m = *static_cast<SMemory*>(memory);
@@ -265,12 +309,7 @@ CScriptHost::CScriptHost() {
   lux::os::SetMemoryShortageListener(&CScriptHost::OnMemoryShortage);
 }
 
-CScriptHost::~CScriptHost() {
-  lux::os::SetMemoryShortageListener(nullptr);
-  lux::SetScriptLocationProvider(nullptr);
-  if (mState != nullptr) lua_close(mState);
-  mState = nullptr;
-}
+CScriptHost::~CScriptHost() { Close(); }
 
 std::string CScriptHost::RunningScriptLocation() {
   // The thread first: other threads (the preloader, start-up's decoder) must
@@ -318,6 +357,7 @@ void CScriptHost::OnMemoryShortage() {
 }
 
 lua_State* CScriptHost::GetState() {
+  if (mState == nullptr) return nullptr;  // closed at the end of the game
   gScriptThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   CScriptRegistry::Instance().RunPending(mState);
   return mState;
@@ -366,7 +406,7 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
 }
 
 bool CScriptHost::RunFile(const std::string& path) {
-  if (lux::os::MemoryRanOut()) return false;  // no script runs any more
+  if (lux::os::MemoryRanOut() || Refuses("the script file " + path)) return false;  // no script runs any more
   // A script file may build a whole screen or level: a loading screen drawn last
   // goes on the screen first.
   luxGfxPresentPendingFrame();
@@ -378,7 +418,7 @@ bool CScriptHost::RunFile(const std::string& path) {
 }
 
 bool CScriptHost::DoString(const std::string& chunk) {
-  if (lux::os::MemoryRanOut()) return false;
+  if (lux::os::MemoryRanOut() || Refuses("a chunk of script text")) return false;
   lua_State* L = GetState();
   int top = lua_gettop(L);
   // Lua names a string chunk after its text.
@@ -388,6 +428,7 @@ bool CScriptHost::DoString(const std::string& chunk) {
 }
 
 bool CScriptHost::CheckFile(const std::string& path) {
+  if (Refuses("the script file " + path)) return false;
   lua_State* L = GetState();
   int top = lua_gettop(L);
   const bool ok = LoadScriptFile(path) == 0;
@@ -397,7 +438,7 @@ bool CScriptHost::CheckFile(const std::string& path) {
 }
 
 int CScriptHost::BeginCall(const std::string& name, const std::string& context) {
-  if (lux::os::MemoryRanOut()) return 0;  // nothing is called any more
+  if (lux::os::MemoryRanOut() || Refuses("\"" + name + "\"")) return 0;  // nothing is called any more
   lua_State* L = GetState();
   if (context.empty()) {
     lua_pushcfunction(L, &ScriptErrorHandler);
@@ -440,7 +481,7 @@ bool CScriptHost::PushGlobal(const std::string& name, int handler) {
 
 int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,
                                  const std::string& owner) {
-  if (lux::os::MemoryRanOut()) return 0;
+  if (lux::os::MemoryRanOut() || Refuses("\"" + method + "\"")) return 0;
   lua_State* L = GetState();
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
@@ -496,6 +537,11 @@ void CScriptHost::ReportPushFailure(const std::string& what, const char* error) 
 
 void CScriptHost::ReportMessage(const std::string& message) {
   lua_State* L = GetState();
+  if (L == nullptr) {  // closed: the row alone
+    ++mErrorCount;
+    CGameLog::Instance().Error("Lua error: " + message);
+    return;
+  }
   lua_pushlstring(L, message.data(), message.size());
   ReportValue(false);
   lua_pop(L, 1);
@@ -546,11 +592,25 @@ void CScriptHost::ReportValue(bool withTraceback, int consoleCopies, const std::
 
 bool CScriptHost::PrepareCall() {
   lua_State* L = GetState();
-  if (lua_gettop(L) >= kMaxStackValues) return false;
+  if (L == nullptr || lua_gettop(L) >= kMaxStackValues) return false;
   return lua_checkstack(L, 1) != 0;
 }
 
-int CScriptHost::GetTop() { return lua_gettop(GetState()); }
+int CScriptHost::GetTop() {
+  lua_State* L = GetState();
+  return L ? lua_gettop(L) : 0;
+}
+
+bool CScriptHost::GlobalDefined(const std::string& name, bool functionOnly) {
+  if (Refuses("\"" + name + "\"")) return false;
+  lua_State* L = GetState();
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &ScriptErrorHandler);
+  bool defined = false;
+  if (PushGlobal(name, top + 1)) defined = functionOnly ? lua_isfunction(L, -1) : lua_toboolean(L, -1) != 0;
+  lua_settop(L, top);
+  return defined;
+}
 
 std::function<void()> CScriptHost::BindCall(const std::string& name) {
   return [name]() { CScriptHost::Instance().CallFunction(name); };

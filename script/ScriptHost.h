@@ -28,12 +28,24 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
 
+#include "platform/core/LiveObject.h"
 #include "script/ScriptNumbers.h"
 #include "script/ScriptRegistry.h"
+
+namespace Orrery {
+// True while the script state closes (CScriptHost::Close). An object a script
+// makes then for itself (a bound constructor, script/CheckedPointer.h) is kept
+// here: Lua finalizes nothing made during its close, so the host deletes it
+// after the close, when the script still owns it.
+bool ScriptStateClosing();
+void KeepForDeletionAfterClose(CLiveObject* object);
+}  // namespace Orrery
 
 // How a C++ value is pushed onto the Lua stack. Specialise for your own types.
 template <class T, class Enable = void>
@@ -186,6 +198,27 @@ class CScriptHost {
   // Stores a value under a global name.
   template <class T>
   void SetGlobal(const std::string& name, const T& value);
+  // Whether the global `name` is defined: a function (functionOnly), else any
+  // value but nil and false. Looked up protected (a metatable on the globals
+  // may raise: reported); false once the engine's calls ended.
+  bool GlobalDefined(const std::string& name, bool functionOnly);
+
+  // The end of the game's scripts (GameApp's shut-down, the tests' main).
+  // EndCalls: the engine calls its scripts no more; RunFile, DoString,
+  // CheckFile and every CallFunction and CallMethod form do nothing and give
+  // the empty value (one Warning row names the first call left out). Close:
+  // EndCalls, then the state closes, and the finalizers (__gc) of what the
+  // scripts still hold run now, while everything they reach is whole. Lua
+  // finalizes nothing made during its close: an object a finalizer makes for
+  // the script (Sprite()) is deleted after it. From then on the host has no
+  // state (GetState gives null), nothing enters it, and the process's exit
+  // does not make another.
+  void EndCalls();
+  void Close();
+  bool IsOpen() const { return mState != nullptr; }
+  bool CallsEnded() const { return mCallsEnded; }
+  // Whether L is the host's state and still open.
+  static bool IsOpenState(lua_State* L);
 
   // Reports the error value on top of the stack to the console output and as an
   // Error row of the HTML game log (the message handler adds the traceback). The
@@ -306,8 +339,19 @@ class CScriptHost {
   // handler for it) and the garbage collected; false when it was no memory error.
   bool RecoverFromMemoryError(int status);
 
+  // True (after one Warning row, the first time) when the engine's calls into
+  // the scripts ended: `what` is the call left out.
+  bool Refuses(const std::string& what);
+
   SMemory mMemory;
   lua_State* mState = nullptr;
+  bool mCallsEnded = false;
+  bool mRefusalReported = false;
+  bool mClosing = false;
+  // Objects made for the scripts while the state closed (Lua finalizes none of them).
+  std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> mMadeWhileClosing;
+  friend bool Orrery::ScriptStateClosing();
+  friend void Orrery::KeepForDeletionAfterClose(Orrery::CLiveObject* object);
   char mStoppedAt[256] = {};
   IScriptConsoleOutput* mConsole = nullptr;
   std::deque<std::string> mPendingLines;
@@ -374,6 +418,7 @@ R CScriptHost::CallMethodOf(const std::string& owner, const luabind::adl::object
 template <class T>
 void CScriptHost::SetGlobal(const std::string& name, const T& value) {
   lua_State* L = GetState();
+  if (L == nullptr) return;  // closed
   int top = lua_gettop(L);
   if (PushArgs(name, value)) lua_setglobal(L, name.c_str());
   lua_settop(L, top);

@@ -6,7 +6,9 @@
 
 #include "Orrery/Engine/CompositionSequence.h"
 #include "script/ScriptIntegers.h"
+#include "script/ScriptLuabind.h"
 
 struct Orrery::CCompositionSequence::SScriptObject {
+  ~SScriptObject() { ReleaseScriptValue(value); }
   luabind::object value;
 };

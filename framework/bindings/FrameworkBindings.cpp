@@ -18,6 +18,7 @@
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
@@ -116,7 +117,15 @@ CAutoRegisterEntity* CreateAutoRegisterEntity() { return new CAutoRegisterEntity
 
 // Focus and diagnostics on the engine's entity list; nil is ignored.
 void SetFocusTo(CEntity* e) {
-  if (CEntityManager* list = CEntityManager::Get()) list->PushFocus(e);
+  CEntityManager* list = CEntityManager::Get();
+  if (!list || !e) return;
+  // An entity in its last notices would stay on the focus stack after it is gone.
+  if (e->IsBeingDeleted()) {
+    CGameLog::Instance().Warning("SetFocusTo: the " + SOLVFramework::DescribeEntity(e) +
+                                 " is being deleted; it does not take the focus");
+    return;
+  }
+  list->PushFocus(e);
 }
 void ReleaseFocus(CEntity* e) {
   if (CEntityManager* list = CEntityManager::Get()) list->PopFocus(e);
@@ -215,8 +224,8 @@ const script::SDoc kEntityDocs[] = {
     {"CAutoRegisterEntity:GetPosition()", "Its position relative to the parent, as a `Vector`."},
     {"CreateAutoRegisterEntity()", "Makes an empty entity (a group node) at (0, 0) without a parent."},
     {"SetFocusTo(entity)",
-     "Puts the entity on top of the input focus stack (the old top loses the focus); nil does "
-     "nothing."},
+     "Puts the entity on top of the input focus stack (the old top loses the focus; an entity already "
+     "on it moves up); nil does nothing, and an entity being deleted is refused with a Warning row."},
     {"ReleaseFocus(entity)", "Takes the entity off the focus stack; the entity below it gets the focus back."},
     {"PrintEntityHierarchy()", "Writes the tree of every entity into Log.html (Info rows)."},
 };

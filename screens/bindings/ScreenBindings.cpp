@@ -23,11 +23,7 @@ namespace Orrery {
 
 void CallScriptScreenDidFinish(CScreenEx* screen) {
   CScriptHost& host = CScriptHost::Instance();
-  lua_State* L = host.GetState();
-  lua_getglobal(L, "ScreenDidFinish");
-  const bool defined = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
-  if (defined) host.CallFunction("ScreenDidFinish", screen);
+  if (host.GlobalDefined("ScreenDidFinish", false)) host.CallFunction("ScreenDidFinish", screen);
 }
 
 }  // namespace Orrery

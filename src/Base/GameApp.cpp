@@ -7,6 +7,7 @@
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
+#include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
@@ -129,11 +130,34 @@ GameApp::GameApp() {
 
 GameApp::~GameApp() {
   lux::pictures::FinishPrefetch();  // a start that failed may have left some
-  // The screens go with the entity list after this without telling the game
-  // manager (which lives until the process ends): it lets go of them now, and
-  // none calls back into it. A game manager that was never created is not
-  // created here.
-  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->ForgetScreens();
+  EndGame();
+}
+
+void GameApp::EndGame() {
+  // The screens go without the game manager's say (it lives until the process
+  // ends): it lets go of them now, and their deletion does not move the focus
+  // or the current screen back through the stack. A game manager that was
+  // never created is not created here.
+  CGameManager* manager = CGameManager::InstanceIfCreated();
+  if (manager) manager->ForgetScreens();
+  // The scripts' last callbacks (OnDefaultBeforeDestroy, OnDefaultDestroy,
+  // ScreenDidFinish) run now, from this destructor's start, while the
+  // application, the engine, the entity list and the game manager are whole:
+  // they may call "APP", "GM" and make entities, which go in the next round.
+  CEntityManager* list = GetEntityManager();
+  CScriptHost* host = *CScriptHost::InstanceSlot();
+  if (list && !list->DeleteAll(kLastCallbackRounds)) {
+    CGameLog::Instance().Warning("The game's last callbacks made entities again and again (" +
+                                 std::to_string(kLastCallbackRounds) +
+                                 " rounds): the scripts are called no more, and the rest go without them");
+    if (host) host->EndCalls();
+    list->DeleteAll(kLastCallbackRounds);
+  }
+  // The script state closes next, before anything its bindings reach is
+  // destroyed: the finalizers of what the scripts still hold run with
+  // everything whole. What they make goes after, without calling a script.
+  if (host) host->Close();
+  if (list) list->DeleteAll(kLastCallbackRounds);
 }
 
 std::vector<std::string> GameApp::MissingStartFiles(const std::string& resourceScript) {

@@ -123,7 +123,12 @@ CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFil
   if (LUX* lux = Settings()) mCheats = lux->IniReadInt("System", "CheatsEnabled", 0) != 0;
 }
 
-CLevelScreen::~CLevelScreen() { Teardown(); }
+CLevelScreen::~CLevelScreen() {
+  // Normally done before deletion (OnBeforeDelete); deleted any other way it
+  // reads as deleted to the script its last callback runs.
+  EndLife();
+  Teardown();
+}
 
 bool CLevelScreen::WithoutScriptObject() const { return mScript->missingReported && IsNilObject(mScript->value); }
 
@@ -142,7 +147,7 @@ void CLevelScreen::Teardown() {
       if (!object->IsDestroyed()) object->Destroy();
   mFlights.clear();
   ClearTasks();
-  mScript->value = luabind::object();
+  ReleaseScriptValue(mScript->value);
 }
 
 void CLevelScreen::ClearTasks() {
