@@ -153,9 +153,7 @@ void CScriptHost::DestroyAtExit() {
   if (gScriptHost != nullptr) gScriptHost->Close();
 }
 
-bool CScriptHost::IsOpenState(lua_State* L) {
-  return L != nullptr && gScriptHost != nullptr && gScriptHost->mState == L;
-}
+bool CScriptHost::StateClosed() { return gScriptHost != nullptr && gScriptHost->mState == nullptr; }
 
 bool CScriptHost::Refuses(const std::string& what) {
   if (!mCallsEnded && mState != nullptr) return false;
@@ -173,6 +171,11 @@ void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
   EndCalls();
   mClosing = true;
+  // A finalizer that allocates more than the state holds would start a
+  // collection inside it, which runs the close's remaining finalizers there,
+  // luabind's own (the bound functions) among them: the state may grow by
+  // half while it closes (a finalizer asking more gets "not enough memory").
+  mMemory.closingLimit = mMemory.bytes + mMemory.bytes / 2;
   lua_close(mState);  // the finalizers run here
   mState = nullptr;
   mMemory.state = nullptr;
@@ -216,7 +219,8 @@ void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std:
       if (lux::os::MemoryRanOut() || lux::os::CheckHeadroom()) StopScripts(m.state);
     }
     // Shrinking is never refused (Lua counts on it); growth past the bound is.
-    if (m.limit != 0 && m.bytes - oldSize + newSize > m.limit) {
+    if ((m.limit != 0 && m.bytes - oldSize + newSize > m.limit) ||
+        (m.closingLimit != 0 && m.bytes - oldSize + newSize > m.closingLimit)) {
       m.refused = true;
       return nullptr;
     }
@@ -277,6 +281,36 @@ void RestrictDebugLibrary(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// The base library's collectgarbage (its own in the upvalue), for every
+// script: installed before any runs, so a script's saved copy is this one.
+// While the state closes a collection would run the close's remaining
+// finalizers inside the one that asked, luabind's own among them (the bound
+// functions and classes): the rest of that finalizer and the finalizers after
+// it would call freed bindings. Then "collect" and "step" collect nothing.
+int CollectGarbage(lua_State* L) {
+  if (Orrery::ScriptStateClosing()) {
+    const char* option = luaL_optstring(L, 1, "collect");
+    if (std::strcmp(option, "step") == 0) {
+      lua_pushboolean(L, 0);
+      return 1;
+    }
+    if (std::strcmp(option, "count") != 0) {
+      lua_pushinteger(L, 0);
+      return 1;
+    }
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+void InstallCollectGarbage(lua_State* L) {
+  lua_getglobal(L, "collectgarbage");
+  lua_pushcclosure(L, &CollectGarbage, 1);
+  lua_setglobal(L, "collectgarbage");
+}
+
 }  // namespace
 
 CScriptHost::CScriptHost() {
@@ -292,6 +326,7 @@ CScriptHost::CScriptHost() {
     });
   luaL_openlibs(mState);
   RestrictDebugLibrary(mState);
+  InstallCollectGarbage(mState);
   // Scripts load Lua source text only (script/ChunkLoader.h).
   script::InstallChunkLoaders(mState);
   // Kept for good in the registry: raising it later makes no allocation.

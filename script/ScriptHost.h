@@ -217,8 +217,9 @@ class CScriptHost {
   void Close();
   bool IsOpen() const { return mState != nullptr; }
   bool CallsEnded() const { return mCallsEnded; }
-  // Whether L is the host's state and still open.
-  static bool IsOpenState(lua_State* L);
+  // True once the host's state was closed (script values still held by native
+  // code then belong to a freed state: they are dropped, never released).
+  static bool StateClosed();
 
   // Reports the error value on top of the stack to the console output and as an
   // Error row of the HTML game log (the message handler adds the traceback). The
@@ -325,6 +326,7 @@ class CScriptHost {
     bool refused = false;  // an allocation was refused since the last report
     lua_State* state = nullptr;
     std::size_t grownSinceCheck = 0;  // growth since the last check of the process's memory left
+    std::size_t closingLimit = 0;     // while the state closes, the most it may hold (Close)
   };
   // Once the process's memory ran out (platform/os/OutOfMemory.h) no script
   // runs: the one running is stopped at its next instruction by a hook, and

@@ -28,7 +28,7 @@ void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>
 // dropped without a word to the state, which is gone: luabind's own release
 // would write into the freed state.
 inline void ReleaseScriptValue(luabind::object& value) {
-  if (value.is_valid() && !CScriptHost::IsOpenState(value.interpreter())) {
+  if (value.is_valid() && CScriptHost::StateClosed()) {
     new (&value) luabind::object();  // the old reference is left as it is
     return;
   }

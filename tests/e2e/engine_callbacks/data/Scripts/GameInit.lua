@@ -231,6 +231,23 @@ function EndOfGame(only)
   if not only or only == "finalizer" then
     KEEP = newproxy(true)
     getmetatable(KEEP).__gc = function() LastCallback("finalizer") end
+    -- What else a finalizer may do as the state closes: collect, keep script
+    -- values in the engine, make a value with a finalizer of its own, fail.
+    KEEP_MORE = newproxy(true)
+    getmetatable(KEEP_MORE).__gc = function()
+      collectgarbage()
+      local button = CreateButton("", "", "", "late", nil)
+      button:SetAction("Run", {Run = function() end})
+      button:SetEventHandlerOnEnter("Run", {Run = function() end})
+      local sequence = CreateCompositionSequence()
+      sequence:SetEndAction("Run", {Run = function() end})
+      CreateScreen():AttachElement(sequence)
+      PlayMusic("none", false, "Run", {Run = function() end})
+      local late = newproxy(true)
+      getmetatable(late).__gc = function() Log("never") end
+      Log("second finalizer: its last line")
+      error("a finalizer's error")
+    end
   end
   if not only or only == "endless" then
     -- Each deleted one makes another: the end still comes.
