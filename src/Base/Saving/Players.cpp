@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/files/TextConvert.h"
@@ -173,14 +174,15 @@ const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const s
   for (const SHeldPlayer& h : mHeld)
     if (h.name == name) return &h.name;
   const SFileOwners& owners = Owners();
-  // A listed player of another name among a file's users, or a held player
-  // (there are few: each is looked at as its file is on disk now).
-  auto listed = [&](const std::unordered_map<std::string, SFileOwners::Users>& map,
-                    const std::string& key) -> const std::string* {
+  // A listed player of another name among a file's users (those `isTheirs`
+  // accepts), or a held player (there are few: each is looked at as its file
+  // is on disk now).
+  auto listed = [&](const std::unordered_map<std::string, SFileOwners::Users>& map, const std::string& key,
+                    auto&& isTheirs) -> const std::string* {
     auto at = map.find(key);
     if (at != map.end())
       for (const SPlayer* user : at->second)
-        if (user->name != name) return &user->name;
+        if (user->name != name && isTheirs(*user)) return &user->name;
     return nullptr;
   };
   auto held = [&](auto&& sameFile) -> const std::string* {
@@ -188,24 +190,34 @@ const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const s
       if (sameFile(h.path)) return &h.name;
     return nullptr;
   };
-  if (const std::string* owner = listed(owners.byPath, path)) return owner;
+  const auto anyUser = [](const SPlayer&) { return true; };
+  if (const std::string* owner = listed(owners.byPath, path, anyUser)) return owner;
   if (const std::string* owner = held([&](const std::string& other) { return other == path; })) return owner;
   // The entry itself, not where a link leads: deleting or replacing a link
   // leaves its target alone.
+  const SaveFiles::SPathToLook entry{path, false};
   const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path, false);
   if (stamp.size >= 0) {
-    const std::string identity = FileIdentity(stamp);
-    if (const std::string* owner = listed(owners.byFile, identity)) return owner;
+    // The index has the numbers the files had when this run read or wrote
+    // them. Another instance of the game may have replaced a file since and
+    // its next file taken the number: a match counts only when the two
+    // files, held open together, are one now.
+    const auto stillTheirs = [&](const SPlayer& user) {
+      if (SaveFiles::AreOneFile(entry, {user.gameState.GetPath(), true})) return true;
+      const auto record = mFiles.find(&user);
+      return record != mFiles.end() && !record->second.earlierPath.empty() &&
+             SaveFiles::AreOneFile(entry, {record->second.earlierPath, true});
+    };
+    if (const std::string* owner = listed(owners.byFile, FileIdentity(stamp), stillTheirs)) return owner;
     if (const std::string* owner = held([&](const std::string& other) {
-          const XMLDocument::SFileStamp otherStamp = XMLDocument::StampOf(other, false);
-          return otherStamp.size >= 0 && FileIdentity(otherStamp) == identity;
+          return SaveFiles::AreOneFile(entry, {other, false});
         }))
       return owner;
   }
   // Names that differ only in case are one file where the folder ignores case
   // (asked only then: it makes a probe file).
   const std::string lower = Lower(path);
-  const std::string* owner = listed(owners.byLowerPath, lower);
+  const std::string* owner = listed(owners.byLowerPath, lower, anyUser);
   if (!owner) owner = held([&](const std::string& other) { return Lower(other) == lower; });
   return owner && DataFolderIgnoresCase() ? owner : nullptr;
 }
@@ -355,7 +367,10 @@ void CPlayerProfiles::SetShowCustomCursor(bool on) {
 //   player;
 // - a player's state file that exists but cannot be read: that player is held
 //   (not in the list, its name kept in the players file, its file kept and not
-//   written in this run), "profile unreadable:<name>".
+//   written in this run), "profile unreadable:<name>";
+// - a player whose file the load cannot tell (one file that two names lead
+//   to, or a file passed over as another name's that no name reads): held as
+//   well, its file left as it is, "profile corrupted:<name>".
 // Each of these files gets an Error row naming it and saying what is wrong.
 // Temporary files that an interrupted save left in the data folder are removed.
 bool CPlayerProfiles::LoadProfiles() {
@@ -436,6 +451,7 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     std::string identity;    // the file read, as the file system knows it
     std::string leftOver;    // an earlier naming's file beside the player's own (a save killed in between)
     std::string passedOver;  // why a file that exists was not looked at (another name's)
+    std::string passedOverFile;
   };
   const fs::path folder(GetDataFolder());
   std::vector<std::string> own, earlier;
@@ -465,9 +481,11 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       if (by != givenBy.end())
         for (size_t j : by->second) {
           if (names[j] == name) continue;
-          if (f.passedOver.empty() && isFile(place))
+          if (f.passedOver.empty() && isFile(place)) {
             f.passedOver = place + " is the file of player \"" + LogSafeText(names[j]) + "\"" +
                            (place == own[j] ? "" : " as earlier versions named it") + ", not taken";
+            f.passedOverFile = place;
+          }
           return;
         }
       places.push_back(place);
@@ -488,11 +506,41 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       }
       f.from = place;
       f.file = SaveFiles::ReadFileUnchecked(place);
+      StateFileRead(place);
       if (f.file.state != SaveFiles::EFileState::Absent && place != own[i]) break;
+    }
+    // Another instance of the game saving meanwhile may have moved the
+    // player's file from another naming to its own between the looks (it
+    // writes the own file before it removes the other): one more look.
+    if (f.file.state == SaveFiles::EFileState::Absent && places.size() > 1) {
+      f.file = SaveFiles::ReadFileUnchecked(own[i]);
+      StateFileRead(own[i]);
     }
     if (f.file.state == SaveFiles::EFileState::Absent) f.from = own[i];
     f.identity = f.file.stamp.size >= 0 ? FileIdentity(f.file.stamp) : f.from;
     found.push_back(std::move(f));
+  }
+  // Which names read one file. The numbers (device and inode) a file is read
+  // with are its own only while it exists: another instance of the game
+  // saving meanwhile renames new files over the ones read, and the numbers
+  // it frees go to the files it writes next, so the files of two names read
+  // at different moments can carry one number. The files of names that
+  // seemed to share one are looked at again, all open at once
+  // (SaveFiles::StampsHeldTogether), and only those one file then count as
+  // one (numbers of that second look are compared among themselves only).
+  {
+    std::unordered_map<std::string, std::vector<size_t>> byIdentity;
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i].file.state != SaveFiles::EFileState::Absent) byIdentity[found[i].identity].push_back(i);
+    std::vector<size_t> again;
+    for (const auto& [identity, group] : byIdentity)
+      if (std::any_of(group.begin(), group.end(), [&](size_t i) { return names[i] != names[group.front()]; }))
+        again.insert(again.end(), group.begin(), group.end());
+    std::vector<SaveFiles::SPathToLook> paths;
+    for (size_t i : again) paths.push_back({found[i].from, true});
+    const std::vector<XMLDocument::SFileStamp> now = SaveFiles::StampsHeldTogether(paths);
+    for (size_t k = 0; k < again.size(); ++k)
+      found[again[k]].identity = now[k].size >= 0 ? "again " + FileIdentity(now[k]) : "gone " + found[again[k]].from;
   }
   // Who a file that several names read is given to. Its own name's: the last
   // of them, who saved it last (a file system that ignores case); the same
@@ -516,6 +564,10 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     if (found[i].from == own[i]) r.lastOwn = i;
   }
 
+  std::unordered_set<std::string> readFiles;
+  for (const SFound& f : found)
+    if (f.file.state != SaveFiles::EFileState::Absent) readFiles.insert(f.from);
+
   std::vector<std::string> corrupted;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
@@ -526,31 +578,46 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       mLastLoadResult = "profile corrupted:" + name;
       CGameLog::Instance().Error("The state file of player " + shownName + " " + why + ": " + f.from);
     };
-    if (f.file.state == SaveFiles::EFileState::Absent) {
-      drop("is missing" + (f.passedOver.empty() ? std::string() : " (" + f.passedOver + ")"));
-      continue;
-    }
-    const SReaders& r = readers[f.identity];
-    if (r.lastOwn != SIZE_MAX && names[r.lastOwn] != name) {
-      drop("is also that of player \"" + LogSafeText(names[r.lastOwn]) + "\"" +
-           (f.from == own[i] ? ", who saved it last" : std::string()));
-      continue;
-    }
-    if (r.lastOwn == SIZE_MAX && r.severalNames) {
-      const std::string& other = names[r.last] != name ? names[r.last] : names[r.otherName];
-      drop("is also the file player \"" + LogSafeText(other) +
-           "\" leads to: nothing tells whose it is, so it is given to neither and left as it is");
-      continue;
-    }
-    if (f.file.state == SaveFiles::EFileState::Unreadable) {
+    // A player kept out of this run: its name stays in the players file at
+    // its place (and as its current player), its file is neither written nor
+    // deleted.
+    auto hold = [&](const std::string& file, const std::string& result, const std::string& row) {
       if (name == wanted) {
         mHeldCurrent = name;
         wanted.clear();
       }
-      mLastLoadResult = "profile unreadable:" + name;
-      mHeld.push_back({name, f.from, mPlayers.size() + mHeld.size()});
-      CGameLog::Instance().Error("The state file of player " + shownName + " " + f.file.why + ": " + f.from +
-                                 "; it is kept, and the player is left out of this run");
+      mLastLoadResult = result + name;
+      mHeld.push_back({name, file, mPlayers.size() + mHeld.size()});
+      CGameLog::Instance().Error("The state file of player " + shownName + " " + row);
+    };
+    // Whose a file is that the load cannot tell: the player is held, so that
+    // the next save keeps it listed and its progress stays where it is.
+    const std::string unplaced = "; it is left as it is, and the player stays listed but is left out of this run";
+    if (f.file.state == SaveFiles::EFileState::Absent) {
+      if (!f.passedOverFile.empty() && !readFiles.count(f.passedOverFile))
+        hold(f.passedOverFile, "profile corrupted:",
+             "is missing (" + f.passedOver + ", and no other player reads it): " + f.from + unplaced);
+      else
+        drop("is missing" + (f.passedOver.empty() ? std::string() : " (" + f.passedOver + ")"));
+      continue;
+    }
+    const SReaders& r = readers[f.identity];
+    if (r.lastOwn != SIZE_MAX && names[r.lastOwn] != name) {
+      hold(f.from, "profile corrupted:",
+           "is also that of player \"" + LogSafeText(names[r.lastOwn]) + "\"" +
+               (f.from == own[i] ? ", who saved it last" : std::string()) + ": " + f.from + unplaced);
+      continue;
+    }
+    if (r.lastOwn == SIZE_MAX && r.severalNames) {
+      const std::string& other = names[r.last] != name ? names[r.last] : names[r.otherName];
+      hold(f.from, "profile corrupted:",
+           "is also the file player \"" + LogSafeText(other) + "\" leads to: nothing tells whose it is: " + f.from +
+               unplaced);
+      continue;
+    }
+    if (f.file.state == SaveFiles::EFileState::Unreadable) {
+      hold(f.from,
+           "profile unreadable:", f.file.why + ": " + f.from + "; it is kept, and the player is left out of this run");
       continue;
     }
     SaveFiles::CheckReadFile(f.file, "Data");

@@ -141,6 +141,10 @@ class CPlayerProfiles {
   // Whether the data folder's file system takes names that differ only in the
   // case of ASCII letters for one file (asked with a probe file).
   virtual bool DataFolderIgnoresCase() const;
+  // Called by the load right after it read a listed player's state file (or
+  // found none there); nothing by default. Tests act here as another process
+  // that saves meanwhile would (tools/savekill's slow reader).
+  virtual void StateFileRead(const std::string& /*path*/) {}
 
  private:
   // What a player's state file held when this run last read or wrote it.

@@ -1,5 +1,7 @@
 #include "src/Base/Saving/SaveFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -350,6 +352,32 @@ bool IsSaveFolderFile(const std::string& fileName, const std::string& playersFil
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& playersFileName) {
   return XMLDocument::RemoveStaleTemporaryFiles(
       folder, [&](const std::string& target) { return IsSaveFolderFile(target, playersFileName); });
+}
+
+std::vector<XMLDocument::SFileStamp> StampsHeldTogether(const std::vector<SPathToLook>& paths) {
+  std::vector<int> held;
+  held.reserve(paths.size());
+  std::vector<XMLDocument::SFileStamp> stamps(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int fd = ::open(paths[i].path.c_str(), O_PATH | O_CLOEXEC | (paths[i].followLinks ? 0 : O_NOFOLLOW));
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+      stamps[i].device = static_cast<uint64_t>(info.st_dev);
+      stamps[i].inode = static_cast<uint64_t>(info.st_ino);
+      stamps[i].size = static_cast<int64_t>(info.st_size);
+      stamps[i].modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+      stamps[i].modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+    }
+    if (fd >= 0) held.push_back(fd);
+  }
+  for (int fd : held) ::close(fd);
+  return stamps;
+}
+
+bool AreOneFile(const SPathToLook& a, const SPathToLook& b) {
+  const std::vector<XMLDocument::SFileStamp> stamps = StampsHeldTogether({a, b});
+  return stamps[0].size >= 0 && stamps[1].size >= 0 && stamps[0].device == stamps[1].device &&
+         stamps[0].inode == stamps[1].inode;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -115,6 +115,21 @@ bool IsSaveFolderFile(const std::string& fileName, const std::string& playersFil
 // of the game) holds, nor a file of another name. Returns how many.
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& playersFileName);
 
+// The stamps of files, each opened without being read (O_PATH: a pipe does
+// not block, a file without read permission is no hindrance; a link itself
+// where `followLinks` is false) and all held open while they are taken. The
+// file system gives a file's number (device and inode) to another file only
+// once the first is gone, so equal numbers of files held open together are
+// one file, whatever another process renames meanwhile; numbers taken at
+// different moments prove nothing. Size -1 for a path that cannot be opened.
+struct SPathToLook {
+  std::string path;
+  bool followLinks = true;
+};
+std::vector<XMLDocument::SFileStamp> StampsHeldTogether(const std::vector<SPathToLook>& paths);
+// Whether the two paths lead to one file now (both held open together).
+bool AreOneFile(const SPathToLook& a, const SPathToLook& b);
+
 // Moves the files into a new folder "corrupt-<time>" inside `folder`; returns
 // the folder made (empty when nothing was moved). Nothing is deleted.
 std::string MoveAside(const std::string& folder, const std::vector<std::string>& files);
