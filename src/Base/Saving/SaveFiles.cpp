@@ -28,6 +28,8 @@ int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& e
   return static_cast<int32_t>(HashBytes(element->GetString("", form)));
 }
 
+bool MustBeAlone(const std::string& elementName) { return elementName == "Data"; }
+
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName) {
   // Files saved before control characters were escaped carry the checksum of
   // that form: they still load.
@@ -46,13 +48,14 @@ bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName,
       break;
     }
   }
-  // The checksum must cover everything the game reads: the states come from
-  // the first "Data", the preferences from every one, so a second main
-  // element (one put before the checked one) makes the file corrupted.
+  // The last element of the name is tested. The players are loaded from the
+  // last "Profiles" too, so others are never read. But a state's values come
+  // from the first "Data" and its preferences from every one: a second
+  // "Data" (one put before the tested one) makes the file corrupted.
   std::shared_ptr<XMLDocument::XMLElement> tested;
   for (const auto& c : root->children) {
     if (c->GetName() != elementName) continue;
-    if (tested) return true;
+    if (tested && MustBeAlone(elementName)) return true;
     tested = c;
   }
   if (!tested) return stored != -1;
@@ -100,7 +103,7 @@ SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName) {
     } else {
       file.state = EFileState::Damaged;
       const XMLDocument& judged = read ? plain : escaped;
-      if (judged.GetErrorId() == 0 && CountChildren(*judged.GetRootPtr(), elementName) > 1)
+      if (judged.GetErrorId() == 0 && MustBeAlone(elementName) && CountChildren(*judged.GetRootPtr(), elementName) > 1)
         file.why = "it holds more than one \"" + elementName + "\", and the checksum covers only one";
       else
         file.why = read ? "its checksum does not match" : DamageReason(escaped);
