@@ -230,9 +230,10 @@ void CPlayerProfiles::RemoveUnlessUsed(const std::string& path, const std::strin
   fs::remove(path, ec);
 }
 
-std::vector<std::string> CPlayerProfiles::ListedNames() const {
+std::vector<std::string> CPlayerProfiles::ListedNames(const std::unordered_set<const SPlayer*>& leftOut) const {
   std::vector<std::string> names;
-  for (const SPlayer* p : mPlayers) names.push_back(p->name);
+  for (const SPlayer* p : mPlayers)
+    if (!leftOut.count(p)) names.push_back(p->name);
   for (const SHeldPlayer& h : mHeld) names.insert(names.begin() + std::min(h.position, names.size()), h.name);
   return names;
 }
@@ -674,27 +675,79 @@ void CPlayerProfiles::WritePlayersDocument(const std::vector<std::string>& names
 }
 
 bool CPlayerProfiles::SavePlayers() {
+  mLastSave = SSaveOutcome();
   if (!mRefusedReason.empty()) {
     CGameLog::Instance().Error("Nothing is saved in this run: " + mRefusedReason +
                                " at start, and it is kept as it is until the game starts again");
     return false;
   }
   // The state files whose bytes changed since this run read or wrote them,
-  // or that changed on disk since.
-  bool ok = true;
+  // or that changed on disk since; each player's refused or failed alone.
   std::vector<XMLDocument::SFileToWrite> changed;
   std::vector<SPlayer*> changedPlayers;
+  std::unordered_set<const SPlayer*> failed;
+  auto notSaved = [&](SPlayer* p, const std::string& why) {
+    CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + why);
+    mLastSave.notSaved.emplace_back(p->name, why);
+    failed.insert(p);
+  };
+  // Writes the files made so far (the folder synced) and frees their bytes.
+  auto writeChanged = [&] {
+    try {
+      XMLDocument::WriteFilesAtomically(changed);
+    } catch (const std::bad_alloc&) {
+      // Those not written keep their earlier files (a temporary file left is cleared at the next load).
+    }
+    for (size_t i = 0; i < changed.size(); ++i) {
+      SPlayer* p = changedPlayers[i];
+      if (!changed[i].written) {
+        notSaved(p,
+                 changed[i].error.empty() ? "the game ran out of memory while its file was written" : changed[i].error);
+        continue;
+      }
+      ChangeFileRecord(p, [&](SFileRecord& record) {
+        record.bytes = std::move(changed[i].bytes);
+        record.stamp = XMLDocument::StampOf(changed[i].path);
+      });
+    }
+    changed.clear();
+    changedPlayers.clear();
+  };
   for (SPlayer* p : mPlayers) {
-    XMLDocument state("GameState");
-    WriteStateDocument(*p, state);
-    std::string bytes = state.GetFileBytes();
     const std::string& path = p->gameState.GetPath();
+    // A state too large for the reader is refused before its file is made (a
+    // script that keeps adding values to a player would have it take all the
+    // memory left, at the end too).
+    if (p->gameState.WrittenBytesAtLeast() > XMLDocument::kMaxFileBytes) {
+      notSaved(p, "not written: " + path + " would be larger than " + std::to_string(XMLDocument::kMaxFileBytes >> 20) +
+                      " MB to read back");
+      continue;
+    }
+    // Where memory runs out (the orderly end that follows, or a player grown
+    // large), the files made so far are written and their bytes freed, and
+    // the player's file is made again alone: every player that can be saved is.
+    std::string bytes;
+    bool made = false;
+    for (int attempt = 0; attempt < 2 && !made; ++attempt) {
+      try {
+        XMLDocument state("GameState");
+        WriteStateDocument(*p, state);
+        bytes = state.GetFileBytes();
+        made = true;
+      } catch (const std::bad_alloc&) {
+        if (changed.empty()) break;
+        writeChanged();
+      }
+    }
+    if (!made) {
+      notSaved(p, "the game ran out of memory while its file was made");
+      continue;
+    }
     const SFileRecord& record = mFiles[p];
     if (!record.bytes.empty() && record.bytes == bytes && XMLDocument::StampOf(path) == record.stamp) continue;
     std::string error;
     if (!XMLDocument::FitsTheReader(bytes, path, &error)) {
-      CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + error);
-      ok = false;
+      notSaved(p, error);
       continue;
     }
     XMLDocument::SFileToWrite file;
@@ -703,34 +756,26 @@ bool CPlayerProfiles::SavePlayers() {
     changed.push_back(std::move(file));
     changedPlayers.push_back(p);
   }
-  // Written before the players file can list them (the folder synced).
-  XMLDocument::WriteFilesAtomically(changed);
-  for (size_t i = 0; i < changed.size(); ++i) {
-    SPlayer* p = changedPlayers[i];
-    if (!changed[i].written) {
-      CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + changed[i].error);
-      ok = false;
-      continue;
-    }
-    ChangeFileRecord(p, [&](SFileRecord& record) {
-      record.bytes = std::move(changed[i].bytes);
-      record.stamp = XMLDocument::StampOf(changed[i].path);
-    });
-  }
-  if (!ok) {
-    // The players file on disk still matches the state files it lists.
-    CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);
-    return false;
-  }
+  // Written before the players file can list them.
+  writeChanged();
+  // The players file lists every player whose state file is on disk: one not
+  // saved now keeps its earlier file, and one that has none yet (never saved
+  // in this run) is left out, as is its name as the current player.
+  std::unordered_set<const SPlayer*> leftOut;
+  for (const SPlayer* p : failed)
+    if (XMLDocument::StampOf(p->gameState.GetPath()).size < 0) leftOut.insert(p);
   XMLDocument users("Players");
-  const std::string* current = mCurrent ? &mCurrent->name : (mHeldCurrent.empty() ? nullptr : &mHeldCurrent);
-  WritePlayersDocument(ListedNames(), current, users);
+  const std::string* current = mCurrent && !leftOut.count(mCurrent) ? &mCurrent->name
+                               : mCurrent || mHeldCurrent.empty()   ? nullptr
+                                                                    : &mHeldCurrent;
+  WritePlayersDocument(ListedNames(leftOut), current, users);
   std::string bytes = users.GetFileBytes();
   if (mPlayersFileRecord.bytes.empty() || mPlayersFileRecord.bytes != bytes ||
       XMLDocument::StampOf(mPlayersFile) != mPlayersFileRecord.stamp) {
     std::string error;
     if (!XMLDocument::WriteDocumentBytes(mPlayersFile, bytes, &error)) {
       CGameLog::Instance().Error("Cannot save the players file: " + error);
+      mLastSave.playersFile = error;
       return false;
     }
     mPlayersFileRecord.bytes = std::move(bytes);
@@ -738,17 +783,17 @@ bool CPlayerProfiles::SavePlayers() {
   }
   // Files of earlier namings whose players now have their own files on disk
   // (each removed unless another player uses it, as these files were at the
-  // save), then no longer the players' files.
+  // save), then no longer the players' files. A player not saved now keeps it.
   std::vector<SPlayer*> moved;
   for (SPlayer* p : mPlayers) {
     const std::string& earlier = mFiles[p].earlierPath;
-    if (earlier.empty()) continue;
+    if (earlier.empty() || failed.count(p)) continue;
     std::error_code ec;
     if (!fs::equivalent(earlier, p->gameState.GetPath(), ec) || ec) RemoveUnlessUsed(earlier, p->name);
     moved.push_back(p);
   }
   for (SPlayer* p : moved) ChangeFileRecord(p, [](SFileRecord& record) { record.earlierPath.clear(); });
-  return true;
+  return failed.empty();
 }
 
 }  // namespace Orrery
