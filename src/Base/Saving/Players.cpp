@@ -534,9 +534,12 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     for (size_t i = 0; i < found.size(); ++i)
       if (found[i].file.state != SaveFiles::EFileState::Absent) byIdentity[found[i].identity].push_back(i);
     std::vector<size_t> again;
-    for (const auto& [identity, group] : byIdentity)
-      if (std::any_of(group.begin(), group.end(), [&](size_t i) { return names[i] != names[group.front()]; }))
+    for (const auto& entry : byIdentity) {
+      const std::vector<size_t>& group = entry.second;
+      const std::string& first = names[group.front()];
+      if (std::any_of(group.begin(), group.end(), [&](size_t i) { return names[i] != first; }))
         again.insert(again.end(), group.begin(), group.end());
+    }
     std::vector<SaveFiles::SPathToLook> paths;
     for (size_t i : again) paths.push_back({found[i].from, true});
     const std::vector<XMLDocument::SFileStamp> now = SaveFiles::StampsHeldTogether(paths);
@@ -761,38 +764,48 @@ bool CPlayerProfiles::SavePlayers() {
   // The players file lists every player whose state file is on disk: one not
   // saved now keeps its earlier file, and one that has none yet (never saved
   // in this run) is left out, as is its name as the current player.
-  std::unordered_set<const SPlayer*> leftOut;
-  for (const SPlayer* p : failed)
-    if (XMLDocument::StampOf(p->gameState.GetPath()).size < 0) leftOut.insert(p);
-  XMLDocument users("Players");
-  const std::string* current = mCurrent && !leftOut.count(mCurrent) ? &mCurrent->name
-                               : mCurrent || mHeldCurrent.empty()   ? nullptr
-                                                                    : &mHeldCurrent;
-  WritePlayersDocument(ListedNames(leftOut), current, users);
-  std::string bytes = users.GetFileBytes();
-  if (mPlayersFileRecord.bytes.empty() || mPlayersFileRecord.bytes != bytes ||
-      XMLDocument::StampOf(mPlayersFile) != mPlayersFileRecord.stamp) {
-    std::string error;
-    if (!XMLDocument::WriteDocumentBytes(mPlayersFile, bytes, &error)) {
-      CGameLog::Instance().Error("Cannot save the players file: " + error);
-      mLastSave.playersFile = error;
-      return false;
+  std::string error;
+  try {
+    std::unordered_set<const SPlayer*> leftOut;
+    for (const SPlayer* p : failed)
+      if (XMLDocument::StampOf(p->gameState.GetPath()).size < 0) leftOut.insert(p);
+    XMLDocument users("Players");
+    const std::string* current = mCurrent && !leftOut.count(mCurrent) ? &mCurrent->name
+                                 : mCurrent || mHeldCurrent.empty()   ? nullptr
+                                                                      : &mHeldCurrent;
+    WritePlayersDocument(ListedNames(leftOut), current, users);
+    std::string bytes = users.GetFileBytes();
+    if (mPlayersFileRecord.bytes.empty() || mPlayersFileRecord.bytes != bytes ||
+        XMLDocument::StampOf(mPlayersFile) != mPlayersFileRecord.stamp) {
+      if (XMLDocument::WriteDocumentBytes(mPlayersFile, bytes, &error)) {
+        mPlayersFileRecord.bytes = std::move(bytes);
+        mPlayersFileRecord.stamp = XMLDocument::StampOf(mPlayersFile);
+      }
     }
-    mPlayersFileRecord.bytes = std::move(bytes);
-    mPlayersFileRecord.stamp = XMLDocument::StampOf(mPlayersFile);
+  } catch (const std::bad_alloc&) {
+    error = "the game ran out of memory while it was made";  // the earlier file stays
+  }
+  if (!error.empty()) {
+    mLastSave.playersFile = error;
+    CGameLog::Instance().Error("Cannot save the players file: " + error);
+    return false;
   }
   // Files of earlier namings whose players now have their own files on disk
   // (each removed unless another player uses it, as these files were at the
-  // save), then no longer the players' files. A player not saved now keeps it.
-  std::vector<SPlayer*> moved;
-  for (SPlayer* p : mPlayers) {
-    const std::string& earlier = mFiles[p].earlierPath;
-    if (earlier.empty() || failed.count(p)) continue;
-    std::error_code ec;
-    if (!fs::equivalent(earlier, p->gameState.GetPath(), ec) || ec) RemoveUnlessUsed(earlier, p->name);
-    moved.push_back(p);
+  // save), then no longer the players' files. A player not saved now keeps it;
+  // without memory for it they all stay, for a later save to remove.
+  try {
+    std::vector<SPlayer*> moved;
+    for (SPlayer* p : mPlayers) {
+      const std::string& earlier = mFiles[p].earlierPath;
+      if (earlier.empty() || failed.count(p)) continue;
+      std::error_code ec;
+      if (!fs::equivalent(earlier, p->gameState.GetPath(), ec) || ec) RemoveUnlessUsed(earlier, p->name);
+      moved.push_back(p);
+    }
+    for (SPlayer* p : moved) ChangeFileRecord(p, [](SFileRecord& record) { record.earlierPath.clear(); });
+  } catch (const std::bad_alloc&) {
   }
-  for (SPlayer* p : moved) ChangeFileRecord(p, [](SFileRecord& record) { record.earlierPath.clear(); });
   return failed.empty();
 }
 
