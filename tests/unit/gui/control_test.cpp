@@ -16,6 +16,7 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptIntegers.h"
 #include "support/FakeGuiInput.h"
+#include "support/ScriptValues.h"
 
 using Orrery::CGUIControl;
 
@@ -99,14 +100,6 @@ struct ControlFixture : ::testing::Test {
     c->SetLayer(layer);
     c->SetZ(z);
     c->SetScrXY(x + w / 2, y + h / 2);
-  }
-  std::string String(const std::string& expression) {
-    host.DoString("__probe = tostring(" + expression + ")");
-    lua_State* L = host.GetState();
-    lua_getglobal(L, "__probe");
-    std::string v = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return v;
   }
   int Global(const std::string& name) {
     host.DoString("__probe = " + name);
@@ -210,7 +203,7 @@ TEST_F(ControlFixture, HoverRuleTable) {
     input.Release();
     Frame();
     if (c.clicked) {
-      EXPECT_EQ(c.clicked, String("ran"));
+      EXPECT_EQ(c.clicked, testsupport::ScriptText("ran"));
     }
     b->Destroy();
     a->Destroy();
