@@ -42,33 +42,28 @@ local function Text(letter)
   return t
 end
 
+-- Puts `control` (its action named `name`) inside `host`, on its middle, one
+-- deeper, with a w x h rectangle.
+local function Inside(host, control, name, w, h)
+  Act(control, name)
+  control:AttachTo(host)
+  control:SetRect(0, 0, w, h)
+  control:SetXY(0, 0)
+  control:SetZ(1)
+  return control
+end
+
 function StartApplication()
   local outer = Button("outer", 150, 150)
   Button("above", 24, 0, outer):SetZ(1)
   local outer2 = Button("outer2", 150, 300)
   Button("under", 24, 0, outer2):SetZ(-1)
 
-  local slidehost = Button("slidehost", 150, 450)
-  local slider = Act(CreateSlider(), "slider")
+  local slider = CreateSlider()
   slider:SetContinuous(false)
-  slider:AttachTo(slidehost)
-  slider:SetRect(0, 0, 40, 16)
-  slider:SetXY(0, 0)
-  slider:SetZ(1)
-
-  local boxhost = Button("boxhost", 400, 150)
-  local box = Act(CreateCheckBox(), "box")
-  box:AttachTo(boxhost)
-  box:SetRect(0, 0, 32, 32)
-  box:SetXY(0, 0)
-  box:SetZ(1)
-
-  local fieldhost = Button("fieldhost", 400, 300)
-  local field = Act(CreateTextField(), "field")
-  field:AttachTo(fieldhost)
-  field:SetRect(0, 0, 48, 24)
-  field:SetXY(0, 0)
-  field:SetZ(1)
+  Inside(Button("slidehost", 150, 450), slider, "slider", 40, 16)
+  Inside(Button("boxhost", 400, 150), CreateCheckBox(), "box", 32, 32)
+  Inside(Button("fieldhost", 400, 300), CreateTextField(), "field", 48, 24)
 
   local screen = Act(CreateScreen(), "screen")
   screen:SetRect(0, 0, 200, 100)
@@ -83,10 +78,5 @@ function StartApplication()
   caption:SetHighlightColor("0xFF00FFFF")
   captioned:SetTitle("A")
 
-  local labelled = Button("labelled", 850, 450)
-  local label = Act(Text("B"), "label B")
-  label:AttachTo(labelled)
-  label:SetRect(0, 0, 16, 24)
-  label:SetXY(0, 0)
-  label:SetZ(1)
+  Inside(Button("labelled", 850, 450), Text("B"), "label B", 16, 24)
 end
