@@ -66,11 +66,12 @@ namespace fast {
 struct Error {
   char text[320];
   bool set = false;
-  bool placed = false;  // the text names its place already (a RaisedScriptError)
+  bool placed;  // the text names its place already (a RaisedScriptError); written by Set
   template <class... A>
   void Set(const char* format, A... args) {
     std::snprintf(text, sizeof text, format, args...);
     set = true;
+    placed = false;
   }
   // The text of an exception the method (or the holder) threw.
   void SetFrom(const std::exception& e) {
