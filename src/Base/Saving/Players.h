@@ -118,7 +118,8 @@ class CPlayerProfiles {
   static void WriteStateDocument(const SPlayer& player, XMLDocument& doc);
   static void WritePlayersDocument(const std::vector<std::string>& names, const std::string* current, XMLDocument& doc);
 
-  // Listed players whose state file exists but could not be read at load: they
+  // Listed players whose state file exists but could not be read at load, or
+  // whose file the load could not tell (one file that two names lead to): they
   // are not in the player list, their names stay in the players file, their
   // files are kept and never written in this run.
   std::vector<std::string> GetHeldPlayerNames() const;
