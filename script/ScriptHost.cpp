@@ -24,6 +24,7 @@
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
 #include "script/ChunkLoader.h"
+#include "script/ScriptErrors.h"
 #include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -334,6 +335,9 @@ CScriptHost::CScriptHost() {
   luaL_ref(mState, LUA_REGISTRYINDEX);
   script::InstallProtectedCalls(mState);
   luabind::open(mState);
+  // Exceptions of bound calls reach scripts as plain text with the script's
+  // line (script/ScriptErrors.h).
+  script::InstallExceptionTranslation();
   // Before any class is bound: every script object's operators, safe on a
   // deleted engine object (script/ScriptOperators.h).
   script::InstallObjectOperators(mState);
