@@ -40,6 +40,10 @@ std::atomic<std::thread::id> gScriptThread;
 // Console lines kept while no console exists; the oldest go first beyond this.
 constexpr std::size_t kMaxPendingConsoleLines = 1000;
 
+// Takes the classes scripts made out of the close's finalization, to the end of
+// it (below, with the host's making).
+void DeferLuaClasses(lua_State* L);
+
 // The stack depth at which PrepareCall refuses more values.
 constexpr int kMaxStackValues = 8000;
 
@@ -177,6 +181,7 @@ void CScriptHost::Close() {
   // luabind's own (the bound functions) among them: the state may grow by
   // half while it closes (a finalizer asking more gets "not enough memory").
   mMemory.closingLimit = mMemory.bytes + mMemory.bytes / 2;
+  DeferLuaClasses(mState);
   lua_close(mState);  // the finalizers run here
   mState = nullptr;
   mMemory.state = nullptr;
@@ -312,6 +317,58 @@ void InstallCollectGarbage(lua_State* L) {
   lua_setglobal(L, "collectgarbage");
 }
 
+// The classes scripts make (luabind's `class 'Name'`), whose end waits for the
+// end of the close.
+std::vector<luabind::detail::class_rep*> gLuaClassesToEnd;
+
+// The finalizer of the oldest userdata but Lua's own (made before luabind's
+// first): lua_close finalizes the newest first, so this runs after every
+// finalizer of the scripts' values and objects.
+int EndLuaClasses(lua_State*) {
+  std::vector<luabind::detail::class_rep*> classes;
+  classes.swap(gLuaClassesToEnd);
+  for (luabind::detail::class_rep* cls : classes) cls->~class_rep();
+  return 0;
+}
+
+void InstallLuaClassesEnd(lua_State* L) {
+  lua_newuserdata(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, &EndLuaClasses);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  luaL_ref(L, LUA_REGISTRYINDEX);  // kept to the close
+}
+
+// A class a script made is newer than many of the values the scripts keep, and
+// lua_close, which finalizes the newest first, took it apart before their
+// finalizers ran: a finalizer that made an object of the class called a freed
+// class. Every class_rep locks itself in the registry: the ones of Lua classes
+// are found there, left out of the close's finalization and taken apart at its
+// end (EndLuaClasses).
+void DeferLuaClasses(lua_State* L) {
+  luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+  if (registry == nullptr) return;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry->lua_class());
+  const int metatable = lua_gettop(L);
+  if (!lua_istable(L, metatable)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+      if (lua_rawequal(L, -1, metatable))
+        gLuaClassesToEnd.push_back(static_cast<luabind::detail::class_rep*>(lua_touserdata(L, -2)));
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  lua_setfield(L, metatable, "__gc");
+  lua_pop(L, 1);
+}
+
 }  // namespace
 
 CScriptHost::CScriptHost() {
@@ -328,6 +385,7 @@ CScriptHost::CScriptHost() {
   luaL_openlibs(mState);
   RestrictDebugLibrary(mState);
   InstallCollectGarbage(mState);
+  InstallLuaClassesEnd(mState);  // before luabind's first userdata
   // Scripts load Lua source text only (script/ChunkLoader.h).
   script::InstallChunkLoaders(mState);
   // Kept for good in the registry: raising it later makes no allocation.

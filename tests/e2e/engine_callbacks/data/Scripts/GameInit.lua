@@ -245,9 +245,14 @@ function EndOfGame(only)
       PlayMusic("none", false, "Run", {Run = function() end})
       local late = newproxy(true)
       getmetatable(late).__gc = function() Log("never") end
-      Log("second finalizer: its last line")
+      Log("second finalizer: a class made after it " .. Outcome(function() return LateClass():Get() end))
       error("a finalizer's error")
     end
+    -- A class the script makes after the values above: it stays whole until
+    -- their finalizers ran.
+    class "LateClass"
+    function LateClass:__init() self.value = 1 end
+    function LateClass:Get() return self.value end
   end
   if not only or only == "endless" then
     -- Each deleted one makes another: the end still comes.
