@@ -148,7 +148,7 @@ struct SSaying {
 };
 
 // Runs in a protected call of its own, one level above the raising function:
-// a Lua error here (no memory) leaves luabind's text as it was.
+// a Lua error here (the scripts' memory ran out) is raised instead.
 int SayProtected(lua_State* L) {
   SSaying* saying = static_cast<SSaying*>(lua_touserdata(L, 1));
   PushScriptPosition(L);
@@ -157,7 +157,8 @@ int SayProtected(lua_State* L) {
     const std::string text = LuabindErrorText(L, saying->message, 1, 1);
     if (!text.empty()) std::snprintf(saying->text, sizeof saying->text, "%s%s", position, text.c_str());
   } catch (...) {
-    // No memory for the text: luabind's stays.
+    // Only an allocation can fail here: said as Lua says it.
+    std::snprintf(saying->text, sizeof saying->text, "%s", "not enough memory");
   }
   return 0;
 }
@@ -200,7 +201,7 @@ void SayLuabindErrorInScriptTerms(lua_State* L) {
   const int status = lua_cpcall(L, &SayProtected, &saying);
   gSaying = false;
   if (status != 0) {
-    lua_pop(L, 1);
+    lua_replace(L, -2);  // the scripts' memory ran out: that error instead
     return;
   }
   if (saying.text[0] == '\0') return;

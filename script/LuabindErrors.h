@@ -32,7 +32,8 @@ bool IsLuabindErrorText(const char* message);
 // function running now (stack level 0), replaces it with the text in a
 // script's terms after the calling script's position, as Lua's error() writes
 // it ("data/Scripts/Level.lua:12: CEntity has no member 'Nope'"). Anything
-// else is left as it is, and so is the text when saying it fails (no memory).
+// else is left as it is. When the scripts' memory runs out meanwhile, the
+// error raised is Lua's "not enough memory".
 void SayLuabindErrorInScriptTerms(lua_State* L);
 
 // A bound class without a constructor has no "__init" in its table, and

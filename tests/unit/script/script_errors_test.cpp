@@ -4,6 +4,7 @@
 // C++ class name ("std::runtime_error: '...'") anywhere.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -259,6 +260,43 @@ TEST_F(ScriptErrors, AnErrorHandedOnKeepsItsPlace) {
   EXPECT_EQ("Level.lua:7: the level's own error", String("select(2, pcall(function() RunnerThrow('raised') end))"));
   EXPECT_EQ("Level.lua:7: the level's own error",
             String("select(2, coroutine.resume(coroutine.create(function() RunnerThrow('raised') end)))"));
+}
+
+// A wrong argument while the scripts' memory is at its bound: the call gets
+// the text in its terms or Lua's "not enough memory", never luabind's
+// signatures, and nothing breaks (the rewriting runs in a protected call). The
+// bound is swept over what the call needs, so that memory runs out at every
+// step of it: making the object, luabind's text, the rewriting.
+TEST_F(ScriptErrors, AWrongArgumentAtTheMemoryBoundIsSaidOrNotEnoughMemory) {
+  ASSERT_TRUE(host.DoString(R"(
+    local function wrong() local v = Vector('a') end
+    function WrongArgumentAtTheBound()
+      local _, m = pcall(wrong)
+      if type(m) ~= 'string' then return 'other' end
+      if m:find('Vector: no form of it takes (string)', 1, true) then return 'said' end
+      return m == 'not enough memory' and 'memory' or m
+    end
+  )"));
+  lua_State* L = host.GetState();
+  const int top = lua_gettop(L);
+  std::map<std::string, int> outcomes;
+  for (std::size_t room = 0; room < 8192; room += 8) {
+    lua_getglobal(L, "WrongArgumentAtTheBound");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    host.SetMemoryLimit(host.MemoryInUse() + room);
+    const int status = lua_pcall(L, 0, 1, 0);  // fails when even the function could not run
+    host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+    ++outcomes[status == 0 ? lua_tostring(L, -1) : "could not run"];
+    lua_settop(L, top);
+  }
+  EXPECT_GT(outcomes["said"], 0);
+  EXPECT_GT(outcomes["memory"], 0);
+  outcomes.erase("said");
+  outcomes.erase("memory");
+  outcomes.erase("could not run");
+  EXPECT_TRUE(outcomes.empty()) << ::testing::PrintToString(outcomes);
+  EXPECT_EQ(0u, log.Count("candidates"));
+  ASSERT_TRUE(host.DoString("WrongArgumentAtTheBound = nil"));
 }
 
 // A class reads as its script name, without the C++ type's name luabind
