@@ -284,7 +284,7 @@ TEST_F(ScriptErrors, AWrongArgumentAtTheMemoryBoundIsSaidOrNotEnoughMemory) {
     lua_getglobal(L, "WrongArgumentAtTheBound");
     lua_gc(L, LUA_GCCOLLECT, 0);
     host.SetMemoryLimit(host.MemoryInUse() + room);
-    const int status = lua_pcall(L, 0, 1, 0);  // fails when even the function could not run
+    const int status = host.ProtectedCall(0, 1, 0);  // fails when even the function could not run
     host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
     ++outcomes[status == 0 ? lua_tostring(L, -1) : "could not run"];
     lua_settop(L, top);
