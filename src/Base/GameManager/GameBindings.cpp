@@ -200,7 +200,8 @@ const script::SDoc kGameManagerDocs[] = {
      "`DeleteAnimation` unless you give it to an object."},
     {"DeleteAnimation(picture)",
      "Deletes a picture made by `CreateAnimation` (or another picture maker); nil does nothing; a picture "
-     "an object owns (given to `CreateObject`, a video's or slider's own) is refused with a Warning row."},
+     "an object owns (given to `CreateObject` or `ReplaceAnimation`; a video's, slider's, composition "
+     "element's or animation entity's own) is refused with a Warning row."},
     {"Log(text)", "Writes an Info row \"Lua: text\" into Log.html."},
     {"LogInt(value)", "Writes an Info row with the whole number into Log.html."},
     {"LogFloat(value)", "Writes an Info row with the number into Log.html."},
