@@ -23,8 +23,8 @@
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
 #include "script/ArgumentErrors.h"
+#include "script/CheckedPointer.h"
 #include "script/ChunkLoader.h"
-#include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 

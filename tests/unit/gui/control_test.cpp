@@ -8,8 +8,8 @@
 #include <luabind/object.hpp>
 #include "framework/EntityManager.h"
 #include "gui/GUIControl.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptIntegers.h"
 #include "support/FakeGuiInput.h"
 
 using Orrery::CGUIControl;
