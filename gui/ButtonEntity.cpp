@@ -222,6 +222,11 @@ void CButtonEntity::Render() {
   for (int i = 0; i < 4; ++i) sprite->SetVertexColor(restore[i], i);
 }
 
+bool CButtonEntity::SharesHoverWith(const CGUIControl& other) const {
+  const CTextEntity* caption = Caption();
+  return caption != nullptr && static_cast<const CGUIControl*>(caption) == &other;
+}
+
 CTextEntity* CButtonEntity::GetCaption() {
   if (CTextEntity* caption = Caption()) return caption;
   auto* caption = new CTextEntity(std::string());

@@ -44,6 +44,8 @@ class CButtonEntity : public CGUIControl {
   void OnLeftButton(bool down) override;
   void OnMouseOver(bool over) override;
   bool TestPoint(float x, float y) override;
+  // The button and its own caption (the text GetCaption made) share the hover.
+  bool SharesHoverWith(const CGUIControl& other) const override;
 
   // The caption, made on first use (a child text without a font).
   CTextEntity* GetCaption();

@@ -25,6 +25,7 @@
 #include "script/ArgumentErrors.h"
 #include "script/CheckedPointer.h"
 #include "script/ChunkLoader.h"
+#include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 
@@ -255,6 +256,9 @@ CScriptHost::CScriptHost() {
   luaL_ref(mState, LUA_REGISTRYINDEX);
   script::InstallProtectedCalls(mState);
   luabind::open(mState);
+  // Exceptions of bound calls reach scripts as plain text with the script's
+  // line (script/ScriptErrors.h).
+  script::InstallExceptionTranslation();
   // Before any class is bound: every script object's operators, safe on a
   // deleted engine object (script/ScriptOperators.h).
   script::InstallObjectOperators(mState);

@@ -10,6 +10,7 @@
 #include <luabind/lua_include.hpp>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptErrors.h"
 
 namespace script {
 
@@ -77,7 +78,7 @@ int Operator(lua_State* L) {
       lua_pushboolean(L, 0);
       return 1;
     }
-    return luaL_error(L, "%s", Orrery::DeletedObjectMessage());
+    return RaiseScriptError(L, Orrery::DeletedObjectMessage());
   }
 
   // The operator that the class of the first bound operand binds (luabind's
@@ -102,13 +103,14 @@ int Operator(lua_State* L) {
     lua_pushboolean(L, operands[0] && operands[1] && SameObject(operands[0], operands[1]));
     return 1;
   }
-  if (!first) return luaL_error(L, "operator %s: no bound object among its operands", op);
+  if (!first) return RaiseScriptError(L, lua_pushfstring(L, "operator %s: no bound object among its operands", op));
   const char* constness = first->is_const() ? "const " : "";
   if (std::strcmp(op, "__tostring") == 0) {
     lua_pushfstring(L, "%s%s object: %p", constness, first->crep()->name(), PartAs(first, first));
     return 1;
   }
-  return luaL_error(L, "%sclass %s: no %s operator defined.", constness, first->crep()->name(), op);
+  return RaiseScriptError(
+      L, lua_pushfstring(L, "%sclass %s: no %s operator defined.", constness, first->crep()->name(), op));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ script/CheckedPointer.h replaces the converters that hand scripts pointers and
 references: to live objects as checked references, and to any other class only
 where it lives for the run (it does not compile otherwise). A source passes
 when it includes CheckedPointer.h, or a header that does (script/ScriptLuabind.h,
-script/FastMethods.h, script/ScriptLoops.h, src/Game/ScriptObjectHolder.h).
+script/FastMethods.h, script/ScriptLoops.h, src/Game/ScriptObjectHolder.h);
+a source that includes only luabind's error headers pushes no values and
+needs it not.
 
 Usage: check_luabind_integers.py ROOT   (exit 1 and one line per source lacking it)
 """
@@ -25,6 +27,7 @@ import sys
 
 CARRIERS = ('script/ScriptIntegers.h', 'script/CheckedPointer.h', 'script/ScriptLuabind.h', 'script/FastMethods.h',
             'src/Game/ScriptObjectHolder.h', 'script/ScriptLoops.h')
+NO_VALUES = {'error', 'exception_handler', 'object_fwd', 'lua_include'}
 POINTER_CARRIERS = ('script/CheckedPointer.h', 'script/ScriptLuabind.h', 'script/FastMethods.h', 'script/ScriptLoops.h',
                     'src/Game/ScriptObjectHolder.h')
 FOLDERS = ('Orrery', 'framework', 'gui', 'media', 'platform', 'screens', 'script', 'src', 'tools', 'tests', 'bench',
@@ -50,7 +53,10 @@ def main(root):
                     continue
                 if not any('#include "%s"' % c in text for c in CARRIERS):
                     missing.append(rel)
-                if rel != 'script/CheckedPointer.h' and not any('#include "%s"' % c in text for c in POINTER_CARRIERS):
+                # Sources that only name luabind's errors push no values.
+                pushes = set(re.findall(r'#include <luabind/([\w/]+)\.hpp>', text)) - NO_VALUES
+                if (pushes and rel != 'script/CheckedPointer.h' and
+                        not any('#include "%s"' % c in text for c in POINTER_CARRIERS)):
                     unchecked.append(rel)
     for rel in missing:
         print('%s includes luabind but not script/ScriptIntegers.h (integers from scripts unchecked)' % rel)

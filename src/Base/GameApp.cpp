@@ -29,6 +29,7 @@
 #include "src/Base/ScriptBindings.h"
 #include "src/Game/GameObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -277,6 +278,40 @@ void GameApp::PerformExit() {
   mExitFlag = true;
   if (mLux) mLux->IniWriteInt("SYSTEM", "Windowed", mLux->System_GetFlag(Windowed) ? 1 : 0);
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
+}
+
+std::string GameApp::ExitSaveText() const {
+  const CGameManager* manager = CGameManager::InstanceIfCreated();
+  if (manager == nullptr) return "The game ends.";
+  if (!manager->GetSavingRefusedReason().empty())
+    return "Nothing is saved in this run (" + manager->GetSavingRefusedReason() + " at start), and the game ends.";
+  const Orrery::CPlayerProfiles::SSaveOutcome& outcome = manager->GetLastSaveOutcome();
+  if (outcome.notSaved.empty() && outcome.playersFile.empty()) return "The players are saved and the game ends.";
+  // Which players the save wrote and which it could not (each has its own row above).
+  auto quoted = [](const std::string& name) { return "\"" + LogSafeText(name, 80) + "\""; };
+  const std::vector<Orrery::SPlayer*>& players = manager->GetPlayers();
+  std::vector<std::string> saved;
+  for (const Orrery::SPlayer* p : players)
+    if (std::none_of(outcome.notSaved.begin(), outcome.notSaved.end(),
+                     [&](const auto& failed) { return failed.first == p->name; }))
+      saved.push_back(p->name);
+  constexpr size_t kNamed = 5;
+  std::string text = "Saved: ";
+  if (saved.size() <= kNamed) {
+    for (size_t i = 0; i < saved.size(); ++i) text += (i ? ", " : "") + quoted(saved[i]);
+    if (saved.empty()) text += "no player";
+    text += " (" + std::to_string(saved.size()) + " of " + std::to_string(players.size()) + " players)";
+  } else {
+    text += std::to_string(saved.size()) + " of " + std::to_string(players.size()) + " players";
+  }
+  if (!outcome.notSaved.empty()) {
+    text += "; not saved: ";
+    for (size_t i = 0; i < outcome.notSaved.size() && i < kNamed; ++i)
+      text += (i ? ", " : "") + quoted(outcome.notSaved[i].first) + " (" + outcome.notSaved[i].second + ")";
+    if (outcome.notSaved.size() > kNamed) text += " and " + std::to_string(outcome.notSaved.size() - kNamed) + " more";
+  }
+  if (!outcome.playersFile.empty()) text += "; the players file is not written (" + outcome.playersFile + ")";
+  return text + ". The game ends.";
 }
 
 void GameApp::DisplayMessage(const std::string& title, const std::string& text) {

@@ -40,6 +40,7 @@ class GameApp : public Orrery::CApplication {
   bool FocusGain() override;
   bool Exit() override;
   void PerformExit() override;
+  std::string ExitSaveText() const override;
   void DisplayMessage(const std::string& title, const std::string& text) override;
   void FullScreenChanged() override;
 

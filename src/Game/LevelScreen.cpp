@@ -10,6 +10,7 @@
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/resources/ResourcePreloadManager.h"
+#include "script/ScriptErrors.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/ScriptObjectHolder.h"
@@ -20,8 +21,8 @@ namespace {
 
 // A script error on its way back to the script that started the call; the
 // binding layer turns it into that script's error.
-struct CRaisedScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct CRaisedScriptError : script::RaisedScriptError {
+  using script::RaisedScriptError::RaisedScriptError;
 };
 
 // Runs self[method](self, ...) for lua_pcall: a clear message for a missing

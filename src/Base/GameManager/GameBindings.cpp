@@ -159,8 +159,9 @@ const script::SDoc kGameManagerDocs[] = {
      "with `AddPlayer`."},
     {"CGameManager:SavePlayers()",
      "Writes every player's state file and the players file that changed, each replaced whole; "
-     "false (Error row) when one could not be written, the old files staying whole, and in a run "
-     "whose players file could not be read (nothing is written then)."},
+     "a player whose file cannot be written (too large, a failed write) is refused alone with an "
+     "Error row, keeping its earlier file, and the others are written; false when any was refused, "
+     "and in a run whose players file could not be read (nothing is written then)."},
     {"CGameManager:GetMusicVolume()", "The current player's music volume, 0..1 (0.5 without a player)."},
     {"CGameManager:GetSoundVolume()", "The current player's sound volume, 0..1 (0.5 without a player)."},
     {"CGameManager:GetVoiceVolume()", "The current player's voice volume, 0..1 (0.5 without a player)."},

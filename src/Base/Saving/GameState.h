@@ -82,6 +82,11 @@ class CGameState : public CLiveObject {
   void ReadFromRoot(const XMLDocument::XMLElement& root);
   // Writes a "GameState" file holding only the states (no preferences, no checksum).
   bool Save(const std::string& path) const;
+  // The bytes of the tag names, state names and values a file of this state
+  // holds at the least (each value is written with its state's name): known
+  // without writing the file, so a state too large for the reader is refused
+  // before its file takes memory.
+  size_t WrittenBytesAtLeast() const;
   // Appends "Data" with "Tags" to the parent; returns the "Data" element.
   std::shared_ptr<XMLDocument::XMLElement> WriteToElement(XMLDocument::XMLElement& parent) const;
 
