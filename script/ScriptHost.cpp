@@ -22,7 +22,6 @@
 #include "platform/core/ScriptLocation.h"
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
-#include "script/ArgumentErrors.h"
 #include "script/CheckedPointer.h"
 #include "script/ChunkLoader.h"
 #include "script/ScriptErrors.h"
@@ -254,7 +253,6 @@ CScriptHost::CScriptHost() {
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
-  script::InstallProtectedCalls(mState);
   luabind::open(mState);
   // Exceptions of bound calls reach scripts as plain text with the script's
   // line (script/ScriptErrors.h).
@@ -332,13 +330,8 @@ void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;
   int status = loadStatus;
-  if (status == 0) {
-    // The chunk unwinds before it is reported (no traceback); a wrong argument
-    // to a binding is still said in the script's terms.
-    lua_pushcfunction(L, &script::ArgumentErrorHandler);
-    lua_insert(L, -2);
-    status = lua_pcall(L, 0, LUA_MULTRET, lua_gettop(L) - 1);
-  }
+  // The chunk unwinds before it is reported: no traceback.
+  if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
   if (status == 0) return true;
   if (RecoverFromMemoryError(status)) return false;
   // The console gets the message twice: once for the failed run, once for the report.
@@ -604,9 +597,6 @@ std::string ScriptClassName(const std::type_info& type) {
 // --- Lua C functions ----------------------------------------------------------
 
 int ScriptErrorHandler(lua_State* L) {
-  // A call whose arguments fit none of a binding's forms: said in the script's
-  // terms, with the argument names, before it is reported or raised further.
-  script::ArgumentErrorHandler(L);
   // No C++ exception may cross Lua's frames: a report that finds no memory is lost.
   try {
     if (gScriptHost != nullptr && gScriptHost->mState == L) {

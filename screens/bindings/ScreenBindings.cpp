@@ -58,7 +58,8 @@ CScreenEx* Controller_GetCurrentScreen(const CScreenController& c) { return c.Ge
 
 const script::SDoc kScreenDocs[] = {
     {"ButtonListener", "What hears a button's presses and the mouse entering and leaving it: a screen."},
-    {"ListboxListener", "What hears a list box's clicks: a screen."},
+    {"ListboxListener",
+     "What hears a list box's clicks: a screen; only a scripted screen passes them on (`OnListboxClicked`)."},
     {"ScreenEntity",
      "The base of screens: a control that comes and goes by fading its opacity (1 per second at the "
      "default speed) and can destroy itself at the end of a fade-out."},

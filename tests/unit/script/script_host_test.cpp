@@ -15,6 +15,7 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/os/OutOfMemory.h"
+#include "platform/os/Threads.h"
 #include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
@@ -390,6 +391,36 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_FALSE(preparedAfterFailure);
   failing.Wait();  // thrown once
   EXPECT_TRUE(host.DoString("assert(started_value == 42)"));
+}
+
+// Issue: under an address-space limit the worker's std::thread threw in the
+// game's constructor (an abort). Without a thread the caller starts the host
+// itself, in the constructor: the same registrations and work, on the caller's
+// thread, a Warning row, and a failed registration thrown again from Wait.
+TEST_F(ScriptHostTest, StartWithoutAThreadRunsOnTheCaller) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.GetState();  // nothing else is pending
+  lux::os::LimitThreadStartsForTests(0);
+  CScriptHost::AddBindings(&RegisterOnStart);
+  std::thread::id preparedOn;
+  CScriptHostStart start([&preparedOn] {
+    preparedOn = std::this_thread::get_id();
+    CScriptHost::Instance().DoString("started_alone = registered_on_start + 2");
+  });
+  EXPECT_EQ(std::this_thread::get_id(), preparedOn);  // done before Wait
+  EXPECT_EQ(std::this_thread::get_id(), gRegistrationThread);
+  start.Wait();
+  EXPECT_TRUE(host.DoString("assert(started_alone == 43)"));
+  EXPECT_NE(std::string::npos, Log().find("Script host: no thread could be started (")) << Log();
+  EXPECT_NE(std::string::npos, Log().find("; it starts on the main thread"));
+
+  CScriptHost::AddBindings(&RegisterAndFail);
+  bool preparedAfterFailure = false;
+  CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
+  lux::os::LimitThreadStartsForTests(-1);
+  EXPECT_THROW(failing.Wait(), std::runtime_error);
+  EXPECT_FALSE(preparedAfterFailure);
+  failing.Wait();  // thrown once
 }
 
 // Issue: a script that allocated without end grew the process until the
