@@ -11,8 +11,8 @@
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/make_function.hpp>
 
+#include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
-#include "script/ScriptIntegers.h"
 #include "script/ScriptSignatures.h"
 
 namespace script {

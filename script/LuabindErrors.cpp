@@ -10,8 +10,8 @@
 #include <luabind/detail/object_rep.hpp>
 
 #include "script/ArgumentErrors.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptErrors.h"
-#include "script/ScriptIntegers.h"
 
 // The linker's names for lua_error while it is wrapped: every call of it in
 // the program reaches __wrap_lua_error, which calls Lua's own as

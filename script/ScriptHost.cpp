@@ -22,10 +22,10 @@
 #include "platform/core/ScriptLocation.h"
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
+#include "script/CheckedPointer.h"
 #include "script/ChunkLoader.h"
 #include "script/Finalizers.h"
 #include "script/ScriptErrors.h"
-#include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 

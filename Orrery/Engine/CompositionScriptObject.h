@@ -5,7 +5,7 @@
 #include <luabind/object.hpp>
 
 #include "Orrery/Engine/CompositionSequence.h"
-#include "script/ScriptIntegers.h"
+#include "script/CheckedPointer.h"
 
 struct Orrery::CCompositionSequence::SScriptObject {
   luabind::object value;

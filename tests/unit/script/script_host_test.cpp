@@ -16,9 +16,9 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/Threads.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
-#include "script/ScriptIntegers.h"
 #include "support/FileText.h"
 #include "support/GameLogCapture.h"
 
