@@ -330,6 +330,9 @@ bool CEngine::FrameCallback() {
   try {
     const float dt = e->mLux->GetFrameDelta() * e->mTimeScale;
     e->mLux->GetMousePos(&e->mMouseX, &e->mMouseY);
+    // The scripts' finalizers that came due during the last frame: here
+    // nothing of the engine is under way.
+    CScriptHost::Instance().RunDueFinalizers();
     if (e->mEntityManager) e->mEntityManager->Update(dt);
     if (e->mAudioManager) e->mAudioManager->Update(dt);
     e->Update(dt);

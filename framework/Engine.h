@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/LiveObject.h"
+
 class LUX;
 class CEntityManager;
 class CAudioManager;
@@ -16,7 +18,10 @@ class luxScriptResources;
 
 namespace SOLVFramework {
 
-class CEngine {
+// Scripts hold the engine (the application "APP", "GetEngine"): a live object,
+// so a script's use of it after it went (a finalizer run as the scripts close)
+// is the deleted-object error.
+class CEngine : public Orrery::CLiveObject {
  public:
   CEngine();
   virtual ~CEngine();

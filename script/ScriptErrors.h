@@ -6,7 +6,8 @@
 // Every route gives the same text: a bound function, method, constructor or
 // property that throws (luabind's calls, through the translation installed
 // below), an argument a converter refuses (script/ScriptIntegers.h), the fast
-// methods (script/FastMethods.h) and the operators (script/ScriptOperators.h);
+// methods (script/FastMethods.h), the operators (script/ScriptOperators.h) and
+// luabind's own errors (wrong arguments and the like: script/LuabindErrors.h);
 // under pcall, xpcall and in a coroutine the script gets it as it stands, and
 // an unprotected error is reported with it. Before, luabind wrote the class of
 // the C++ exception around its text ("std::runtime_error: 'attempt to use ...'",

@@ -22,10 +22,10 @@
 #include "platform/core/ScriptLocation.h"
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
-#include "script/ArgumentErrors.h"
+#include "script/CheckedPointer.h"
 #include "script/ChunkLoader.h"
+#include "script/Finalizers.h"
 #include "script/ScriptErrors.h"
-#include "script/ScriptIntegers.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 
@@ -50,6 +50,9 @@ constexpr int kMaxStackValues = 8000;
 // The error of a script stopped because the process's memory ran out. The
 // state keeps the string, so raising it makes no allocation.
 const char kStoppedForMemory[] = "the game ran out of memory: the script is stopped";
+
+// What an error row of a proxy's finalizer begins with.
+const char kFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -174,6 +177,8 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
+  // The finalizers already due run first, as at a frame's start.
+  RunDueFinalizers();
   EndCalls();
   mClosing = true;
   // A finalizer that allocates more than the state holds would start a
@@ -182,7 +187,12 @@ void CScriptHost::Close() {
   // half while it closes (a finalizer asking more gets "not enough memory").
   mMemory.closingLimit = mMemory.bytes + mMemory.bytes / 2;
   DeferLuaClasses(mState);
-  lua_close(mState);  // the finalizers run here
+  // lua_close runs the finalizers of every value still alive, inside its own
+  // protected loop: each one now, its error reported.
+  script::RunFinalizersAtOnce(mState, [](lua_State* L) {
+    CGameLog::Instance().Error("Lua error: " + std::string(kFinalizerContext) + ErrorText(L, -1));
+  });
+  lua_close(mState);
   mState = nullptr;
   mMemory.state = nullptr;
   mClosing = false;
@@ -225,7 +235,7 @@ void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std:
       if (lux::os::MemoryRanOut() || lux::os::CheckHeadroom()) StopScripts(m.state);
     }
     // Shrinking is never refused (Lua counts on it); growth past the bound is.
-    if ((m.limit != 0 && m.bytes - oldSize + newSize > m.limit) ||
+    if ((m.limit != 0 && m.Bounded() && m.bytes - oldSize + newSize > m.limit) ||
         (m.closingLimit != 0 && m.bytes - oldSize + newSize > m.closingLimit)) {
       m.refused = true;
       return nullptr;
@@ -388,10 +398,12 @@ CScriptHost::CScriptHost() {
   InstallLuaClassesEnd(mState);  // before luabind's first userdata
   // Scripts load Lua source text only (script/ChunkLoader.h).
   script::InstallChunkLoaders(mState);
+  // Finalizers of the scripts' proxies run at the engine's safe points
+  // (script/Finalizers.h).
+  script::InstallDeferredFinalizers(mState);
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
-  script::InstallProtectedCalls(mState);
   luabind::open(mState);
   // Exceptions of bound calls reach scripts as plain text with the script's
   // line (script/ScriptErrors.h).
@@ -407,6 +419,30 @@ CScriptHost::CScriptHost() {
 }
 
 CScriptHost::~CScriptHost() { Close(); }
+
+void CScriptHost::RunDueFinalizers() {
+  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
+  lua_State* L = GetState();
+  const int top = lua_gettop(L);
+  {
+    SEngineSteps steps(mMemory);
+    script::TakeDueFinalizers(L);  // top + 1: finalizer, value, finalizer, value, ...
+  }
+  const int count = static_cast<int>(lua_objlen(L, top + 1));
+  for (int i = 1; i + 1 <= count; i += 2) {
+    {
+      SEngineSteps steps(mMemory);
+      if (!lua_checkstack(L, 4)) break;
+      lua_pushstring(L, kFinalizerContext);
+      lua_pushcclosure(L, &CScriptHost::ContextErrorHandler, 1);
+      lua_rawgeti(L, top + 1, i);
+      lua_rawgeti(L, top + 1, i + 1);
+    }
+    FinishCall(top + 2, 1, 0);
+    lua_settop(L, top + 1);
+  }
+  lua_settop(L, top);
+}
 
 std::string CScriptHost::RunningScriptLocation() {
   // The thread first: other threads (the preloader, start-up's decoder) must
@@ -465,12 +501,10 @@ void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;
   int status = loadStatus;
+  // The chunk unwinds before it is reported: no traceback.
   if (status == 0) {
-    // The chunk unwinds before it is reported (no traceback); a wrong argument
-    // to a binding is still said in the script's terms.
-    lua_pushcfunction(L, &script::ArgumentErrorHandler);
-    lua_insert(L, -2);
-    status = lua_pcall(L, 0, LUA_MULTRET, lua_gettop(L) - 1);
+    SScriptsRun run(mMemory);
+    status = lua_pcall(L, 0, LUA_MULTRET, 0);
   }
   if (status == 0) return true;
   if (RecoverFromMemoryError(status)) return false;
@@ -486,6 +520,7 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
   if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
     std::string msg = "cannot open " + path;
     if (errno != 0) msg += std::string(": ") + std::strerror(errno);
+    SEngineSteps steps(mMemory);
     lua_pushlstring(L, msg.data(), msg.size());
     return LUA_ERRFILE;
   }
@@ -499,6 +534,7 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
     chunk = "--" + chunk.substr(eol == std::string::npos ? chunk.size() : eol);
   }
   std::string chunkName = "@" + path;
+  SScriptsRun load(mMemory);  // the script's text: under the bound
   return script::LoadBuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
 }
 
@@ -519,7 +555,12 @@ bool CScriptHost::DoString(const std::string& chunk) {
   lua_State* L = GetState();
   int top = lua_gettop(L);
   // Lua names a string chunk after its text.
-  bool ok = RunLoaded(script::LoadBuffer(L, chunk.data(), chunk.size(), chunk.c_str()));
+  int loaded = 0;
+  {
+    SScriptsRun load(mMemory);
+    loaded = script::LoadBuffer(L, chunk.data(), chunk.size(), chunk.c_str());
+  }
+  bool ok = RunLoaded(loaded);
   lua_settop(L, top);
   return ok;
 }
@@ -537,6 +578,7 @@ bool CScriptHost::CheckFile(const std::string& path) {
 int CScriptHost::BeginCall(const std::string& name, const std::string& context) {
   if (lux::os::MemoryRanOut() || Refuses("\"" + name + "\"")) return 0;  // nothing is called any more
   lua_State* L = GetState();
+  SEngineSteps steps(mMemory);
   if (context.empty()) {
     lua_pushcfunction(L, &ScriptErrorHandler);
   } else {
@@ -573,6 +615,7 @@ bool CScriptHost::PushGlobal(const std::string& name, int handler) {
     return 1;
   });
   lua_pushlstring(L, name.data(), name.size());
+  SScriptsRun run(mMemory);
   return lua_pcall(L, 1, 1, handler) == 0;
 }
 
@@ -580,6 +623,7 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
                                  const std::string& owner) {
   if (lux::os::MemoryRanOut() || Refuses("\"" + method + "\"")) return 0;
   lua_State* L = GetState();
+  SEngineSteps steps(mMemory);
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
   ScriptArg<luabind::adl::object>::Push(L, self);  // base + 1: self
@@ -599,7 +643,7 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
   });
   lua_pushvalue(L, base + 1);
   lua_pushlstring(L, method.data(), method.size());
-  if (lua_pcall(L, 2, 1, base) != 0) {
+  if (ProtectedCall(2, 1, base) != 0) {
     // Reported by the handler.
     lua_settop(L, base - 1);
     return 0;
@@ -615,9 +659,14 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
   return base;
 }
 
+int CScriptHost::ProtectedCall(int nargs, int nresults, int handler) {
+  SScriptsRun run(mMemory);
+  return lua_pcall(mState, nargs, nresults, handler);
+}
+
 bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
   lua_State* L = mState;
-  const int status = lua_pcall(L, nargs, nresults, base);
+  const int status = ProtectedCall(nargs, nresults, base);
   if (status != 0) {
     RecoverFromMemoryError(status);
     lua_settop(L, base);  // the error value was reported (by the handler, but for a memory error)
@@ -639,6 +688,7 @@ void CScriptHost::ReportMessage(const std::string& message) {
     CGameLog::Instance().Error("Lua error: " + message);
     return;
   }
+  SEngineSteps steps(mMemory);
   lua_pushlstring(L, message.data(), message.size());
   ReportValue(false);
   lua_pop(L, 1);
@@ -652,6 +702,7 @@ void CScriptHost::ReportError() {
 
 void CScriptHost::ReportValue(bool withTraceback, int consoleCopies, const std::string& context) {
   lua_State* L = mState;
+  SEngineSteps steps(mMemory);
   int top = lua_gettop(L);
   std::string message = top > 0 ? ErrorText(L, -1) : std::string("(no error value)");
   ++mErrorCount;
@@ -757,9 +808,6 @@ std::string ScriptClassName(const std::type_info& type) {
 // --- Lua C functions ----------------------------------------------------------
 
 int ScriptErrorHandler(lua_State* L) {
-  // A call whose arguments fit none of a binding's forms: said in the script's
-  // terms, with the argument names, before it is reported or raised further.
-  script::ArgumentErrorHandler(L);
   // No C++ exception may cross Lua's frames: a report that finds no memory is lost.
   try {
     if (gScriptHost != nullptr && gScriptHost->mState == L) {

@@ -244,6 +244,12 @@ class CScriptHost {
   // Lines kept for a console that does not exist yet (oldest first).
   const std::deque<std::string>& PendingConsoleLines() const { return mPendingLines; }
 
+  // Runs the finalizers (`__gc`) of script values that Lua's collector found
+  // due since the last call, each in a protected call (script/Finalizers.h).
+  // The engine calls it where nothing of its own is under way: at the start of
+  // each frame, and before the state closes.
+  void RunDueFinalizers();
+
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
 
@@ -259,6 +265,12 @@ class CScriptHost {
   // (the system's memory only). The engine sets it from app.ini
   // ([SYSTEM] ScriptMemoryLimitMB, kDefaultMemoryLimitMB when absent).
   static constexpr std::size_t kDefaultMemoryLimitMB = 512;
+  // For engine code that works the Lua stack itself: lua_pcall as the host's
+  // calls make it (the scripts' memory bound applies inside the call), and a
+  // scope for its own pushes before and after it (where the bound does not
+  // apply: a refusal there would be an error outside every protected call).
+  int ProtectedCall(int nargs, int nresults, int handler);
+  class CEngineStepsScope;
   void SetMemoryLimit(std::size_t bytes) { mMemory.limit = bytes; }
   std::size_t MemoryLimit() const { return mMemory.limit; }
   std::size_t MemoryInUse() const { return mMemory.bytes; }
@@ -308,6 +320,7 @@ class CScriptHost {
 
   template <class... A>
   bool PushArgs(const std::string& what, const A&... args) {
+    SEngineSteps steps(mMemory);
     try {
       (ScriptArg<std::decay_t<A>>::Push(mState, args), ...);
       return true;
@@ -319,7 +332,15 @@ class CScriptHost {
     return false;
   }
 
-  // Lua's allocator: counts the state's bytes and refuses growth past the limit.
+  // Lua's allocator: counts the state's bytes and refuses growth past the limit
+  // while script code runs. The bound is the scripts': it applies inside the
+  // host's protected calls and loads (`SScriptsRun`), where a refusal is the
+  // running script's "not enough memory" error. Outside them (the engine
+  // pushing a call's function and arguments, storing a value, a report) a
+  // refusal would be a Lua error outside every protected call, which ends the
+  // process: a script that kept its memory just below the bound ended the game
+  // at the engine's next call into it. There the engine's few values go past the
+  // bound (`SEngineSteps`, also inside a running script's call into the engine).
   struct SMemory {
     std::size_t bytes = 0;
     std::size_t limit = kDefaultMemoryLimitMB << 20;
@@ -327,6 +348,29 @@ class CScriptHost {
     lua_State* state = nullptr;
     std::size_t grownSinceCheck = 0;  // growth since the last check of the process's memory left
     std::size_t closingLimit = 0;     // while the state closes, the most it may hold (Close)
+    int scriptsRunning = 0;           // protected calls and loads under way
+    int engineSteps = 0;              // the host's own steps under way inside them
+    bool Bounded() const { return scriptsRunning > 0 && engineSteps == 0; }
+  };
+  // A protected call or load: the bound applies (also inside engine steps that
+  // made it, which end where it starts).
+  struct SScriptsRun {
+    explicit SScriptsRun(SMemory& m) : memory(m), steps(m.engineSteps) {
+      ++memory.scriptsRunning;
+      memory.engineSteps = 0;
+    }
+    ~SScriptsRun() {
+      --memory.scriptsRunning;
+      memory.engineSteps = steps;
+    }
+    SMemory& memory;
+    int steps;
+  };
+  // The host's own unprotected steps: the bound does not apply.
+  struct SEngineSteps {
+    explicit SEngineSteps(SMemory& m) : memory(m) { ++memory.engineSteps; }
+    ~SEngineSteps() { --memory.engineSteps; }
+    SMemory& memory;
   };
   // Once the process's memory ran out (platform/os/OutOfMemory.h) no script
   // runs: the one running is stopped at its next instruction by a hook, and
@@ -359,6 +403,14 @@ class CScriptHost {
   std::deque<std::string> mPendingLines;
   bool mPendingShow = false;
   unsigned long mErrorCount = 0;
+};
+
+class CScriptHost::CEngineStepsScope {
+ public:
+  CEngineStepsScope() : mSteps(CScriptHost::Instance().mMemory) {}
+
+ private:
+  SEngineSteps mSteps;
 };
 
 // The same host, for callers that do not name its type.
@@ -421,7 +473,11 @@ template <class T>
 void CScriptHost::SetGlobal(const std::string& name, const T& value) {
   lua_State* L = GetState();
   if (L == nullptr) return;  // closed
+  SEngineSteps steps(mMemory);
   int top = lua_gettop(L);
-  if (PushArgs(name, value)) lua_setglobal(L, name.c_str());
+  // Set raw: a metatable a script put on the globals (a "strict" mode) would
+  // run script code here, outside every protected call.
+  lua_pushlstring(L, name.data(), name.size());
+  if (PushArgs(name, value)) lua_rawset(L, LUA_GLOBALSINDEX);
   lua_settop(L, top);
 }

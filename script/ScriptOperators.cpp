@@ -113,11 +113,26 @@ int Operator(lua_State* L) {
       L, lua_pushfstring(L, "%sclass %s: no %s operator defined.", constness, first->crep()->name(), op));
 }
 
+// tostring of a class: "class CEntity". luabind's adds the C++ type's name
+// ("class Vector (luxVector)").
+int ClassText(lua_State* L) {
+  const auto* cls = static_cast<const luabind::detail::class_rep*>(lua_touserdata(L, 1));
+  lua_pushfstring(L, "class %s", cls != nullptr && cls->name() != nullptr ? cls->name() : "(unnamed)");
+  return 1;
+}
+
 }  // namespace
 
 void InstallObjectOperators(lua_State* L) {
   luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
   if (!registry) return;
+  for (int classes : {registry->cpp_class(), registry->lua_class()}) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, classes);
+    lua_pushliteral(L, "__tostring");
+    lua_pushcfunction(L, &ClassText);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
   lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance());
   for (int op = 0; op < luabind::detail::number_of_operators; ++op) {
     lua_pushstring(L, luabind::detail::get_operator_name(op));

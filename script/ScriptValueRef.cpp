@@ -3,8 +3,8 @@
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptIntegers.h"
 
 void CScriptValueRef::Set(const luabind::adl::object& value) {
   Reset();

@@ -621,10 +621,12 @@ bool Script_TestSpritePointAt(const luxSprite& sprite, const luxVector& point) {
   return Orrery::TestSpritePoint(sprite, point.x, point.y);
 }
 
-Orrery::ToolInfoList* Script_ParseTools(const std::string& folder) { return &Orrery::ParseToolsDirectory(folder); }
-Orrery::ToolInfoList* Script_ParseToolsNamed(const std::string& folder, const std::string& inventoryIcon,
-                                             const std::string& windowIcon) {
-  return &Orrery::ParseToolsDirectory(folder, inventoryIcon, windowIcon);
+// A copy of the list the engine keeps for the folder: the script's own, which
+// outlives the engine's cache (a list's "get" copies each record too).
+Orrery::ToolInfoList Script_ParseTools(const std::string& folder) { return Orrery::ParseToolsDirectory(folder); }
+Orrery::ToolInfoList Script_ParseToolsNamed(const std::string& folder, const std::string& inventoryIcon,
+                                            const std::string& windowIcon) {
+  return Orrery::ParseToolsDirectory(folder, inventoryIcon, windowIcon);
 }
 
 Orrery::SToolInfo ToolList_Get(const Orrery::ToolInfoList& list, int index) {
@@ -655,8 +657,8 @@ const script::SDoc kUtilityDocs[] = {
     {"TestSpritePoint(sprite, point)", "The same test with the point as a `Vector`."},
     {"ParseToolsDirectory(folder)",
      "The tools of a folder: each subfolder holding an inventory and a window icon (files whose names without "
-     "extension end with InvIcon and WndIcon, any letter case) is one tool; made once per folder name, later calls "
-     "give the same list; a folder that cannot be read is an error."},
+     "extension end with InvIcon and WndIcon, any letter case) is one tool; read once per folder name, later calls "
+     "give the same tools; each call gives a list of its own; a folder that cannot be read is an error."},
     {"ParseToolsDirectory(folder, inventoryKey, windowKey)",
      "As `ParseToolsDirectory(folder)`, with the endings of the inventory and window icons' names given."},
 };

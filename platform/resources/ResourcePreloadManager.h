@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/LiveObject.h"
 #include "platform/gpu/GfxTypes.h"
 
 namespace Orrery {
@@ -55,7 +56,9 @@ struct SPreloadGroup {
   int distance = 0;  // purges since the group was last requested
 };
 
-class CResourcePreloadManager {
+// Scripts hold the one preloader ("GResourcePreloadManager"): a live object,
+// so a use after it went at the process's end is a script error.
+class CResourcePreloadManager : public CLiveObject {
  public:
   // Where the preloader's figures come from; tests inject them.
   struct Options {

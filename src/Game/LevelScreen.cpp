@@ -45,12 +45,13 @@ template <class R, class... A>
 R CallRaising(const luabind::object& self, const char* method, const A&... args) {
   CScriptHost& host = CScriptHost::Instance();
   lua_State* L = host.GetState();
+  CScriptHost::CEngineStepsScope steps;
   const int top = lua_gettop(L);
   lua_pushcfunction(L, &InvokeMethod);
   ScriptArg<luabind::object>::Push(L, self);
   lua_pushstring(L, method);
   (ScriptArg<std::decay_t<A>>::Push(L, args), ...);
-  if (lua_pcall(L, 2 + static_cast<int>(sizeof...(A)), 1, 0) != 0) {
+  if (host.ProtectedCall(2 + static_cast<int>(sizeof...(A)), 1, 0) != 0) {
     std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : std::string("(error object is not a string)");
     lua_settop(L, top);
     throw CRaisedScriptError(message);
@@ -325,7 +326,9 @@ void CLevelScreen::ButtonMouseLeave(const std::string& name) { CallIfDefined("On
 void CLevelScreen::CallIfDefined(const char* method, const std::string& button) {
   const luabind::object& self = mScript->value;
   if (IsNilObject(self)) return;
-  lua_State* L = CScriptHost::Instance().GetState();
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  CScriptHost::CEngineStepsScope steps;
   const int top = lua_gettop(L);
   // The field is read protected: indexing some values raises.
   lua_pushcfunction(L, [](lua_State* S) -> int {
@@ -334,7 +337,7 @@ void CLevelScreen::CallIfDefined(const char* method, const std::string& button) 
   });
   ScriptArg<luabind::object>::Push(L, self);
   lua_pushstring(L, method);
-  const bool isFunction = lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1);
+  const bool isFunction = host.ProtectedCall(2, 1, 0) == 0 && lua_isfunction(L, -1);
   lua_settop(L, top);
   if (isFunction) Callback(ECall::Report, self, method, button);
 }

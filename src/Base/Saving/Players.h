@@ -42,7 +42,8 @@ struct SPlayerPreferences {
   void Read(const XMLDocument::XMLElement& root);
 };
 
-struct SPlayer {
+// Scripts hold players (GM:GetCurrPlayer()) and their states: live objects.
+struct SPlayer : CLiveObject {
   // Takes the states and preferences of a loaded state document (none: empty state,
   // default preferences).
   SPlayer(std::string playerName, const std::string& statePath, const XMLDocument::XMLElement* loadedRoot = nullptr);

@@ -13,8 +13,8 @@
 #include "gui/TextEntity.h"
 #include "gui/TextField.h"
 #include "screens/ScreenEntity.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptIntegers.h"
 #include "support/FakeGuiInput.h"
 #include "support/ScriptValues.h"
 

@@ -4,6 +4,7 @@
 // C++ class name ("std::runtime_error: '...'") anywhere.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -24,8 +25,8 @@
 namespace {
 
 // Engine objects of the test's own: a method, a fast method and an integer
-// argument; the same with a property (luabind's look-up); a constructor that
-// takes an integer.
+// argument; the same with a property and a read-only one (luabind's look-up);
+// a constructor that takes an integer.
 struct CErrorRouteProbe : Orrery::CLiveObject {
   int count = 0;
   void SetCount(int c) { count = c; }
@@ -50,7 +51,8 @@ void RegisterErrorRouteProbes(lua_State* L) {
              .def("GetCount", &CErrorRouteProbe::GetCount)
              .def("GetWidth", &CErrorRouteProbe::GetWidth),
          class_<CErrorRouteProbeWithProperty, CErrorRouteProbe>("CErrorRouteProbeWithProperty")
-             .property("count", &CErrorRouteProbe::GetCount, &CErrorRouteProbe::SetCount),
+             .property("count", &CErrorRouteProbe::GetCount, &CErrorRouteProbe::SetCount)
+             .property("width", &CErrorRouteProbe::GetWidth),
          class_<CErrorRouteCount>("CErrorRouteCount").def(constructor<int>()),
          def("NewErrorRouteProbe", &NewErrorRouteProbe), def("NewErrorRoutePropertyProbe", &NewErrorRoutePropertyProbe),
          def("DeleteErrorRouteProbe", &DeleteErrorRouteProbe), def("RunnerThrow", &RunnerThrow)];
@@ -95,6 +97,55 @@ const SRoute kRoutes[] = {
     {"a plain std::exception", "RunnerThrow('exception')", "the engine could not do it (exception)", false},
     {"a string thrown", "RunnerThrow('text')", "a plain text", false},
     {"an exception of no standard kind", "RunnerThrow('number')", script::kUnknownExceptionText, false},
+    // luabind's own errors.
+    {"a method's argument of the wrong type", "effector:SetKey(1, 'a', 2)",
+     "AnimationEffector:SetKey: argument 2 (time) must be a number, got string; it takes "
+     "AnimationEffector:SetKey(track: number, time: number, value: number)",
+     false},
+    {"a function given too few arguments", "GetRandomFloat(1)",
+     "GetRandomFloat: takes 2 arguments, got 1 (number); it takes GetRandomFloat(min: number, max: number)", false},
+    {"a function given too many arguments", "GetRandomFloat(1, 2, 3)",
+     "GetRandomFloat: takes 2 arguments, got 3 (number, number, number); it takes GetRandomFloat(min: number, max: "
+     "number)",
+     false},
+    {"a method called with a dot", "effector.Play(5)",
+     "AnimationEffector:Play: no AnimationEffector to call it on (call it with a colon: object:Play(...)), got number",
+     false},
+    {"a method called with a dot and nothing", "effector.Play()",
+     "AnimationEffector:Play: no AnimationEffector to call it on (call it with a colon: object:Play(...)), got no "
+     "argument",
+     false},
+    {"a method of several forms", "effector:AttachTo(true)",
+     "AutoRegAnimationEffector:AttachTo: no form of it takes (boolean); its forms:\n"
+     "  AutoRegAnimationEffector:AttachTo(target: string)\n"
+     "  AutoRegAnimationEffector:AttachTo(target: CEntity?)",
+     false},
+    {"a constructor of several forms", "local v = Vector('a')",
+     "Vector: no form of it takes (string); its forms:\n  Vector(x: number, y: number)\n  Vector()", false},
+    {"a function of several forms", "ParseToolsDirectory(1, 2)",
+     "ParseToolsDirectory: no form of it takes (number, number); its forms:\n", true},
+    {"a property given the wrong type", "local v = Vector(); v.x = 'a'", "Vector.x must be a number, got string", false},
+    {"a read-only property set", "liveWithProperty.width = 2",
+     "CErrorRouteProbeWithProperty.width is read only: a script can read it, not set it", false},
+    {"a class's missing member", "local x = CEntity.Nope", "CEntity has no member 'Nope'", false},
+    {"a class read at a table", "local x = CEntity[{}]",
+     "CEntity has no member at a table key (its members are named by strings)", false},
+    {"a class without a constructor called", "local e = CEntity()",
+     "CEntity has no constructor: a script cannot make one by calling the class", false},
+    {"class() given no name", "class(1)", "class: takes the class's name as a string, as in class 'Name', got number",
+     false},
+    {"class() given a base that is none", "class 'ErrorRouteClass'({})",
+     "class: the base in class 'Name'(Base) must be a class, got table", false},
+    {"property() given nothing", "property()",
+     "property: takes the function that reads the property and, for one that can be set, the one that sets it (1 "
+     "or 2 arguments), got no argument",
+     false},
+    {"a property called", "property(print)()",
+     "a property made with property() is not a function to call: make it a member of a class, as Class.name = "
+     "property(get, set)",
+     false},
+    {"super() called", "super()",
+     "super() is not available: call the base class's __init directly, as Base.__init(self, ...)", false},
 };
 
 struct CErrorConsole : IScriptConsoleOutput {
@@ -129,6 +180,8 @@ TEST_F(ScriptErrors, EveryRouteGivesThePlainTextWithTheScriptLine) {
     deadWithField.speed = 3
     anim = CreateAnimationEntity()
     probe, deadProbe = NewErrorRouteProbe(), NewErrorRoutePropertyProbe()
+    liveWithProperty = NewErrorRoutePropertyProbe()
+    effector = CreateAnimationEffector()
   )"));
   list.Update(0);
   ASSERT_TRUE(host.DoString("dead:Destroy(); deadWithField:Destroy(); DeleteErrorRouteProbe(deadProbe)"));
@@ -182,7 +235,10 @@ TEST_F(ScriptErrors, EveryRouteGivesThePlainTextWithTheScriptLine) {
     host.CallFunction("ErrorRouteCall", index);
     ASSERT_FALSE(console.lines.empty());
     EXPECT_TRUE(Fits(console.lines.back(), want, r.prefix)) << console.lines.back();
-    EXPECT_NE(0u, log.Count(CGameLog::Escape(want) + (r.prefix ? "" : "<br />")));
+    std::string row = CGameLog::Escape(want);  // a row's lines end with a break
+    for (std::size_t at = row.find('\n'); at != std::string::npos; at = row.find('\n', at + 7))
+      row.insert(at, "<br />");
+    EXPECT_NE(0u, log.Count(row + (r.prefix ? "" : "<br />"))) << row;
     console.lines.clear();
     EXPECT_FALSE(host.DoString("ErrorRoutes[" + std::to_string(index) + "]()"));
     ASSERT_FALSE(console.lines.empty());
@@ -190,7 +246,11 @@ TEST_F(ScriptErrors, EveryRouteGivesThePlainTextWithTheScriptLine) {
   }
   EXPECT_EQ(0u, log.Count("std::")) << log.Text();
   EXPECT_EQ(0u, log.Count("C++")) << log.Text();
-  ASSERT_TRUE(host.DoString("live:Destroy(); anim:Destroy(); DeleteErrorRouteProbe(probe)"));
+  EXPECT_EQ(0u, log.Count("candidates")) << log.Text();
+  EXPECT_EQ(0u, log.Count("custom [")) << log.Text();
+  ASSERT_TRUE(host.DoString(
+      "live:Destroy(); anim:Destroy(); effector:Destroy(); DeleteErrorRouteProbe(probe); "
+      "DeleteErrorRouteProbe(liveWithProperty)"));
   list.Update(0);
 }
 
@@ -200,6 +260,52 @@ TEST_F(ScriptErrors, AnErrorHandedOnKeepsItsPlace) {
   EXPECT_EQ("Level.lua:7: the level's own error", String("select(2, pcall(function() RunnerThrow('raised') end))"));
   EXPECT_EQ("Level.lua:7: the level's own error",
             String("select(2, coroutine.resume(coroutine.create(function() RunnerThrow('raised') end)))"));
+}
+
+// A wrong argument while the scripts' memory is at its bound: the call gets
+// the text in its terms or Lua's "not enough memory", never luabind's
+// signatures, and nothing breaks (the rewriting runs in a protected call). The
+// bound is swept over what the call needs, so that memory runs out at every
+// step of it: making the object, luabind's text, the rewriting.
+TEST_F(ScriptErrors, AWrongArgumentAtTheMemoryBoundIsSaidOrNotEnoughMemory) {
+  ASSERT_TRUE(host.DoString(R"(
+    local function wrong() local v = Vector('a') end
+    function WrongArgumentAtTheBound()
+      local _, m = pcall(wrong)
+      if type(m) ~= 'string' then return 'other' end
+      if m:find('Vector: no form of it takes (string)', 1, true) then return 'said' end
+      return m == 'not enough memory' and 'memory' or m
+    end
+  )"));
+  lua_State* L = host.GetState();
+  const int top = lua_gettop(L);
+  std::map<std::string, int> outcomes;
+  for (std::size_t room = 0; room < 8192; room += 8) {
+    lua_getglobal(L, "WrongArgumentAtTheBound");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    host.SetMemoryLimit(host.MemoryInUse() + room);
+    const int status = host.ProtectedCall(0, 1, 0);  // fails when even the function could not run
+    host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+    ++outcomes[status == 0 ? lua_tostring(L, -1) : "could not run"];
+    lua_settop(L, top);
+  }
+  EXPECT_GT(outcomes["said"], 0);
+  EXPECT_GT(outcomes["memory"], 0);
+  outcomes.erase("said");
+  outcomes.erase("memory");
+  outcomes.erase("could not run");
+  EXPECT_TRUE(outcomes.empty()) << ::testing::PrintToString(outcomes);
+  EXPECT_EQ(0u, log.Count("candidates"));
+  ASSERT_TRUE(host.DoString("WrongArgumentAtTheBound = nil"));
+}
+
+// A class reads as its script name, without the C++ type's name luabind
+// added ("class Vector (luxVector)").
+TEST_F(ScriptErrors, AClassReadsAsItsScriptName) {
+  EXPECT_EQ("class CEntity", String("tostring(CEntity)"));
+  EXPECT_EQ("class Vector", String("tostring(Vector)"));
+  ASSERT_TRUE(host.DoString("class 'ErrorRouteLuaClass'"));
+  EXPECT_EQ("class ErrorRouteLuaClass", String("tostring(ErrorRouteLuaClass)"));
 }
 
 // What a script is given for an exception, without a C++ class name.

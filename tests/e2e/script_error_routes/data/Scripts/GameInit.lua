@@ -1,11 +1,14 @@
--- Every route by which the engine raises a script error, under every way a
--- script runs it (pcall, xpcall, a coroutine resumed or wrapped, and
--- unprotected in chunks the input file runs): the message is the plain text
--- after the line that raised it ("data/Scripts/GameInit.lua:NN: ..."), as Lua's
--- error() writes it, and no C++ class name. The objects are made and
+-- Every route by which the engine or luabind raises a script error, under
+-- every way a script runs it (pcall, xpcall, a coroutine resumed or wrapped,
+-- and unprotected in chunks the input file runs and in a function the engine
+-- calls): the message is the plain text after the line that raised it
+-- ("data/Scripts/GameInit.lua:NN: ..."), as Lua's error() writes it, and no C++
+-- name. The objects are made and
 -- destroyed in StartApplication; from frame 2 on the script holds deleted ones.
 -- The particles and their picture are those of tests/e2e/visual_entities.
-function InitResources() end
+-- The engine calls InitResources: a wrong argument in it is its Error row,
+-- with the line, as on every other route.
+function InitResources() GetRandomFloat(1) end
 
 local DELETED = "attempt to use a deleted engine object (it was destroyed and removed earlier)"
 local RANGE = "; a number from -2147483648 to 4294967295 is expected"
@@ -20,6 +23,9 @@ function StartApplication()
   liveParticles = CreateParticleSystemEntity("data\\Particles\\burst.psi", "dotSprite")
   local deadParticles = CreateParticleSystemEntity("data\\Particles\\burst.psi", "dotSprite")
   deadSystem = deadParticles:GetParticleSystem()
+  effector = CreateAnimationEffector()
+  GM:AddPlayer("Routes")
+  player = GM:GetPlayer("Routes")
   dead:Destroy()
   deadWithField:Destroy()
   deadParticles:Destroy()
@@ -49,6 +55,19 @@ Routes = {
   {"a plain exception", function() RunnerThrow("exception") end, "the engine could not do it (exception)"},
   {"a text thrown", function() RunnerThrow("text") end, "a plain text"},
   {"an exception of no standard kind", function() RunnerThrow("number") end, "the engine could not do it (an error of an unknown kind)"},
+  -- luabind's own errors: wrong arguments, properties, classes.
+  {"a method's argument of the wrong type", function() effector:SetKey(1, "a", 2) end, "AnimationEffector:SetKey: argument 2 (time) must be a number, got string; it takes AnimationEffector:SetKey(track: number, time: number, value: number)"},
+  {"a function given too few arguments", function() GetRandomFloat(1) end, "GetRandomFloat: takes 2 arguments, got 1 (number); it takes GetRandomFloat(min: number, max: number)"},
+  {"a method called with a dot", function() effector.Play(5) end, "AnimationEffector:Play: no AnimationEffector to call it on (call it with a colon: object:Play(...)), got number"},
+  {"a method of several forms", function() effector:AttachTo(true) end, "AutoRegAnimationEffector:AttachTo: no form of it takes (boolean); its forms:\n  AutoRegAnimationEffector:AttachTo(target: string)\n  AutoRegAnimationEffector:AttachTo(target: CEntity?)"},
+  {"a constructor of several forms", function() return Vector("a") end, "Vector: no form of it takes (string); its forms:\n  Vector(x: number, y: number)\n  Vector()"},
+  {"a property given the wrong type", function() Vector().x = "a" end, "Vector.x must be a number, got string"},
+  {"a read-only property set", function() player.name = "x" end, "SPlayer.name is read only: a script can read it, not set it"},
+  {"a class's missing member", function() return CEntity.Nope end, "CEntity has no member 'Nope'"},
+  {"a class without a constructor called", function() return CEntity() end, "CEntity has no constructor: a script cannot make one by calling the class"},
+  {"class() given no name", function() class(1) end, "class: takes the class's name as a string, as in class 'Name', got number"},
+  {"property() given nothing", function() property() end, "property: takes the function that reads the property and, for one that can be set, the one that sets it (1 or 2 arguments), got no argument"},
+  {"super() called", function() super() end, "super() is not available: call the base class's __init directly, as Base.__init(self, ...)"},
 }
 
 -- Runs every route in every protected way and logs what pcall gave, every
