@@ -1,7 +1,9 @@
 // A level of 300 objects with the mouse moving every frame: the play field's
 // tracking step (hit test plus the level script's hover callbacks) and the bare
 // hit test, against a floor in the same run: a plain loop over 300 rectangles
-// with one alpha byte read each.
+// with one alpha byte read each. And the reference's loop over the objects
+// from a script ("for object in play_field:GetObjects() do"), against a floor
+// of the same script loop over a table of the objects made before.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -81,7 +83,9 @@ struct Scene {
         "function bench_level:OnDefaultObjectMouseEnter(o) end\n"
         "function bench_level:OnDefaultObjectMouseLeave(o) end\n"
         "function bench_level:OnUpdateCursorOverObject(o) end\n"
-        "function bench_level:OnDefaultUpdate(dt) end\n");
+        "function bench_level:OnDefaultUpdate(dt) end\n"
+        "function WalkObjects() local x = 0 for o in play_field:GetObjects() do x = x + o:GetX() end return x end\n"
+        "function WalkTable() local x = 0 for _, o in ipairs(bench_objects) do x = x + o:GetX() end return x end\n");
     lua_State* L = host.GetState();
     lua_getglobal(L, "bench_level");
     level.script.value = luabind::object(luabind::from_stack(L, -1));
@@ -94,6 +98,7 @@ struct Scene {
       field->CreateObject("o" + std::to_string(i), p, PlaceX(i), PlaceY(i), static_cast<float>(i % 7) * 0.1f, 0, 1, 1);
     }
     list.Update(0);
+    host.DoString("bench_objects = {} for o in play_field:GetObjects() do bench_objects[#bench_objects + 1] = o end");
   }
   ~Scene() {
     Orrery::SetGuiInput(nullptr);
@@ -123,6 +128,17 @@ void BM_HitTest300(benchmark::State& state) {
   }
 }
 
+void RunScriptLoop(benchmark::State& state, const char* function) {
+  if (!StartBenchPlatform()) return state.SkipWithError("no graphics device");
+  Scene scene;
+  CScriptHost& host = CScriptHost::Instance();
+  for (auto _ : state) benchmark::DoNotOptimize(host.CallFunction<double>(function));
+  host.DoString("bench_objects = nil collectgarbage()");
+}
+
+void BM_ObjectsLoop300(benchmark::State& state) { RunScriptLoop(state, "WalkObjects"); }
+void BM_FloorTableLoop300(benchmark::State& state) { RunScriptLoop(state, "WalkTable"); }
+
 void BM_FloorRectanglesAndOneAlphaRead(benchmark::State& state) {
   const std::vector<uint8_t> alpha = Alpha();
   MovingMouse mouse;
@@ -144,4 +160,6 @@ void BM_FloorRectanglesAndOneAlphaRead(benchmark::State& state) {
 BENCHMARK(BM_FloorRectanglesAndOneAlphaRead);
 BENCHMARK(BM_HitTest300);
 BENCHMARK(BM_PlayFieldTrackingStep);
+BENCHMARK(BM_FloorTableLoop300);
+BENCHMARK(BM_ObjectsLoop300);
 BENCHMARK_MAIN();

@@ -68,6 +68,16 @@ lumaris_layer(lux         DIRS platform           DEPS lux_os lux_gpu lux_audio 
                                                        SDL2::image libpng::png libdeflate::deflate libzip::headers utfcpp::utfcpp Boost::boost)
 lumaris_layer(orrery_core DIRS Orrery/Core        DEPS lux)
 lumaris_layer(script      DIRS script             DEPS orrery_core lua51::lua luabind::luabind)
+# luabind raises its own errors (a call whose arguments fit none of a
+# binding's forms, a read-only property set, ...) with lua_error, in C++ terms
+# and without the script's line. Every program that links the script layer
+# has lua_error wrapped: each call of it in the engine's and luabind's code
+# (both linked into the program; Lua is a shared library) goes through
+# __wrap_lua_error (script/LuabindErrors.cpp), which says such an error in a
+# script's terms while the raising call's frame is whole. The symbol is asked
+# for up front so that the single pass of the GNU linkers takes it from the
+# script layer whichever object refers to it first.
+target_link_options(script INTERFACE "LINKER:--wrap=lua_error" "LINKER:--undefined=__wrap_lua_error")
 lumaris_layer(media_core  DIRS media/core         DEPS orrery_core lux_audio)
 lumaris_layer(framework   DIRS framework Orrery/Engine DEPS script media_core)
 lumaris_layer(gui         DIRS gui                DEPS framework)

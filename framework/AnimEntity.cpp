@@ -6,14 +6,16 @@
 
 namespace SOLVFramework {
 
-CAnimEntity::~CAnimEntity() {
-  if (mOwnsAnimation) delete mAnimation;
-}
+CAnimEntity::~CAnimEntity() = default;
 
-void CAnimEntity::Replace(luxAnimation* animation, bool owned) {
-  if (mOwnsAnimation && mAnimation != animation) delete mAnimation;
+bool CAnimEntity::Replace(luxAnimation* animation, bool owned) {
+  if (animation && animation == mOwned.get()) {
+    mAnimation = animation;  // its own already (borrowing it changes nothing)
+    return true;
+  }
+  if (!mOwned.reset(owned ? animation : nullptr)) return false;
   mAnimation = animation;
-  mOwnsAnimation = owned;
+  return true;
 }
 
 void CAnimEntity::CreateFromTexture(const std::string& name, int frames, float fps, float x, float y, float w,
@@ -36,9 +38,10 @@ void CAnimEntity::SetAnimationCopy(const luxAnimation& animation) {
   mColor = mRestoreColor = mAnimation->GetColor(0);
 }
 
-void CAnimEntity::AdoptAnimation(luxAnimation* animation) {
-  Replace(animation, animation != nullptr);
+bool CAnimEntity::AdoptAnimation(luxAnimation* animation) {
+  if (!Replace(animation, true)) return false;
   mColor = mRestoreColor = animation ? animation->GetColor(0) : 0xFFFFFFFFu;
+  return true;
 }
 
 void CAnimEntity::Update(float dt) {

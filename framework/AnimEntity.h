@@ -7,8 +7,8 @@
 
 #include "framework/Entity.h"
 #include "platform/core/LUX.h"
-
-class luxAnimation;
+#include "platform/drawing/OwnedPicture.h"
+#include "platform/drawing/luxAnimation.h"
 
 namespace SOLVFramework {
 
@@ -25,10 +25,12 @@ class CAnimEntity : public CEntity {
   void SetAnimation(luxAnimation* animation);
   // Owns a copy of the animation.
   void SetAnimationCopy(const luxAnimation& animation);
-  // Takes the animation over: the entity deletes it (null removes the animation).
-  void AdoptAnimation(luxAnimation* animation);
+  // Takes the animation over: the entity deletes it (null removes the
+  // animation). An animation another object owns is not taken: false, and the
+  // entity keeps what it showed.
+  bool AdoptAnimation(luxAnimation* animation);
   luxAnimation* GetAnimation() const { return mAnimation; }
-  bool OwnsAnimation() const { return mOwnsAnimation; }
+  bool OwnsAnimation() const { return mAnimation && mAnimation == mOwned.get(); }
 
   uint32_t GetColor() const { return mColor; }
   void SetColor(uint32_t color) { mColor = color; }
@@ -44,10 +46,10 @@ class CAnimEntity : public CEntity {
   static uint32_t DrawColor(uint32_t color, float opacity);
 
  private:
-  void Replace(luxAnimation* animation, bool owned);
+  bool Replace(luxAnimation* animation, bool owned);
 
-  luxAnimation* mAnimation = nullptr;
-  bool mOwnsAnimation = false;
+  luxAnimation* mAnimation = nullptr;  // shown: mOwned's, or borrowed (not owned)
+  Orrery::TOwnedPicture<luxAnimation> mOwned{this};
   uint32_t mColor = 0xFFFFFFFFu;
   uint32_t mRestoreColor = 0xFFFFFFFFu;
 };

@@ -330,6 +330,9 @@ bool CEngine::FrameCallback() {
   try {
     const float dt = e->mLux->GetFrameDelta() * e->mTimeScale;
     e->mLux->GetMousePos(&e->mMouseX, &e->mMouseY);
+    // The scripts' finalizers that came due during the last frame: here
+    // nothing of the engine is under way.
+    CScriptHost::Instance().RunDueFinalizers();
     if (e->mEntityManager) e->mEntityManager->Update(dt);
     if (e->mAudioManager) e->mAudioManager->Update(dt);
     e->Update(dt);
@@ -399,7 +402,7 @@ std::string CEngine::OutOfMemoryText() const {
   const int entities = CCountBase::GetLiveCount();
   text += ". It held " + count(entities > 0 ? static_cast<uint64_t>(entities) : 0, "entity", "entities") + ", " +
           count(textures, "texture", "textures") + " (" + mb(textureBytes) + ") and " +
-          mb(CScriptHost::Instance().MemoryInUse()) + " of script memory. The players are saved and the game ends.";
+          mb(CScriptHost::Instance().MemoryInUse()) + " of script memory.";
   return text;
 }
 
@@ -408,17 +411,29 @@ bool CEngine::EndForLackOfMemory() {
   mEndedForMemory = true;
   // The second part of the reserve: room for the row, the save and the way out.
   lux::os::ReleaseEndReserve();
+  // What ran out and what the game held, as it was then; the row says what
+  // the save wrote, so it is written after the save.
+  std::string text;
   try {
-    const std::string text = OutOfMemoryText();
-    LogError("ERORR: " + text, text);
+    text = OutOfMemoryText();
   } catch (...) {
-    lux::os::WriteLogRow(lux::os::ELogRowLevel::Error,
-                         "The game ran out of memory. The players are saved and the game ends.");
+    text.clear();
+  }
+  std::string saved;
+  try {
+    Exit();  // as the close box: the game saves every player it can
+    saved = ExitSaveText();
+  } catch (...) {
+    saved.clear();
   }
   try {
-    Exit();  // as the close box: the game saves its players
+    if (text.empty()) text = "The game ran out of memory.";
+    if (saved.empty()) saved = "The players could not be saved, and the game ends.";
+    LogError("ERORR: " + text + " " + saved, text + " " + saved);
   } catch (...) {
-    lux::os::WriteLogRow(lux::os::ELogRowLevel::Error, "The game ran out of memory and could not save its players.");
+    // No memory even for the row: the save's own rows before it say what was not saved.
+    lux::os::WriteLogRow(lux::os::ELogRowLevel::Error,
+                         "The game ran out of memory and ends; the rows before this one say what was not saved.");
   }
   mExitFlag = true;
   return true;

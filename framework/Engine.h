@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/LiveObject.h"
+
 class LUX;
 class CEntityManager;
 class CAudioManager;
@@ -16,7 +18,10 @@ class luxScriptResources;
 
 namespace SOLVFramework {
 
-class CEngine {
+// Scripts hold the engine (the application "APP", "GetEngine"): a live object,
+// so a script's use of it after it went (a finalizer run as the scripts close)
+// is the deleted-object error.
+class CEngine : public Orrery::CLiveObject {
  public:
   CEngine();
   virtual ~CEngine();
@@ -53,13 +58,17 @@ class CEngine {
   static bool ExitCallback();
 
   // The orderly end of a run whose memory ran out (platform/os/OutOfMemory.h):
-  // one Error row naming what ran out, where, and what the game held; then the
-  // players are saved as the close box saves them (Exit) and the loop ends.
-  // The frame callback calls it at the end of the frame in which memory ran
-  // out (or at the start of the next one). True: the loop ends.
+  // the players are saved as the close box saves them (Exit), then one Error
+  // row names what ran out, where, what the game held (as it was when memory
+  // ran out) and what the save wrote (ExitSaveText); the loop ends. The frame
+  // callback calls it at the end of the frame in which memory ran out (or at
+  // the start of the next one). True: the loop ends.
   bool EndForLackOfMemory();
-  // The text of that row.
+  // The text of that row up to what the save wrote.
   std::string OutOfMemoryText() const;
+  // What the last Exit saved, for that row ("The players are saved and the
+  // game ends." and the like); the engine saves nothing itself.
+  virtual std::string ExitSaveText() const { return "The game ends."; }
 
   std::string GetSaveFolder() const { return mSaveFolder; }
   void SetSaveFolder(const std::string& folder) { mSaveFolder = folder; }

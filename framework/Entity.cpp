@@ -18,11 +18,10 @@ uint64_t CEntity::sActiveStamp = 0;
 CEntity::CEntity() : mManager(CEntityManager::Get()) {}
 
 CEntity::~CEntity() {
-  // The entity list takes its entities out of its lists before it deletes them;
-  // an entity deleted by another owner (a script-made effector) leaves them here.
-  if (mManager && (mInRenderList || mInFocusStack) && mManager == CEntityManager::Get()) {
-    mManager->Forget(this);
-  }
+  // The entity list began the teardown of its entities before it deleted them;
+  // an entity deleted by another owner (the script's collector, a composition
+  // sequence) begins it here. Nothing of it calls a script.
+  BeginTeardown(mManager == CEntityManager::Get() ? mManager : nullptr);
   Detach();
   // The children stay, as roots: what they draw changed (as on Detach).
   for (CEntity* child : mChildren) {
@@ -32,6 +31,12 @@ CEntity::~CEntity() {
   mChildren.clear();
   mHasChildren = false;
   Changed();
+}
+
+void CEntity::BeginTeardown(CEntityManager* list) {
+  mDeleting = true;
+  EndLife();
+  if (list && (mInRenderList || mInFocusStack)) list->Forget(this);
 }
 
 // ---------------------------------------------------------------------------

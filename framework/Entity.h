@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "platform/core/LiveObject.h"
 #include "platform/core/luxTypes.h"
@@ -154,10 +155,21 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   bool IsVisible() const;
   bool IsActive() const;
   bool IsDestroyed() const { return mDestroyed; }
+  // True from the moment the entity's deletion begins (its last notices,
+  // CEntity::OnBeforeDelete) to its end. Such an entity takes the focus and the
+  // place of the current screen no more: it would stay there after it is gone.
+  bool IsBeingDeleted() const { return mDeleting || IsLifeEnded(); }
   bool GetOwnVisible() const { return mVisible; }
   bool GetOwnHidden() const { return mHidden; }
   bool GetOwnPaused() const { return mPaused; }
   bool GetOwnActive() const { return mActive; }
+
+  // Calls fn(child) for each child the entity has now that is still alive when
+  // its turn comes. For walks whose calls may run scripts (a button's Stop runs
+  // its leave handler): a script may delete a later child (the script's own,
+  // collected), which is then skipped; the entity keeps no pointer of the walk.
+  template <class Fn>
+  void ForEachLiveChild(Fn fn) const;
 
   // --- tree ----------------------------------------------------------------
   // Attaches under parent. A null parent changes nothing. Attaching under the
@@ -196,6 +208,15 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
 
  private:
   friend class ::CEntityManager;
+
+  // The start of the entity's teardown, before anything of it can run a
+  // script: its life ends (every script reference and engine handle on it
+  // reads as deleted, so no script can hand it back to the engine) and it
+  // leaves `list`'s focus stack and render list without notices (the entity
+  // below on the focus stack is told at the list's next update). The entity
+  // list calls it after the entity's last notices; the destructor calls it for
+  // an entity another owner deletes (the script's collector). Once is enough.
+  void BeginTeardown(CEntityManager* list);
 
   // The composed screen values. They are kept until any entity's local value or
   // place in a tree changes (every such change steps sChangeStamp), so a frame's
@@ -251,6 +272,7 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   bool mActive = true;
   bool mInFocusStack = false;
   bool mInEntityList = false;
+  bool mDeleting = false;
   ChildList mChildren;
   ChildList::iterator mSiblingPos;  // position in the parent's children list
   float mZ = 0;
@@ -264,6 +286,20 @@ class CEntity : public CCountBase, public Orrery::CLiveObject {
   std::string mDebugString;
   const CEntity* mOwnerObject = nullptr;
 };
+
+template <class Fn>
+void CEntity::ForEachLiveChild(Fn fn) const {
+  if (mChildren.empty()) return;
+  struct SChild {
+    CEntity* entity;
+    Orrery::SLifeRef life;
+  };
+  std::vector<SChild> children;
+  children.reserve(mChildren.size());
+  for (CEntity* child : mChildren) children.push_back({child, child->GetLifeRef()});
+  for (const SChild& child : children)
+    if (child.life.IsAlive()) fn(child.entity);
+}
 
 // How rows name an entity: its class as scripts know it and its name
 // ("CompositionSequence \"intro\"", "Slider" when it has none).

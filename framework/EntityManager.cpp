@@ -27,30 +27,42 @@ CEntityManager::CEntityManager() : mPrevious(gEntityList) {
 }
 
 CEntityManager::~CEntityManager() {
-  mShuttingDown = true;
-  // Entities that outlive the list (a script's own) must not report to it.
-  for (CEntity* e : mRenderList)
-    if (e) e->mInRenderList = false;
-  for (size_t i = 0; i < mEntities.size(); ++i) {
-    CEntity* e = mEntities[i];
-    if (e) e->OnBeforeDelete();
-    mEntities[i] = nullptr;
-    delete e;
+  // Notices may make entities again and again; the game ends its list in
+  // bounded rounds before (GameApp), a list of its own here to the last one.
+  while (!DeleteAll(1)) {
   }
-  // Destructors may queue new entities; they are deleted too.
-  while (!mPending.empty()) {
-    std::vector<CEntity*> pending;
-    pending.swap(mPending);
-    for (CEntity*& e : pending) {
-      CEntity* p = e;
-      e = nullptr;
-      delete p;
+  if (gEntityList == this) gEntityList = mPrevious;
+}
+
+bool CEntityManager::DeleteAll(int rounds) {
+  if (!mShuttingDown) {
+    mShuttingDown = true;
+    // Nothing is drawn or takes the focus any more: the lists let go of
+    // their entities (entities that outlive the list, a script's own, must
+    // not report to it).
+    for (CEntity* e : mRenderList)
+      if (e) e->mInRenderList = false;
+    mRenderList.clear();
+    mQuadState.clear();
+    for (CEntity* e : mFocus) e->mInFocusStack = false;
+    mFocus.clear();
+    mFocusGainDue = false;
+  }
+  for (int round = 0; round < rounds; ++round) {
+    if (mEntities.empty() && mPending.empty()) return true;
+    // This round's entities; what their notices make is queued for the next.
+    std::vector<CEntity*> batch;
+    batch.swap(mEntities);
+    batch.insert(batch.end(), mPending.begin(), mPending.end());
+    mPending.clear();
+    mActiveListStale = true;
+    for (CEntity*& slot : batch) {
+      CEntity* e = slot;
+      slot = nullptr;
+      if (e) DeleteEntity(e);
     }
   }
-  mEntities.clear();
-  mRenderList.clear();
-  mFocus.clear();
-  if (gEntityList == this) gEntityList = mPrevious;
+  return mEntities.empty() && mPending.empty();
 }
 
 CEntityManager* CEntityManager::Get() { return gEntityList; }
@@ -85,21 +97,13 @@ bool CEntityManager::IsPending(const CEntity* e) const {
 // Frame update
 
 void CEntityManager::DeleteEntity(CEntity* e) {
+  // The last notices, while the entity is whole (it may be told it lost the
+  // focus, a screen tells its controller); from their start it takes the focus
+  // and the place of the current screen no more. Then its life ends, and
+  // nothing of its teardown calls a script.
+  e->mDeleting = true;
   e->OnBeforeDelete();
-  if (e->mInFocusStack) {
-    if (!mFocus.empty() && mFocus.back() == e) {
-      mFocus.pop_back();
-      e->mInFocusStack = false;
-      if (!mFocus.empty()) mFocus.back()->OnFocusGained();
-    } else {
-      RemoveFromFocusStack(e);
-    }
-  }
-  if (e->mInRenderList) {
-    mRenderList[e->mRenderIndex] = nullptr;
-    mRenderListHoles = true;
-    e->mInRenderList = false;
-  }
+  e->BeginTeardown(this);
   delete e;
 }
 
@@ -126,6 +130,10 @@ void CEntityManager::Update(float dt) {
       mActiveListStale = true;
     }
   }
+  // The focus the deletions (or an entity the script's collector deleted
+  // since the last update) gave to the entity below, told now that the walk
+  // is over.
+  GiveDueFocus();
 
   // 2. Update, in list order. Entities created here go to pending and wait for
   // the next frame. Only the entities that were active are visited (thousands of
@@ -313,38 +321,44 @@ void CEntityManager::RemoveFromFocusStack(CEntity* e) {
   e->mInFocusStack = false;
 }
 
-void CEntityManager::PushFocus(CEntity* e) {
-  if (!e || mShuttingDown) return;
-  if (e->mInFocusStack) {
-    if (mFocus.back() == e) return;  // already on top
-    RemoveFromFocusStack(e);         // moved to the top below
-  }
-  if (!mFocus.empty()) mFocus.back()->OnFocusLost();
+bool CEntityManager::PushFocus(CEntity* e) {
+  if (!e || mShuttingDown || e->IsBeingDeleted()) return false;
+  CEntity* old = GetFocus();
+  if (old == e) return true;
+  if (e->mInFocusStack) RemoveFromFocusStack(e);  // moved to the top
   mFocus.push_back(e);
   e->mInFocusStack = true;
-  e->OnFocusGained();
+  mFocusGainDue = false;  // the new top gets its own notice
+  const Orrery::SLifeRef life = e->GetLifeRef();
+  if (old) old->OnFocusLost();
+  if (life.IsAlive() && GetFocus() == e) e->OnFocusGained();
+  return true;
 }
 
 void CEntityManager::PopFocus(CEntity* e) {
   if (!e || mFocus.empty() || mShuttingDown) return;
+  const bool top = GetFocus() == e;
+  if (e->mInFocusStack) RemoveFromFocusStack(e);
+  CEntity* below = top ? GetFocus() : nullptr;
+  if (top) mFocusGainDue = false;
+  const Orrery::SLifeRef life = below ? below->GetLifeRef() : Orrery::SLifeRef{};
   e->OnFocusLost();
-  if (mFocus.back() == e) {
-    mFocus.pop_back();
-    e->mInFocusStack = false;
-    if (!mFocus.empty()) mFocus.back()->OnFocusGained();
-  } else if (e->mInFocusStack) {
-    RemoveFromFocusStack(e);
-  }
+  if (below && life.IsAlive() && GetFocus() == below) below->OnFocusGained();
 }
 
 void CEntityManager::Forget(CEntity* e) {
-  if (mShuttingDown) return;
   if (e->mInFocusStack) {
-    const bool top = mFocus.back() == e;
+    const bool top = GetFocus() == e;
     RemoveFromFocusStack(e);
-    if (top && !mFocus.empty()) mFocus.back()->OnFocusGained();
+    if (top && !mFocus.empty()) mFocusGainDue = true;
   }
   if (e->mInRenderList) RemoveFromRenderList(e);
+}
+
+void CEntityManager::GiveDueFocus() {
+  if (!mFocusGainDue) return;
+  mFocusGainDue = false;
+  if (CEntity* top = GetFocus()) top->OnFocusGained();
 }
 
 // ---------------------------------------------------------------------------

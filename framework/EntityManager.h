@@ -81,9 +81,15 @@ class CEntityManager {
   }
   bool IsRenderOrderDirty() const { return mRenderOrderDirty; }
 
-  // Focus stack. Pushing an entity that is already on the stack moves it to the
-  // top; a null entity is ignored.
-  void PushFocus(CEntity* e);
+  // Focus stack: it holds an entity at most once. Pushing an entity that is
+  // already on the stack moves it to the top; a null entity is ignored, and an
+  // entity being deleted (CEntity::IsBeingDeleted) is refused: false. Each
+  // operation changes the stack first and gives its notices after (the old
+  // top's OnFocusLost, then the new top's OnFocusGained): a notice runs
+  // scripts, which may move the focus again, and each finds the stack as it
+  // is. A notice goes only to an entity that is still alive and, for a gain,
+  // still the top, so nothing is told of a change a script has undone.
+  bool PushFocus(CEntity* e);
   void PopFocus(CEntity* e);
   CEntity* GetFocus() const { return mFocus.empty() ? nullptr : mFocus.back(); }
   const std::list<CEntity*>& GetFocusStack() const { return mFocus; }
@@ -105,12 +111,23 @@ class CEntityManager {
   std::vector<CEntity*> GetRenderList() const;
   bool IsPending(const CEntity* e) const;
 
-  // Called by an entity deleted outside the list (a script-owned effector) so
-  // that no list keeps a pointer to it.
+  // Takes an entity whose teardown began (CEntity::BeginTeardown) out of the
+  // focus stack and the render list, so that no list keeps a pointer to it.
+  // It calls no script: when it was the top of the focus stack, the entity
+  // below gets its OnFocusGained at the next Update, after the deletions.
   void Forget(CEntity* e);
+
+  // The end of the game: the list stops drawing and moving the focus, and
+  // deletes every entity it holds, each after its last notices
+  // (CEntity::OnBeforeDelete). Entities those notices make are deleted in the
+  // next round, up to `rounds` rounds. True when the list holds nothing any
+  // more. The destructor does this for a list still holding entities.
+  bool DeleteAll(int rounds);
 
  private:
   void RemoveFromFocusStack(CEntity* e);
+  // The focus notice a teardown left to give (Forget): the top gets its OnFocusGained.
+  void GiveDueFocus();
   void CompactRenderList();
   void DeleteEntity(CEntity* e);
 
@@ -164,5 +181,6 @@ class CEntityManager {
   bool mRenderOrderDirty = false;
   bool mRenderListHoles = false;
   bool mShuttingDown = false;
+  bool mFocusGainDue = false;  // the top lost the entity above it without a notice (Forget)
   CEntityManager* mPrevious = nullptr;
 };

@@ -11,21 +11,20 @@ void SpriteChanged(void* entity) { static_cast<CSpriteEntity*>(entity)->MarkDraw
 }  // namespace
 
 CSpriteEntity::~CSpriteEntity() {
-  if (mOwnsSprite) delete mSprite;
+  if (mSprite && mSprite != mOwned.get() && mSprite->HasChangeHook(this)) mSprite->SetChangeHook(nullptr, nullptr);
 }
 
-void CSpriteEntity::SetSprite(luxSprite* sprite, bool owned) {
-  if (mSprite && mSprite != sprite) {
-    if (mOwnsSprite)
-      delete mSprite;
-    else if (mSprite->HasChangeHook(this))
-      mSprite->SetChangeHook(nullptr, nullptr);
+bool CSpriteEntity::SetSprite(luxSprite* sprite, bool owned) {
+  if (!(sprite && sprite == mOwned.get())) {  // (its own already: borrowing it changes nothing)
+    luxSprite* borrowed = OwnsSprite() ? nullptr : mSprite;
+    if (!mOwned.reset(owned ? sprite : nullptr)) return false;  // an owned old one is deleted here
+    if (borrowed && borrowed != sprite && borrowed->HasChangeHook(this)) borrowed->SetChangeHook(nullptr, nullptr);
   }
   mSprite = sprite;
-  mOwnsSprite = owned && sprite;
   // An owned sprite reports its changes, so that its kept quad is not drawn again.
-  if (mOwnsSprite) mSprite->SetChangeHook(&SpriteChanged, this);
+  if (OwnsSprite()) mSprite->SetChangeHook(&SpriteChanged, this);
   MarkDrawChanged();
+  return true;
 }
 
 bool CSpriteEntity::CanDraw() const { return mSprite && IsVisible(); }

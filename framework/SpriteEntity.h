@@ -4,8 +4,7 @@
 // updates it, and is still drawn.
 
 #include "framework/Entity.h"
-
-class luxSprite;
+#include "platform/drawing/OwnedPicture.h"
 
 namespace SOLVFramework {
 
@@ -15,10 +14,11 @@ class CSpriteEntity : public CEntity {
   ~CSpriteEntity() override;
 
   luxSprite* GetSprite() const { return mSprite; }
-  bool OwnsSprite() const { return mOwnsSprite; }
+  bool OwnsSprite() const { return mSprite && mSprite == mOwned.get(); }
   // Replaces the sprite (an owned old one is deleted); owned: the entity deletes
-  // the new one when it replaces it or is deleted.
-  void SetSprite(luxSprite* sprite, bool owned);
+  // the new one when it replaces it or is deleted. A sprite another object
+  // owns is not taken: false, and the entity keeps what it showed.
+  bool SetSprite(luxSprite* sprite, bool owned);
 
   void Render() override;
 
@@ -36,8 +36,8 @@ class CSpriteEntity : public CEntity {
   void PlaceSprite(float* offsets = nullptr);
 
  private:
-  luxSprite* mSprite = nullptr;
-  bool mOwnsSprite = false;
+  luxSprite* mSprite = nullptr;  // shown: mOwned's, or borrowed (not owned)
+  Orrery::TOwnedPicture<luxSprite> mOwned{this};
 };
 
 }  // namespace SOLVFramework

@@ -53,7 +53,7 @@ void CButtonEntity::SetPicture(EPicture which, const std::string& name) {
   SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
   luxScriptResources* resources = engine ? engine->GetResourceScriptManager() : nullptr;
   const luxSprite* declared = resources && !name.empty() ? resources->FindSprite(name) : nullptr;
-  picture.sprite = Copy(declared);
+  picture.sprite.reset(Copy(declared));
   picture.missing.clear();
   picture.reported = false;
   mCurrent = nullptr;        // it may have been the sprite replaced
@@ -74,11 +74,11 @@ void CButtonEntity::SetPicture(EPicture which, const std::string& name) {
 void CButtonEntity::SetPicture(EPicture which, const luxSprite* sprite) {
   // The copy is made, and read, before the button's old copy goes: the picture
   // given may be that very copy (a script's b:SetSpriteUp(b:GetSpriteUp())).
-  std::shared_ptr<luxSprite> copy = Copy(sprite);
+  luxSprite* copy = Copy(sprite);
   SPicture& picture = mPictures[which];
   picture.texture = CResourceManager::Instance()->FindTextureHandle(copy ? copy->GetTexture() : nullptr);
   picture.mask = CResourceManager::Instance()->FindTextureHandle(copy ? copy->GetMaskTexture() : nullptr);
-  picture.sprite = std::move(copy);
+  picture.sprite.reset(copy);
   picture.missing.clear();
   picture.reported = false;
   mCurrent = nullptr;
@@ -120,9 +120,7 @@ void CButtonEntity::ReportMissingPictures() {
   }
 }
 
-std::shared_ptr<luxSprite> CButtonEntity::Copy(const luxSprite* s) {
-  return s ? std::make_shared<luxSprite>(*s) : nullptr;
-}
+luxSprite* CButtonEntity::Copy(const luxSprite* s) { return s ? new luxSprite(*s) : nullptr; }
 
 void CButtonEntity::SetEventHandlerOnEnter(const std::string& name, const luabind::adl::object& object) {
   mEnterHandler = name;
@@ -222,6 +220,11 @@ void CButtonEntity::Render() {
   sprite->SetVertexColor(DrawColor(own, GetScrOpacity(), mEnabled), -1);
   sprite->DrawTransformed(GetScrX(), GetScrY(), GetScrAngle(), GetScrScaleX() * factor, GetScrScaleY() * factor);
   for (int i = 0; i < 4; ++i) sprite->SetVertexColor(restore[i], i);
+}
+
+bool CButtonEntity::SharesHoverWith(const CGUIControl& other) const {
+  const CTextEntity* caption = Caption();
+  return caption != nullptr && static_cast<const CGUIControl*>(caption) == &other;
 }
 
 CTextEntity* CButtonEntity::GetCaption() {

@@ -10,6 +10,7 @@
 #include "gui/GUIControl.h"
 #include "gui/Listeners.h"
 #include "platform/core/LiveObject.h"
+#include "platform/drawing/OwnedPicture.h"
 #include "platform/resources/ResourceManager.h"
 
 class luxSprite;
@@ -43,6 +44,8 @@ class CButtonEntity : public CGUIControl {
   void OnLeftButton(bool down) override;
   void OnMouseOver(bool over) override;
   bool TestPoint(float x, float y) override;
+  // The button and its own caption (the text GetCaption made) share the hover.
+  bool SharesHoverWith(const CGUIControl& other) const override;
 
   // The caption, made on first use (a child text without a font).
   CTextEntity* GetCaption();
@@ -81,7 +84,8 @@ class CButtonEntity : public CGUIControl {
  private:
   enum EPicture { kUp, kOver, kDown, kPictureCount };
   struct SPicture {
-    std::shared_ptr<luxSprite> sprite;  // the button's own copy
+    explicit SPicture(const CLiveObject* button) : sprite(button) {}
+    TOwnedPicture<luxSprite> sprite;  // the button's own copy
     // The copy's texture and mask texture, held while the button shows it: a
     // picture given as a `spr` (an object's, a CreateAnimation picture) may be
     // deleted with its textures while the button still draws the copy.
@@ -94,7 +98,7 @@ class CButtonEntity : public CGUIControl {
   void Init(const std::string& name, SOLVFramework::CButtonListener* listener);
   void SetPicture(EPicture which, const std::string& name);
   void SetPicture(EPicture which, const luxSprite* sprite);
-  static std::shared_ptr<luxSprite> Copy(const luxSprite* s);
+  static luxSprite* Copy(const luxSprite* s);
   bool Usable(EPicture which) const { return mPictures[which].sprite && mPictures[which].missing.empty(); }
   // The picture shown for `which`: itself, or for a missing one the first of
   // the others that is there; -1 when none is, or when a sprite was left
@@ -107,9 +111,9 @@ class CButtonEntity : public CGUIControl {
   SOLVFramework::ListenerRef<SOLVFramework::CButtonListener> mListener;
   CLiveHandle<CTextEntity> mCaption;  // the caption may be destroyed on its own
   CTextEntity* Caption() const { return mCaption.Get(); }
-  SPicture mPictures[kPictureCount];
+  SPicture mPictures[kPictureCount] = {SPicture(this), SPicture(this), SPicture(this)};
   bool mUnreported = false;  // a missing picture waits for its row
-  const luxSprite* mCurrent = nullptr;
+  const luxSprite* mCurrent = nullptr;  // one of mPictures' (not owned)
   float mMouseOverScale = 1.0f;
   bool mOverFlag = false;
   bool mPressed = false;

@@ -96,10 +96,12 @@ void CGUIControl::UpdateMouse() {
     // The list can change while a control's handlers run: walk by index.
     for (size_t i = 0; i < gGUIControlList.size(); ++i) {
       CGUIControl* other = gGUIControlList[i];
-      // A control and the controls inside it never take the mouse from each other:
-      // a button keeps it over its caption, and the caption (drawn above the
-      // button) leaves it to the button, as both show the hover together.
-      if (IsSelfOrAncestorOf(other) || other->IsSelfOrAncestorOf(this)) continue;
+      if (other == this) continue;
+      // A button and its caption never take the mouse from each other: the
+      // caption, drawn above its button, shows the button's hover. Every other
+      // control inside a control (a button in a button, a slider in a screen)
+      // takes it or leaves it by layer and depth like any other.
+      if (SharesHoverWith(*other) || other->SharesHoverWith(*this)) continue;
       if (!other->TestPoint(mx, my) || other->IsPaused() || !other->IsVisible()) continue;
       if (IsCoveredBy(*other, selfIndex, i)) {
         covered = true;
@@ -107,8 +109,11 @@ void CGUIControl::UpdateMouse() {
       }
       // An invisible control tracks the mouse for itself but takes it from nobody.
       if (!selfVisible) continue;
+      // Its notice may run a script (a button's leave handler): the control is
+      // looked at again only when it is still there.
+      const SLifeRef life = other->GetLifeRef();
       other->OnMouseOver(false);
-      other->mMouseOver = false;
+      if (life.IsAlive()) other->mMouseOver = false;
     }
   }
 

@@ -8,9 +8,10 @@
 //
 // Hover rule: of the live, visible, unpaused controls under the mouse, the one on
 // the highest layer has it; on one layer the highest screen depth; at equal layer
-// and depth the control made later. A control and its own descendants (a button
-// and its caption) never take the mouse from each other. Every live control is
-// in gGUIControlList.
+// and depth the control made later. Controls inside other controls follow the
+// same rule, with one exception: a button and its own caption never take the
+// mouse from each other (SharesHoverWith). Every live control is in
+// gGUIControlList.
 
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
   virtual void OnRightButton(bool down) {}
   // Whether a screen point hits the control. Base: the rectangle, edges included.
   virtual bool TestPoint(float x, float y);
+  // Whether this control and `other` show one hover together and so never take
+  // the mouse from each other: a button and its caption (the caption's colour
+  // follows the button's hover). Base: none.
+  virtual bool SharesHoverWith(const CGUIControl& /*other*/) const { return false; }
 
   // The per-frame mouse step (hover, presses, releases).
   void UpdateMouse();

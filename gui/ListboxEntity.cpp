@@ -149,7 +149,7 @@ void CListboxEntityEx::SetFont(const std::string& name) {
 }
 
 void CListboxEntityEx::SetSelectSprite(const luxSprite* sprite) {
-  mSelectSprite = sprite ? std::make_shared<luxSprite>(*sprite) : nullptr;
+  mSelectSprite.reset(sprite ? new luxSprite(*sprite) : nullptr);
 }
 
 void CListboxEntityEx::Render() {

@@ -12,6 +12,7 @@
 #include "framework/Entity.h"
 #include "gui/Listeners.h"
 #include "platform/core/luxTypes.h"
+#include "platform/drawing/OwnedPicture.h"
 
 class luxSprite;
 
@@ -98,7 +99,7 @@ class CListboxEntityEx : public SOLVFramework::CListboxEntity {
   void SetTextOffsetY(float y) { mTextOffsetY = y; }
 
  private:
-  std::shared_ptr<luxSprite> mSelectSprite;
+  Orrery::TOwnedPicture<luxSprite> mSelectSprite{this};  // its own copy
   std::string mSelectFontName;
   bool mSelectionUnderText = false;
   uint32_t mTextColor = 0xFFFFFFFFu;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "framework/EntityManager.h"
 
 namespace Orrery {
@@ -17,8 +18,22 @@ CScreenController::~CScreenController() {
 
 void CScreenController::SetCurrentScreen(CScreenEx* screen) {
   if (screen == mCurrentScreen) return;
-  if (mCurrentScreen) {
-    if (CEntityManager* list = mCurrentScreen->GetEntityManager()) list->PopFocus(mCurrentScreen);
+  // A screen whose deletion began has left the stack, or leaves it at its
+  // deletion notice: made current again it would stay current after it is gone.
+  if (screen && screen->IsBeingDeleted()) {
+    CGameLog::Instance().Warning("SetCurrentScreen: the " + SOLVFramework::DescribeEntity(screen) +
+                                 " is being deleted; it is not made current");
+    return;
+  }
+  CScreenEx* old = mCurrentScreen;
+  const SLifeRef life = screen ? screen->GetLifeRef() : SLifeRef{};
+  // The old screen's focus notices run scripts, which may make another screen
+  // current or delete this one: it is looked at again after them.
+  if (old)
+    if (CEntityManager* list = old->GetEntityManager()) list->PopFocus(old);
+  if (screen && (!life.IsAlive() || screen->IsBeingDeleted())) {
+    if (mCurrentScreen == old) mCurrentScreen = nullptr;
+    return;
   }
   mCurrentScreen = screen;
   if (!screen) return;
@@ -32,8 +47,12 @@ void CScreenController::ScreenDidFinish(CScreenEx* screen) { CallScriptScreenDid
 void CScreenController::ScreenWillBeDestroyed(CScreenEx* screen) {
   mScreenStack.erase(std::remove(mScreenStack.begin(), mScreenStack.end(), screen), mScreenStack.end());
   if (screen != mCurrentScreen) return;
-  if (!mScreenStack.empty()) {
-    SetCurrentScreen(mScreenStack.back());
+  // The highest screen below that is not being deleted itself becomes current.
+  CScreenEx* next = nullptr;
+  for (auto it = mScreenStack.rbegin(); it != mScreenStack.rend() && !next; ++it)
+    if (!(*it)->IsBeingDeleted()) next = *it;
+  if (next) {
+    SetCurrentScreen(next);
   } else {
     mCurrentScreen = nullptr;
   }

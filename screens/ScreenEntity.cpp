@@ -1,7 +1,5 @@
 #include "screens/ScreenEntity.h"
 
-#include <vector>
-
 namespace Orrery {
 
 CScreenEntity::CScreenEntity(const std::string& name) { SetName(name); }
@@ -31,19 +29,16 @@ void CScreenEntity::FadeStep(float dt) {
   }
 }
 
-namespace {
-// The children as they are now: a child's Stop or Go may change the list.
-std::vector<SOLVFramework::CEntity*> Snapshot(const SOLVFramework::CEntity& e) {
-  return std::vector<SOLVFramework::CEntity*>(e.GetChildren().begin(), e.GetChildren().end());
-}
-}  // namespace
-
+// A child's Stop or Go may run a script (a button's leave and enter handlers),
+// which may change the children or delete a later one (the script's own,
+// collected): the walk takes the children as they are now and skips each one
+// that is gone when its turn comes.
 void CScreenEntity::StopChildren() {
-  for (SOLVFramework::CEntity* child : Snapshot(*this)) child->Stop();
+  ForEachLiveChild([](SOLVFramework::CEntity* child) { child->Stop(); });
 }
 
 void CScreenEntity::GoChildren() {
-  for (SOLVFramework::CEntity* child : Snapshot(*this)) child->Go();
+  ForEachLiveChild([](SOLVFramework::CEntity* child) { child->Go(); });
 }
 
 void CScreenEntity::ScreenShow() {
@@ -71,14 +66,16 @@ void CScreenEntity::ScreenDestroy() {
 
 void CScreenEntity::Stop() {
   CEntity::Stop();
-  for (SOLVFramework::CEntity* child : Snapshot(*this))
+  ForEachLiveChild([](SOLVFramework::CEntity* child) {
     if (dynamic_cast<IScreenMediaChild*>(child)) child->Stop();
+  });
 }
 
 void CScreenEntity::Go() {
   CEntity::Go();
-  for (SOLVFramework::CEntity* child : Snapshot(*this))
+  ForEachLiveChild([](SOLVFramework::CEntity* child) {
     if (dynamic_cast<IScreenMediaChild*>(child)) child->Go();
+  });
 }
 
 }  // namespace Orrery

@@ -15,7 +15,9 @@ CScreenEx::CScreenEx(const std::string& name) : CScreenEntity(name) {
 
 CScreenEx::~CScreenEx() {
   // Normally given by the entity list before deletion; a screen deleted any
-  // other way still tells its delegate, so no controller keeps it.
+  // other way still tells its delegate, so no controller keeps it. Its derived
+  // parts are gone already: it reads as deleted to the scripts the notices run.
+  EndLife();
   NotifyDeletion();
 }
 

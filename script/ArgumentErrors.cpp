@@ -1,5 +1,6 @@
 #include "script/ArgumentErrors.h"
 
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/make_function.hpp>
 
+#include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
-#include "script/ScriptIntegers.h"
 #include "script/ScriptSignatures.h"
 
 namespace script {
@@ -24,9 +25,7 @@ using luabind::detail::function_object;
 const char kNoMatch[] = "No matching overload found, candidates:";
 const char kAmbiguous[] = "Ambiguous, candidates:";
 
-bool StartsWith(const char* s, const char* head) {
-  return std::string(s).compare(0, std::string(head).size(), head) == 0;
-}
+bool StartsWith(const char* s, const char* head) { return std::strncmp(s, head, std::strlen(head)) == 0; }
 
 std::vector<const class_rep*> Classes(lua_State* L) {
   std::vector<const class_rep*> out;
@@ -168,14 +167,21 @@ struct SCalled {
   std::string call;  // as a script writes it: "CEntity:SetTag", "Vector", "Vector.x", "GetMousePos"
 };
 
-// False when the function at `level` is no luabind function.
-bool ReadCalled(lua_State* L, int level, SCalled& c) {
+// False when the function at `level` is no luabind function. Its last
+// `notArguments` values are not its arguments (the error it raises).
+bool ReadCalled(lua_State* L, int level, SCalled& c, int notArguments = 0) {
   const int top = lua_gettop(L);
   lua_Debug ar;
   if (!lua_getstack(L, level, &ar)) return false;
   // The arguments, where the call left them (read first: at level 0, the
   // running function's values end at the top of the stack).
-  for (int n = 1; lua_getlocal(L, &ar, n) != nullptr; ++n) {
+  int values = 0;
+  while (lua_getlocal(L, &ar, values + 1) != nullptr) {
+    lua_pop(L, 1);
+    ++values;
+  }
+  for (int n = 1; n <= values - notArguments; ++n) {
+    lua_getlocal(L, &ar, n);
     c.given.push_back(ReadGiven(L, -1));
     lua_pop(L, 1);
   }
@@ -234,14 +240,15 @@ bool ReadCalled(lua_State* L, int level, SCalled& c) {
 
 }  // namespace
 
-std::string ArgumentErrorText(lua_State* L, int index, int level) {
-  const int top = lua_gettop(L);
-  index = index < 0 ? top + index + 1 : index;
-  const char* message = lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
-  if (!message || !(StartsWith(message, kNoMatch) || StartsWith(message, kAmbiguous))) return "";
+bool IsArgumentError(const char* message) {
+  return message != nullptr && (StartsWith(message, kNoMatch) || StartsWith(message, kAmbiguous));
+}
+
+std::string ArgumentErrorText(lua_State* L, const char* message, int level, int notArguments) {
+  if (!IsArgumentError(message)) return "";
   const bool ambiguous = StartsWith(message, kAmbiguous);
   SCalled c;
-  if (!ReadCalled(L, level, c)) return "";
+  if (!ReadCalled(L, level, c, notArguments)) return "";
   const std::vector<SGiven>& given = c.given;
   const std::vector<SSignature>& signatures = c.signatures;
   const std::set<std::string>& classes = c.classes;
@@ -292,79 +299,6 @@ std::string ArgumentErrorText(lua_State* L, int index, int level) {
                     "; its forms:";
   for (const SForm& f : forms) out += "\n  " + ShowForm(call, f);
   return out;
-}
-
-int ArgumentErrorHandler(lua_State* L) {
-  // A C++ exception must not cross Lua's frames: without memory for the text
-  // the error keeps luabind's.
-  try {
-    const std::string text = ArgumentErrorText(L, 1);
-    if (!text.empty()) {
-      lua_pushlstring(L, text.data(), text.size());
-      lua_replace(L, 1);
-    }
-  } catch (...) {
-  }
-  lua_settop(L, 1);
-  return 1;
-}
-
-namespace {
-
-// pcall(f, ...) as Lua's own, with the handler above.
-int ProtectedCall(lua_State* L) {
-  luaL_checkany(L, 1);
-  lua_pushcfunction(L, &ArgumentErrorHandler);
-  lua_insert(L, 1);
-  const int status = lua_pcall(L, lua_gettop(L) - 2, LUA_MULTRET, 1);
-  lua_pushboolean(L, status == 0);
-  lua_replace(L, 1);
-  return lua_gettop(L);
-}
-
-// The handler xpcall installs: the error in a script's terms, then the
-// script's own handler (upvalue 1) with it. The script's handler runs one
-// level further from the error than under Lua's own xpcall: Lua's traceback
-// function (upvalue 2), the usual handler, is told so, and its traceback is
-// the same as before.
-int ScriptTermsThenHandler(lua_State* L) {
-  ArgumentErrorHandler(L);
-  const bool traceback = lua_rawequal(L, lua_upvalueindex(1), lua_upvalueindex(2)) != 0;
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  if (traceback) lua_pushinteger(L, 2);
-  lua_call(L, traceback ? 2 : 1, 1);
-  return 1;
-}
-
-// xpcall(f, handler) as Lua 5.1's own (no arguments for f).
-int ProtectedCallWithHandler(lua_State* L) {
-  luaL_checkany(L, 2);
-  lua_settop(L, 2);
-  lua_pushvalue(L, lua_upvalueindex(1));  // Lua's traceback function
-  lua_pushcclosure(L, &ScriptTermsThenHandler, 2);
-  lua_insert(L, 1);  // handler, f
-  const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
-  lua_pushboolean(L, status == 0);
-  lua_replace(L, 1);
-  return lua_gettop(L);
-}
-
-}  // namespace
-
-void InstallProtectedCalls(lua_State* L) {
-  lua_pushcfunction(L, &ProtectedCall);
-  lua_setglobal(L, "pcall");
-  lua_getglobal(L, "debug");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "traceback");
-    lua_remove(L, -2);
-  } else {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-  }
-  lua_pushcclosure(L, &ProtectedCallWithHandler, 1);
-  lua_setglobal(L, "xpcall");
 }
 
 std::string BoundArgumentName(lua_State* L, int index) {

@@ -1,6 +1,7 @@
 #pragma once
-// Checked script references to engine objects. Include only in binding .cpp files
-// (script/ScriptLuabind.h includes it); it pulls in luabind.
+// Checked script references to engine objects. Include it in every source that
+// uses luabind (script/ScriptLuabind.h includes it; tools.luabind_integers
+// checks it), never in an engine header that does not; it pulls in luabind.
 //
 // Every pointer to a class derived from Orrery::CLiveObject (entities, timers and
 // every other object the engine may delete while a script still holds it) that
@@ -9,7 +10,14 @@
 // object on every use (a method call, an argument); a deleted object's slot has
 // moved on to another generation, so the use raises a script error "attempt to
 // use a deleted engine object" instead of touching freed memory. Nothing changes
-// for objects that stay alive.
+// for objects that stay alive. References (T&, const T&) and pointers to const
+// objects of such classes are pushed the same way.
+//
+// A part of a live object that a binding hands out as a live view (a member
+// the script may change, "luxParticleSystem.info") goes as an
+// Orrery::ScriptPart: a checked reference to the part that checks the owner's
+// life. A pointer or reference to any other class cannot be handed to a
+// script at all: it does not compile (see refuse_bare_pointer below).
 //
 // Objects that scripts make with a bound constructor are checked the same way,
 // whoever deletes them later. Give such a class one of two holder types:
@@ -40,6 +48,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -48,6 +57,12 @@
 
 #include "platform/core/LiveObject.h"
 #include "script/ScriptIntegers.h"
+
+namespace Orrery {
+// script/ScriptHost.h: objects made while the script state closes.
+bool ScriptStateClosing();
+void KeepForDeletionAfterClose(CLiveObject* object);
+}  // namespace Orrery
 
 namespace Orrery {
 
@@ -81,6 +96,9 @@ class ScriptRef : public ScriptRefBase {
   ScriptRef() = default;
   explicit ScriptRef(T* p)
       : ScriptRefBase(const_cast<void*>(static_cast<const void*>(p)), p ? p->GetLifeRef() : SLifeRef{}) {}
+  // A part of a live object (a member, a record it keeps), alive while its owner is.
+  ScriptRef(T* part, SLifeRef ownerLife)
+      : ScriptRefBase(const_cast<void*>(static_cast<const void*>(part)), ownerLife) {}
 
   // The object, or null when it was deleted.
   T* Get() const { return IsAlive() ? Ptr() : nullptr; }
@@ -107,6 +125,22 @@ class ScriptOwnedRef : public ScriptRef<T> {
   ScriptOwnedRef() = default;
   explicit ScriptOwnedRef(T* p) : ScriptRef<T>(p) {}
 };
+
+// A part of a live object handed to a script as a live view (not a copy: a
+// change through it changes the owner), checked against the owner's life: once
+// the owner is deleted, every use is the deleted-object error. A binding
+// returns it where it would return a reference to the part
+// ("luxParticleSystem.info"): ScriptPartOf(system, system.info).
+template <class T>
+struct ScriptPart {
+  T* part = nullptr;
+  SLifeRef ownerLife;
+};
+
+template <class T>
+ScriptPart<T> ScriptPartOf(const CLiveObject& owner, T& part) {
+  return ScriptPart<T>{&part, owner.GetLifeRef()};
+}
 
 // luabind's access to the object behind a holder (either kind).
 template <class T>
@@ -216,7 +250,10 @@ class script_made_holder : public instance_holder {
         mDynamicId(dynamicId),
         mDynamicOffset(static_cast<char*>(dynamicPtr) - static_cast<char*>(static_cast<void*>(ref.Raw()))),
         mMadeOwned(owns) {
-    if (owns) ref.Raw()->SetScriptOwned(true);
+    if (!owns) return;
+    ref.Raw()->SetScriptOwned(true);
+    // Made by a finalizer while the state closes: Lua finalizes it never.
+    if (Orrery::ScriptStateClosing()) Orrery::KeepForDeletionAfterClose(ref.Raw());
   }
   ~script_made_holder() override {
     // Get() is null for an object deleted meanwhile (it is not deleted twice).
@@ -287,12 +324,17 @@ void push_checked_instance(lua_State* L, class_rep* cls, const Orrery::ScriptRef
 // luabind's make_instance for a checked reference, with the small holder when
 // it fits (else luabind's own).
 template <class T>
-void make_checked_instance(lua_State* L, T* p) {
-  Orrery::ScriptRef<T> ref(p);
+void make_checked_instance(lua_State* L, const Orrery::ScriptRef<T>& ref) {
+  T* p = ref.Raw();
   std::pair<class_id, void*> dynamic = get_dynamic_class(L, p);
   const std::ptrdiff_t offset = static_cast<char*>(dynamic.second) - reinterpret_cast<char*>(p);
   if (!checked_ref_holder<T>::Fits(dynamic.first, offset)) {
-    make_instance(L, ref);
+    // (A part of a live object, ScriptPart, is no class of its own with a
+    // holder type; its class and place always fit.)
+    if constexpr (std::is_base_of<Orrery::CLiveObject, T>::value)
+      make_instance(L, ref);
+    else
+      throw std::runtime_error("luabind: a part of an engine object does not fit its script holder");
     return;
   }
   class_rep* cls = get_pointee_class(L, ref, dynamic.first);
@@ -302,13 +344,57 @@ void make_checked_instance(lua_State* L, T* p) {
   push_checked_instance(L, cls, ref, dynamic.first, offset, cls->type() == type_id(typeid(*p)));
 }
 
+template <class T>
+void make_checked_instance(lua_State* L, T* p) {
+  make_checked_instance(L, Orrery::ScriptRef<T>(p));
+}
+
 }  // namespace detail
 
-// Pointers to live objects are pushed as checked references (null becomes nil);
-// reading them back from Lua goes through the holder's checked get_pointer.
+namespace detail {
+// A part is named in the bindings' signatures as its class is.
 template <class T>
-struct default_converter<T*, typename std::enable_if<std::is_base_of<Orrery::CLiveObject, T>::value>::type>
-    : detail::pointer_converter {
+struct type_to_string<Orrery::ScriptPart<T>> {
+  static void get(lua_State* L) { type_to_string<T>::get(L); }
+};
+
+// A class whose objects luabind would hand to a script as a bare pointer (its
+// own holder follows the pointer unchecked): neither a live object, nor one of
+// luabind's Lua values, nor a string (a copy).
+template <class T>
+struct is_bare_class
+    : std::integral_constant<bool, std::is_class<T>::value && !std::is_base_of<Orrery::CLiveObject, T>::value &&
+                                       !is_value_wrapper<T>::value &&
+                                       !std::is_same<typename std::remove_cv<T>::type, std::string>::value> {};
+
+// Which converter below a pointer or reference to T takes (a pointer to const
+// has forms of its own).
+template <class T>
+using if_live = std::enable_if_t<std::is_base_of<Orrery::CLiveObject, T>::value && !std::is_const<T>::value>;
+template <class T>
+using if_live_const = std::enable_if_t<std::is_base_of<Orrery::CLiveObject, T>::value>;
+template <class T>
+using if_bare = std::enable_if_t<is_bare_class<T>::value && !std::is_const<T>::value>;
+template <class T>
+using if_bare_const = std::enable_if_t<is_bare_class<T>::value>;
+
+// Never compiles (the condition depends on T, so only a use fails).
+template <class T>
+struct never : std::false_type {};
+
+template <class T>
+constexpr void refuse_bare_pointer() {
+  static_assert(never<T>::value,
+                "a pointer or reference into an engine object is handed to a script unchecked: make the class a "
+                "live object (Orrery::CLiveObject), or hand out a copy or an Orrery::ScriptPart");
+}
+}  // namespace detail
+
+// Pointers and references to live objects are pushed as checked references
+// (null becomes nil; luabind pushed a reference as a bare pointer); reading
+// them back from Lua goes through the holder's checked get_pointer.
+template <class T>
+struct default_converter<T*, detail::if_live<T>> : detail::pointer_converter {
   using detail::pointer_converter::apply;
   void apply(lua_State* L, T* p) {
     if (!p) {
@@ -320,11 +406,102 @@ struct default_converter<T*, typename std::enable_if<std::is_base_of<Orrery::CLi
 };
 
 template <class T>
-struct default_converter<T* const, typename std::enable_if<std::is_base_of<Orrery::CLiveObject, T>::value>::type>
-    : default_converter<T*> {};
+struct default_converter<T* const, detail::if_live<T>> : default_converter<T*> {};
 
 template <class T>
-struct default_converter<T* const&, typename std::enable_if<std::is_base_of<Orrery::CLiveObject, T>::value>::type>
-    : default_converter<T*> {};
+struct default_converter<T* const&, detail::if_live<T>> : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T*&, detail::if_live<T>> : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T const*, detail::if_live_const<T>> : detail::const_pointer_converter {
+  using detail::const_pointer_converter::apply;
+  void apply(lua_State* L, T const* p) { default_converter<T*>().apply(L, const_cast<T*>(p)); }
+};
+
+template <class T>
+struct default_converter<T const* const, detail::if_live_const<T>> : default_converter<T const*> {};
+
+template <class T>
+struct default_converter<T&, detail::if_live<T>> : detail::ref_converter {
+  using detail::ref_converter::apply;
+  void apply(lua_State* L, T& r) { detail::make_checked_instance(L, &r); }
+};
+
+template <class T>
+struct default_converter<T const&, detail::if_live_const<T>> : detail::const_ref_converter {
+  using detail::const_ref_converter::apply;
+  void apply(lua_State* L, T const& r) { detail::make_checked_instance(L, const_cast<T*>(&r)); }
+};
+
+// A live view of a part of a live object (Orrery::ScriptPart).
+template <class T>
+struct default_converter<Orrery::ScriptPart<T>> : native_converter_base<Orrery::ScriptPart<T>> {
+  static int compute_score(lua_State*, int) { return -1; }  // never an argument
+  Orrery::ScriptPart<T> from(lua_State*, int) { return {}; }
+  void to(lua_State* L, const Orrery::ScriptPart<T>& view) {
+    if (!view.part) {
+      lua_pushnil(L);
+      return;
+    }
+    detail::make_checked_instance(L, Orrery::ScriptRef<T>(view.part, view.ownerLife));
+  }
+};
+
+// Handing a script a bare pointer or reference to any other class does not
+// compile (detail::refuse_bare_pointer): a script keeps what it is given, and
+// a bare one reads freed memory once its object is gone (a game state's
+// record, a particle system's settings, the play field's list were handed out
+// so). Every class scripts get by pointer or reference is a live object, and
+// a part of one goes as an Orrery::ScriptPart. Reading such arguments from
+// scripts is unchanged.
+template <class T>
+struct default_converter<T*, detail::if_bare<T>> : detail::pointer_converter {
+  using detail::pointer_converter::apply;
+  void apply(lua_State* L, T* p) {
+    detail::refuse_bare_pointer<T>();
+    detail::pointer_converter::apply(L, p);
+  }
+};
+
+template <class T>
+struct default_converter<T* const, detail::if_bare<T>> : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T* const&, detail::if_bare<T>> : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T*&, detail::if_bare<T>> : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T const*, detail::if_bare_const<T>> : detail::const_pointer_converter {
+  using detail::const_pointer_converter::apply;
+  void apply(lua_State* L, T const* p) {
+    detail::refuse_bare_pointer<T>();
+    detail::const_pointer_converter::apply(L, p);
+  }
+};
+
+template <class T>
+struct default_converter<T const* const, detail::if_bare_const<T>> : default_converter<T const*> {};
+
+template <class T>
+struct default_converter<T&, detail::if_bare<T>> : detail::ref_converter {
+  using detail::ref_converter::apply;
+  void apply(lua_State* L, T& r) {
+    detail::refuse_bare_pointer<T>();
+    detail::ref_converter::apply(L, r);
+  }
+};
+
+template <class T>
+struct default_converter<T const&, detail::if_bare_const<T>> : detail::const_ref_converter {
+  using detail::const_ref_converter::apply;
+  void apply(lua_State* L, T const& r) {
+    detail::refuse_bare_pointer<T>();
+    detail::const_ref_converter::apply(L, r);
+  }
+};
 
 }  // namespace luabind

@@ -25,7 +25,9 @@
 // - the argument count and types are checked ("SetXY: argument 2 must be a
 //   number, got string"), numbers only where luabind took numbers, booleans only
 //   where it took booleans;
-// - an exception thrown by the method becomes a script error.
+// - an exception thrown by the method becomes a script error;
+// - every error names the calling script's line, as luabind's calls do
+//   (script/ScriptErrors.h).
 // Supported signatures: members (const or not) taking float, double, int,
 // unsigned or bool, returning nothing or one of those.
 //
@@ -48,6 +50,7 @@
 #include <luabind/luabind.hpp>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptErrors.h"
 #include "script/ScriptIntegers.h"
 
 namespace script {
@@ -55,16 +58,34 @@ namespace script {
 namespace fast {
 
 // A script error raised after the C++ frames are left: Lua's error jumps over
-// them, so nothing with a destructor may be alive there.
+// them, so nothing with a destructor may be alive there. It is raised with the
+// calling script's line in front, as every script error the engine raises
+// (script/ScriptErrors.h).
 // The text is written only when an error is set: a call that succeeds (nearly
 // every call) does not clear it.
 struct Error {
   char text[320];
   bool set = false;
+  bool placed;  // the text names its place already (a RaisedScriptError); written by Set
   template <class... A>
   void Set(const char* format, A... args) {
     std::snprintf(text, sizeof text, format, args...);
     set = true;
+    placed = false;
+  }
+  // The text of an exception the method (or the holder) threw.
+  void SetFrom(const std::exception& e) {
+    char buffer[256];
+    Set("%s", ExceptionText(e, buffer, sizeof buffer));
+    placed = dynamic_cast<const RaisedScriptError*>(&e) != nullptr;
+  }
+  // Raises it; never returns.
+  int Raise(lua_State* L) const {
+    if (placed) {
+      lua_pushstring(L, text);
+      return lua_error(L);
+    }
+    return RaiseScriptError(L, text);
   }
 };
 
@@ -146,7 +167,9 @@ C* GeneralSelf(lua_State* L, bool constMethod, Error& error) {
     }
     error.Set("%s: the object is not of the class that has this method", MethodName(L));
   } catch (const std::exception& e) {
-    error.Set("%s", e.what());
+    error.SetFrom(e);
+  } catch (...) {
+    error.Set("%s", kUnknownExceptionText);
   }
   return nullptr;
 }
@@ -363,15 +386,14 @@ struct Caller {
               results = 1;
             }
           } catch (const std::exception& e) {
-            error.Set("%s", e.what());
+            error.SetFrom(e);
+          } catch (...) {
+            error.Set("%s", kUnknownExceptionText);
           }
         }
       }
     }
-    if (error.set) {
-      lua_pushstring(L, error.text);
-      return lua_error(L);
-    }
+    if (error.set) return error.Raise(L);
     return results;
   }
 };

@@ -7,9 +7,9 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/files/FilePath.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptBindings.h"
 #include "script/ScriptDocs.h"
-#include "script/ScriptIntegers.h"
 
 namespace {
 

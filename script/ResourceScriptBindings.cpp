@@ -33,6 +33,11 @@ bool HasString(const std::string& key) { return TextTable::Instance().HasString(
 
 void Fire(luxParticleSystem& ps) { ps.Fire(); }
 void Stop(luxParticleSystem& ps, bool kill) { ps.Stop(kill); }
+// The system's own record, not a copy: writing its fields changes the system.
+// A live view checked against the system's life: kept after the system went
+// (its entity deleted), every use is the deleted-object error.
+Orrery::ScriptPart<luxParticleSystemInfo> GetInfo(luxParticleSystem& ps) { return Orrery::ScriptPartOf(ps, ps.info); }
+void SetInfo(luxParticleSystem& ps, const luxParticleSystemInfo& info) { ps.info = info; }
 
 const script::SDoc kParticleAndTextDocs[] = {
     {"luxParticleSystemInfo", "A particle system's settings, as its .psi file holds them."},
@@ -42,7 +47,9 @@ const script::SDoc kParticleAndTextDocs[] = {
     {"luxParticleSystem:Stop(kill)",
      "Stops emitting; with kill true the living particles go at once, else they fly "
      "on until they die."},
-    {"luxParticleSystem.info", "Its settings (`luxParticleSystemInfo`), not a copy: changing them changes the system."},
+    {"luxParticleSystem.info",
+     "Its settings (`luxParticleSystemInfo`), not a copy: changing them changes the system; kept after "
+     "the system went (its entity deleted), using them is an error."},
     {"SetStringTable(file)",
      "Loads the text table from a file: \"[LUXSTRINGTABLE]\" entries (name = \"text\"), or a "
      "\".csv\" file of key;text rows; replaces the texts loaded before; a file that cannot be read "
@@ -61,9 +68,7 @@ void RegisterParticlesAndTexts(lua_State* L) {
       class_<luxParticleSystem>("luxParticleSystem")
           .def("Fire", &Fire)
           .def("Stop", &Stop)
-          // The system's own record, not a copy: writing its fields changes
-          // the system.
-          .def_readwrite("info", &luxParticleSystem::info),
+          .property("info", &GetInfo, &SetInfo),
       def("SetStringTable", &SetStringTable),
       def("GetString", &GetString),
       def("HasString", &HasString)];

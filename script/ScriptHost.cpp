@@ -22,12 +22,12 @@
 #include "platform/core/ScriptLocation.h"
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
-#include "script/ArgumentErrors.h"
+#include "script/CheckedPointer.h"
 #include "script/ChunkLoader.h"
 #include "script/DebugLibrary.h"
-#include "script/ScriptIntegers.h"
+#include "script/Finalizers.h"
+#include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
-#include "script/ScriptProxies.h"
 #include "script/ScriptRegistry.h"
 
 namespace {
@@ -41,12 +41,19 @@ std::atomic<std::thread::id> gScriptThread;
 // Console lines kept while no console exists; the oldest go first beyond this.
 constexpr std::size_t kMaxPendingConsoleLines = 1000;
 
+// Takes the classes scripts made out of the close's finalization, to the end of
+// it (below, with the host's making).
+void DeferLuaClasses(lua_State* L);
+
 // The stack depth at which PrepareCall refuses more values.
 constexpr int kMaxStackValues = 8000;
 
 // The error of a script stopped because the process's memory ran out. The
 // state keeps the string, so raising it makes no allocation.
 const char kStoppedForMemory[] = "the game ran out of memory: the script is stopped";
+
+// What an error row of a proxy's finalizer begins with.
+const char kFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -150,9 +157,64 @@ CScriptHost** CScriptHost::InstanceSlot() { return &gScriptHost; }
 CScriptHost& GetScriptHost() { return CScriptHost::Instance(); }
 
 void CScriptHost::DestroyAtExit() {
-  delete gScriptHost;
-  gScriptHost = nullptr;
+  // The state closes (when the game did not close it first); the host itself
+  // stays, closed, so that nothing run during the process's exit makes a new one.
+  if (gScriptHost != nullptr) gScriptHost->Close();
 }
+
+bool CScriptHost::StateClosed() { return gScriptHost != nullptr && gScriptHost->mState == nullptr; }
+
+bool CScriptHost::Refuses(const std::string& what) {
+  if (!mCallsEnded && mState != nullptr) return false;
+  if (!mRefusalReported) {
+    mRefusalReported = true;
+    CGameLog::Instance().Warning("The game is ending: the engine calls its scripts no more (the first call left out: " +
+                                 what + ")");
+  }
+  return true;
+}
+
+void CScriptHost::EndCalls() { mCallsEnded = true; }
+
+void CScriptHost::Close() {
+  if (mState == nullptr || mClosing) return;
+  // The finalizers already due run first, as at a frame's start.
+  RunDueFinalizers();
+  EndCalls();
+  mClosing = true;
+  // A finalizer that allocates more than the state holds would start a
+  // collection inside it, which runs the close's remaining finalizers there,
+  // luabind's own (the bound functions) among them: the state may grow by
+  // half while it closes (a finalizer asking more gets "not enough memory").
+  mMemory.closingLimit = mMemory.bytes + mMemory.bytes / 2;
+  DeferLuaClasses(mState);
+  // lua_close runs the finalizers of every value still alive, inside its own
+  // protected loop: each one now, its error reported.
+  script::RunFinalizersAtOnce(mState, [](lua_State* L) {
+    CGameLog::Instance().Error("Lua error: " + std::string(kFinalizerContext) + ErrorText(L, -1));
+  });
+  lua_close(mState);
+  mState = nullptr;
+  mMemory.state = nullptr;
+  mClosing = false;
+  lux::os::SetMemoryShortageListener(nullptr);
+  lux::SetScriptLocationProvider(nullptr);
+  std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> made;
+  made.swap(mMadeWhileClosing);
+  for (const auto& [object, life] : made)
+    if (life.IsAlive() && object->IsScriptOwned()) delete object;
+}
+
+namespace Orrery {
+
+bool ScriptStateClosing() { return gScriptHost != nullptr && gScriptHost->mClosing; }
+
+void KeepForDeletionAfterClose(CLiveObject* object) {
+  if (object != nullptr && ScriptStateClosing())
+    gScriptHost->mMadeWhileClosing.emplace_back(object, object->GetLifeRef());
+}
+
+}  // namespace Orrery
 
 void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize) {
   SMemory& m = *static_cast<SMemory*>(memory);
@@ -174,7 +236,8 @@ void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std:
       if (lux::os::MemoryRanOut() || lux::os::CheckHeadroom()) StopScripts(m.state);
     }
     // Shrinking is never refused (Lua counts on it); growth past the bound is.
-    if (m.limit != 0 && m.bytes - oldSize + newSize > m.limit) {
+    if ((m.limit != 0 && m.Bounded() && m.bytes - oldSize + newSize > m.limit) ||
+        (m.closingLimit != 0 && m.bytes - oldSize + newSize > m.closingLimit)) {
       m.refused = true;
       return nullptr;
     }
@@ -209,6 +272,92 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
   return true;
 }
 
+namespace {
+
+// The base library's collectgarbage (its own in the upvalue), for every
+// script: installed before any runs, so a script's saved copy is this one.
+// While the state closes a collection would run the close's remaining
+// finalizers inside the one that asked, luabind's own among them (the bound
+// functions and classes): the rest of that finalizer and the finalizers after
+// it would call freed bindings. Then "collect" and "step" collect nothing.
+int CollectGarbage(lua_State* L) {
+  if (Orrery::ScriptStateClosing()) {
+    const char* option = luaL_optstring(L, 1, "collect");
+    if (std::strcmp(option, "step") == 0) {
+      lua_pushboolean(L, 0);
+      return 1;
+    }
+    if (std::strcmp(option, "count") != 0) {
+      lua_pushinteger(L, 0);
+      return 1;
+    }
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+void InstallCollectGarbage(lua_State* L) {
+  lua_getglobal(L, "collectgarbage");
+  lua_pushcclosure(L, &CollectGarbage, 1);
+  lua_setglobal(L, "collectgarbage");
+}
+
+// The classes scripts make (luabind's `class 'Name'`), whose end waits for the
+// end of the close.
+std::vector<luabind::detail::class_rep*> gLuaClassesToEnd;
+
+// The finalizer of the oldest userdata but Lua's own (made before luabind's
+// first): lua_close finalizes the newest first, so this runs after every
+// finalizer of the scripts' values and objects.
+int EndLuaClasses(lua_State*) {
+  std::vector<luabind::detail::class_rep*> classes;
+  classes.swap(gLuaClassesToEnd);
+  for (luabind::detail::class_rep* cls : classes) cls->~class_rep();
+  return 0;
+}
+
+void InstallLuaClassesEnd(lua_State* L) {
+  lua_newuserdata(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, &EndLuaClasses);
+  lua_setfield(L, -2, "__gc");
+  lua_setmetatable(L, -2);
+  luaL_ref(L, LUA_REGISTRYINDEX);  // kept to the close
+}
+
+// A class a script made is newer than many of the values the scripts keep, and
+// lua_close, which finalizes the newest first, took it apart before their
+// finalizers ran: a finalizer that made an object of the class called a freed
+// class. Every class_rep locks itself in the registry: the ones of Lua classes
+// are found there, left out of the close's finalization and taken apart at its
+// end (EndLuaClasses).
+void DeferLuaClasses(lua_State* L) {
+  luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+  if (registry == nullptr) return;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry->lua_class());
+  const int metatable = lua_gettop(L);
+  if (!lua_istable(L, metatable)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+      if (lua_rawequal(L, -1, metatable))
+        gLuaClassesToEnd.push_back(static_cast<luabind::detail::class_rep*>(lua_touserdata(L, -2)));
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pushnil(L);
+  lua_setfield(L, metatable, "__gc");
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
 CScriptHost::CScriptHost() {
   mState = lua_newstate(&CScriptHost::Allocate, &mMemory);
   mMemory.state = mState;
@@ -223,21 +372,22 @@ CScriptHost::CScriptHost() {
   luaL_openlibs(mState);
   // What scripts keep of the debug library (script/DebugLibrary.h).
   script::InstallDebugLibrary(mState);
+  InstallCollectGarbage(mState);
+  InstallLuaClassesEnd(mState);  // before luabind's first userdata
   // Scripts load Lua source text only (script/ChunkLoader.h).
   script::InstallChunkLoaders(mState);
   // The coroutines running are known, for the stop when the memory runs out.
   InstallCoroutineTracking(mState);
-  // Proxies' finalizers run where scripts run (script/ScriptProxies.h), and a
-  // script's collectgarbage() runs those it made due.
-  script::InstallProxies(mState);
-  lua_getglobal(mState, "collectgarbage");
-  lua_pushcclosure(mState, &CScriptHost::CollectGarbage, 1);
-  lua_setglobal(mState, "collectgarbage");
+  // Finalizers of the scripts' proxies run at the engine's safe points
+  // (script/Finalizers.h).
+  script::InstallDeferredFinalizers(mState);
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
-  script::InstallProtectedCalls(mState);
   luabind::open(mState);
+  // Exceptions of bound calls reach scripts as plain text with the script's
+  // line (script/ScriptErrors.h).
+  script::InstallExceptionTranslation();
   // Before any class is bound: every script object's operators, safe on a
   // deleted engine object (script/ScriptOperators.h).
   script::InstallObjectOperators(mState);
@@ -248,17 +398,30 @@ CScriptHost::CScriptHost() {
   lux::os::SetMemoryShortageListener(&CScriptHost::OnMemoryShortage);
 }
 
-CScriptHost::~CScriptHost() {
-  lux::os::SetMemoryShortageListener(nullptr);
-  lux::SetScriptLocationProvider(nullptr);
-  if (mState != nullptr) {
-    // The finalizers still waiting, then those of what the state still holds,
-    // as lua_close finds them.
-    RunPendingFinalizers();
-    script::RunFinalizersAtOnce(mState);
-    lua_close(mState);
+CScriptHost::~CScriptHost() { Close(); }
+
+void CScriptHost::RunDueFinalizers() {
+  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
+  lua_State* L = GetState();
+  const int top = lua_gettop(L);
+  {
+    SEngineSteps steps(mMemory);
+    script::TakeDueFinalizers(L);  // top + 1: finalizer, value, finalizer, value, ...
   }
-  mState = nullptr;
+  const int count = static_cast<int>(lua_objlen(L, top + 1));
+  for (int i = 1; i + 1 <= count; i += 2) {
+    {
+      SEngineSteps steps(mMemory);
+      if (!lua_checkstack(L, 4)) break;
+      lua_pushstring(L, kFinalizerContext);
+      lua_pushcclosure(L, &CScriptHost::ContextErrorHandler, 1);
+      lua_rawgeti(L, top + 1, i);
+      lua_rawgeti(L, top + 1, i + 1);
+    }
+    FinishCall(top + 2, 1, 0);
+    lua_settop(L, top + 1);
+  }
+  lua_settop(L, top);
 }
 
 std::string CScriptHost::RunningScriptLocation() {
@@ -392,6 +555,7 @@ void CScriptHost::OnMemoryShortage() {
 }
 
 lua_State* CScriptHost::GetState() {
+  if (mState == nullptr) return nullptr;  // closed at the end of the game
   gScriptThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   CScriptRegistry::Instance().RunPending(mState);
   return mState;
@@ -402,13 +566,10 @@ void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;
   int status = loadStatus;
+  // The chunk unwinds before it is reported: no traceback.
   if (status == 0) {
-    // The chunk unwinds before it is reported (no traceback); a wrong argument
-    // to a binding is still said in the script's terms.
-    RunPendingFinalizers();
-    lua_pushcfunction(L, &script::ArgumentErrorHandler);
-    lua_insert(L, -2);
-    status = lua_pcall(L, 0, LUA_MULTRET, lua_gettop(L) - 1);
+    SScriptsRun run(mMemory);
+    status = lua_pcall(L, 0, LUA_MULTRET, 0);
   }
   if (status == 0) return true;
   if (RecoverFromMemoryError(status)) return false;
@@ -424,6 +585,7 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
   if (!ReadWholeFile(lux::os::ResolvePath(path), text)) {
     std::string msg = "cannot open " + path;
     if (errno != 0) msg += std::string(": ") + std::strerror(errno);
+    SEngineSteps steps(mMemory);
     lua_pushlstring(L, msg.data(), msg.size());
     return LUA_ERRFILE;
   }
@@ -437,11 +599,12 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
     chunk = "--" + chunk.substr(eol == std::string::npos ? chunk.size() : eol);
   }
   std::string chunkName = "@" + path;
+  SScriptsRun load(mMemory);  // the script's text: under the bound
   return script::LoadBuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
 }
 
 bool CScriptHost::RunFile(const std::string& path) {
-  if (lux::os::MemoryRanOut()) return false;  // no script runs any more
+  if (lux::os::MemoryRanOut() || Refuses("the script file " + path)) return false;  // no script runs any more
   // A script file may build a whole screen or level: a loading screen drawn last
   // goes on the screen first.
   luxGfxPresentPendingFrame();
@@ -453,16 +616,22 @@ bool CScriptHost::RunFile(const std::string& path) {
 }
 
 bool CScriptHost::DoString(const std::string& chunk) {
-  if (lux::os::MemoryRanOut()) return false;
+  if (lux::os::MemoryRanOut() || Refuses("a chunk of script text")) return false;
   lua_State* L = GetState();
   int top = lua_gettop(L);
   // Lua names a string chunk after its text.
-  bool ok = RunLoaded(script::LoadBuffer(L, chunk.data(), chunk.size(), chunk.c_str()));
+  int loaded = 0;
+  {
+    SScriptsRun load(mMemory);
+    loaded = script::LoadBuffer(L, chunk.data(), chunk.size(), chunk.c_str());
+  }
+  bool ok = RunLoaded(loaded);
   lua_settop(L, top);
   return ok;
 }
 
 bool CScriptHost::CheckFile(const std::string& path) {
+  if (Refuses("the script file " + path)) return false;
   lua_State* L = GetState();
   int top = lua_gettop(L);
   const bool ok = LoadScriptFile(path) == 0;
@@ -472,8 +641,9 @@ bool CScriptHost::CheckFile(const std::string& path) {
 }
 
 int CScriptHost::BeginCall(const std::string& name, const std::string& context) {
-  if (lux::os::MemoryRanOut()) return 0;  // nothing is called any more
+  if (lux::os::MemoryRanOut() || Refuses("\"" + name + "\"")) return 0;  // nothing is called any more
   lua_State* L = GetState();
+  SEngineSteps steps(mMemory);
   if (context.empty()) {
     lua_pushcfunction(L, &ScriptErrorHandler);
   } else {
@@ -510,13 +680,15 @@ bool CScriptHost::PushGlobal(const std::string& name, int handler) {
     return 1;
   });
   lua_pushlstring(L, name.data(), name.size());
+  SScriptsRun run(mMemory);
   return lua_pcall(L, 1, 1, handler) == 0;
 }
 
 int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,
                                  const std::string& owner) {
-  if (lux::os::MemoryRanOut()) return 0;
+  if (lux::os::MemoryRanOut() || Refuses("\"" + method + "\"")) return 0;
   lua_State* L = GetState();
+  SEngineSteps steps(mMemory);
   lua_pushcfunction(L, &ScriptErrorHandler);
   int base = lua_gettop(L);
   ScriptArg<luabind::adl::object>::Push(L, self);  // base + 1: self
@@ -536,7 +708,7 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
   });
   lua_pushvalue(L, base + 1);
   lua_pushlstring(L, method.data(), method.size());
-  if (lua_pcall(L, 2, 1, base) != 0) {
+  if (ProtectedCall(2, 1, base) != 0) {
     // Reported by the handler.
     lua_settop(L, base - 1);
     return 0;
@@ -552,45 +724,14 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
   return base;
 }
 
-void CScriptHost::RunPendingFinalizers() {
-  lua_State* L = mState;
-  // A finalizer's own calls into the host do not run the others again.
-  if (L == nullptr || mRunningFinalizers || lux::os::MemoryRanOut()) return;
-  const int top = lua_gettop(L);
-  if (!lua_checkstack(L, 8) || !script::TakePendingFinalizers(L)) return;
-  mRunningFinalizers = true;
-  const int list = lua_gettop(L);
-  const int count = static_cast<int>(lua_objlen(L, list));
-  for (int i = 1; i <= count && !lux::os::MemoryRanOut(); ++i) {
-    lua_pushcfunction(L, &ScriptErrorHandler);
-    const int handler = lua_gettop(L);
-    lua_rawgeti(L, list, i);
-    lua_rawgeti(L, -1, 2);  // the finalizer
-    lua_rawgeti(L, -2, 1);  // its proxy
-    lua_remove(L, -3);
-    const int status = lua_pcall(L, 1, 0, handler);
-    if (status != 0) RecoverFromMemoryError(status);  // else reported by the handler
-    lua_settop(L, list);
-  }
-  lua_settop(L, top);
-  mRunningFinalizers = false;
-}
-
-int CScriptHost::CollectGarbage(lua_State* L) {
-  const char* option = luaL_optstring(L, 1, "collect");
-  const bool collect = std::strcmp(option, "collect") == 0;
-  const int arguments = lua_gettop(L);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, arguments, LUA_MULTRET);
-  if (collect && gScriptHost != nullptr && gScriptHost->mState == L) gScriptHost->RunPendingFinalizers();
-  return lua_gettop(L);
+int CScriptHost::ProtectedCall(int nargs, int nresults, int handler) {
+  SScriptsRun run(mMemory);
+  return lua_pcall(mState, nargs, nresults, handler);
 }
 
 bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
   lua_State* L = mState;
-  RunPendingFinalizers();
-  const int status = lua_pcall(L, nargs, nresults, base);
+  const int status = ProtectedCall(nargs, nresults, base);
   if (status != 0) {
     RecoverFromMemoryError(status);
     lua_settop(L, base);  // the error value was reported (by the handler, but for a memory error)
@@ -607,6 +748,12 @@ void CScriptHost::ReportPushFailure(const std::string& what, const char* error) 
 
 void CScriptHost::ReportMessage(const std::string& message) {
   lua_State* L = GetState();
+  if (L == nullptr) {  // closed: the row alone
+    ++mErrorCount;
+    CGameLog::Instance().Error("Lua error: " + message);
+    return;
+  }
+  SEngineSteps steps(mMemory);
   lua_pushlstring(L, message.data(), message.size());
   ReportValue(false);
   lua_pop(L, 1);
@@ -620,6 +767,7 @@ void CScriptHost::ReportError() {
 
 void CScriptHost::ReportValue(bool withTraceback, int consoleCopies, const std::string& context) {
   lua_State* L = mState;
+  SEngineSteps steps(mMemory);
   int top = lua_gettop(L);
   std::string message = top > 0 ? ErrorText(L, -1) : std::string("(no error value)");
   ++mErrorCount;
@@ -657,11 +805,25 @@ void CScriptHost::ReportValue(bool withTraceback, int consoleCopies, const std::
 
 bool CScriptHost::PrepareCall() {
   lua_State* L = GetState();
-  if (lua_gettop(L) >= kMaxStackValues) return false;
+  if (L == nullptr || lua_gettop(L) >= kMaxStackValues) return false;
   return lua_checkstack(L, 1) != 0;
 }
 
-int CScriptHost::GetTop() { return lua_gettop(GetState()); }
+int CScriptHost::GetTop() {
+  lua_State* L = GetState();
+  return L ? lua_gettop(L) : 0;
+}
+
+bool CScriptHost::GlobalDefined(const std::string& name, bool functionOnly) {
+  if (Refuses("\"" + name + "\"")) return false;
+  lua_State* L = GetState();
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &ScriptErrorHandler);
+  bool defined = false;
+  if (PushGlobal(name, top + 1)) defined = functionOnly ? lua_isfunction(L, -1) : lua_toboolean(L, -1) != 0;
+  lua_settop(L, top);
+  return defined;
+}
 
 std::function<void()> CScriptHost::BindCall(const std::string& name) {
   return [name]() { CScriptHost::Instance().CallFunction(name); };
@@ -711,9 +873,6 @@ std::string ScriptClassName(const std::type_info& type) {
 // --- Lua C functions ----------------------------------------------------------
 
 int ScriptErrorHandler(lua_State* L) {
-  // A call whose arguments fit none of a binding's forms: said in the script's
-  // terms, with the argument names, before it is reported or raised further.
-  script::ArgumentErrorHandler(L);
   // No C++ exception may cross Lua's frames: a report that finds no memory is lost.
   try {
     if (gScriptHost != nullptr && gScriptHost->mState == L) {

@@ -28,13 +28,24 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <lua.hpp>
 #include <luabind/object_fwd.hpp>
 
+#include "platform/core/LiveObject.h"
 #include "script/ScriptNumbers.h"
 #include "script/ScriptRegistry.h"
+
+namespace Orrery {
+// True while the script state closes (CScriptHost::Close). An object a script
+// makes then for itself (a bound constructor, script/CheckedPointer.h) is kept
+// here: Lua finalizes nothing made during its close, so the host deletes it
+// after the close, when the script still owns it.
+bool ScriptStateClosing();
+void KeepForDeletionAfterClose(CLiveObject* object);
+}  // namespace Orrery
 
 // How a C++ value is pushed onto the Lua stack. Specialise for your own types.
 template <class T, class Enable = void>
@@ -187,6 +198,28 @@ class CScriptHost {
   // Stores a value under a global name.
   template <class T>
   void SetGlobal(const std::string& name, const T& value);
+  // Whether the global `name` is defined: a function (functionOnly), else any
+  // value but nil and false. Looked up protected (a metatable on the globals
+  // may raise: reported); false once the engine's calls ended.
+  bool GlobalDefined(const std::string& name, bool functionOnly);
+
+  // The end of the game's scripts (GameApp's shut-down, the tests' main).
+  // EndCalls: the engine calls its scripts no more; RunFile, DoString,
+  // CheckFile and every CallFunction and CallMethod form do nothing and give
+  // the empty value (one Warning row names the first call left out). Close:
+  // EndCalls, then the state closes, and the finalizers (__gc) of what the
+  // scripts still hold run now, while everything they reach is whole. Lua
+  // finalizes nothing made during its close: an object a finalizer makes for
+  // the script (Sprite()) is deleted after it. From then on the host has no
+  // state (GetState gives null), nothing enters it, and the process's exit
+  // does not make another.
+  void EndCalls();
+  void Close();
+  bool IsOpen() const { return mState != nullptr; }
+  bool CallsEnded() const { return mCallsEnded; }
+  // True once the host's state was closed (script values still held by native
+  // code then belong to a freed state: they are dropped, never released).
+  static bool StateClosed();
 
   // Reports the error value on top of the stack to the console output and as an
   // Error row of the HTML game log (the message handler adds the traceback). The
@@ -211,6 +244,12 @@ class CScriptHost {
   // Lines kept for a console that does not exist yet (oldest first).
   const std::deque<std::string>& PendingConsoleLines() const { return mPendingLines; }
 
+  // Runs the finalizers (`__gc`) of script values that Lua's collector found
+  // due since the last call, each in a protected call (script/Finalizers.h).
+  // The engine calls it where nothing of its own is under way: at the start of
+  // each frame, and before the state closes.
+  void RunDueFinalizers();
+
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
 
@@ -226,6 +265,12 @@ class CScriptHost {
   // (the system's memory only). The engine sets it from app.ini
   // ([SYSTEM] ScriptMemoryLimitMB, kDefaultMemoryLimitMB when absent).
   static constexpr std::size_t kDefaultMemoryLimitMB = 512;
+  // For engine code that works the Lua stack itself: lua_pcall as the host's
+  // calls make it (the scripts' memory bound applies inside the call), and a
+  // scope for its own pushes before and after it (where the bound does not
+  // apply: a refusal there would be an error outside every protected call).
+  int ProtectedCall(int nargs, int nresults, int handler);
+  class CEngineStepsScope;
   void SetMemoryLimit(std::size_t bytes) { mMemory.limit = bytes; }
   std::size_t MemoryLimit() const { return mMemory.limit; }
   std::size_t MemoryInUse() const { return mMemory.bytes; }
@@ -275,6 +320,7 @@ class CScriptHost {
 
   template <class... A>
   bool PushArgs(const std::string& what, const A&... args) {
+    SEngineSteps steps(mMemory);
     try {
       (ScriptArg<std::decay_t<A>>::Push(mState, args), ...);
       return true;
@@ -286,13 +332,45 @@ class CScriptHost {
     return false;
   }
 
-  // Lua's allocator: counts the state's bytes and refuses growth past the limit.
+  // Lua's allocator: counts the state's bytes and refuses growth past the limit
+  // while script code runs. The bound is the scripts': it applies inside the
+  // host's protected calls and loads (`SScriptsRun`), where a refusal is the
+  // running script's "not enough memory" error. Outside them (the engine
+  // pushing a call's function and arguments, storing a value, a report) a
+  // refusal would be a Lua error outside every protected call, which ends the
+  // process: a script that kept its memory just below the bound ended the game
+  // at the engine's next call into it. There the engine's few values go past the
+  // bound (`SEngineSteps`, also inside a running script's call into the engine).
   struct SMemory {
     std::size_t bytes = 0;
     std::size_t limit = kDefaultMemoryLimitMB << 20;
     bool refused = false;  // an allocation was refused since the last report
     lua_State* state = nullptr;
     std::size_t grownSinceCheck = 0;  // growth since the last check of the process's memory left
+    std::size_t closingLimit = 0;     // while the state closes, the most it may hold (Close)
+    int scriptsRunning = 0;           // protected calls and loads under way
+    int engineSteps = 0;              // the host's own steps under way inside them
+    bool Bounded() const { return scriptsRunning > 0 && engineSteps == 0; }
+  };
+  // A protected call or load: the bound applies (also inside engine steps that
+  // made it, which end where it starts).
+  struct SScriptsRun {
+    explicit SScriptsRun(SMemory& m) : memory(m), steps(m.engineSteps) {
+      ++memory.scriptsRunning;
+      memory.engineSteps = 0;
+    }
+    ~SScriptsRun() {
+      --memory.scriptsRunning;
+      memory.engineSteps = steps;
+    }
+    SMemory& memory;
+    int steps;
+  };
+  // The host's own unprotected steps: the bound does not apply.
+  struct SEngineSteps {
+    explicit SEngineSteps(SMemory& m) : memory(m) { ++memory.engineSteps; }
+    ~SEngineSteps() { --memory.engineSteps; }
+    SMemory& memory;
   };
   // Once the process's memory ran out (platform/os/OutOfMemory.h) no script
   // runs: the one running is stopped at its next instruction by a hook, and
@@ -307,11 +385,6 @@ class CScriptHost {
   static int Wrap(lua_State* L);
   static int CallWrapped(lua_State* L);
   static int ResumeTracked(lua_State* L, lua_State* thread, int arguments);
-  // The proxies' finalizers the collector found due since (script/ScriptProxies.h),
-  // each protected; at every entry into the scripts, before what it calls.
-  void RunPendingFinalizers();
-  // collectgarbage as Lua's; a full collection runs the finalizers it made due.
-  static int CollectGarbage(lua_State* L);
   // Called where memory ran out first: on the script's thread it stops the
   // running script and keeps where it was.
   static void OnMemoryShortage();
@@ -320,16 +393,34 @@ class CScriptHost {
   // handler for it) and the garbage collected; false when it was no memory error.
   bool RecoverFromMemoryError(int status);
 
+  // True (after one Warning row, the first time) when the engine's calls into
+  // the scripts ended: `what` is the call left out.
+  bool Refuses(const std::string& what);
+
   SMemory mMemory;
   lua_State* mState = nullptr;
+  bool mCallsEnded = false;
+  bool mRefusalReported = false;
+  bool mClosing = false;
+  // Objects made for the scripts while the state closed (Lua finalizes none of them).
+  std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> mMadeWhileClosing;
+  friend bool Orrery::ScriptStateClosing();
+  friend void Orrery::KeepForDeletionAfterClose(Orrery::CLiveObject* object);
   char mStoppedAt[256] = {};
   // The coroutines resumed and not yet back, the innermost last.
   std::vector<lua_State*> mRunningThreads;
-  bool mRunningFinalizers = false;
   IScriptConsoleOutput* mConsole = nullptr;
   std::deque<std::string> mPendingLines;
   bool mPendingShow = false;
   unsigned long mErrorCount = 0;
+};
+
+class CScriptHost::CEngineStepsScope {
+ public:
+  CEngineStepsScope() : mSteps(CScriptHost::Instance().mMemory) {}
+
+ private:
+  SEngineSteps mSteps;
 };
 
 // The same host, for callers that do not name its type.
@@ -391,7 +482,12 @@ R CScriptHost::CallMethodOf(const std::string& owner, const luabind::adl::object
 template <class T>
 void CScriptHost::SetGlobal(const std::string& name, const T& value) {
   lua_State* L = GetState();
+  if (L == nullptr) return;  // closed
+  SEngineSteps steps(mMemory);
   int top = lua_gettop(L);
-  if (PushArgs(name, value)) lua_setglobal(L, name.c_str());
+  // Set raw: a metatable a script put on the globals (a "strict" mode) would
+  // run script code here, outside every protected call.
+  lua_pushlstring(L, name.data(), name.size());
+  if (PushArgs(name, value)) lua_rawset(L, LUA_GLOBALSINDEX);
   lua_settop(L, top);
 }

@@ -13,6 +13,10 @@
 // caller afterwards) and throws again, on the caller's thread, an exception that
 // escaped the worker (a binding registration that failed), as a start on the
 // caller's own thread would have thrown it.
+//
+// Where no thread can be started (no memory for its stack, the process's thread
+// limit) the constructor does the worker's work on the calling thread, with a
+// Warning row; Wait then only throws again what failed.
 
 #include <exception>
 #include <functional>

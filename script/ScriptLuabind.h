@@ -5,6 +5,8 @@
 // to engine objects that may be deleted go through the checked references of
 // script/CheckedPointer.h.
 
+#include <new>
+
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
@@ -19,4 +21,16 @@ void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>
     return;
   }
   luabind::object(L, v).push(L);
+}
+
+// Lets go of a script value that native code keeps. A value kept past the end
+// of its state (CScriptHost::Close: made while the last finalizers ran) is
+// dropped without a word to the state, which is gone: luabind's own release
+// would write into the freed state.
+inline void ReleaseScriptValue(luabind::object& value) {
+  if (value.is_valid() && CScriptHost::StateClosed()) {
+    new (&value) luabind::object();  // the old reference is left as it is
+    return;
+  }
+  value = luabind::object();
 }

@@ -10,6 +10,7 @@
 #include <luabind/lua_include.hpp>
 
 #include "script/CheckedPointer.h"
+#include "script/ScriptErrors.h"
 
 namespace script {
 
@@ -77,7 +78,7 @@ int Operator(lua_State* L) {
       lua_pushboolean(L, 0);
       return 1;
     }
-    return luaL_error(L, "%s", Orrery::DeletedObjectMessage());
+    return RaiseScriptError(L, Orrery::DeletedObjectMessage());
   }
 
   // The operator that the class of the first bound operand binds (luabind's
@@ -102,13 +103,22 @@ int Operator(lua_State* L) {
     lua_pushboolean(L, operands[0] && operands[1] && SameObject(operands[0], operands[1]));
     return 1;
   }
-  if (!first) return luaL_error(L, "operator %s: no bound object among its operands", op);
+  if (!first) return RaiseScriptError(L, lua_pushfstring(L, "operator %s: no bound object among its operands", op));
   const char* constness = first->is_const() ? "const " : "";
   if (std::strcmp(op, "__tostring") == 0) {
     lua_pushfstring(L, "%s%s object: %p", constness, first->crep()->name(), PartAs(first, first));
     return 1;
   }
-  return luaL_error(L, "%sclass %s: no %s operator defined.", constness, first->crep()->name(), op);
+  return RaiseScriptError(
+      L, lua_pushfstring(L, "%sclass %s: no %s operator defined.", constness, first->crep()->name(), op));
+}
+
+// tostring of a class: "class CEntity". luabind's adds the C++ type's name
+// ("class Vector (luxVector)").
+int ClassText(lua_State* L) {
+  const auto* cls = static_cast<const luabind::detail::class_rep*>(lua_touserdata(L, 1));
+  lua_pushfstring(L, "class %s", cls != nullptr && cls->name() != nullptr ? cls->name() : "(unnamed)");
+  return 1;
 }
 
 }  // namespace
@@ -116,6 +126,13 @@ int Operator(lua_State* L) {
 void InstallObjectOperators(lua_State* L) {
   luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
   if (!registry) return;
+  for (int classes : {registry->cpp_class(), registry->lua_class()}) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, classes);
+    lua_pushliteral(L, "__tostring");
+    lua_pushcfunction(L, &ClassText);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
   lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance());
   for (int op = 0; op < luabind::detail::number_of_operators; ++op) {
     lua_pushstring(L, luabind::detail::get_operator_name(op));

@@ -15,13 +15,17 @@
 // gives "CEntity object: deleted", "==" is false (a deleted object equals no
 // other value; Lua's own identity still makes e == e true), and every other
 // operator is the script error "attempt to use a deleted engine object ...".
+//
+// A class itself reads as "class CEntity" (luabind's tostring added the C++
+// type's name: "class Vector (luxVector)").
 
 struct lua_State;
 
 namespace script {
 
-// Puts the operators into luabind's metatable of script objects. Call once,
-// right after luabind::open and before any class is bound.
+// Puts the operators into luabind's metatable of script objects, and the
+// classes' tostring into its metatables of classes. Call once, right after
+// luabind::open and before any class is bound.
 void InstallObjectOperators(lua_State* L);
 
 }  // namespace script

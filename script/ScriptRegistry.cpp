@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include "script/LuabindErrors.h"
+
 namespace script {
 // Puts the fast methods listed so far in place (script/FastMethods.cpp).
 void ApplyFastMethods(lua_State* L);
@@ -78,4 +80,7 @@ void CScriptRegistry::RunPending(lua_State* L) {
   for (ScriptRegistration fn : batch) fn(L);
   // Classes of this batch inherit the fast methods of the classes they build on.
   script::ApplyFastMethods(L);
+  // Calling a class of this batch that has no constructor is a script error
+  // that says so.
+  script::InstallMissingConstructors(L);
 }

@@ -84,8 +84,8 @@ SScriptType ReadScriptType(const std::string& cpp, const std::set<std::string>& 
   } else if (s == "luabind::object" || s == "luabind::adl::object" || s == "luabind::argument" ||
              s == "luabind::adl::argument") {
     plain = "any";
-  } else if (s == "table") {
-    plain = "table";
+  } else if (s == "table" || s == "iterator") {
+    plain = s;
   }
   if (!plain.empty()) {
     t.name = plain;

@@ -3,13 +3,13 @@
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptIntegers.h"
 
 void CScriptValueRef::Set(const luabind::adl::object& value) {
   Reset();
   lua_State* L = CScriptHost::Instance().GetState();
-  if (!value.is_valid()) return;
+  if (!value.is_valid() || L == nullptr) return;
   value.push(L);
   mTruthy = lua_toboolean(L, -1) != 0;
   mRef = luaL_ref(L, LUA_REGISTRYINDEX);  // pops the value
@@ -21,15 +21,17 @@ void CScriptValueRef::Reset() {
     mRef = LUA_NOREF;
     return;
   }
-  // At process exit the host may be gone before the last holder: nothing to release then.
-  if (CScriptHost* host = *CScriptHost::InstanceSlot()) luaL_unref(host->GetState(), LUA_REGISTRYINDEX, mRef);
+  // A holder that outlives the script state (closed at the end of the game)
+  // has nothing to release.
+  CScriptHost* host = *CScriptHost::InstanceSlot();
+  if (host && host->IsOpen()) luaL_unref(host->GetState(), LUA_REGISTRYINDEX, mRef);
   mRef = LUA_NOREF;
 }
 
 void CScriptValueRef::RunAction(const std::string& name, const std::string& owner) const {
   if (name.empty()) return;
   CScriptHost& host = CScriptHost::Instance();
-  if (mTruthy && mRef != LUA_NOREF) {
+  if (mTruthy && mRef != LUA_NOREF && host.IsOpen()) {
     lua_State* L = host.GetState();
     lua_rawgeti(L, LUA_REGISTRYINDEX, mRef);
     luabind::object self(luabind::from_stack(L, -1));
@@ -42,9 +44,5 @@ void CScriptValueRef::RunAction(const std::string& name, const std::string& owne
 
 void CallScriptFunctionIfDefined(const std::string& name, const std::string& argument) {
   CScriptHost& host = CScriptHost::Instance();
-  lua_State* L = host.GetState();
-  lua_getglobal(L, name.c_str());
-  const bool defined = lua_isfunction(L, -1);
-  lua_pop(L, 1);
-  if (defined) host.CallFunction(name, argument);
+  if (host.GlobalDefined(name, true)) host.CallFunction(name, argument);
 }

@@ -84,19 +84,11 @@ void CAnimation::SetHeldTexture(const TextureHandle& texture) {
   SetTexture(mDrawnTexture.Get());
 }
 
-bool COwnedPicture::reset(CAnimation* picture) {
-  if (picture == mPicture) return true;
-  if (picture && picture->mOwner.entity) return false;
-  CAnimation* old = mPicture;
-  mPicture = picture;
-  if (picture) picture->mOwner.entity = mOwner;
-  delete old;
-  return true;
-}
-
-std::string PictureOwnerText(const CAnimation* picture) {
-  if (!picture || !picture->GetOwner()) return std::string();
-  return SOLVFramework::DescribeEntity(picture->GetOwner());
+std::string PictureOwnerText(const luxSprite* picture) {
+  const CLiveObject* owner = picture ? picture->GetOwner() : nullptr;
+  if (!owner) return std::string();
+  // Every owner is an entity.
+  return SOLVFramework::DescribeEntity(dynamic_cast<const SOLVFramework::CEntity*>(owner));
 }
 
 }  // namespace Orrery

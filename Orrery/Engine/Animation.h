@@ -7,16 +7,11 @@
 
 #include <string>
 
+#include "platform/drawing/OwnedPicture.h"
 #include "platform/drawing/luxAnimation.h"
 #include "platform/resources/ResourceManager.h"
 
-namespace SOLVFramework {
-class CEntity;
-}
-
 namespace Orrery {
-
-class COwnedPicture;
 
 // The largest picture size that needs no warning (each side by itself).
 struct SAnimationSize {
@@ -64,23 +59,12 @@ class CAnimation : public luxAnimation {
   const TextureHandle& GetTextureHandle() const { return mTexture; }
   const TextureHandle& GetMaskHandle() const { return mMask; }
 
-  // The entity that owns the picture and deletes it (COwnedPicture), or null
-  // for a picture nobody took (a script's, made by "CreateAnimation" and the
-  // like, until it hands it to an object).
-  const SOLVFramework::CEntity* GetOwner() const { return mOwner.entity; }
+  // The owner (luxSprite::GetOwner) is the entity that holds the picture in
+  // a COwnedPicture; null for a picture nobody took (a script's, made by
+  // "CreateAnimation" and the like, until it hands it to an object).
 
  private:
-  friend class COwnedPicture;
   void UseMask(const TextureHandle& mask, float x, float y, float w, float h);
-
-  // A copy of a picture is nobody's until it is taken.
-  struct SOwner {
-    const SOLVFramework::CEntity* entity = nullptr;
-    SOwner() = default;
-    SOwner(const SOwner&) {}
-    SOwner& operator=(const SOwner&) { return *this; }
-  };
-  SOwner mOwner;
 
   // Released in reverse order: mask, drawn texture, texture; then the sprite part.
   TextureHandle mTexture;
@@ -88,33 +72,11 @@ class CAnimation : public luxAnimation {
   TextureHandle mMask;
 };
 
-// A picture an entity owns: deleted with the entity, or when another picture
-// takes its place. The picture knows its owner while it is held, so nothing
-// else deletes it or takes it over (a script's "DeleteAnimation" and
-// "ReplaceAnimation", a game object made over it): one picture, one owner.
-class COwnedPicture {
- public:
-  explicit COwnedPicture(const SOLVFramework::CEntity* owner) : mOwner(owner) {}
-  ~COwnedPicture() { reset(); }
-  COwnedPicture(const COwnedPicture&) = delete;
-  COwnedPicture& operator=(const COwnedPicture&) = delete;
-
-  CAnimation* get() const { return mPicture; }
-  CAnimation* operator->() const { return mPicture; }
-  CAnimation& operator*() const { return *mPicture; }
-  explicit operator bool() const { return mPicture != nullptr; }
-
-  // Takes the picture (null: none) and deletes the one held before. A picture
-  // another entity owns is not taken: false, and the one held stays.
-  bool reset(CAnimation* picture = nullptr);
-
- private:
-  const SOLVFramework::CEntity* mOwner;
-  CAnimation* mPicture = nullptr;
-};
+// A picture an entity owns (platform/drawing/OwnedPicture.h).
+using COwnedPicture = TOwnedPicture<CAnimation>;
 
 // The owner of a picture as rows name it ("Slider \"volume\""); empty for a
 // picture nobody owns.
-std::string PictureOwnerText(const CAnimation* picture);
+std::string PictureOwnerText(const luxSprite* picture);
 
 }  // namespace Orrery

@@ -5,8 +5,10 @@
 #include <luabind/object.hpp>
 
 #include "Orrery/Engine/CompositionSequence.h"
-#include "script/ScriptIntegers.h"
+#include "script/CheckedPointer.h"
+#include "script/ScriptLuabind.h"
 
 struct Orrery::CCompositionSequence::SScriptObject {
+  ~SScriptObject() { ReleaseScriptValue(value); }
   luabind::object value;
 };

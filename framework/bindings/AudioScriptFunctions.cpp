@@ -13,8 +13,8 @@
 #include "framework/bindings/FrameworkBindings.h"
 #include "media/core/AudioManager.h"
 #include "platform/audio/Mixer.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
-#include "script/ScriptIntegers.h"
 
 double MusicFramesToSeconds(int64_t frames, int rate) {
   if (rate <= 0) return 0.0;

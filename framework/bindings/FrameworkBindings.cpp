@@ -18,6 +18,7 @@
 #include "script/ScriptLuabind.h"
 #include "script/ScriptNumbers.h"
 
+#include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Core/Timer/Timer.h"
 #include "Orrery/Engine/AnimationEffectorEx.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
@@ -116,7 +117,15 @@ CAutoRegisterEntity* CreateAutoRegisterEntity() { return new CAutoRegisterEntity
 
 // Focus and diagnostics on the engine's entity list; nil is ignored.
 void SetFocusTo(CEntity* e) {
-  if (CEntityManager* list = CEntityManager::Get()) list->PushFocus(e);
+  CEntityManager* list = CEntityManager::Get();
+  if (!list || !e) return;
+  // An entity in its last notices would stay on the focus stack after it is gone.
+  if (e->IsBeingDeleted()) {
+    CGameLog::Instance().Warning("SetFocusTo: the " + SOLVFramework::DescribeEntity(e) +
+                                 " is being deleted; it does not take the focus");
+    return;
+  }
+  list->PushFocus(e);
 }
 void ReleaseFocus(CEntity* e) {
   if (CEntityManager* list = CEntityManager::Get()) list->PopFocus(e);
@@ -215,8 +224,8 @@ const script::SDoc kEntityDocs[] = {
     {"CAutoRegisterEntity:GetPosition()", "Its position relative to the parent, as a `Vector`."},
     {"CreateAutoRegisterEntity()", "Makes an empty entity (a group node) at (0, 0) without a parent."},
     {"SetFocusTo(entity)",
-     "Puts the entity on top of the input focus stack (the old top loses the focus); nil does "
-     "nothing."},
+     "Puts the entity on top of the input focus stack (the old top loses the focus; an entity already "
+     "on it moves up); nil does nothing, and an entity being deleted is refused with a Warning row."},
     {"ReleaseFocus(entity)", "Takes the entity off the focus stack; the entity below it gets the focus back."},
     {"PrintEntityHierarchy()", "Writes the tree of every entity into Log.html (Info rows)."},
 };
@@ -612,10 +621,12 @@ bool Script_TestSpritePointAt(const luxSprite& sprite, const luxVector& point) {
   return Orrery::TestSpritePoint(sprite, point.x, point.y);
 }
 
-Orrery::ToolInfoList* Script_ParseTools(const std::string& folder) { return &Orrery::ParseToolsDirectory(folder); }
-Orrery::ToolInfoList* Script_ParseToolsNamed(const std::string& folder, const std::string& inventoryIcon,
-                                             const std::string& windowIcon) {
-  return &Orrery::ParseToolsDirectory(folder, inventoryIcon, windowIcon);
+// A copy of the list the engine keeps for the folder: the script's own, which
+// outlives the engine's cache (a list's "get" copies each record too).
+Orrery::ToolInfoList Script_ParseTools(const std::string& folder) { return Orrery::ParseToolsDirectory(folder); }
+Orrery::ToolInfoList Script_ParseToolsNamed(const std::string& folder, const std::string& inventoryIcon,
+                                            const std::string& windowIcon) {
+  return Orrery::ParseToolsDirectory(folder, inventoryIcon, windowIcon);
 }
 
 Orrery::SToolInfo ToolList_Get(const Orrery::ToolInfoList& list, int index) {
@@ -646,8 +657,8 @@ const script::SDoc kUtilityDocs[] = {
     {"TestSpritePoint(sprite, point)", "The same test with the point as a `Vector`."},
     {"ParseToolsDirectory(folder)",
      "The tools of a folder: each subfolder holding an inventory and a window icon (files whose names without "
-     "extension end with InvIcon and WndIcon, any letter case) is one tool; made once per folder name, later calls "
-     "give the same list; a folder that cannot be read is an error."},
+     "extension end with InvIcon and WndIcon, any letter case) is one tool; read once per folder name, later calls "
+     "give the same tools; each call gives a list of its own; a folder that cannot be read is an error."},
     {"ParseToolsDirectory(folder, inventoryKey, windowKey)",
      "As `ParseToolsDirectory(folder)`, with the endings of the inventory and window icons' names given."},
 };

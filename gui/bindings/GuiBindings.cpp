@@ -458,8 +458,13 @@ const script::SDoc kListBoxDocs[] = {
     {"ListboxEntity", "The base of `ListboxEntityEx`."},
     {"ListboxEntityEx",
      "A list box: a column of text rows with one selected row; a click selects the row under it and "
-     "tells its listener (`OnListboxClicked` of a screen). No scrolling."},
-    {"ListboxEntityEx:SetSelectSprite(sprite)", "The picture (a `spr`, copied) drawn across the selected row."},
+     "tells its listener: a scripted screen (`CreateScriptedScreen`) calls `OnListboxClicked(name, \"11111\")` "
+     "on its script object (always that text: read the row with `GetSelectedName`); a plain screen "
+     "(`CreateScreen`) calls nothing. No scrolling."},
+    {"ListboxEntityEx:SetSelectSprite(sprite)",
+     "The picture (a `spr`, copied) drawn on the selected row with its hot spot at the row's middle (the "
+     "list box's x, the row's top plus half a row), its width as it is and its height at the list box's "
+     "scale: a Sprite with `hotspot` at its middle is centred on the row, one without starts there."},
     {"ListboxEntityEx:SetRectSize(width, height)",
      "Its rectangle: width x height pixels centred on its position; the "
      "rows that fit are shown."},

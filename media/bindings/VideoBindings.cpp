@@ -61,8 +61,8 @@ const script::SDoc kVideoDocs[] = {
      "separate file; options make its edges soft or a green, red or blue background transparent."},
     {"MovieEntity:PlayMovie(movieFile, soundFile)",
      "Starts the movie and its sound file (\"\" none): 1 it plays, -1 "
-     "it already played, 0 the file cannot be opened or holds no Theora "
-     "video (Warning row)."},
+     "a movie is playing on it now (nothing changes; after its end or StopMovie it starts), "
+     "0 the file cannot be opened or holds no Theora video (Warning row)."},
     {"MovieEntity:Update(dt)", "Advances the movie by dt seconds now (the engine does it every frame)."},
     {"MovieEntity:StopMovie()", "Stops and closes the movie."},
     {"MovieEntity:IsPlaying()", "True while it plays."},

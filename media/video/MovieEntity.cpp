@@ -127,7 +127,7 @@ void CMovieEntity::CreateFrameSprite() {
   mTexture = lux ? lux->Gfx_CreateTexture(w, h) : nullptr;
   mTextureWidth = w;
   mTextureHeight = h;
-  mSprite = std::make_unique<luxSprite>(mTexture, 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
+  mSprite.reset(new luxSprite(mTexture, 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)));
   mSprite->SetHotSpot(static_cast<float>(w / 2), static_cast<float>(h / 2));
   mSprite->SetBlendMode(mBlendMode);
 }

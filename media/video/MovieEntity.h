@@ -15,6 +15,7 @@
 
 #include "framework/Entity.h"
 #include "platform/core/LUX.h"
+#include "platform/drawing/OwnedPicture.h"
 #include "platform/video/ColourConvert.h"
 #include "screens/ScreenMediaChild.h"
 
@@ -88,7 +89,7 @@ class CMovieEntity : public CEntity, public Orrery::IScreenMediaChild {
   std::shared_ptr<lux::audio::CStream> mSound;
   int mSoundRate = 0;
   std::string mMovieFile, mSoundFile;
-  std::unique_ptr<luxSprite> mSprite;
+  Orrery::TOwnedPicture<luxSprite> mSprite{this};
   HTEXTURE mTexture = nullptr;
   int mTextureWidth = 0, mTextureHeight = 0;
   bool mPlaying = false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/audio/Mixer.h"
+#include "platform/os/Threads.h"
 
 namespace lux::audio {
 
@@ -71,10 +72,17 @@ std::unique_ptr<CAudioDevice> CAudioDevice::OpenDefault(const std::string& /*par
   device->mDriver = driver ? driver : "";
   device->mMixer = CMixer::Create(have.freq);
   device->mFeeder = std::make_unique<Feeder>();
-  device->mMixer->SetFeedRequest(&Feeder::Request, device->mFeeder.get());
   Feeder* feeder = device->mFeeder.get();
   CMixer* mixer = device->mMixer.get();
-  feeder->thread = std::thread([feeder, mixer] { feeder->Run(mixer); });
+  if (lux::os::StartThread("Audio", "streamed sounds are decoded in the sound device's callback", feeder->thread,
+                           [feeder, mixer] { feeder->Run(mixer); })) {
+    mixer->SetFeedRequest(&Feeder::Request, feeder);
+  } else {
+    // Without the feeder (no thread to be had) the callback decodes before
+    // each part it mixes, as a manual device does: the sound plays on.
+    device->mFeeder.reset();
+    mixer->SetInlineFeeding(true);
+  }
   SDL_PauseAudioDevice(id, 0);
   return device;
 }

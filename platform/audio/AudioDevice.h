@@ -34,6 +34,9 @@ class CAudioDevice {
   // for a manual device.
   const std::string& DriverName() const { return mDriver; }
   CMixer& Mixer() const { return *mMixer; }
+  // Streamed sounds are decoded ahead on a thread of the device's own; false
+  // when none could be started (the callback decodes them before each part).
+  bool HasFeeder() const { return mFeeder != nullptr; }
   const std::shared_ptr<CMixer>& SharedMixer() const { return mMixer; }
 
  private:

@@ -384,6 +384,52 @@ void KeyPress(int virtualKey, unsigned modifiers) {
   Key(virtualKey, false, modifiers, false);
 }
 
+// The key of the US layout (and whether it needs Shift) that types each
+// printable ASCII character; the main keys before the keypad's.
+static bool KeyForCharacter(unsigned char c, int& vk, unsigned& modifiers) {
+  struct Table {
+    int vk[128] = {};
+    unsigned mods[128] = {};
+    Table() {
+      for (const bool keypad : {false, true})
+        for (int key = 1; key < 256; ++key) {
+          if ((key >= 0x60 && key <= 0x6F) != keypad) continue;
+          for (const unsigned m : {0u, lux::os::MOD_SHIFT}) {
+            const int ch = lux::os::CharacterForKey(key, m);
+            if (ch >= 32 && ch < 127 && vk[ch] == 0) {
+              vk[ch] = key;
+              mods[ch] = m;
+            }
+          }
+        }
+    }
+  };
+  static const Table table;
+  if (c < 32 || c >= 127 || table.vk[c] == 0) return false;
+  vk = table.vk[c];
+  modifiers = table.mods[c];
+  return true;
+}
+
+void Type(const std::string& utf8) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    int vk = 0;
+    unsigned modifiers = 0;
+    if (b < 0x80 && KeyForCharacter(b, vk, modifiers)) {
+      KeyPress(vk, modifiers);  // its text input comes with it
+      ++i;
+      continue;
+    }
+    // A character no key types: its whole code point as text input.
+    size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    len = std::min(len, utf8.size() - i);
+    Text(utf8.substr(i, len));
+    i += len;
+  }
+}
+
 static void ToWindow(float& x, float& y) {
   if (LUX_Impl* lux = LUX_Impl::Instance()) lux->Input_GameToWindow(&x, &y);
 }

@@ -108,19 +108,36 @@ class CLiveObject {
   // A copy is a different object with its own life (and owner).
   CLiveObject(const CLiveObject&) {}
   CLiveObject& operator=(const CLiveObject&) { return *this; }
-  virtual ~CLiveObject() {
+  virtual ~CLiveObject() { EndLife(); }
+
+  // The object's life ends now, before it is deleted: every script reference
+  // and every engine handle on it reads as deleted from here on, and a
+  // reference made later is born dead. Its teardown calls this first, so that
+  // no script run by the teardown (a notice to another object) can reach the
+  // object it is taking apart, or hand it back to the engine. Once is enough;
+  // the destructor does it for an object whose teardown did not.
+  void EndLife() {
+    if (mLifeEnded) return;
+    mLifeEnded = true;
     if (mLifeToken) mLifeToken->alive = false;
     CLifeSlots::Release(mLifeSlot);
+    mLifeSlot = 0;
   }
+  bool IsLifeEnded() const { return mLifeEnded; }
 
   // The token shared with every script reference to this object; created on first use.
   const std::shared_ptr<SLifeToken>& GetLifeToken() const {
-    if (!mLifeToken) mLifeToken = std::make_shared<SLifeToken>();
+    if (!mLifeToken) {
+      mLifeToken = std::make_shared<SLifeToken>();
+      mLifeToken->alive = !mLifeEnded;
+    }
     return mLifeToken;
   }
 
   // The life slot script references check (CLifeSlots); taken on first use.
+  // After EndLife it is no slot: the reference reads as deleted.
   SLifeRef GetLifeRef() const {
+    if (mLifeEnded) return SLifeRef{};
     if (!mLifeSlot) mLifeSlot = CLifeSlots::Take();
     return SLifeRef{mLifeSlot, mLifeSlot ? CLifeSlots::Generation(mLifeSlot) : 0};
   }
@@ -137,6 +154,7 @@ class CLiveObject {
   mutable std::shared_ptr<SLifeToken> mLifeToken;
   mutable uint32_t mLifeSlot = 0;
   bool mScriptOwned = false;
+  bool mLifeEnded = false;
 };
 
 // A non-owning handle on a live object that knows when the object was deleted:

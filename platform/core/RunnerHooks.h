@@ -48,6 +48,13 @@ void KeyPress(int virtualKey, unsigned modifiers = 0);
 // Text typed through the window system's text input (UTF-8). A key press that
 // types a character (Key) sends its text input by itself.
 void Text(const std::string& utf8);
+// Text typed on the keyboard, as a player types it: each character that a key of
+// the US layout types is a press of that key (with Shift where the character
+// needs it), which gives its key events (the developer console reads those) and
+// its text input (text fields read that); any other character (a letter with a
+// diacritic, a control character) comes as text input alone, as an input
+// method gives it.
+void Type(const std::string& utf8);
 void MouseMove(float x, float y);
 // button: 1 left, 2 right, 4 middle. A mouse move to (x, y) comes first when the
 // pointer is elsewhere.

@@ -20,6 +20,11 @@
 // offset 0, mask scale 1, stencil mode 0, clamping on. The blend mode is left alone.
 void InitQuad(luxQuadRecord& quad);
 
+namespace Orrery {
+template <class T>
+class TOwnedPicture;
+}
+
 // Scripts may hold sprites (and animations) that the resource script's purge
 // deletes: a live object, so that such a use is a script error.
 class luxSprite : public Orrery::CLiveObject {
@@ -131,6 +136,12 @@ class luxSprite : public Orrery::CLiveObject {
   // texture coordinates.
   const luxQuadRecord& Quad() const { return mQuad; }
 
+  // The object that owns the picture and deletes it (an entity that shows
+  // it), or null for a picture nobody took (a script's, until it hands it to
+  // an object). Only an owning holder (Orrery::TOwnedPicture,
+  // platform/drawing/OwnedPicture.h) sets it; a copy is nobody's.
+  const Orrery::CLiveObject* GetOwner() const { return mOwner; }
+
   // Script helpers: colours as text ("0xAARRGGBB" or a decimal number).
   void SetColorText(const std::string& text) { SetVertexColor(ParseColorText(text), -1); }
   static uint32_t ParseColorText(const std::string& text);
@@ -157,4 +168,10 @@ class luxSprite : public Orrery::CLiveObject {
   float mMaskOffsetX = 0, mMaskOffsetY = 0;
   ChangeHook mChangeHook = nullptr;
   void* mChangeOwner = nullptr;
+
+ private:
+  template <class T>
+  friend class Orrery::TOwnedPicture;
+  // Neither copied nor assigned (see the copy constructor and operator=).
+  const Orrery::CLiveObject* mOwner = nullptr;
 };

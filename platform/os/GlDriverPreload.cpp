@@ -11,6 +11,7 @@
 
 #include "platform/os/SharedLibrary.h"
 #include "platform/os/StartupMarks.h"
+#include "platform/os/Threads.h"
 
 namespace lux::os {
 
@@ -42,7 +43,7 @@ struct GlxFunctions : CLibraryFunctions {
 struct Preload {
   std::mutex mutex;
   std::condition_variable changed;
-  bool started = false, loaded = false, released = false, ended = false;
+  bool tried = false, started = false, loaded = false, released = false, ended = false;
   std::atomic<bool> loading{false};
 };
 Preload& State() {
@@ -85,15 +86,23 @@ bool ShouldPreloadGlDriver(const char* videoDriver, const char* display) {
 void StartGlDriverPreload() {
   Preload& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.started) return;
+  if (s.tried) return;
+  s.tried = true;
   if (!ShouldPreloadGlDriver(getenv("SDL_VIDEODRIVER"), getenv("DISPLAY"))) return;
   static XFunctions x;
   if (!x.Ready()) return;
   // Two threads talk to the X server (each on its connection) from here on.
   if (x.initThreads() == 0) return;
-  s.started = true;
+  // Without a thread (none to be had) the window's creation loads the driver
+  // itself, as it does where nothing is loaded ahead.
+  std::thread worker;
   s.loading = true;
-  std::thread(Work, &x).detach();
+  if (!StartThread("GL driver", "it is loaded when the window is made", worker, [] { Work(&x); })) {
+    s.loading = false;
+    return;
+  }
+  s.started = true;
+  worker.detach();
 }
 
 void ReleaseGlDriverPreload() {

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/os/Threads.h"
+
 namespace lux::os {
 
 namespace {
@@ -88,7 +90,8 @@ int WaitEndingOnSignal(const std::function<void()>& wait) {
     return 0;
   }
   const std::set<pid_t> before = ChildProcesses();
-  struct sigaction handler {}, previous[std::size(kEndSignals)];
+  struct sigaction handler {
+  }, previous[std::size(kEndSignals)];
   handler.sa_handler = PassSignalOn;
   sigemptyset(&handler.sa_mask);
   gSignalPipe.store(signals.write);
@@ -98,17 +101,33 @@ int WaitEndingOnSignal(const std::function<void()>& wait) {
     if (previous[i].sa_handler == SIG_IGN) sigaction(kEndSignals[i], &previous[i], nullptr);
   }
 
-  std::thread waiter([&wait, &done] {
-    // The signals go to the thread that waits for them (and to no child this
-    // thread starts: they inherit the mask).
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (int s : kEndSignals) sigaddset(&mask, s);
-    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+  std::thread waiter;
+  const bool started =
+      StartThread("Message box", "it waits on the main thread, and a request to end the program waits for it", waiter,
+                  [&wait, &done] {
+                    // The signals go to the thread that waits for them (and to no child this
+                    // thread starts: they inherit the mask).
+                    sigset_t mask;
+                    sigemptyset(&mask);
+                    for (int s : kEndSignals) sigaddset(&mask, s);
+                    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+                    wait();
+                    const unsigned char byte = 1;
+                    [[maybe_unused]] const ssize_t written = write(done.write, &byte, 1);
+                  });
+  if (!started) {
+    // No thread to wait on (none to be had): the call waits here, as it did
+    // before the signals were watched.
+    gSignalPipe.store(-1);
+    for (size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &previous[i], nullptr);
+    // A request that came meanwhile goes on to the handler in place.
+    if (const int received = signals.Drain(); received > 0) {
+      raise(received);
+      return received;
+    }
     wait();
-    const unsigned char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(done.write, &byte, 1);
-  });
+    return 0;
+  }
 
   int ended = 0;
   for (;;) {

@@ -6,16 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
 
 #include "platform/os/GlDriverPreload.h"
 #include "platform/os/SignalWait.h"
 #include "platform/os/SystemInfo.h"
+#include "platform/os/Threads.h"
 #include "platform/os/X11Window.h"
 
 extern char** environ;
@@ -366,21 +370,52 @@ void ShowMessageBox(const std::string& title, const std::string& text, MessageIc
   if (log) log("Message box \"" + title + "\": " + text);
 }
 
+namespace {
+// Openers whose reaper thread could not be started: each ShellOpen reaps those
+// that have ended since.
+std::mutex gUnreapedMutex;
+std::vector<pid_t> gUnreaped;
+
+size_t ReapEndedOpeners() {
+  std::lock_guard<std::mutex> lock(gUnreapedMutex);
+  gUnreaped.erase(std::remove_if(gUnreaped.begin(), gUnreaped.end(),
+                                 [](pid_t pid) {
+                                   int status = 0;
+                                   return waitpid(pid, &status, WNOHANG) != 0;  // ended (or not ours)
+                                 }),
+                  gUnreaped.end());
+  return gUnreaped.size();
+}
+}  // namespace
+
 bool ShellOpen(const std::string& target) {
   // An empty target or one that the opener would read as an option is refused.
   if (target.empty() || target[0] == '-') return false;
+  ReapEndedOpeners();
   std::string arg = target;
   char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
   pid_t pid = 0;
   std::vector<char*> env = ChildEnvironment();
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, env.data()) != 0) return false;
   // Reap the opener in the background so that it leaves no zombie behind.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  std::thread reaper;
+  if (StartThread("Opening a document", "the opener is waited for by the next opening", reaper, [pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+      })) {
+    reaper.detach();
+  } else {
+    std::lock_guard<std::mutex> lock(gUnreapedMutex);
+    try {
+      gUnreaped.push_back(pid);
+    } catch (const std::bad_alloc&) {
+      // No memory to remember it: the ended opener stays a zombie until the game ends.
+    }
+  }
   return true;
 }
+
+size_t OpenersNotWaitedFor() { return ReapEndedOpeners(); }
 
 void MinimizeNativeWindow(void* native) {
   if (native != nullptr) SDL_MinimizeWindow(static_cast<SDL_Window*>(native));

@@ -2,6 +2,7 @@
 // boxes, display modes, the shell and the system clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,8 +154,12 @@ void ShowMessageBox(const std::string& title, const std::string& text, MessageIc
 
 // Opens a document or web address with the desktop's default application
 // (xdg-open). The argument is handed over as one argument, never through a
-// shell. True when the opener was started.
+// shell. True when the opener was started. A thread of its own waits for the
+// opener's end; where none can be started, the next call reaps it.
 bool ShellOpen(const std::string& target);
+// Openers that have ended and wait to be reaped, or still run, with no thread
+// waiting for them (reaps those that have ended first). For tests.
+size_t OpenersNotWaitedFor();
 
 // Minimises the window behind a native handle (the platform's MainWindow handle).
 void MinimizeNativeWindow(void* native);

@@ -14,6 +14,7 @@
 
 #include "platform/os/LogRows.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/Threads.h"
 #include "platform/pictures/PictureDecoder.h"
 
 namespace lux::pictures {
@@ -154,8 +155,16 @@ void PrefetchPictures(const std::vector<std::string>& files, const std::vector<s
     l.lock();
     if (gWorkerRunning) return;
   }
+  // Without a thread (none to be had: memory or the process's thread limit)
+  // nothing is decoded early: each picture is decoded by its load, as it
+  // would be without this worker.
+  if (!lux::os::StartThread("Pictures decoded early", "each picture is decoded when it is loaded", gWorker,
+                            &WorkerLoop)) {
+    gListers.clear();
+    gEntries.clear();
+    return;
+  }
   gWorkerRunning = true;
-  gWorker = std::thread(&WorkerLoop);
   // A process that ends without finishing the start (a script's os.exit) joins
   // the worker before the lists it uses go.
   static const bool sJoinAtExit = std::atexit([] { FinishPrefetch(); }) == 0;

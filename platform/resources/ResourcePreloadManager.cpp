@@ -18,6 +18,7 @@
 #include "platform/os/LogRows.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/SystemInfo.h"
+#include "platform/os/Threads.h"
 #include "platform/pictures/TextureLoad.h"
 #include "platform/resources/ResourceBackend.h"
 #include "platform/resources/ResourceManager.h"
@@ -63,7 +64,11 @@ CResourcePreloadManager::CResourcePreloadManager(Options options)
       uploadBytesPerUpdate(options.uploadBytesPerUpdate) {
   const unsigned processors = options.processors ? options.processors : lux::os::GetProcessorCount();
   const bool idle = options.idleWorker;
-  if (processors > 1) worker = std::thread([this, idle] { WorkerLoop(idle); });
+  // Without a thread (none to be had: memory or the process's thread limit) the
+  // main thread loads the pictures itself, in the same steps.
+  if (processors > 1)
+    loadsOnMainThread = !lux::os::StartThread("Preloader", "its pictures are loaded on the main thread", worker,
+                                              [this, idle] { WorkerLoop(idle); });
 }
 
 CResourcePreloadManager::~CResourcePreloadManager() { Shutdown(); }
@@ -136,7 +141,7 @@ void CResourcePreloadManager::OnLevelScreenBuilt(const std::string& resourceFold
 
 void CResourcePreloadManager::Update(float frameTime) {
   {
-    std::lock_guard<std::mutex> g(lock);
+    std::unique_lock<std::mutex> l(lock);
     delay -= frameTime;
     // Before the wake, so that a worker woken now decodes its next picture
     // while this thread makes the texture of the last one.
@@ -146,8 +151,13 @@ void CResourcePreloadManager::Update(float frameTime) {
       // The worker runs at most one picture ahead of the main thread.
       if (FrameRateGood() && pending && ready.empty()) {
         ++wakes;
-        woken = true;
-        wake.notify_one();
+        if (loadsOnMainThread) {
+          LoadNext(l);
+          StartUpload();
+        } else {
+          woken = true;
+          wake.notify_one();
+        }
       }
     }
   }
@@ -307,49 +317,53 @@ void CResourcePreloadManager::WorkerLoop(bool idle) {
       continue;
     }
     woken = false;
-    pending = false;
-    // The first group, in order of creation, with a file still to load.
-    std::string groupKey, fileName;
-    for (const SPreloadGroup& group : groups) {
-      for (const SPreloadFile& f : group.files) {
-        if (f.loaded) continue;
-        groupKey = group.name;
-        fileName = f.fileName;
-        break;
-      }
-      if (!fileName.empty()) break;
-    }
-    if (fileName.empty()) continue;  // everything is loaded: pending stays false
-
-    // The picture is read and decoded without the lock, so that the main
-    // thread's Update never waits for a decode.
-    l.unlock();
-    // A picture whose memory cannot be had is not preloaded (a Warning row):
-    // it loads when a scene asks for it, and the worker goes on.
-    std::unique_ptr<SReady> item;
-    lux::os::SurviveOutOfMemory("Preloader", "a picture is left to load when asked for", [&] {
-      item = std::make_unique<SReady>();
-      item->group = groupKey;
-      item->fileName = fileName;
-      item->decoded = luxResourceBackend::Current().PrepareTextureFile(NormalizeFilePath(fileName), item->picture);
-    });
-    l.lock();
-
-    if (SPreloadGroup* group = FindGroup(groupKey)) {
-      for (SPreloadFile& f : group->files) {
-        if (f.loaded || f.fileName != fileName) continue;
-        f.loaded = true;
-        if (item && !lux::os::SurviveOutOfMemory("Preloader", "a picture is left to load when asked for",
-                                                 [&] { ready.push_back(std::move(item)); }))
-          item.reset();
-        break;
-      }
-    }
-    pending = true;
-    delay = kLoadGap;
-    ++loads;
-    progress.notify_all();
+    LoadNext(l);
   }
+}
+
+void CResourcePreloadManager::LoadNext(std::unique_lock<std::mutex>& l) {
+  pending = false;
+  // The first group, in order of creation, with a file still to load.
+  std::string groupKey, fileName;
+  for (const SPreloadGroup& group : groups) {
+    for (const SPreloadFile& f : group.files) {
+      if (f.loaded) continue;
+      groupKey = group.name;
+      fileName = f.fileName;
+      break;
+    }
+    if (!fileName.empty()) break;
+  }
+  if (fileName.empty()) return;  // everything is loaded: pending stays false
+
+  // The picture is read and decoded without the lock, so that the main
+  // thread's Update never waits for the worker's decode.
+  l.unlock();
+  // A picture whose memory cannot be had is not preloaded (a Warning row):
+  // it loads when a scene asks for it, and the loads go on.
+  std::unique_ptr<SReady> item;
+  lux::os::SurviveOutOfMemory("Preloader", "a picture is left to load when asked for", [&] {
+    item = std::make_unique<SReady>();
+    item->group = groupKey;
+    item->fileName = fileName;
+    item->decoded = luxResourceBackend::Current().PrepareTextureFile(NormalizeFilePath(fileName), item->picture);
+  });
+  l.lock();
+
+  if (SPreloadGroup* group = FindGroup(groupKey)) {
+    for (SPreloadFile& f : group->files) {
+      if (f.loaded || f.fileName != fileName) continue;
+      f.loaded = true;
+      if (item && !lux::os::SurviveOutOfMemory("Preloader", "a picture is left to load when asked for",
+                                               [&] { ready.push_back(std::move(item)); }))
+        item.reset();
+      break;
+    }
+  }
+  pending = true;
+  delay = kLoadGap;
+  ++loads;
+  progress.notify_all();
 }
 
 // ---------------------------------------------------------------------------

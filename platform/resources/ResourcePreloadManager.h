@@ -21,7 +21,9 @@
 // few constructions (distance to purge, 4) are purged.
 //
 // The worker exists only on machines with more than one processor and runs at
-// idle priority. It takes the preloader's lock, then (through the resource
+// idle priority. Where its thread cannot be started (no memory for its stack, the
+// process's thread limit) the main thread does its work in Update, one picture
+// per wake, with a Warning row saying so. It takes the preloader's lock, then (through the resource
 // manager) the manager's lock; nothing takes them in the other order.
 #pragma once
 
@@ -35,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/LiveObject.h"
 #include "platform/gpu/GfxTypes.h"
 
 namespace Orrery {
@@ -53,7 +56,9 @@ struct SPreloadGroup {
   int distance = 0;  // purges since the group was last requested
 };
 
-class CResourcePreloadManager {
+// Scripts hold the one preloader ("GResourcePreloadManager"): a live object,
+// so a use after it went at the process's end is a script error.
+class CResourcePreloadManager : public CLiveObject {
  public:
   // Where the preloader's figures come from; tests inject them.
   struct Options {
@@ -126,6 +131,8 @@ class CResourcePreloadManager {
 
   // --- inspection ---
   bool HasWorker() const { return worker.joinable(); }
+  // The worker's thread could not be started: Update loads the pictures.
+  bool LoadsOnMainThread() const { return loadsOnMainThread; }
   struct GroupInfo {
     std::string name;
     int distance = 0;
@@ -155,6 +162,9 @@ class CResourcePreloadManager {
   struct SReady;
 
   void WorkerLoop(bool idle);
+  // Reads and decodes the next file to load (the lock released meanwhile):
+  // the worker's step, or the main thread's without a worker. Under lock.
+  void LoadNext(std::unique_lock<std::mutex>& l);
   bool FrameRateGood();                            // main thread, under lock
   void StartUpload();                              // main thread, under lock
   void ContinueUpload();                           // main thread
@@ -175,7 +185,8 @@ class CResourcePreloadManager {
   int32_t fpsThreshold = 40;
   bool pending = false;
   std::thread worker;
-  mutable std::mutex lock;  // groups, pending, delay, stop, ready, counters
+  bool loadsOnMainThread = false;  // set in the constructor only
+  mutable std::mutex lock;         // groups, pending, delay, stop, ready, counters
   std::condition_variable wake;
   mutable std::condition_variable progress;
   bool stop = false;

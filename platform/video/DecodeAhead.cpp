@@ -4,17 +4,15 @@
 #include <utility>
 
 #include "platform/os/LogRows.h"
+#include "platform/os/Threads.h"
 
 namespace lux::video {
 
 CDecodeAhead::CDecodeAhead(std::unique_ptr<COggTheoraReader> reader) : mReader(std::move(reader)) {
   ReadFormat();
   mFrameTime = mReader->FrameTime();
-  try {
-    mThread = StartDecodingThread([this] { Loop(); });
-  } catch (const std::exception& e) {
-    mStartFailure = e.what();
-  }
+  lux::os::TryStartThread(
+      mThread, [this] { Loop(); }, &mStartFailure);
 }
 
 CDecodeAhead::~CDecodeAhead() {

@@ -1,21 +1,16 @@
 #include "platform/video/VideoKit.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 
 #include "platform/os/LogRows.h"
+#include "platform/os/Threads.h"
 
 namespace lux::video {
 namespace {
 
 CVideoManager* gManager = nullptr;
-// Tests: threads that may still start (-1: any number). Atomic: movies start
-// their decoders from whichever thread plays them.
-std::atomic<int> gThreadStartLimit{-1};
-std::atomic<int> gThreadsStarted{0};
 constexpr double kLateDrop = 0.1;   // frames later than this are dropped
 constexpr double kDueSlack = 1e-4;  // a frame this close to the clock is due (float time steps)
 // The ready frames of one clip hold at most this many bytes (and at least two
@@ -262,30 +257,29 @@ void CVideoManager::StartWorkers(int count) {
   // A thread that cannot be started (no memory, the process's thread limit)
   // leaves the manager with the workers that did start; with none, clips decode
   // on the thread that asks for their frames.
+  std::string why;
   try {
     mWorkers.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) mWorkers.emplace_back(StartDecodingThread([this] { WorkerLoop(); }));
-  } catch (const std::exception& e) {
-    try {
-      mStartFailure = "Video: " + std::to_string(mWorkers.size()) + " of " + std::to_string(count) +
-                      " decoding threads could be started (" + e.what() + ")";
-    } catch (...) {
-      // No memory even for the report: the workers that started still work.
+    for (int i = 0; i < count; ++i) {
+      std::thread worker;
+      if (!lux::os::TryStartThread(
+              worker, [this] { WorkerLoop(); }, &why))
+        break;
+      mWorkers.push_back(std::move(worker));  // (reserved: cannot throw)
     }
+  } catch (const std::bad_alloc&) {
+    why = "not enough memory";
+  }
+  if (static_cast<int>(mWorkers.size()) == count) return;
+  try {
+    mStartFailure = "Video: " + std::to_string(mWorkers.size()) + " of " + std::to_string(count) +
+                    " decoding threads could be started (" + why + ")";
+  } catch (...) {
+    // No memory even for the report: the workers that started still work.
   }
 }
 
-std::thread StartDecodingThread(std::function<void()> body) {
-  const int limit = gThreadStartLimit.load();
-  if (limit >= 0 && gThreadsStarted.fetch_add(1) >= limit)
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread limit for tests");
-  return std::thread(std::move(body));
-}
-
-void CVideoManager::LimitThreadStartsForTests(int count) {
-  gThreadStartLimit = count;
-  gThreadsStarted = 0;
-}
+void CVideoManager::LimitThreadStartsForTests(int count) { lux::os::LimitThreadStartsForTests(count); }
 
 void CVideoManager::StopWorkers() {
   {

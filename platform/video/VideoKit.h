@@ -42,12 +42,6 @@ struct SVideoFrame {
 
 class CVideoManager;
 
-// Starts one of the video's decoding threads (the kit's workers, a movie's
-// decoder): throws std::system_error, as std::thread does, when the system has
-// no thread left to give, and after the tests' limit
-// (CVideoManager::LimitThreadStartsForTests).
-std::thread StartDecodingThread(std::function<void()> body);
-
 class CVideoClip {
  public:
   ~CVideoClip();
@@ -135,9 +129,10 @@ class CVideoManager {
   // Empty, or why the last start of the workers started fewer than asked for
   // (the manager goes on with those that started).
   const std::string& StartFailure() const { return mStartFailure; }
-  // Tests: after `count` more thread starts (of the kit's workers and the
-  // movies' decoders), starting a thread fails as it does when the system has
-  // no thread left to give (-1: no limit).
+  // Tests: after `count` more thread starts (of the kit's workers, the movies'
+  // decoders and every other thread, lux::os::LimitThreadStartsForTests),
+  // starting a thread fails as it does when the system has no thread left to
+  // give (-1: no limit).
   static void LimitThreadStartsForTests(int count);
 
  private:

@@ -23,11 +23,7 @@ namespace Orrery {
 
 void CallScriptScreenDidFinish(CScreenEx* screen) {
   CScriptHost& host = CScriptHost::Instance();
-  lua_State* L = host.GetState();
-  lua_getglobal(L, "ScreenDidFinish");
-  const bool defined = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
-  if (defined) host.CallFunction("ScreenDidFinish", screen);
+  if (host.GlobalDefined("ScreenDidFinish", false)) host.CallFunction("ScreenDidFinish", screen);
 }
 
 }  // namespace Orrery
@@ -58,7 +54,8 @@ CScreenEx* Controller_GetCurrentScreen(const CScreenController& c) { return c.Ge
 
 const script::SDoc kScreenDocs[] = {
     {"ButtonListener", "What hears a button's presses and the mouse entering and leaving it: a screen."},
-    {"ListboxListener", "What hears a list box's clicks: a screen."},
+    {"ListboxListener",
+     "What hears a list box's clicks: a screen; only a scripted screen passes them on (`OnListboxClicked`)."},
     {"ScreenEntity",
      "The base of screens: a control that comes and goes by fading its opacity (1 per second at the "
      "default speed) and can destroy itself at the end of a fade-out."},

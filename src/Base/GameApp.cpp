@@ -7,6 +7,7 @@
 #include "Orrery/Engine/DisplayChecks.h"
 #include "Orrery/Engine/MouseHolder.h"
 #include "Orrery/Engine/SaveFolder.h"
+#include "framework/EntityManager.h"
 #include "platform/core/LUX.h"
 #include "platform/drawing/luxSprite.h"
 #include "platform/files/TextConvert.h"
@@ -29,6 +30,7 @@
 #include "src/Base/ScriptBindings.h"
 #include "src/Game/GameObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -129,11 +131,34 @@ GameApp::GameApp() {
 
 GameApp::~GameApp() {
   lux::pictures::FinishPrefetch();  // a start that failed may have left some
-  // The screens go with the entity list after this without telling the game
-  // manager (which lives until the process ends): it lets go of them now, and
-  // none calls back into it. A game manager that was never created is not
-  // created here.
-  if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->ForgetScreens();
+  EndGame();
+}
+
+void GameApp::EndGame() {
+  // The screens go without the game manager's say (it lives until the process
+  // ends): it lets go of them now, and their deletion does not move the focus
+  // or the current screen back through the stack. A game manager that was
+  // never created is not created here.
+  CGameManager* manager = CGameManager::InstanceIfCreated();
+  if (manager) manager->ForgetScreens();
+  // The scripts' last callbacks (OnDefaultBeforeDestroy, OnDefaultDestroy,
+  // ScreenDidFinish) run now, from this destructor's start, while the
+  // application, the engine, the entity list and the game manager are whole:
+  // they may call "APP", "GM" and make entities, which go in the next round.
+  CEntityManager* list = GetEntityManager();
+  CScriptHost* host = *CScriptHost::InstanceSlot();
+  if (list && !list->DeleteAll(kLastCallbackRounds)) {
+    CGameLog::Instance().Warning("The game's last callbacks made entities again and again (" +
+                                 std::to_string(kLastCallbackRounds) +
+                                 " rounds): the scripts are called no more, and the rest go without them");
+    if (host) host->EndCalls();
+    list->DeleteAll(kLastCallbackRounds);
+  }
+  // The script state closes next, before anything its bindings reach is
+  // destroyed: the finalizers of what the scripts still hold run with
+  // everything whole. What they make goes after, without calling a script.
+  if (host) host->Close();
+  if (list) list->DeleteAll(kLastCallbackRounds);
 }
 
 std::vector<std::string> GameApp::MissingStartFiles(const std::string& resourceScript) {
@@ -277,6 +302,40 @@ void GameApp::PerformExit() {
   mExitFlag = true;
   if (mLux) mLux->IniWriteInt("SYSTEM", "Windowed", mLux->System_GetFlag(Windowed) ? 1 : 0);
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
+}
+
+std::string GameApp::ExitSaveText() const {
+  const CGameManager* manager = CGameManager::InstanceIfCreated();
+  if (manager == nullptr) return "The game ends.";
+  if (!manager->GetSavingRefusedReason().empty())
+    return "Nothing is saved in this run (" + manager->GetSavingRefusedReason() + " at start), and the game ends.";
+  const Orrery::CPlayerProfiles::SSaveOutcome& outcome = manager->GetLastSaveOutcome();
+  if (outcome.notSaved.empty() && outcome.playersFile.empty()) return "The players are saved and the game ends.";
+  // Which players the save wrote and which it could not (each has its own row above).
+  auto quoted = [](const std::string& name) { return "\"" + LogSafeText(name, 80) + "\""; };
+  const std::vector<Orrery::SPlayer*>& players = manager->GetPlayers();
+  std::vector<std::string> saved;
+  for (const Orrery::SPlayer* p : players)
+    if (std::none_of(outcome.notSaved.begin(), outcome.notSaved.end(),
+                     [&](const auto& failed) { return failed.first == p->name; }))
+      saved.push_back(p->name);
+  constexpr size_t kNamed = 5;
+  std::string text = "Saved: ";
+  if (saved.size() <= kNamed) {
+    for (size_t i = 0; i < saved.size(); ++i) text += (i ? ", " : "") + quoted(saved[i]);
+    if (saved.empty()) text += "no player";
+    text += " (" + std::to_string(saved.size()) + " of " + std::to_string(players.size()) + " players)";
+  } else {
+    text += std::to_string(saved.size()) + " of " + std::to_string(players.size()) + " players";
+  }
+  if (!outcome.notSaved.empty()) {
+    text += "; not saved: ";
+    for (size_t i = 0; i < outcome.notSaved.size() && i < kNamed; ++i)
+      text += (i ? ", " : "") + quoted(outcome.notSaved[i].first) + " (" + outcome.notSaved[i].second + ")";
+    if (outcome.notSaved.size() > kNamed) text += " and " + std::to_string(outcome.notSaved.size() - kNamed) + " more";
+  }
+  if (!outcome.playersFile.empty()) text += "; the players file is not written (" + outcome.playersFile + ")";
+  return text + ". The game ends.";
 }
 
 void GameApp::DisplayMessage(const std::string& title, const std::string& text) {

@@ -40,6 +40,7 @@ class GameApp : public Orrery::CApplication {
   bool FocusGain() override;
   bool Exit() override;
   void PerformExit() override;
+  std::string ExitSaveText() const override;
   void DisplayMessage(const std::string& title, const std::string& text) override;
   void FullScreenChanged() override;
 
@@ -76,6 +77,14 @@ class GameApp : public Orrery::CApplication {
   bool AreStripesDisabled() const { return mStripesDisabled; }
 
  private:
+  // The end of the game, in this order, from the destructor's start: the
+  // entities are deleted with their last callbacks (rounds of them for what
+  // the callbacks make, at most kLastCallbackRounds; then the scripts are
+  // called no more), the script state closes (its finalizers run), and what the
+  // finalizers made is deleted. docs/engine.md, "Start-up and shut-down".
+  void EndGame();
+  static constexpr int kLastCallbackRounds = 8;
+
   SPendingCursor mPendingCursor;
   bool mScriptsReady = false;
   std::string mDebugInfo;

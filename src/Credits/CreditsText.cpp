@@ -61,10 +61,11 @@ bool ScriptSaysCollectorsEdition() {
 
 }  // namespace
 
-CCreditsText::CCreditsText()
-    : mGameLogo(Logo("data/Texture/Logo/GameLogoMini.png")),
-      mMakerLogo(Logo("data/Texture/Logo/QVRLogoMini.png")),
-      mEditionLogo(Logo("data/Texture/Logo/CEMini.png")) {}
+CCreditsText::CCreditsText() {
+  mGameLogo.reset(Logo("data/Texture/Logo/GameLogoMini.png"));
+  mMakerLogo.reset(Logo("data/Texture/Logo/QVRLogoMini.png"));
+  mEditionLogo.reset(Logo("data/Texture/Logo/CEMini.png"));
+}
 
 CCreditsText::~CCreditsText() = default;
 

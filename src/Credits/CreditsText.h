@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/RenderClipper.h"
 
@@ -30,7 +31,7 @@ class CCreditsText : public CAutoRegisterEntity, public CRenderClipper {
     enum Kind { Logo, Heading, Line } kind;
     float x, y;
     std::string text;     // the text drawn (headings: their display text)
-    CAnimation* picture;  // logos
+    CAnimation* picture;  // logos (the roll's own; not owned here)
   };
   // What a drawing draws now, top to bottom (the first call also measures the
   // roll's height); `edition` shows the edition logo.
@@ -53,7 +54,7 @@ class CCreditsText : public CAutoRegisterEntity, public CRenderClipper {
   float mPosition = 0.0f;
   float mRollHeight = 0.0f;
   float mX = 0, mY = 0, mW = 0, mH = 0;
-  std::unique_ptr<CAnimation> mGameLogo, mMakerLogo, mEditionLogo;
+  COwnedPicture mGameLogo{this}, mMakerLogo{this}, mEditionLogo{this};
 };
 
 CCreditsText* CreateCreditsText();

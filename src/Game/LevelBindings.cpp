@@ -8,11 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include <luabind/iterator_policy.hpp>
-
 #include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
 #include "script/ScriptIntegers.h"
+#include "script/ScriptLoops.h"
 #include "script/ScriptLuabind.h"
 
 #include "Orrery/Engine/Animation.h"
@@ -279,8 +278,9 @@ CGameObject* Field_CreateObject(CPlayField& f, const std::string& name, CAnimati
 std::string Field_GetName(const CPlayField& f) { return f.GetName(); }
 CLevelScreen* Field_GetLevelScreen(const CPlayField& f) { return dynamic_cast<CLevelScreen*>(f.GetLevel()); }
 std::string Field_GetTool(const CPlayField& f) { return f.GetTool(); }
-std::vector<CGameObject*>& Field_GetObjects(CPlayField& f) {
-  return const_cast<std::vector<CGameObject*>&>(f.GetObjects());
+// "for object in play_field:GetObjects() do": the objects as they are now (script/ScriptLoops.h).
+script::SLoop Field_GetObjects(CPlayField& f, lua_State* L) {
+  return script::SnapshotLoop(L, f.GetObjects(), [](CGameObject* o) { return o; });
 }
 void Field_Go(CPlayField& f) { f.Go(); }
 void Field_Stop(CPlayField& f) { f.Stop(); }
@@ -304,7 +304,9 @@ const script::SDoc kPlayFieldDocs[] = {
     {"CPlayField:HasObject(name)", "True when it holds an object of that name."},
     {"CPlayField:GetObject(name)", "The object of that name; nil for none."},
     {"CPlayField:GetObject2(name)", "The same as `GetObject`."},
-    {"CPlayField:GetObjects()", "Its objects, for a `for object in play_field:GetObjects() do` loop."},
+    {"CPlayField:GetObjects()",
+     "Its objects, for a `for object in play_field:GetObjects() do` loop: those it holds when the loop "
+     "begins, whatever the loop makes or deletes."},
     {"CPlayField:DeleteObject(name)", "Removes the object of that name and destroys it (none: a Warning row)."},
     {"CPlayField:RemoveObject(name)",
      "Takes the object of that name out of the play field; it stays alive (none: a "
@@ -348,7 +350,7 @@ void RegisterPlayField(lua_State* L) {
           .def("HasObject", &CPlayField::HasObject)
           .def("GetObject", &CPlayField::GetObject)
           .def("GetObject2", &CPlayField::GetObject)
-          .def("GetObjects", &Field_GetObjects, return_stl_iterator)
+          .def("GetObjects", &Field_GetObjects)
           .def("DeleteObject", &CPlayField::DeleteObject)
           .def("RemoveObject", &CPlayField::RemoveObject)
           .def("FindObjectByPos", &CPlayField::FindObjectByPos)
@@ -374,25 +376,8 @@ void RegisterPlayField(lua_State* L) {
 
 // The level's tasks for "for task in level:GetTasks() do": the tasks as they are
 // now (checked references, so a task the level let go of gives an error).
-int NextTask(lua_State* L) {
-  const lua_Integer next = lua_tointeger(L, lua_upvalueindex(2)) + 1;
-  lua_pushinteger(L, next);
-  lua_replace(L, lua_upvalueindex(2));
-  lua_rawgeti(L, lua_upvalueindex(1), static_cast<int>(next));
-  return 1;
-}
-
-object Level_GetTasks(CLevelScreen& level) {
-  lua_State* L = CScriptHost::Instance().GetState();
-  object tasks = newtable(L);
-  int i = 1;
-  for (const CTask& task : level.GetTasks()) tasks[i++] = const_cast<CTask*>(&task);
-  tasks.push(L);
-  lua_pushinteger(L, 0);
-  lua_pushcclosure(L, &NextTask, 2);
-  object iterator(from_stack(L, -1));
-  lua_pop(L, 1);
-  return iterator;
+script::SLoop Level_GetTasks(CLevelScreen& level, lua_State* L) {
+  return script::SnapshotLoop(L, level.GetTasks(), [](const CTask& task) { return const_cast<CTask*>(&task); });
 }
 CScriptedGameScreen* Level_GetPanel(CLevelScreen& l) { return l.GetPanel(); }
 CScriptedGameScreen* Level_GetInventory(CLevelScreen& l) { return l.GetInventory(); }
@@ -408,7 +393,8 @@ const script::SDoc kLevelDocs[] = {
     {"CLevelScreen:GetPanel()", "Its panel screen (class \"CPanel\")."},
     {"CLevelScreen:GetInventory()", "Its inventory screen (class \"CInventory\")."},
     {"CLevelScreen:GetNTasks()", "The number of its tasks."},
-    {"CLevelScreen:GetTasks()", "Its tasks, for a `for task in level:GetTasks() do` loop."},
+    {"CLevelScreen:GetTasks()",
+     "Its tasks, for a `for task in level:GetTasks() do` loop: those it has when the loop begins."},
     {"CLevelScreen:GetTask(name)",
      "The task that lists the object (the one added last); nil (and one Warning row per "
      "name) for none."},

@@ -10,6 +10,7 @@
 #include "platform/core/LUX.h"
 #include "platform/core/LUX_Impl.h"
 #include "platform/resources/ResourcePreloadManager.h"
+#include "script/ScriptErrors.h"
 #include "src/Base/GameManager/GameManager.h"
 #include "src/Game/GameObject.h"
 #include "src/Game/ScriptObjectHolder.h"
@@ -20,8 +21,8 @@ namespace {
 
 // A script error on its way back to the script that started the call; the
 // binding layer turns it into that script's error.
-struct CRaisedScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct CRaisedScriptError : script::RaisedScriptError {
+  using script::RaisedScriptError::RaisedScriptError;
 };
 
 // Runs self[method](self, ...) for lua_pcall: a clear message for a missing
@@ -44,12 +45,13 @@ template <class R, class... A>
 R CallRaising(const luabind::object& self, const char* method, const A&... args) {
   CScriptHost& host = CScriptHost::Instance();
   lua_State* L = host.GetState();
+  CScriptHost::CEngineStepsScope steps;
   const int top = lua_gettop(L);
   lua_pushcfunction(L, &InvokeMethod);
   ScriptArg<luabind::object>::Push(L, self);
   lua_pushstring(L, method);
   (ScriptArg<std::decay_t<A>>::Push(L, args), ...);
-  if (lua_pcall(L, 2 + static_cast<int>(sizeof...(A)), 1, 0) != 0) {
+  if (host.ProtectedCall(2 + static_cast<int>(sizeof...(A)), 1, 0) != 0) {
     std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : std::string("(error object is not a string)");
     lua_settop(L, top);
     throw CRaisedScriptError(message);
@@ -123,7 +125,12 @@ CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFil
   if (LUX* lux = Settings()) mCheats = lux->IniReadInt("System", "CheatsEnabled", 0) != 0;
 }
 
-CLevelScreen::~CLevelScreen() { Teardown(); }
+CLevelScreen::~CLevelScreen() {
+  // Normally done before deletion (OnBeforeDelete); deleted any other way it
+  // reads as deleted to the script its last callback runs.
+  EndLife();
+  Teardown();
+}
 
 bool CLevelScreen::WithoutScriptObject() const { return mScript->missingReported && IsNilObject(mScript->value); }
 
@@ -142,7 +149,7 @@ void CLevelScreen::Teardown() {
       if (!object->IsDestroyed()) object->Destroy();
   mFlights.clear();
   ClearTasks();
-  mScript->value = luabind::object();
+  ReleaseScriptValue(mScript->value);
 }
 
 void CLevelScreen::ClearTasks() {
@@ -319,7 +326,9 @@ void CLevelScreen::ButtonMouseLeave(const std::string& name) { CallIfDefined("On
 void CLevelScreen::CallIfDefined(const char* method, const std::string& button) {
   const luabind::object& self = mScript->value;
   if (IsNilObject(self)) return;
-  lua_State* L = CScriptHost::Instance().GetState();
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  CScriptHost::CEngineStepsScope steps;
   const int top = lua_gettop(L);
   // The field is read protected: indexing some values raises.
   lua_pushcfunction(L, [](lua_State* S) -> int {
@@ -328,7 +337,7 @@ void CLevelScreen::CallIfDefined(const char* method, const std::string& button) 
   });
   ScriptArg<luabind::object>::Push(L, self);
   lua_pushstring(L, method);
-  const bool isFunction = lua_pcall(L, 2, 1, 0) == 0 && lua_isfunction(L, -1);
+  const bool isFunction = host.ProtectedCall(2, 1, 0) == 0 && lua_isfunction(L, -1);
   lua_settop(L, top);
   if (isFunction) Callback(ECall::Report, self, method, button);
 }

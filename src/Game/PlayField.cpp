@@ -286,12 +286,14 @@ float CPlayField::GetMinObjectZ() {
 
 void CPlayField::Stop() {
   CEntity::Stop();
-  for (SOLVFramework::CEntity* child : GetChildren())
+  ForEachLiveChild([](SOLVFramework::CEntity* child) {
     if (auto* sound = dynamic_cast<Orrery::CSoundEntity*>(child)) sound->Stop();
+  });
 }
 
 void CPlayField::Go() {
   CEntity::Go();
-  for (SOLVFramework::CEntity* child : GetChildren())
+  ForEachLiveChild([](SOLVFramework::CEntity* child) {
     if (auto* sound = dynamic_cast<Orrery::CSoundEntity*>(child)) sound->Go();
+  });
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 struct CScriptedGameScreen::SScriptObject {
+  ~SScriptObject() { ReleaseScriptValue(value); }
   luabind::object value;
   // The owner was made without its script object and that has been said
   // once: its callbacks are then skipped without a row each.

@@ -14,7 +14,12 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
   MakeScriptObject(*mScript, mOwnerText, scriptFile, className, className, this);
 }
 
-CScriptedGameScreen::~CScriptedGameScreen() { BeforeDestroy(); }
+CScriptedGameScreen::~CScriptedGameScreen() {
+  // Normally done before deletion (OnBeforeDelete); deleted any other way it
+  // reads as deleted to the script its last callback runs.
+  EndLife();
+  BeforeDestroy();
+}
 
 void CScriptedGameScreen::OnBeforeDelete() {
   BeforeDestroy();
@@ -22,10 +27,13 @@ void CScriptedGameScreen::OnBeforeDelete() {
 }
 
 void CScriptedGameScreen::BeforeDestroy() {
-  if (mDestroying) return;
+  if (mBeforeDestroyCalled) return;
+  mBeforeDestroyCalled = true;
+  CallScriptCallback(mOwnerText, *mScript, mReportedMissing, "OnDefaultBeforeDestroy");
+  // The script object's last callback: the notices that follow (the focus the
+  // screen loses as its controller lets it go) are not its any more.
   mDestroying = true;
-  Call("OnDefaultBeforeDestroy");
-  mScript->value = luabind::object();
+  ReleaseScriptValue(mScript->value);
   CScriptHost& host = CScriptHost::Instance();
   host.CallFunction("collectgarbage", "collect");
   host.CallFunction("collectgarbage", "collect");
@@ -34,6 +42,7 @@ void CScriptedGameScreen::BeforeDestroy() {
 
 template <class... A>
 void CScriptedGameScreen::Call(const char* callback, const A&... args) {
+  if (mDestroying) return;
   CallScriptCallback(mOwnerText, *mScript, mReportedMissing, callback, args...);
 }
 

@@ -60,7 +60,8 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;
   std::set<std::string> mIgnored;
   std::set<std::string> mReportedMissing;
-  bool mDestroying = false;
+  bool mBeforeDestroyCalled = false;
+  bool mDestroying = false;  // its script object had its last callback: no more callbacks
 };
 
 // The script function "CreateScriptedScreen": a new screen in the entity list

@@ -12,5 +12,9 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   Orrery::InstallLogBridges();
   CScriptHost::AddBindings(&RegisterEngineScriptBindings);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // As the game ends: the script state closes (its finalizers run) before the
+  // process's exit destroys what its bindings reach.
+  if (CScriptHost* host = *CScriptHost::InstanceSlot()) host->Close();
+  return result;
 }

@@ -8,6 +8,8 @@
 //       process, of those decoded early at start-up, and of those taken by a load
 //   RunnerSameTexture(name, name) -> boolean          both names give the resource
 //       manager's same loaded texture
+//   RunnerThrow(kind)                                  a bound function that throws
+//       an exception of that kind, to see what a script is given for it
 #include <string>
 
 #include "platform/core/LUX_Impl.h"
@@ -17,7 +19,9 @@
 #include "platform/resources/ResourcePreloadManager.h"
 #include "script/ScriptDocs.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptLuabind.h"
 #include "tools/runner/RunnerScript.h"
+#include "tools/runner/RunnerThrow.h"
 
 namespace {
 
@@ -63,6 +67,9 @@ const script::SDoc kRunnerDocs[] = {
      "Pictures decoded in this run, of those the ones decoded early at start-up, and of "
      "those the ones a load took."},
     {"RunnerSameTexture(first, second)", "True when both names give the resource manager's same loaded texture."},
+    {"RunnerThrow(kind)",
+     "Raises the script error an engine function gives when it throws an exception of that kind (\"runtime_error\", "
+     "\"bad_alloc\", \"cast_failed\", \"text\", \"raised\", ...; any other: one of no standard kind)."},
 };
 
 }  // namespace
@@ -72,5 +79,6 @@ void RegisterRunnerBindings(lua_State* L) {
                          {"RunnerPreloadedTextures", &LuaRunnerPreloadedTextures, "", "number"},
                          {"RunnerPictureDecodes", &LuaRunnerPictureDecodes, "", "number, number, number"},
                          {"RunnerSameTexture", &LuaRunnerSameTexture, "string, string", "boolean"}});
+  luabind::module(L)[luabind::def("RunnerThrow", &RunnerThrow)];
   script::Describe(kRunnerDocs);
 }

@@ -3,7 +3,7 @@
 
 struct lua_State;
 
-// Registers "RunnerAttachPack", "RunnerPreloadedTextures", "RunnerPictureDecodes"
-// and "RunnerSameTexture"; the runner adds it to the script host after the
-// engine's bindings.
+// Registers "RunnerAttachPack", "RunnerPreloadedTextures", "RunnerPictureDecodes",
+// "RunnerSameTexture" and "RunnerThrow"; the runner adds it to the script host
+// after the engine's bindings.
 void RegisterRunnerBindings(lua_State* L);

@@ -5,6 +5,12 @@
 //   lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...
 //                  [--input FILE] [--expect FILE] [--save-root DIR] [--fresh]
 //                  [--timing] [--frame-times WARMUP [--frame-phases]]
+//                  [--refuse-thread-starts]
+//   lumaris-runner --help      (-h: the usage on standard output, exit code 0)
+//
+// --refuse-thread-starts: every thread the engine would start is refused, as
+// the system refuses one that finds no room for its stack
+// (lux::os::LimitThreadStartsForTests): the game goes on without each.
 //
 // --timing prints when the first frame was presented (its swap), in milliseconds
 // from the program's start (or from LUMARIS_T0_NS, nanoseconds of the real-time
@@ -32,8 +38,12 @@
 //   <frame> wheel N             <frame> close   (the window's close box)
 //   <frame> focus-lost          <frame> focus-gained   (the window loses or gains the focus)
 //   <frame> lua CHUNK...        (runs a chunk of script through the host)
-//   <frame> text TEXT...        (text input, UTF-8; a key press that types a
-//                               character gives its text input by itself)
+//   <frame> text TEXT...        (typed, UTF-8: each character a key of the US
+//                               layout types is a press of that key, Shift
+//                               where needed, which text fields and the
+//                               developer console both read; other characters
+//                               come as text input alone, which only text
+//                               fields read)
 // Events of a frame are injected before that frame runs.
 //
 // Expectation file, checked after the game has shut down:
@@ -80,6 +90,7 @@
 #include "bench/floor/Timing.h"
 #include "platform/core/RunnerHooks.h"
 #include "platform/os/StartupMarks.h"
+#include "platform/os/Threads.h"
 #include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
 #include "src/Base/ScriptBindings.h"
@@ -101,6 +112,7 @@ struct SOptions {
   bool timing = false;
   int frameTimesWarmup = -1;  // -1: no frame times
   bool framePhases = false;
+  bool refuseThreadStarts = false;
 };
 
 // The main thread's CPU time in milliseconds.
@@ -164,11 +176,22 @@ class FramePhases {
   std::vector<double> mWall[kPhases], mCpu[kPhases];
 };
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...\n"
+      << "                      [--input FILE] [--expect FILE] [--save-root DIR] [--fresh] [--timing]\n"
+      << "                      [--frame-times WARMUP [--frame-phases]] [--refuse-thread-starts]\n"
+      << "       lumaris-runner --help\n"
+      << "Runs the game in DIR headless for N frames (default 1) of SECONDS each (default 1/60),\n"
+      << "with the input of FILE, and checks the expectations of FILE afterwards; the formats\n"
+      << "are described in docs/testing.md and at the top of tools/runner/runner_main.cpp.\n"
+      << "Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed,\n"
+      << "3 an expectation failed.\n";
+}
+
+// A mistake in the arguments: the reason and the usage on standard error.
 int Usage(const std::string& why) {
-  std::cerr << "lumaris-runner: " << why << "\n"
-            << "usage: lumaris-runner --game DIR [--frames N] [--step SECONDS] [--shot FRAME:FILE]...\n"
-            << "                      [--input FILE] [--expect FILE] [--save-root DIR] [--fresh] [--timing]\n"
-            << "                      [--frame-times WARMUP [--frame-phases]]\n";
+  std::cerr << "lumaris-runner: " << why << "\n";
+  PrintUsage(std::cerr);
   return 1;
 }
 
@@ -193,7 +216,7 @@ void Inject(const SInputEvent& e) {
     case SInputEvent::FocusLost: luxInject::Focus(false); break;
     case SInputEvent::FocusGained: luxInject::Focus(true); break;
     case SInputEvent::Lua: CScriptHost::Instance().DoString(e.text); break;
-    case SInputEvent::Text: luxInject::Text(e.text); break;
+    case SInputEvent::Text: luxInject::Type(e.text); break;
   }
 }
 
@@ -209,7 +232,10 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    if (a == "--game" && next(v)) {
+    if (a == "--help" || a == "-h") {
+      PrintUsage(std::cout);
+      return 0;
+    } else if (a == "--game" && next(v)) {
       opt.game = v;
     } else if (a == "--frames" && next(v)) {
       opt.frames = std::strtoull(v.c_str(), nullptr, 10);
@@ -236,6 +262,8 @@ int main(int argc, char** argv) {
       if (opt.frameTimesWarmup < 0) return Usage("--frame-times needs a warm-up frame count of 0 or more");
     } else if (a == "--frame-phases") {
       opt.framePhases = true;
+    } else if (a == "--refuse-thread-starts") {
+      opt.refuseThreadStarts = true;
     } else {
       return Usage("unknown or incomplete argument " + a);
     }
@@ -271,6 +299,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", opt.saveRoot.c_str(), 1);
   }
   if (chdir(opt.game.c_str()) != 0) return Usage("cannot enter the game folder " + opt.game);
+  if (opt.refuseThreadStarts) lux::os::LimitThreadStartsForTests(0);
 
   bool started = false;
   uint64_t framesRun = 0;

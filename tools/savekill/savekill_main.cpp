@@ -10,7 +10,14 @@
 // instance must succeed, each start must load its profiles whole, and no
 // temporary file of the killed process may be left after a start.
 //
-//   lumaris-savekill --folder DIR [--trials N | --starts N] [--players P] [--states S] [--max-delay-us U] [--seed X]
+// With --slow-read K as well, each start reads slowly (a slow disk, a busy
+// machine): after every K state files it waits until the first instance has
+// finished another save, so that every file read before that moment has been
+// replaced since, and the numbers the file system gave those files are free
+// for the files saved next. No player may be left out of a start's load.
+//
+//   lumaris-savekill --folder DIR [--trials N | --starts N [--slow-read K]] [--players P] [--states S]
+//                    [--max-delay-us U] [--seed X]
 //
 // Prints one line per 100 trials and a summary; exit code 0 when every trial held.
 
@@ -40,7 +47,7 @@ namespace {
 struct SOptions {
   std::string folder;
   int trials = 1000, players = 3, states = 50, maxDelayUs = 20000;
-  int starts = 0;
+  int starts = 0, slowRead = 0;
   unsigned seed = 0;
 };
 
@@ -138,9 +145,34 @@ struct SSaverCounts {
   _exit(0);
 }
 
+// Whether the process has ended (it is left to be waited for).
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// A start that reads its players' state files slowly: after every `every`
+// files it waits for the saving instance to finish another save.
+class CSlowReader : public CPlayerProfiles {
+ public:
+  CSlowReader(int every, const SSaverCounts& counts, pid_t saver) : mEvery(every), mCounts(counts), mSaver(saver) {}
+
+ protected:
+  void StateFileRead(const std::string& /*path*/) override {
+    if (mEvery <= 0 || ++mRead % mEvery != 0) return;
+    const long before = mCounts.saves;
+    while (mCounts.saves == before && !Ended(mSaver)) usleep(200);
+  }
+
+ private:
+  int mEvery, mRead = 0;
+  const SSaverCounts& mCounts;
+  pid_t mSaver;
+};
+
 // One start of the game while the first instance saves: what went wrong, or "".
-std::string CheckStart(const SOptions& o, std::vector<long>& seen) {
-  CPlayerProfiles profiles;
+std::string CheckStart(const SOptions& o, std::vector<long>& seen, const SSaverCounts& counts, pid_t saver) {
+  CSlowReader profiles(o.slowRead, counts, saver);
   profiles.SetPlayersFilePath(UsersFile(o));
   profiles.LoadProfiles();
   if (!profiles.GetLastLoadResult().empty()) return "load result: " + profiles.GetLastLoadResult();
@@ -200,7 +232,7 @@ int ConcurrentStarts(const SOptions& o, std::mt19937& random) {
     if (!KillWhileSaving(o, random, SaveOthersForever)) return 1;
     // Each start while the first instance is saving: wait for its next save.
     const long before = counts->saves;
-    const std::string problem = CheckStart(o, seen);
+    const std::string problem = CheckStart(o, seen, *counts, saver);
     if (!problem.empty()) {
       ++failures;
       std::printf("start %d: %s\n", t, problem.c_str());
@@ -241,13 +273,15 @@ int main(int argc, char** argv) {
       o.maxDelayUs = std::atoi(v.c_str());
     else if (a == "--starts")
       o.starts = std::atoi(v.c_str());
+    else if (a == "--slow-read")
+      o.slowRead = std::atoi(v.c_str());
     else if (a == "--seed")
       o.seed = static_cast<unsigned>(std::atoi(v.c_str()));
   }
   if (o.folder.empty() || o.trials < 1 || o.players < 1) {
     std::fprintf(stderr,
-                 "usage: lumaris-savekill --folder DIR [--trials N | --starts N] [--players P] [--states S] "
-                 "[--max-delay-us U] [--seed X]\n");
+                 "usage: lumaris-savekill --folder DIR [--trials N | --starts N [--slow-read K]] [--players P] "
+                 "[--states S] [--max-delay-us U] [--seed X]\n");
     return 1;
   }
   fs::remove_all(o.folder);

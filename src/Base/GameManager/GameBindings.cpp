@@ -75,7 +75,9 @@ SPlayer* PlayersGet(const PlayerList& list, int i) {
 int PlayersSize(const PlayerList& list) { return static_cast<int>(list.size()); }
 
 bool SetCurrPlayer(CGameManager& gm, const std::string& name) { return gm.SelectPlayerByName(name, false); }
-PlayerList* GetPlayers(CGameManager& gm) { return &gm.GetPlayers(); }
+// The game manager's own list (it grows with AddPlayer), a live view checked
+// against the game manager's life.
+Orrery::ScriptPart<PlayerList> GetPlayers(CGameManager& gm) { return Orrery::ScriptPartOf(gm, gm.GetPlayers()); }
 std::string GetLoadResult(const CGameManager& gm) { return gm.GetLastLoadResult(); }
 void SetLoadResult(CGameManager& gm, const std::string& text) { gm.SetLastLoadResult(text); }
 CGameManager* GetGameManager() { return &CGameManager::Instance(); }
@@ -107,7 +109,8 @@ const script::SDoc kGameManagerDocs[] = {
     {"CGameState:HasState(name)", "True when the default tag holds a state of that name."},
     {"CGameState:GetState(name, tag)",
      "The state's `CGameStateRecord` (the stored one: adding to it changes the "
-     "state); nil when there is none."},
+     "state; once the state lets it go, by `RemoveState`, `Clear`, `Load` or its own end, using it is "
+     "an error); nil when there is none."},
     {"CGameState:GetState(name)", "The state of that name in the default tag; nil when there is none."},
     {"CGameState:RemoveState(name, tag)", "Removes the state from the tag."},
     {"CGameState:RemoveState(name)", "Removes the state from the default tag."},
@@ -151,11 +154,14 @@ const script::SDoc kGameManagerDocs[] = {
      "Removes the player of exactly that name and its save; removing the current "
      "player makes the first remaining one current; false when there is none."},
     {"CGameManager:GetProfilesCount()", "The number of players."},
-    {"CGameManager:GetPlayers()", "The players (`vector_players`)."},
+    {"CGameManager:GetPlayers()",
+     "The players (`vector_players`): the game manager's own list, which grows "
+     "with `AddPlayer`."},
     {"CGameManager:SavePlayers()",
      "Writes every player's state file and the players file that changed, each replaced whole; "
-     "false (Error row) when one could not be written, the old files staying whole, and in a run "
-     "whose players file could not be read (nothing is written then)."},
+     "a player whose file cannot be written (too large, a failed write) is refused alone with an "
+     "Error row, keeping its earlier file, and the others are written; false when any was refused, "
+     "and in a run whose players file could not be read (nothing is written then)."},
     {"CGameManager:GetMusicVolume()", "The current player's music volume, 0..1 (0.5 without a player)."},
     {"CGameManager:GetSoundVolume()", "The current player's sound volume, 0..1 (0.5 without a player)."},
     {"CGameManager:GetVoiceVolume()", "The current player's voice volume, 0..1 (0.5 without a player)."},
@@ -200,7 +206,8 @@ const script::SDoc kGameManagerDocs[] = {
      "`DeleteAnimation` unless you give it to an object."},
     {"DeleteAnimation(picture)",
      "Deletes a picture made by `CreateAnimation` (or another picture maker); nil does nothing; a picture "
-     "an object owns (given to `CreateObject`, a video's or slider's own) is refused with a Warning row."},
+     "an object owns (given to `CreateObject` or `ReplaceAnimation`; a video's, slider's, composition "
+     "element's or animation entity's own) is refused with a Warning row."},
     {"Log(text)", "Writes an Info row \"Lua: text\" into Log.html."},
     {"LogInt(value)", "Writes an Info row with the whole number into Log.html."},
     {"LogFloat(value)", "Writes an Info row with the number into Log.html."},
@@ -210,13 +217,13 @@ const script::SDoc kGameManagerDocs[] = {
 
 void RegisterGameManagerBindings(lua_State* L) {
   module(L)[
-      class_<Record>("CGameStateRecord")
+      class_<Record, Orrery::ScriptOwnedRef<Record>>("CGameStateRecord")
           .def(constructor<>())
           .def("AddValue", &Record::AddValue)
           .def("HasValue", &Record::HasValue)
           .def("GetSize", &Record::GetSize)
           .def("Get", &RecordGet),
-      class_<CGameState>("CGameState")
+      class_<CGameState, Orrery::ScriptOwnedRef<CGameState>>("CGameState")
           .def(constructor<const std::string&>())
           .def("AddState", &AddState3)
           .def("AddState", &AddState2)

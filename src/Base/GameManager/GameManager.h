@@ -12,8 +12,9 @@
 #include "screens/ScreenController.h"
 #include "src/Base/Saving/Players.h"
 
-// The game's screen controller (the stack of screens) with the players.
-class CGameManager : public Orrery::CScreenController, public Orrery::CPlayerProfiles {
+// The game's screen controller (the stack of screens) with the players. Scripts
+// hold it ("GM"): a live object, so a use after it went is a script error.
+class CGameManager : public Orrery::CScreenController, public Orrery::CPlayerProfiles, public Orrery::CLiveObject {
  public:
   // The process-wide game manager, created on first use (which publishes "GM"
   // and runs "data/Scripts/GameInit.lua"); destroyed at process exit.

@@ -126,6 +126,16 @@ void CGameState::ReadFromRoot(const Element& root) {
   }
 }
 
+size_t CGameState::WrittenBytesAtLeast() const {
+  size_t bytes = 0;
+  for (const auto& [tagName, states] : mTags) {
+    bytes += tagName.size();
+    for (const auto& [name, rec] : states)
+      for (const auto& value : rec.mValues) bytes += name.size() + value.size();
+  }
+  return bytes;
+}
+
 std::shared_ptr<Element> CGameState::WriteToElement(Element& parent) const {
   auto data = std::make_shared<Element>("Data");
   auto tags = std::make_shared<Element>("Tags");

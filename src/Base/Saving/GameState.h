@@ -11,16 +11,23 @@
 #include <vector>
 
 #include "Orrery/Saving/XMLDocument.h"
+#include "platform/core/LiveObject.h"
 
 namespace Orrery {
 
-class CGameState {
+// Scripts hold states (a player's "gameState", their own "CGameState"): a live
+// object, as each of its records is.
+class CGameState : public CLiveObject {
  public:
   // The tag used when none is named ("Default"; the script global DEFAULT_TAG_NAME).
   static const std::string kDefaultTag;
 
   // The values of one state, in the order they were added; duplicates allowed.
-  class CGameStateRecord {
+  // A script holds the stored record itself (GetState: adding to it changes
+  // the state), so it is a live object: once the state lets it go (RemoveState,
+  // Clear, Load, the state's assignment or deletion), a script's use of it is
+  // the deleted-object error, never a read of freed memory.
+  class CGameStateRecord : public CLiveObject {
    public:
     void AddValue(const std::string& value) { mValues.push_back(value); }
     bool HasValue(const std::string& value) const;
@@ -75,6 +82,11 @@ class CGameState {
   void ReadFromRoot(const XMLDocument::XMLElement& root);
   // Writes a "GameState" file holding only the states (no preferences, no checksum).
   bool Save(const std::string& path) const;
+  // The bytes of the tag names, state names and values a file of this state
+  // holds at the least (each value is written with its state's name): known
+  // without writing the file, so a state too large for the reader is refused
+  // before its file takes memory.
+  size_t WrittenBytesAtLeast() const;
   // Appends "Data" with "Tags" to the parent; returns the "Data" element.
   std::shared_ptr<XMLDocument::XMLElement> WriteToElement(XMLDocument::XMLElement& parent) const;
 

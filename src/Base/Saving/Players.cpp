@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/files/TextConvert.h"
@@ -173,14 +174,15 @@ const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const s
   for (const SHeldPlayer& h : mHeld)
     if (h.name == name) return &h.name;
   const SFileOwners& owners = Owners();
-  // A listed player of another name among a file's users, or a held player
-  // (there are few: each is looked at as its file is on disk now).
-  auto listed = [&](const std::unordered_map<std::string, SFileOwners::Users>& map,
-                    const std::string& key) -> const std::string* {
+  // A listed player of another name among a file's users (those `isTheirs`
+  // accepts), or a held player (there are few: each is looked at as its file
+  // is on disk now).
+  auto listed = [&](const std::unordered_map<std::string, SFileOwners::Users>& map, const std::string& key,
+                    auto&& isTheirs) -> const std::string* {
     auto at = map.find(key);
     if (at != map.end())
       for (const SPlayer* user : at->second)
-        if (user->name != name) return &user->name;
+        if (user->name != name && isTheirs(*user)) return &user->name;
     return nullptr;
   };
   auto held = [&](auto&& sameFile) -> const std::string* {
@@ -188,24 +190,34 @@ const std::string* CPlayerProfiles::OwnerOfFile(const std::string& path, const s
       if (sameFile(h.path)) return &h.name;
     return nullptr;
   };
-  if (const std::string* owner = listed(owners.byPath, path)) return owner;
+  const auto anyUser = [](const SPlayer&) { return true; };
+  if (const std::string* owner = listed(owners.byPath, path, anyUser)) return owner;
   if (const std::string* owner = held([&](const std::string& other) { return other == path; })) return owner;
   // The entry itself, not where a link leads: deleting or replacing a link
   // leaves its target alone.
+  const SaveFiles::SPathToLook entry{path, false};
   const XMLDocument::SFileStamp stamp = XMLDocument::StampOf(path, false);
   if (stamp.size >= 0) {
-    const std::string identity = FileIdentity(stamp);
-    if (const std::string* owner = listed(owners.byFile, identity)) return owner;
+    // The index has the numbers the files had when this run read or wrote
+    // them. Another instance of the game may have replaced a file since and
+    // its next file taken the number: a match counts only when the two
+    // files, held open together, are one now.
+    const auto stillTheirs = [&](const SPlayer& user) {
+      if (SaveFiles::AreOneFile(entry, {user.gameState.GetPath(), true})) return true;
+      const auto record = mFiles.find(&user);
+      return record != mFiles.end() && !record->second.earlierPath.empty() &&
+             SaveFiles::AreOneFile(entry, {record->second.earlierPath, true});
+    };
+    if (const std::string* owner = listed(owners.byFile, FileIdentity(stamp), stillTheirs)) return owner;
     if (const std::string* owner = held([&](const std::string& other) {
-          const XMLDocument::SFileStamp otherStamp = XMLDocument::StampOf(other, false);
-          return otherStamp.size >= 0 && FileIdentity(otherStamp) == identity;
+          return SaveFiles::AreOneFile(entry, {other, false});
         }))
       return owner;
   }
   // Names that differ only in case are one file where the folder ignores case
   // (asked only then: it makes a probe file).
   const std::string lower = Lower(path);
-  const std::string* owner = listed(owners.byLowerPath, lower);
+  const std::string* owner = listed(owners.byLowerPath, lower, anyUser);
   if (!owner) owner = held([&](const std::string& other) { return Lower(other) == lower; });
   return owner && DataFolderIgnoresCase() ? owner : nullptr;
 }
@@ -218,9 +230,10 @@ void CPlayerProfiles::RemoveUnlessUsed(const std::string& path, const std::strin
   fs::remove(path, ec);
 }
 
-std::vector<std::string> CPlayerProfiles::ListedNames() const {
+std::vector<std::string> CPlayerProfiles::ListedNames(const std::unordered_set<const SPlayer*>& leftOut) const {
   std::vector<std::string> names;
-  for (const SPlayer* p : mPlayers) names.push_back(p->name);
+  for (const SPlayer* p : mPlayers)
+    if (!leftOut.count(p)) names.push_back(p->name);
   for (const SHeldPlayer& h : mHeld) names.insert(names.begin() + std::min(h.position, names.size()), h.name);
   return names;
 }
@@ -355,7 +368,10 @@ void CPlayerProfiles::SetShowCustomCursor(bool on) {
 //   player;
 // - a player's state file that exists but cannot be read: that player is held
 //   (not in the list, its name kept in the players file, its file kept and not
-//   written in this run), "profile unreadable:<name>".
+//   written in this run), "profile unreadable:<name>";
+// - a player whose file the load cannot tell (one file that two names lead
+//   to, or a file passed over as another name's that no name reads): held as
+//   well, its file left as it is, "profile corrupted:<name>".
 // Each of these files gets an Error row naming it and saying what is wrong.
 // Temporary files that an interrupted save left in the data folder are removed.
 bool CPlayerProfiles::LoadProfiles() {
@@ -436,6 +452,7 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     std::string identity;    // the file read, as the file system knows it
     std::string leftOver;    // an earlier naming's file beside the player's own (a save killed in between)
     std::string passedOver;  // why a file that exists was not looked at (another name's)
+    std::string passedOverFile;
   };
   const fs::path folder(GetDataFolder());
   std::vector<std::string> own, earlier;
@@ -465,9 +482,11 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       if (by != givenBy.end())
         for (size_t j : by->second) {
           if (names[j] == name) continue;
-          if (f.passedOver.empty() && isFile(place))
+          if (f.passedOver.empty() && isFile(place)) {
             f.passedOver = place + " is the file of player \"" + LogSafeText(names[j]) + "\"" +
                            (place == own[j] ? "" : " as earlier versions named it") + ", not taken";
+            f.passedOverFile = place;
+          }
           return;
         }
       places.push_back(place);
@@ -488,11 +507,44 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       }
       f.from = place;
       f.file = SaveFiles::ReadFileUnchecked(place);
+      StateFileRead(place);
       if (f.file.state != SaveFiles::EFileState::Absent && place != own[i]) break;
+    }
+    // Another instance of the game saving meanwhile may have moved the
+    // player's file from another naming to its own between the looks (it
+    // writes the own file before it removes the other): one more look.
+    if (f.file.state == SaveFiles::EFileState::Absent && places.size() > 1) {
+      f.file = SaveFiles::ReadFileUnchecked(own[i]);
+      StateFileRead(own[i]);
     }
     if (f.file.state == SaveFiles::EFileState::Absent) f.from = own[i];
     f.identity = f.file.stamp.size >= 0 ? FileIdentity(f.file.stamp) : f.from;
     found.push_back(std::move(f));
+  }
+  // Which names read one file. The numbers (device and inode) a file is read
+  // with are its own only while it exists: another instance of the game
+  // saving meanwhile renames new files over the ones read, and the numbers
+  // it frees go to the files it writes next, so the files of two names read
+  // at different moments can carry one number. The files of names that
+  // seemed to share one are looked at again, all open at once
+  // (SaveFiles::StampsHeldTogether), and only those one file then count as
+  // one (numbers of that second look are compared among themselves only).
+  {
+    std::unordered_map<std::string, std::vector<size_t>> byIdentity;
+    for (size_t i = 0; i < found.size(); ++i)
+      if (found[i].file.state != SaveFiles::EFileState::Absent) byIdentity[found[i].identity].push_back(i);
+    std::vector<size_t> again;
+    for (const auto& entry : byIdentity) {
+      const std::vector<size_t>& group = entry.second;
+      const std::string& first = names[group.front()];
+      if (std::any_of(group.begin(), group.end(), [&](size_t i) { return names[i] != first; }))
+        again.insert(again.end(), group.begin(), group.end());
+    }
+    std::vector<SaveFiles::SPathToLook> paths;
+    for (size_t i : again) paths.push_back({found[i].from, true});
+    const std::vector<XMLDocument::SFileStamp> now = SaveFiles::StampsHeldTogether(paths);
+    for (size_t k = 0; k < again.size(); ++k)
+      found[again[k]].identity = now[k].size >= 0 ? "again " + FileIdentity(now[k]) : "gone " + found[again[k]].from;
   }
   // Who a file that several names read is given to. Its own name's: the last
   // of them, who saved it last (a file system that ignores case); the same
@@ -516,6 +568,10 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
     if (found[i].from == own[i]) r.lastOwn = i;
   }
 
+  std::unordered_set<std::string> readFiles;
+  for (const SFound& f : found)
+    if (f.file.state != SaveFiles::EFileState::Absent) readFiles.insert(f.from);
+
   std::vector<std::string> corrupted;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
@@ -526,31 +582,46 @@ void CPlayerProfiles::LoadListedPlayers(const Element& profiles) {
       mLastLoadResult = "profile corrupted:" + name;
       CGameLog::Instance().Error("The state file of player " + shownName + " " + why + ": " + f.from);
     };
-    if (f.file.state == SaveFiles::EFileState::Absent) {
-      drop("is missing" + (f.passedOver.empty() ? std::string() : " (" + f.passedOver + ")"));
-      continue;
-    }
-    const SReaders& r = readers[f.identity];
-    if (r.lastOwn != SIZE_MAX && names[r.lastOwn] != name) {
-      drop("is also that of player \"" + LogSafeText(names[r.lastOwn]) + "\"" +
-           (f.from == own[i] ? ", who saved it last" : std::string()));
-      continue;
-    }
-    if (r.lastOwn == SIZE_MAX && r.severalNames) {
-      const std::string& other = names[r.last] != name ? names[r.last] : names[r.otherName];
-      drop("is also the file player \"" + LogSafeText(other) +
-           "\" leads to: nothing tells whose it is, so it is given to neither and left as it is");
-      continue;
-    }
-    if (f.file.state == SaveFiles::EFileState::Unreadable) {
+    // A player kept out of this run: its name stays in the players file at
+    // its place (and as its current player), its file is neither written nor
+    // deleted.
+    auto hold = [&](const std::string& file, const std::string& result, const std::string& row) {
       if (name == wanted) {
         mHeldCurrent = name;
         wanted.clear();
       }
-      mLastLoadResult = "profile unreadable:" + name;
-      mHeld.push_back({name, f.from, mPlayers.size() + mHeld.size()});
-      CGameLog::Instance().Error("The state file of player " + shownName + " " + f.file.why + ": " + f.from +
-                                 "; it is kept, and the player is left out of this run");
+      mLastLoadResult = result + name;
+      mHeld.push_back({name, file, mPlayers.size() + mHeld.size()});
+      CGameLog::Instance().Error("The state file of player " + shownName + " " + row);
+    };
+    // Whose a file is that the load cannot tell: the player is held, so that
+    // the next save keeps it listed and its progress stays where it is.
+    const std::string unplaced = "; it is left as it is, and the player stays listed but is left out of this run";
+    if (f.file.state == SaveFiles::EFileState::Absent) {
+      if (!f.passedOverFile.empty() && !readFiles.count(f.passedOverFile))
+        hold(f.passedOverFile, "profile corrupted:",
+             "is missing (" + f.passedOver + ", and no other player reads it): " + f.from + unplaced);
+      else
+        drop("is missing" + (f.passedOver.empty() ? std::string() : " (" + f.passedOver + ")"));
+      continue;
+    }
+    const SReaders& r = readers[f.identity];
+    if (r.lastOwn != SIZE_MAX && names[r.lastOwn] != name) {
+      hold(f.from, "profile corrupted:",
+           "is also that of player \"" + LogSafeText(names[r.lastOwn]) + "\"" +
+               (f.from == own[i] ? ", who saved it last" : std::string()) + ": " + f.from + unplaced);
+      continue;
+    }
+    if (r.lastOwn == SIZE_MAX && r.severalNames) {
+      const std::string& other = names[r.last] != name ? names[r.last] : names[r.otherName];
+      hold(f.from, "profile corrupted:",
+           "is also the file player \"" + LogSafeText(other) + "\" leads to: nothing tells whose it is: " + f.from +
+               unplaced);
+      continue;
+    }
+    if (f.file.state == SaveFiles::EFileState::Unreadable) {
+      hold(f.from,
+           "profile unreadable:", f.file.why + ": " + f.from + "; it is kept, and the player is left out of this run");
       continue;
     }
     SaveFiles::CheckReadFile(f.file, "Data");
@@ -607,27 +678,79 @@ void CPlayerProfiles::WritePlayersDocument(const std::vector<std::string>& names
 }
 
 bool CPlayerProfiles::SavePlayers() {
+  mLastSave = SSaveOutcome();
   if (!mRefusedReason.empty()) {
     CGameLog::Instance().Error("Nothing is saved in this run: " + mRefusedReason +
                                " at start, and it is kept as it is until the game starts again");
     return false;
   }
   // The state files whose bytes changed since this run read or wrote them,
-  // or that changed on disk since.
-  bool ok = true;
+  // or that changed on disk since; each player's refused or failed alone.
   std::vector<XMLDocument::SFileToWrite> changed;
   std::vector<SPlayer*> changedPlayers;
+  std::unordered_set<const SPlayer*> failed;
+  auto notSaved = [&](SPlayer* p, const std::string& why) {
+    CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + why);
+    mLastSave.notSaved.emplace_back(p->name, why);
+    failed.insert(p);
+  };
+  // Writes the files made so far (the folder synced) and frees their bytes.
+  auto writeChanged = [&] {
+    try {
+      XMLDocument::WriteFilesAtomically(changed);
+    } catch (const std::bad_alloc&) {
+      // Those not written keep their earlier files (a temporary file left is cleared at the next load).
+    }
+    for (size_t i = 0; i < changed.size(); ++i) {
+      SPlayer* p = changedPlayers[i];
+      if (!changed[i].written) {
+        notSaved(p,
+                 changed[i].error.empty() ? "the game ran out of memory while its file was written" : changed[i].error);
+        continue;
+      }
+      ChangeFileRecord(p, [&](SFileRecord& record) {
+        record.bytes = std::move(changed[i].bytes);
+        record.stamp = XMLDocument::StampOf(changed[i].path);
+      });
+    }
+    changed.clear();
+    changedPlayers.clear();
+  };
   for (SPlayer* p : mPlayers) {
-    XMLDocument state("GameState");
-    WriteStateDocument(*p, state);
-    std::string bytes = state.GetFileBytes();
     const std::string& path = p->gameState.GetPath();
+    // A state too large for the reader is refused before its file is made (a
+    // script that keeps adding values to a player would have it take all the
+    // memory left, at the end too).
+    if (p->gameState.WrittenBytesAtLeast() > XMLDocument::kMaxFileBytes) {
+      notSaved(p, "not written: " + path + " would be larger than " + std::to_string(XMLDocument::kMaxFileBytes >> 20) +
+                      " MB to read back");
+      continue;
+    }
+    // Where memory runs out (the orderly end that follows, or a player grown
+    // large), the files made so far are written and their bytes freed, and
+    // the player's file is made again alone: every player that can be saved is.
+    std::string bytes;
+    bool made = false;
+    for (int attempt = 0; attempt < 2 && !made; ++attempt) {
+      try {
+        XMLDocument state("GameState");
+        WriteStateDocument(*p, state);
+        bytes = state.GetFileBytes();
+        made = true;
+      } catch (const std::bad_alloc&) {
+        if (changed.empty()) break;
+        writeChanged();
+      }
+    }
+    if (!made) {
+      notSaved(p, "the game ran out of memory while its file was made");
+      continue;
+    }
     const SFileRecord& record = mFiles[p];
     if (!record.bytes.empty() && record.bytes == bytes && XMLDocument::StampOf(path) == record.stamp) continue;
     std::string error;
     if (!XMLDocument::FitsTheReader(bytes, path, &error)) {
-      CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + error);
-      ok = false;
+      notSaved(p, error);
       continue;
     }
     XMLDocument::SFileToWrite file;
@@ -636,52 +759,54 @@ bool CPlayerProfiles::SavePlayers() {
     changed.push_back(std::move(file));
     changedPlayers.push_back(p);
   }
-  // Written before the players file can list them (the folder synced).
-  XMLDocument::WriteFilesAtomically(changed);
-  for (size_t i = 0; i < changed.size(); ++i) {
-    SPlayer* p = changedPlayers[i];
-    if (!changed[i].written) {
-      CGameLog::Instance().Error("Cannot save player \"" + LogSafeText(p->name) + "\": " + changed[i].error);
-      ok = false;
-      continue;
+  // Written before the players file can list them.
+  writeChanged();
+  // The players file lists every player whose state file is on disk: one not
+  // saved now keeps its earlier file, and one that has none yet (never saved
+  // in this run) is left out, as is its name as the current player.
+  std::string error;
+  try {
+    std::unordered_set<const SPlayer*> leftOut;
+    for (const SPlayer* p : failed)
+      if (XMLDocument::StampOf(p->gameState.GetPath()).size < 0) leftOut.insert(p);
+    XMLDocument users("Players");
+    const std::string* current = mCurrent && !leftOut.count(mCurrent) ? &mCurrent->name
+                                 : mCurrent || mHeldCurrent.empty()   ? nullptr
+                                                                      : &mHeldCurrent;
+    WritePlayersDocument(ListedNames(leftOut), current, users);
+    std::string bytes = users.GetFileBytes();
+    if (mPlayersFileRecord.bytes.empty() || mPlayersFileRecord.bytes != bytes ||
+        XMLDocument::StampOf(mPlayersFile) != mPlayersFileRecord.stamp) {
+      if (XMLDocument::WriteDocumentBytes(mPlayersFile, bytes, &error)) {
+        mPlayersFileRecord.bytes = std::move(bytes);
+        mPlayersFileRecord.stamp = XMLDocument::StampOf(mPlayersFile);
+      }
     }
-    ChangeFileRecord(p, [&](SFileRecord& record) {
-      record.bytes = std::move(changed[i].bytes);
-      record.stamp = XMLDocument::StampOf(changed[i].path);
-    });
+  } catch (const std::bad_alloc&) {
+    error = "the game ran out of memory while it was made";  // the earlier file stays
   }
-  if (!ok) {
-    // The players file on disk still matches the state files it lists.
-    CGameLog::Instance().Error("The players file was not rewritten: " + mPlayersFile);
+  if (!error.empty()) {
+    mLastSave.playersFile = error;
+    CGameLog::Instance().Error("Cannot save the players file: " + error);
     return false;
-  }
-  XMLDocument users("Players");
-  const std::string* current = mCurrent ? &mCurrent->name : (mHeldCurrent.empty() ? nullptr : &mHeldCurrent);
-  WritePlayersDocument(ListedNames(), current, users);
-  std::string bytes = users.GetFileBytes();
-  if (mPlayersFileRecord.bytes.empty() || mPlayersFileRecord.bytes != bytes ||
-      XMLDocument::StampOf(mPlayersFile) != mPlayersFileRecord.stamp) {
-    std::string error;
-    if (!XMLDocument::WriteDocumentBytes(mPlayersFile, bytes, &error)) {
-      CGameLog::Instance().Error("Cannot save the players file: " + error);
-      return false;
-    }
-    mPlayersFileRecord.bytes = std::move(bytes);
-    mPlayersFileRecord.stamp = XMLDocument::StampOf(mPlayersFile);
   }
   // Files of earlier namings whose players now have their own files on disk
   // (each removed unless another player uses it, as these files were at the
-  // save), then no longer the players' files.
-  std::vector<SPlayer*> moved;
-  for (SPlayer* p : mPlayers) {
-    const std::string& earlier = mFiles[p].earlierPath;
-    if (earlier.empty()) continue;
-    std::error_code ec;
-    if (!fs::equivalent(earlier, p->gameState.GetPath(), ec) || ec) RemoveUnlessUsed(earlier, p->name);
-    moved.push_back(p);
+  // save), then no longer the players' files. A player not saved now keeps it;
+  // without memory for it they all stay, for a later save to remove.
+  try {
+    std::vector<SPlayer*> moved;
+    for (SPlayer* p : mPlayers) {
+      const std::string& earlier = mFiles[p].earlierPath;
+      if (earlier.empty() || failed.count(p)) continue;
+      std::error_code ec;
+      if (!fs::equivalent(earlier, p->gameState.GetPath(), ec) || ec) RemoveUnlessUsed(earlier, p->name);
+      moved.push_back(p);
+    }
+    for (SPlayer* p : moved) ChangeFileRecord(p, [](SFileRecord& record) { record.earlierPath.clear(); });
+  } catch (const std::bad_alloc&) {
   }
-  for (SPlayer* p : moved) ChangeFileRecord(p, [](SFileRecord& record) { record.earlierPath.clear(); });
-  return true;
+  return failed.empty();
 }
 
 }  // namespace Orrery

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Orrery/Saving/XMLDocument.h"
@@ -40,7 +42,8 @@ struct SPlayerPreferences {
   void Read(const XMLDocument::XMLElement& root);
 };
 
-struct SPlayer {
+// Scripts hold players (GM:GetCurrPlayer()) and their states: live objects.
+struct SPlayer : CLiveObject {
   // Takes the states and preferences of a loaded state document (none: empty state,
   // default preferences).
   SPlayer(std::string playerName, const std::string& statePath, const XMLDocument::XMLElement* loadedRoot = nullptr);
@@ -87,16 +90,28 @@ class CPlayerProfiles {
   bool DeletePlayer(const std::string& name);
   int GetProfilesCount() const { return static_cast<int>(mPlayers.size()); }
   std::vector<SPlayer*>& GetPlayers() { return mPlayers; }
+  const std::vector<SPlayer*>& GetPlayers() const { return mPlayers; }
 
   // Reads the players file and the state files (see the failure table in the
   // implementation); always true.
   bool LoadProfiles();
   // Writes every state file, then the players file, each atomically, each only
   // when its bytes differ from what this run last read or wrote there (or the
-  // file changed on disk since). False (with an Error row) when any file could
-  // not be written, and when the players file could not be read at load (then
-  // nothing is written in this run); files already on disk stay whole.
+  // file changed on disk since). A player whose file cannot be written (too
+  // large for the reader, memory run out while it is made, the disk) is
+  // refused alone with an Error row and keeps its earlier file; the others are
+  // written, and the players file lists every player with a file on disk.
+  // False when any file could not be written, and when the players file
+  // could not be read at load (then nothing is written in this run); files
+  // already on disk stay whole.
   bool SavePlayers();
+  // What the last SavePlayers could not write: each player's name and why,
+  // and why the players file was not (empty when it was, or needed no change).
+  struct SSaveOutcome {
+    std::vector<std::pair<std::string, std::string>> notSaved;
+    std::string playersFile;
+  };
+  const SSaveOutcome& GetLastSaveOutcome() const { return mLastSave; }
   // The documents SavePlayers writes: a player's state file (root "GameState":
   // "Data" with the states and preferences, then its "Checksum"), and the
   // players file (root "Players": "Profiles" with the names and the current
@@ -104,7 +119,8 @@ class CPlayerProfiles {
   static void WriteStateDocument(const SPlayer& player, XMLDocument& doc);
   static void WritePlayersDocument(const std::vector<std::string>& names, const std::string* current, XMLDocument& doc);
 
-  // Listed players whose state file exists but could not be read at load: they
+  // Listed players whose state file exists but could not be read at load, or
+  // whose file the load could not tell (one file that two names lead to): they
   // are not in the player list, their names stay in the players file, their
   // files are kept and never written in this run.
   std::vector<std::string> GetHeldPlayerNames() const;
@@ -141,6 +157,10 @@ class CPlayerProfiles {
   // Whether the data folder's file system takes names that differ only in the
   // case of ASCII letters for one file (asked with a probe file).
   virtual bool DataFolderIgnoresCase() const;
+  // Called by the load right after it read a listed player's state file (or
+  // found none there); nothing by default. Tests act here as another process
+  // that saves meanwhile would (tools/savekill's slow reader).
+  virtual void StateFileRead(const std::string& /*path*/) {}
 
  private:
   // What a player's state file held when this run last read or wrote it.
@@ -188,8 +208,9 @@ class CPlayerProfiles {
   // ignores case), or of a held player named `name`; null when there is none.
   // A link at `path` is not its target: deleting or replacing it is harmless.
   const std::string* OwnerOfFile(const std::string& path, const std::string& name);
-  // The names the players file lists: the players, with the held ones at their places.
-  std::vector<std::string> ListedNames() const;
+  // The names the players file lists: the players (but those left out), with
+  // the held ones at their places.
+  std::vector<std::string> ListedNames(const std::unordered_set<const SPlayer*>& leftOut = {}) const;
   // Deletes a file of the data folder unless another listed or held player
   // uses it; nothing while the players file could not be read.
   void RemoveUnlessUsed(const std::string& path, const std::string& name);
@@ -209,6 +230,7 @@ class CPlayerProfiles {
   std::string mHeldCurrent;  // the players file's current player, when held
   SFileRecord mPlayersFileRecord;
   std::string mRefusedReason;
+  SSaveOutcome mLastSave;
 };
 
 }  // namespace Orrery

@@ -1,5 +1,7 @@
 #include "src/Base/Saving/SaveFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -26,6 +28,8 @@ int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& e
   return static_cast<int32_t>(HashBytes(element->GetString("", form)));
 }
 
+bool MustBeAlone(const std::string& elementName) { return elementName == "Data"; }
+
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName) {
   // Files saved before control characters were escaped carry the checksum of
   // that form: they still load.
@@ -44,13 +48,14 @@ bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName,
       break;
     }
   }
-  // The checksum must cover everything the game reads: the states come from
-  // the first "Data", the preferences from every one, so a second main
-  // element (one put before the checked one) makes the file corrupted.
+  // The last element of the name is tested. The players are loaded from the
+  // last "Profiles" too, so others are never read. But a state's values come
+  // from the first "Data" and its preferences from every one: a second
+  // "Data" (one put before the tested one) makes the file corrupted.
   std::shared_ptr<XMLDocument::XMLElement> tested;
   for (const auto& c : root->children) {
     if (c->GetName() != elementName) continue;
-    if (tested) return true;
+    if (tested && MustBeAlone(elementName)) return true;
     tested = c;
   }
   if (!tested) return stored != -1;
@@ -98,7 +103,7 @@ SCheckedFile CheckFileBytes(std::string bytes, const std::string& elementName) {
     } else {
       file.state = EFileState::Damaged;
       const XMLDocument& judged = read ? plain : escaped;
-      if (judged.GetErrorId() == 0 && CountChildren(*judged.GetRootPtr(), elementName) > 1)
+      if (judged.GetErrorId() == 0 && MustBeAlone(elementName) && CountChildren(*judged.GetRootPtr(), elementName) > 1)
         file.why = "it holds more than one \"" + elementName + "\", and the checksum covers only one";
       else
         file.why = read ? "its checksum does not match" : DamageReason(escaped);
@@ -350,6 +355,32 @@ bool IsSaveFolderFile(const std::string& fileName, const std::string& playersFil
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& playersFileName) {
   return XMLDocument::RemoveStaleTemporaryFiles(
       folder, [&](const std::string& target) { return IsSaveFolderFile(target, playersFileName); });
+}
+
+std::vector<XMLDocument::SFileStamp> StampsHeldTogether(const std::vector<SPathToLook>& paths) {
+  std::vector<int> held;
+  held.reserve(paths.size());
+  std::vector<XMLDocument::SFileStamp> stamps(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int fd = ::open(paths[i].path.c_str(), O_PATH | O_CLOEXEC | (paths[i].followLinks ? 0 : O_NOFOLLOW));
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0) {
+      stamps[i].device = static_cast<uint64_t>(info.st_dev);
+      stamps[i].inode = static_cast<uint64_t>(info.st_ino);
+      stamps[i].size = static_cast<int64_t>(info.st_size);
+      stamps[i].modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+      stamps[i].modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
+    }
+    if (fd >= 0) held.push_back(fd);
+  }
+  for (int fd : held) ::close(fd);
+  return stamps;
+}
+
+bool AreOneFile(const SPathToLook& a, const SPathToLook& b) {
+  const std::vector<XMLDocument::SFileStamp> stamps = StampsHeldTogether({a, b});
+  return stamps[0].size >= 0 && stamps[1].size >= 0 && stamps[0].device == stamps[1].device &&
+         stamps[0].inode == stamps[1].inode;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -20,11 +20,17 @@ int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& e
                                XMLDocument::Escaping form = XMLDocument::Escaping::Full);
 uint32_t HashBytes(const std::string& bytes);
 
+// Whether the checksum covers all that is read of a main element only when it
+// is alone: "Data" (a state's values come from the first, its preferences
+// from every one, the checksum tests the last). Not "Profiles": the players
+// are loaded from the last one, the one tested, and others are never read.
+bool MustBeAlone(const std::string& elementName);
+
 // True when a document on which Load was called fails its check: it did not
 // parse (error id other than 0 and 2), its root has more than one child named
-// `elementName` (the checksum would not cover all that is read), or that
-// child does not match the first "Checksum" child's "Value" (-1 when there is
-// none) in any of the given forms. By default the forms this engine
+// `elementName` where that must be alone (MustBeAlone), or the last child of
+// that name does not match the first "Checksum" child's "Value" (-1 when
+// there is none) in any of the given forms. By default the forms this engine
 // wrote: escaped, and escaped before control characters were
 // (XMLDocument::Escaping::MarkupOnly).
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName);
@@ -114,6 +120,21 @@ bool IsSaveFolderFile(const std::string& fileName, const std::string& playersFil
 // left in the data folder; never one a living save (of any running instance
 // of the game) holds, nor a file of another name. Returns how many.
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& playersFileName);
+
+// The stamps of files, each opened without being read (O_PATH: a pipe does
+// not block, a file without read permission is no hindrance; a link itself
+// where `followLinks` is false) and all held open while they are taken. The
+// file system gives a file's number (device and inode) to another file only
+// once the first is gone, so equal numbers of files held open together are
+// one file, whatever another process renames meanwhile; numbers taken at
+// different moments prove nothing. Size -1 for a path that cannot be opened.
+struct SPathToLook {
+  std::string path;
+  bool followLinks = true;
+};
+std::vector<XMLDocument::SFileStamp> StampsHeldTogether(const std::vector<SPathToLook>& paths);
+// Whether the two paths lead to one file now (both held open together).
+bool AreOneFile(const SPathToLook& a, const SPathToLook& b);
 
 // Moves the files into a new folder "corrupt-<time>" inside `folder`; returns
 // the folder made (empty when nothing was moved). Nothing is deleted.

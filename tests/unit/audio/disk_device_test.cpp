@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
+#include "platform/os/Threads.h"
+#include "support/LogRowCapture.h"
 
 namespace {
 
@@ -46,35 +48,57 @@ class OutputReader {
   size_t mRead = 0, mLoud = 0;
 };
 
+// With the feeder thread, and without one (none to be had: before, the
+// device's std::thread threw and the start aborted; now the device's callback
+// decodes the streamed sound before each part it mixes, with a Warning row).
 TEST(DiskDevice, PlayedSoundReachesTheOutput) {
-  testsupport::TempDir dir("diskaudio");
-  const std::string out = (dir / "out.raw").string();
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "1", 1);
-  const std::string file = (dir / "tone.ogg").string();
-  ASSERT_TRUE(testsupport::WriteTone(file, {48000, 1, 48000, testsupport::SoundFormat::Ogg, 440.0, 0.8f}));
+  for (const bool feeder : {true, false}) {
+    SCOPED_TRACE(feeder ? "with its feeder thread" : "without a feeder thread");
+    testsupport::TempDir dir("diskaudio");
+    const std::string out = (dir / "out.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    const std::string file = (dir / "tone.ogg").string();
+    ASSERT_TRUE(testsupport::WriteTone(file, {48000, 1, 48000, testsupport::SoundFormat::Ogg, 440.0, 0.8f}));
 
-  CAudioManager manager;
-  std::string reason;
-  auto device = lux::audio::CAudioDevice::OpenDefault("global=false", &reason);
-  ASSERT_TRUE(device) << reason;
-  EXPECT_EQ("disk", device->DriverName());
-  manager.SetDevice(std::move(device));
-  ASSERT_TRUE(manager.LoadMusic("tone", file, 1.0f));
-  manager.SetMusicVolume(1.0f);
-  manager.PlayMusic("tone", false);
-  manager.Update(0.01f);
-  // Wait for the condition, with generous bounds against a hang and against a
-  // file that grows without end (the driver writes a buffer every millisecond,
-  // silence while nothing plays; slow builds such as a sanitizer's write more).
-  OutputReader output(out);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const size_t kMaxBytes = size_t{256} << 20;
-  while (output.Loud() < 8000 && output.BytesRead() < kMaxBytes && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  manager.SetDevice(nullptr);  // the driver writes no more
-  EXPECT_GE(output.Loud(), 8000u) << output.BytesRead() << " bytes read";
+    CAudioManager manager;
+    std::string reason;
+    testsupport::LogRowCapture rows;
+    lux::os::LimitThreadStartsForTests(feeder ? -1 : 0);
+    auto device = lux::audio::CAudioDevice::OpenDefault("global=false", &reason);
+    lux::os::LimitThreadStartsForTests(-1);
+    ASSERT_TRUE(device) << reason;
+    EXPECT_EQ("disk", device->DriverName());
+    EXPECT_EQ(feeder, device->HasFeeder());
+    if (feeder) {
+      EXPECT_TRUE(rows.Taken().empty());
+    } else {
+      ASSERT_EQ(1u, rows.Taken().size());
+      EXPECT_EQ(0u, rows.Taken()[0].find("W Audio: no thread could be started (")) << rows.Taken()[0];
+      EXPECT_NE(std::string::npos,
+                rows.Taken()[0].find("; streamed sounds are decoded in the sound device's callback"));
+    }
+    manager.SetDevice(std::move(device));
+    ASSERT_TRUE(manager.LoadMusic("tone", file, 1.0f));
+    manager.SetMusicVolume(1.0f);
+    manager.PlayMusic("tone", false);
+    manager.Update(0.01f);
+    // Wait for the condition, with generous bounds against a hang and against a
+    // file that grows without end (the driver writes a buffer every millisecond,
+    // silence while nothing plays; slow builds such as a sanitizer's write more).
+    // The tone's second gives some 80,000 loud samples; the stream's ring,
+    // filled when the sound opens, holds about 30,000 of them: more must be
+    // decoded while it plays.
+    OutputReader output(out);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const size_t kMaxBytes = size_t{256} << 20;
+    constexpr size_t kLoud = 60000;
+    while (output.Loud() < kLoud && output.BytesRead() < kMaxBytes && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    manager.SetDevice(nullptr);  // the driver writes no more
+    EXPECT_GE(output.Loud(), kLoud) << output.BytesRead() << " bytes read";
+  }
 }
 
 // The main thread plays, stops, seeks and removes while the device thread mixes

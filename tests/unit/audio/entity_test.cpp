@@ -282,10 +282,12 @@ TEST_F(EntityScripts, MethodCallbackKeepsItsObjectUntilTheCallbackGoes) {
     obj = nil
     collectgarbage(); collectgarbage()
   )"));
+  host.RunDueFinalizers();  // finalizers run at the engine's safe points
   EXPECT_EQ(0.0, Number("collected and 1 or 0"));  // held by the callback
   for (int i = 0; i < 12; ++i) Frame(0.1f);
   EXPECT_EQ(1.0, Number("calls"));
   host.DoString("collectgarbage(); collectgarbage()");
+  host.RunDueFinalizers();
   EXPECT_EQ(1.0, Number("collected and 1 or 0"));  // released with the callback
   // A callback still pending when the tracks go is released with them.
   EXPECT_EQ(errors, host.ErrorCount());
@@ -299,6 +301,7 @@ TEST_F(EntityScripts, MethodCallbackKeepsItsObjectUntilTheCallbackGoes) {
   )"));
   audio().ReleaseAllTracks();
   host.DoString("collectgarbage(); collectgarbage()");
+  host.RunDueFinalizers();
   EXPECT_EQ(1.0, Number("collected and 1 or 0"));
   EXPECT_EQ(errors, host.ErrorCount());
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "platform/os/Threads.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/PictureDecoder.h"
 #include "script/ScriptHost.h"
@@ -244,4 +246,36 @@ TEST_F(ExtrasTest, ProgramsItStartsGetThePlayersEnvironmentWithoutTheGlDriverReq
   EXPECT_STREQ("true", std::getenv("mesa_glthread"));
   unsetenv("mesa_glthread");
   unsetenv("MESA_DEBUG");
+}
+
+// Issue: the opener's reaper was a std::thread started outside any try: without
+// a thread to be had the game aborted. Now the opener is started all the same,
+// a Warning row says that nothing waits for it, and the ended opener is reaped
+// later instead of staying a zombie.
+TEST_F(ExtrasTest, AnOpenerWithoutAReaperThreadIsReapedLater) {
+  const fs::path tool = tools / "xdg-open";
+  std::ofstream(tool) << "#!/bin/sh\necho \"opened $1\" >> '" << calls.string() << "'\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  lux::os::LimitThreadStartsForTests(0);
+  const bool opened = lux::os::ShellOpen("notes.txt");
+  lux::os::LimitThreadStartsForTests(-1);
+  ASSERT_TRUE(opened);
+  EXPECT_NE(std::string::npos, Log().find("Opening a document: no thread could be started ("));
+  EXPECT_NE(std::string::npos, Log().find("; the opener is waited for by the next opening"));
+  for (int i = 0; i < 3000 && lux::os::OpenersNotWaitedFor() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(0u, lux::os::OpenersNotWaitedFor());
+  EXPECT_EQ("opened notes.txt\n", Calls());
+  // No child of this process is left a zombie.
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat) || stat.rfind(')') == std::string::npos) continue;
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string state;
+    long parent = 0;
+    if (fields >> state >> parent && parent == getpid()) {
+      EXPECT_NE("Z", state) << stat;
+    }
+  }
 }

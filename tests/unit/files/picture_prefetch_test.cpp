@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/Threads.h"
 #include "platform/pictures/PictureDecoder.h"
 #include "platform/pictures/PicturePrefetch.h"
 #include "platform/resources/StartupPictures.h"
+#include "support/LogRowCapture.h"
 #include "support/PictureFiles.h"
 #include "support/TempDir.h"
 
@@ -74,6 +76,45 @@ TEST_F(PicturePrefetch, ALoadTakesTheEarlyPictureAndNothingIsDecodedTwice) {
   ASSERT_TRUE(DecodePicture(block.data(), block.size(), again));
   EXPECT_EQ(again.pixels, fromBlock.pixels);
   EXPECT_EQ(PictureDecodeCount(), decodes + 1);
+}
+
+// Issue: without a thread to be had (an address-space limit) the start aborted
+// on the worker's std::thread. Now nothing is decoded early: the loads decode
+// each picture as they would without the worker, and a Warning row says so; a
+// later call, with a thread to be had, decodes early again.
+TEST_F(PicturePrefetch, WithoutAThreadEachPictureIsDecodedByItsLoad) {
+  TempDir dir("prefetch-no-thread");
+  const TestPicture picture = Pattern(12, 9, 5);
+  const std::string file = (dir.path() / "p.png").string();
+  ASSERT_TRUE(WriteFile(file, EncodePng(picture)));
+  testsupport::LogRowCapture rows;
+  const pic::PrefetchCounts before = pic::GetPrefetchCounts();
+  bool listed = false;
+  lux::os::LimitThreadStartsForTests(0);
+  pic::PrefetchPictures({file}, {}, [&] {
+    listed = true;
+    return std::vector<std::string>{file};
+  });
+  lux::os::LimitThreadStartsForTests(-1);
+  pic::WaitForPrefetch();  // returns at once: nothing runs
+  EXPECT_FALSE(listed);
+  EXPECT_EQ(rows.Taken().size(), 1u);
+  EXPECT_EQ(rows.Taken().at(0).find("W Pictures decoded early: no thread could be started ("), 0u);
+  EXPECT_NE(rows.Taken().at(0).find("; each picture is decoded when it is loaded"), std::string::npos);
+
+  const uint64_t decodes = PictureDecodeCount();
+  const std::string bytes = Read(file);
+  DecodedPicture out;
+  ASSERT_TRUE(DecodePicture(bytes.data(), bytes.size(), out));
+  EXPECT_EQ(out.pixels, picture.argb);
+  EXPECT_EQ(PictureDecodeCount(), decodes + 1);  // decoded here
+  EXPECT_EQ(pic::GetPrefetchCounts().decoded, before.decoded);
+
+  pic::PrefetchPictures({file});
+  pic::WaitForPrefetch();
+  EXPECT_EQ(pic::GetPrefetchCounts().decoded, before.decoded + 1);
+  pic::FinishPrefetch();
+  EXPECT_EQ(rows.Taken().size(), 1u);
 }
 
 TEST_F(PicturePrefetch, WrongGuessesFallBackToTheOrdinaryDecode) {

@@ -27,11 +27,27 @@ class Recorder : public CEntity {
     if (onUpdate) onUpdate();
   }
   void Render() override { journal->lines.push_back("render:" + GetName()); }
-  void OnFocusGained() override { journal->lines.push_back("gained:" + GetName()); }
-  void OnFocusLost() override { journal->lines.push_back("lost:" + GetName()); }
+  void OnFocusGained() override {
+    journal->lines.push_back("gained:" + GetName());
+    if (onGained) onGained();
+  }
+  void OnFocusLost() override {
+    journal->lines.push_back("lost:" + GetName());
+    if (onLost) onLost();
+  }
   ~Recorder() override { journal->lines.push_back("deleted:" + GetName()); }
   Journal* journal;
-  std::function<void()> onUpdate;
+  std::function<void()> onUpdate, onGained, onLost;
+};
+
+// Runs onBeforeDelete in its last notices.
+class Deleting : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void OnBeforeDelete() override {
+    if (onBeforeDelete) onBeforeDelete();
+  }
+  std::function<void()> onBeforeDelete;
 };
 
 class EntityList : public ::testing::Test {
@@ -289,7 +305,151 @@ TEST_F(EntityList, DestroyingTheFocusTopGivesFocusBelowWithoutLost) {
   Take();
   b->Destroy();
   list.Update(0);
-  EXPECT_EQ((std::vector<std::string>{"gained:a", "deleted:b", "update:a"}), Take());
+  // The gain is told once the deletions are over: no script runs while the
+  // walk holds the entity it deletes.
+  EXPECT_EQ((std::vector<std::string>{"deleted:b", "gained:a", "update:a"}), Take());
+}
+
+// Focus notices that move the focus again, and entities that go while they
+// are pushed or on top: the stack holds each entity once, never one that is
+// gone, and a notice goes only to an entity still where it says.
+TEST_F(EntityList, FocusNoticesThatMoveTheFocus) {
+  struct Case {
+    const char* name;
+    // Sets the notices up on a (the top) and b (pushed over it), pushes b.
+    std::function<void(CEntityManager&, Recorder*, Recorder*)> run;
+    std::vector<std::string> stack;  // bottom to top afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a's lost notice pushes b",
+       [](CEntityManager& l, Recorder* a, Recorder* b) {
+         a->onLost = [&l, b] { l.PushFocus(b); };
+         l.PushFocus(b);
+       },
+       {"a", "b"}},
+      {"a's lost notice pops b",
+       [](CEntityManager& l, Recorder* a, Recorder* b) {
+         a->onLost = [&l, b] { l.PopFocus(b); };
+         l.PushFocus(b);
+       },
+       {"a"}},
+      {"a's lost notice pushes a again",
+       [](CEntityManager& l, Recorder* a, Recorder* b) {
+         a->onLost = [&l, a] { l.PushFocus(a); };
+         l.PushFocus(b);
+       },
+       {"b", "a"}},
+      {"b's gain notice pushes a",
+       [](CEntityManager& l, Recorder* a, Recorder* b) {
+         b->onGained = [&l, a] { l.PushFocus(a); };
+         l.PushFocus(b);
+       },
+       {"b", "a"}},
+      {"a's lost notice deletes b (its other owner)",
+       [](CEntityManager& l, Recorder* a, Recorder* b) {
+         l.RemovePending(b);
+         a->onLost = [b] { delete b; };
+         l.PushFocus(b);
+       },
+       {"a"}},
+  };
+  for (const Case& c : cases) {
+    Journal journal;  // outlives the list, which deletes what it holds
+    CEntityManager own;
+    auto* a = new Recorder(&journal, "a");
+    auto* b = new Recorder(&journal, "b");
+    own.AddEntity(a);
+    own.AddEntity(b);
+    own.PushFocus(a);
+    c.run(own, a, b);
+    a->onLost = nullptr;
+    a->onGained = nullptr;
+    std::vector<std::string> stack;
+    for (CEntity* e : own.GetFocusStack()) stack.push_back(e->GetName());
+    EXPECT_EQ(c.stack, stack) << c.name;
+    const auto once = std::count(stack.begin(), stack.end(), "b");
+    EXPECT_LE(once, 1) << c.name;
+  }
+}
+
+// An entity that another owner deletes while it is the top: its destructor
+// tells nobody (a script told then could reach the entity half destroyed);
+// the entity below gets the focus at the next update.
+TEST_F(EntityList, TopDeletedByAnotherOwnerGivesFocusAtTheNextUpdate) {
+  Recorder* a = Make("a");
+  auto* b = new Recorder(&j, "b");
+  list.PushFocus(a);
+  list.PushFocus(b);
+  Take();
+  const Orrery::SLifeRef life = b->GetLifeRef();
+  delete b;
+  EXPECT_FALSE(life.IsAlive());
+  EXPECT_EQ((std::vector<std::string>{"deleted:b"}), Take());
+  EXPECT_EQ(a, list.GetFocus());
+  list.Update(0);
+  EXPECT_EQ((std::vector<std::string>{"gained:a"}), Take());
+}
+
+// During its last notices an entity is whole but takes the focus no more;
+// from its teardown on it reads as deleted.
+TEST_F(EntityList, EntityBeingDeletedTakesNoFocus) {
+  Recorder* a = Make("a");
+  auto* b = new Deleting(&j, "b");
+  list.AddEntity(b);
+  list.PushFocus(a);
+  b->onBeforeDelete = [this, b] {
+    EXPECT_TRUE(b->IsBeingDeleted());
+    EXPECT_FALSE(b->IsLifeEnded());
+    EXPECT_FALSE(list.PushFocus(b));
+  };
+  list.Update(0);
+  b->Destroy();
+  list.Update(0);
+  EXPECT_EQ(a, list.GetFocus());
+  EXPECT_EQ(1u, list.GetFocusStack().size());
+}
+
+// The end of a list: every entity's last notices, the entities they make in
+// the next round, up to the bound.
+TEST_F(EntityList, DeleteAllInRounds) {
+  Journal journal;
+  CEntityManager own;
+  int made = 0;
+  std::function<void()> makeAnother;
+  makeAnother = [&] {
+    auto* e = new Deleting(&journal, "made");
+    e->onBeforeDelete = makeAnother;
+    own.AddEntity(e);
+    ++made;
+  };
+  makeAnother();
+  own.Update(0);
+  EXPECT_FALSE(own.DeleteAll(3));
+  EXPECT_EQ(4, made);  // the first, and one per round
+  auto* quiet = new Deleting(&journal, "quiet");
+  own.AddEntity(quiet);
+  makeAnother = nullptr;
+  EXPECT_TRUE(own.DeleteAll(3));
+  EXPECT_TRUE(own.GetEntities().empty());
+  EXPECT_TRUE(own.GetPending().empty());
+}
+
+// A walk over the children skips a child deleted by an earlier child's call.
+TEST_F(EntityList, WalkOverLiveChildrenSkipsTheDeleted) {
+  Recorder* parent = Make("parent");
+  Recorder* first = Make("first");
+  auto* later = new Recorder(&j, "later");  // another owner's
+  Recorder* last = Make("last");
+  first->AttachTo(parent);
+  later->AttachTo(parent);
+  last->AttachTo(parent);
+  Take();
+  std::vector<std::string> walked;
+  parent->ForEachLiveChild([&](CEntity* child) {
+    walked.push_back(child->GetName());
+    if (child == first) delete later;
+  });
+  EXPECT_EQ((std::vector<std::string>{"first", "last"}), walked);
 }
 
 TEST_F(EntityList, FindByFullName) {

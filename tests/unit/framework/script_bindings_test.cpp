@@ -296,8 +296,10 @@ TEST_F(EntityScripts, FastMethodsRefuseValuesDressedAsCheckedReferences) {
       SCOPED_TRACE(c.call);
       ASSERT_TRUE(Run("o = dressed[" + std::to_string(i) + "]; ok, msg = pcall(function() return " + c.call + " end)"));
       EXPECT_EQ("false", String("tostring(ok)"));
-      // Not of the method's class (a table: no object at all).
-      EXPECT_EQ(0u, String("tostring(msg)").find(c.error)) << String("tostring(msg)");
+      // Not of the method's class (a table: no object at all), after the line
+      // that called it.
+      EXPECT_NE(std::string::npos, String("tostring(msg)").find(std::string("]:1: ") + c.error))
+          << String("tostring(msg)");
       EXPECT_EQ(std::string::npos, String("tostring(msg)").find("deleted")) << String("tostring(msg)");
     }
   }

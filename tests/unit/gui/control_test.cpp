@@ -7,10 +7,16 @@
 #include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 #include "framework/EntityManager.h"
+#include "gui/ButtonEntity.h"
 #include "gui/GUIControl.h"
+#include "gui/Slider.h"
+#include "gui/TextEntity.h"
+#include "gui/TextField.h"
+#include "screens/ScreenEntity.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptIntegers.h"
 #include "support/FakeGuiInput.h"
+#include "support/ScriptValues.h"
 
 using Orrery::CGUIControl;
 
@@ -21,6 +27,18 @@ class ProbeControl : public CGUIControl {
   void OnMouseOver(bool over) override { (over ? enters : leaves)++; }
   int enters = 0, leaves = 0;
 };
+
+// The kinds of control the hover table builds.
+enum class EKind { Probe, Button, Text, Slider, CheckBox, TextField, Screen, Caption };
+// Where b is: a control of its own, inside a (attached to it), or a's caption
+// (a is a button; b is the text its GetCaption made).
+enum class ENest { None, Inside, Caption };
+
+// Each control's action adds its name to the global "ran", so one click shows
+// which actions it ran.
+const char kRecordActions[] =
+    "Ran = {} Ran.__index = Ran "
+    "function Ran:Clicked() ran = ran .. self.name end";
 
 struct ControlFixture : ::testing::Test {
   CEntityManager list;
@@ -41,6 +59,48 @@ struct ControlFixture : ::testing::Test {
     list.Update(0.016f);
     input.EndFrame();
   }
+  // A control of that kind in the entity list, its action the method Clicked
+  // of a table naming it (kRecordActions).
+  CGUIControl* MakeKind(EKind kind, const std::string& name) {
+    CGUIControl* c = nullptr;
+    switch (kind) {
+      case EKind::Probe: c = new ProbeControl(); break;
+      case EKind::Button: c = new Orrery::CButtonEntity("", "", "", name, nullptr); break;  // hit by its rectangle
+      case EKind::Text: c = new Orrery::CTextEntity(name); break;
+      case EKind::Slider: {
+        Orrery::CSlider* slider = Orrery::CreateSlider();
+        slider->SetContinuous(false);  // its action once, when it is let go
+        c = slider;
+        break;
+      }
+      case EKind::CheckBox: c = Orrery::CreateCheckBox(); break;
+      case EKind::TextField: c = Orrery::CreateTextField(); break;
+      case EKind::Screen: c = new Orrery::CScreenEntity(name); break;
+      case EKind::Caption: return nullptr;
+    }
+    list.AddEntity(c);  // (nothing for one that queued itself)
+    SetActionNamed(c, name);
+    return c;
+  }
+  // The caption of the button a (made by GetCaption), without an action.
+  CGUIControl* CaptionOf(CGUIControl* a) {
+    auto* button = dynamic_cast<Orrery::CButtonEntity*>(a);
+    return button ? button->GetCaption() : nullptr;
+  }
+  void SetActionNamed(CGUIControl* c, const std::string& name) {
+    host.DoString("__owner = setmetatable({name = '" + name + "'}, Ran)");
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "__owner");
+    c->SetAction("Clicked", luabind::object(luabind::from_stack(L, -1)));
+    lua_pop(L, 1);
+  }
+  // The control's rectangle w x h with its top-left corner at screen (x, y).
+  static void Place(CGUIControl* c, float x, float y, float w, float h, float layer, float z) {
+    c->SetRect(0, 0, w, h);
+    c->SetLayer(layer);
+    c->SetZ(z);
+    c->SetScrXY(x + w / 2, y + h / 2);
+  }
   int Global(const std::string& name) {
     host.DoString("__probe = " + name);
     lua_State* L = host.GetState();
@@ -52,30 +112,75 @@ struct ControlFixture : ::testing::Test {
 };
 
 TEST_F(ControlFixture, HoverRuleTable) {
+  // a is a 50 x 50 control at (100, 100), b one at (120, 120); the pointer is
+  // at (130, 130), over both. Nested, b's depth is relative to a's (its screen
+  // depth is the sum) and its layer, when 0, is a's.
   struct Case {
     const char* what;
-    float layerA, zA, layerB, zB;
+    EKind kindA;
+    float layerA, zA;
+    EKind kindB;
+    float layerB, zB;
+    ENest nest;
     bool pauseB, hideB;
-    bool childB;  // b inside a (as a caption in its button)
     bool aHas, bHas;
+    const char* clicked;  // the actions one click there runs (null: not checked)
   };
+  using K = EKind;
+  using N = ENest;
   const Case cases[] = {
-      {"layer beats depth", 2, 0, 1, 9, false, false, false, true, false},
-      {"same layer: higher depth", 1, 3, 1, 2, false, false, false, true, false},
-      {"same layer: lower depth yields", 1, 1, 1, 2, false, false, false, false, true},
-      {"equal layer and depth: the later control", 1, 1, 1, 1, false, false, false, false, true},
-      {"a paused control takes nothing", 0, 0, 5, 5, true, false, false, true, false},
-      {"an invisible control takes nothing", 0, 0, 5, 5, false, true, false, true, false},
-      {"a control and the one inside it both keep it", 0, 0, 0, 1, false, false, true, true, true},
+      {"layer beats depth", K::Probe, 2, 0, K::Probe, 1, 9, N::None, false, false, true, false, "a"},
+      {"same layer: higher depth", K::Probe, 1, 3, K::Probe, 1, 2, N::None, false, false, true, false, "a"},
+      {"same layer: lower depth yields", K::Probe, 1, 1, K::Probe, 1, 2, N::None, false, false, false, true, "b"},
+      {"equal layer and depth: the later control", K::Probe, 1, 1, K::Probe, 1, 1, N::None, false, false, false, true,
+       "b"},
+      {"a paused control takes nothing", K::Probe, 0, 0, K::Probe, 5, 5, N::None, true, false, true, false, "a"},
+      {"an invisible control takes nothing", K::Probe, 0, 0, K::Probe, 5, 5, N::None, false, true, true, false,
+       nullptr},
+      // Controls inside controls follow the same rule.
+      {"a control inside another, above it, takes the mouse", K::Probe, 0, 0, K::Probe, 0, 1, N::Inside, false, false,
+       false, true, "b"},
+      {"a button inside a button, above it", K::Button, 0, 0, K::Button, 0, 1, N::Inside, false, false, false, true,
+       "b"},
+      {"a button inside a button, below it", K::Button, 0, 0, K::Button, 0, -1, N::Inside, false, false, true, false,
+       "a"},
+      {"a button inside a button at its depth: the later control", K::Button, 0, 0, K::Button, 0, 0, N::Inside, false,
+       false, false, true, "b"},
+      {"a button inside a button on a lower layer", K::Button, 2, 0, K::Button, 1, 5, N::Inside, false, false, true,
+       false, "a"},
+      {"a slider inside a button, above it", K::Button, 0, 0, K::Slider, 0, 1, N::Inside, false, false, false, true,
+       "b"},
+      {"a check box inside a button, above it", K::Button, 0, 0, K::CheckBox, 0, 1, N::Inside, false, false, false,
+       true, "b"},
+      // A text field runs no action on a click; the button under it runs none either.
+      {"a text field inside a button, above it", K::Button, 0, 0, K::TextField, 0, 1, N::Inside, false, false, false,
+       true, ""},
+      {"a text a script attached to a button is no caption", K::Button, 0, 0, K::Text, 0, 1, N::Inside, false, false,
+       false, true, "b"},
+      {"a button inside a screen, above it", K::Screen, 0, 0, K::Button, 0, 1, N::Inside, false, false, false, true,
+       "b"},
+      {"a button inside a screen, below it: covered", K::Screen, 0, 0, K::Button, 0, -1, N::Inside, false, false, false,
+       false, ""},
+      {"a button inside a screen, on a higher layer", K::Screen, 1, 0, K::Button, 2, -1, N::Inside, false, false, false,
+       true, "b"},
+      // A button and its caption both keep it (the caption's colour follows
+      // the button's hover): a click there is the button's.
+      {"a button and its caption above it both keep it", K::Button, 0, 0, K::Caption, 0, 1, N::Caption, false, false,
+       true, true, "a"},
+      {"a button and its caption below it both keep it", K::Button, 0, 0, K::Caption, 0, -1, N::Caption, false, false,
+       true, true, "a"},
   };
+  host.DoString(kRecordActions);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProbeControl* a = Make(100, 100, 50, 50, c.layerA, c.zA);
-    ProbeControl* b = Make(120, 120, 50, 50, c.layerB, c.zB);
-    if (c.childB) {
-      b->AttachTo(a);
-      b->SetScrXY(145, 145);
+    CGUIControl* a = MakeKind(c.kindA, "a");
+    CGUIControl* b = c.nest == ENest::Caption ? CaptionOf(a) : MakeKind(c.kindB, "b");
+    ASSERT_TRUE(a && b);
+    if (c.nest == ENest::Inside) {
+      ASSERT_TRUE(b->AttachTo(a));
     }
+    Place(a, 100, 100, 50, 50, c.layerA, c.zA);
+    Place(b, 120, 120, 50, 50, c.layerB, c.zB);
     list.Update(0);  // taken in
     if (c.pauseB) b->Stop();
     if (c.hideB) b->SetVisible(false);
@@ -86,14 +191,22 @@ TEST_F(ControlFixture, HoverRuleTable) {
       EXPECT_EQ(c.bHas, b->IsMouseOverControl());
     }
     // Whoever keeps the mouse got it once and never lost it.
-    if (c.aHas) {
-      EXPECT_EQ(0, a->leaves);
+    for (CGUIControl* control : {a, b}) {
+      const auto* probe = dynamic_cast<const ProbeControl*>(control);
+      if (probe && control->IsMouseOverControl()) {
+        EXPECT_EQ(0, probe->leaves);
+      }
     }
-    if (c.bHas) {
-      EXPECT_EQ(0, b->leaves);
+    host.DoString("ran = ''");
+    input.Press();
+    Frame();
+    input.Release();
+    Frame();
+    if (c.clicked) {
+      EXPECT_EQ(c.clicked, testsupport::ScriptText("ran"));
     }
-    a->Destroy();
     b->Destroy();
+    a->Destroy();
     list.Update(0);
   }
 }

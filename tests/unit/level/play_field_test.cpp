@@ -216,4 +216,41 @@ TEST_F(PlayFields, FocusGainedResumesMoviesUnderRunningParents) {
   EXPECT_TRUE(orphan->GetOwnPaused());
 }
 
+// The reference's loop, "for object in play_field:GetObjects() do", walks the
+// objects there were when it began, whatever its body makes or deletes; kept
+// after the play field went, what it gives is the deleted-object error.
+// Before, luabind's iterator walked the list itself: objects made in the loop
+// reallocated it under the walk, and a kept loop read the freed list.
+TEST_F(PlayFields, TheObjectsLoopWalksTheObjectsThereWereWhenItBegan) {
+  for (const char* name : {"a", "b", "c"}) Make(name, 10, 10, 0);
+  ASSERT_TRUE(Run(R"(
+    local made = 0
+    seen = {}
+    for object in play_field:GetObjects() do
+      seen[#seen + 1] = object:GetName()
+      for i = 1, 40 do
+        made = made + 1
+        play_field:CreateObject("made" .. made, CreateEmptyAnimation(2, 2), 0, 0, 0, 0, 1, 1)
+      end
+    end
+    grown = table.concat(seen, " ")
+    seen = 0
+    for object in play_field:GetObjects() do
+      seen = seen + 1
+      play_field:DeleteObject(object:GetName())
+    end
+    shrunk = seen .. " " .. tostring(play_field:HasObject("b"))
+  )"));
+  EXPECT_EQ("a b c", String("grown"));
+  EXPECT_EQ("123 false", String("shrunk"));
+  Make("last", 10, 10, 0);
+  ASSERT_TRUE(Run("kept = play_field:GetObjects()"));
+  field->Destroy();
+  list.Update(0);  // ("last" joins the list, dead)
+  list.Update(0);
+  ASSERT_TRUE(Run("ok, err = pcall(function() return kept():GetName() end) kept = nil"));
+  EXPECT_EQ("false", String("tostring(ok)"));
+  EXPECT_NE(std::string::npos, String("err").find("attempt to use a deleted engine object"));
+}
+
 }  // namespace

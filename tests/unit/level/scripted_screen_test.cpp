@@ -146,6 +146,7 @@ TEST_F(ScriptedScreens, EventsFocusAndDestructionReachTheScriptObject) {
   s->Destroy();
   list.Update(0);
   EXPECT_EQ("gain|lost|press ok|list names 11111|before destroy", Trace());
+  CScriptHost::Instance().RunDueFinalizers();  // finalizers run at the engine's safe points
   EXPECT_EQ("true", String("collected"));
   EXPECT_EQ(0u, NewErrors());
 }

@@ -3,9 +3,12 @@
 // letter case), and a display named.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/os/GlDriverPreload.h"
+#include "platform/os/Threads.h"
+#include "support/LogRowCapture.h"
 
 namespace {
 
@@ -36,6 +39,43 @@ TEST(GlDriverPreload, FinishingWithoutAStartReturnsAtOnce) {
   const lux::os::GlDriverPreloadState after = lux::os::GlDriverPreloadStatus();
   EXPECT_FALSE(after.started);
   EXPECT_FALSE(after.loaded);
+}
+
+// Issue: under an address-space limit the worker's std::thread threw in the
+// game's constructor (an abort). Without a thread the window's creation loads
+// the driver itself: nothing counts as started or loading, the calls that end
+// the preload return at once, and a Warning row says so. (The decision needs a
+// display named: a number that no server has; the worker would only try to
+// connect to it.)
+TEST(GlDriverPreload, WithoutAThreadTheWindowLoadsTheDriver) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  const char* video = std::getenv("SDL_VIDEODRIVER");
+  const std::string savedVideo = video ? video : "";
+  setenv("DISPLAY", ":4719", 1);
+  unsetenv("SDL_VIDEODRIVER");
+  testsupport::LogRowCapture rows;
+  lux::os::LimitThreadStartsForTests(0);
+  lux::os::StartGlDriverPreload();
+  lux::os::LimitThreadStartsForTests(-1);
+  const bool loading = lux::os::GlDriverLoading();
+  const lux::os::GlDriverPreloadState state = lux::os::GlDriverPreloadStatus();
+  // Once a process: a later call, with threads to be had, starts nothing either.
+  lux::os::StartGlDriverPreload();
+  const lux::os::GlDriverPreloadState later = lux::os::GlDriverPreloadStatus();
+  lux::os::FinishGlDriverPreload();  // returns at once
+  if (display)
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  if (video) setenv("SDL_VIDEODRIVER", savedVideo.c_str(), 1);
+  if (rows.Taken().empty()) GTEST_SKIP() << "no X library here, or a preload was tried before in this process";
+  ASSERT_EQ(1u, rows.Taken().size());
+  EXPECT_EQ(0u, rows.Taken()[0].find("W GL driver: no thread could be started (")) << rows.Taken()[0];
+  EXPECT_NE(std::string::npos, rows.Taken()[0].find("; it is loaded when the window is made"));
+  EXPECT_FALSE(loading);
+  EXPECT_FALSE(state.started);
+  EXPECT_FALSE(later.started);
 }
 
 }  // namespace

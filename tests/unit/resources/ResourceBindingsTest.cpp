@@ -5,6 +5,7 @@
 #include "platform/text/TextTable.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLuabind.h"
+#include "support/ScriptValues.h"
 
 namespace {
 
@@ -38,6 +39,26 @@ TEST(ResourceBindings, ParticleSystemFireStopAndDirection) {
   host.CallFunction("Halt", &ps);
   EXPECT_EQ(0, ps.GetParticlesAlive());
   EXPECT_EQ(-2.0f, ps.GetAge());
+}
+
+// "info" is the system's own record while the system lives, and a script
+// error once it is gone: before, a kept record was written into freed memory.
+TEST(ResourceBindings, ParticleSettingsKeptAfterTheirSystemAreAScriptError) {
+  luxParticleSystemInfo info{};
+  auto* ps = new luxParticleSystem(info);
+  CScriptHost& host = CScriptHost::Instance();
+  host.SetGlobal("ps", ps);
+  ASSERT_TRUE(host.DoString("kept = ps.info; kept.fDirection = 0.75"));
+  EXPECT_FLOAT_EQ(0.75f, ps->info.fDirection);
+  delete ps;
+  ASSERT_TRUE(
+      host.DoString("local function outcome(f) local ok, e = pcall(f) return ok and 'ok' or tostring(e) end\n"
+                    "write = outcome(function() kept.fDirection = 2 end)\n"
+                    "read = outcome(function() return kept.fDirection end)\n"
+                    "system = outcome(function() return ps.info end)\n"
+                    "ps, kept = nil, nil"));
+  for (const char* name : {"write", "read", "system"})
+    EXPECT_NE(std::string::npos, testsupport::ScriptText(name).find("attempt to use a deleted engine object")) << name;
 }
 
 }  // namespace

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "platform/files/FilePath.h"
+#include "platform/os/Threads.h"
 #include "platform/resources/ResourceManager.h"
 #include "script/ScriptHost.h"
 #include "support/FakeResourceBackend.h"
+#include "support/LogRowCapture.h"
 
 using Orrery::CResourceManager;
 using Orrery::CResourcePreloadManager;
@@ -213,6 +215,57 @@ TEST_F(PreloadTest, OneTexturePerWakeDecodedOnTheWorkerAndMadeOnTheMainThread) {
   EXPECT_EQ(*fake.uploadThreads.begin(), std::this_thread::get_id());
   ASSERT_EQ(fake.prepareThreads.size(), 1u);
   EXPECT_NE(*fake.prepareThreads.begin(), std::this_thread::get_id());
+}
+
+// Issue: under an address-space limit the worker's thread could not get its
+// stack and the constructor's std::thread threw: an abort at every start. Now
+// the main thread does the worker's work in Update, in the same steps (one
+// picture per wake, after the delay and with a good frame rate), and a Warning
+// row says so.
+TEST_F(PreloadTest, WithoutItsThreadThePicturesLoadOnTheMainThreadInTheSameSteps) {
+  testsupport::LogRowCapture rows;
+  lux::os::LimitThreadStartsForTests(0);
+  auto p = Make(2);
+  lux::os::LimitThreadStartsForTests(-1);
+  EXPECT_FALSE(p->HasWorker());
+  EXPECT_TRUE(p->LoadsOnMainThread());
+  ASSERT_EQ(rows.Taken().size(), 1u);
+  EXPECT_EQ(rows.Taken()[0].find("W Preloader: no thread could be started ("), 0u) << rows.Taken()[0];
+  EXPECT_NE(rows.Taken()[0].find("Resource temporarily unavailable); its pictures are loaded on the main thread"),
+            std::string::npos)
+      << rows.Taken()[0];
+
+  p->SetFPSBufferSize(0);
+  p->PreloadTextures("level", {"a.png", "b.png"});
+  p->ResetLoadDelay();
+  p->Update(3.0f);
+  EXPECT_EQ(p->LoadCount(), 0u);
+  p->Update(0.01f);  // the delay has run out: one picture, decoded and made now
+  EXPECT_EQ(p->LoadCount(), 1u);
+  EXPECT_EQ(rm->GetTextureRefCount("a.png"), 1);
+  EXPECT_FLOAT_EQ(p->GetDelay(), CResourcePreloadManager::kLoadGap);
+  p->Update(0.25f);  // the gap has not run out
+  EXPECT_EQ(p->LoadCount(), 1u);
+  p->SetFPSBufferSize(10);  // a frame rate not yet measured loads nothing
+  p->Update(0.25f);
+  EXPECT_EQ(p->LoadCount(), 1u);
+  p->SetFPSBufferSize(0);
+  p->Update(0.01f);
+  EXPECT_EQ(p->LoadCount(), 2u);
+  EXPECT_EQ(rm->GetTextureRefCount("b.png"), 1);
+  p->Update(1.0f);  // nothing left
+  EXPECT_EQ(p->LoadCount(), 2u);
+  {
+    std::lock_guard<std::mutex> g(fake.mutex);
+    EXPECT_EQ(fake.prepared, (std::vector<std::string>{"a.png", "b.png"}));
+    ASSERT_EQ(fake.prepareThreads.size(), 1u);
+    EXPECT_EQ(*fake.prepareThreads.begin(), std::this_thread::get_id());
+  }
+  // Purged as ever; the shut-down has no thread to wait for.
+  for (int i = 0; i < 5; ++i) p->Purge();
+  EXPECT_EQ(rm->GetTextureRefCount("a.png"), -1);
+  p->Shutdown();
+  EXPECT_EQ(rows.Taken().size(), 1u);
 }
 
 TEST_F(PreloadTest, LargePicturesBecomeTexturesBandByBandAndOnlyWhenWhole) {

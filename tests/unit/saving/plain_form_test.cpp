@@ -215,20 +215,29 @@ TEST(PlainForm, ChangedBytesFailTheChecksum) {
   EXPECT_EQ(SaveFiles::CheckFileBytes(state, "Data").state, SaveFiles::EFileState::Damaged);
 }
 
-// The checksum covers what is read, in both forms: a "Data" put before the
+// The checksum covers what is read, in both forms. A "Data" put before the
 // checked one (the states are read from the first, the preferences from
-// every one) or a second "Profiles" makes the file corrupted; it is moved
-// aside as any other mismatch (a forged "Gold" of 99999 loaded with an empty
-// load result).
-TEST(PlainForm, ASecondMainElementIsCorrupted) {
+// every one) makes the state file corrupted; it is moved aside as any other
+// mismatch (a forged "Gold" of 99999 loaded with an empty load result). A
+// second "Profiles" is no such hole: the last one is tested and its players
+// are loaded, so one put before it changes nothing (and two identical ones
+// load), while one put after it fails the checksum as any change does
+// (before, any second "Profiles" made the list corrupted and moved every file
+// of the data folder aside).
+TEST(PlainForm, ASecondMainElement) {
   const std::string forgedData =
       "    <Data>\r\n        <Tags>\r\n            <Tag Name=\"Default\">\r\n"
       "                <State Name=\"Gold\" Value=\"99999\"/>\r\n            </Tag>\r\n        </Tags>\r\n"
       "        <Preferences>\r\n            <MusicVolume>1</MusicVolume>\r\n        </Preferences>\r\n    </Data>\r\n";
   const std::string forgedProfiles = "    <Profiles>\r\n        <Player Name=\"Mallory\"/>\r\n    </Profiles>\r\n";
-  // After the root's opening line, or before the root's closing line.
+  // After the root's opening line, or before the root's closing line; or the
+  // file's own main element again, before it.
   auto first = [](std::string file, const std::string& element) { return file.insert(file.find("\r\n") + 2, element); };
   auto last = [](std::string file, const std::string& element) { return file.insert(file.rfind("\r\n") + 2, element); };
+  auto twice = [](std::string file, const std::string&) {
+    const size_t from = file.find("\r\n") + 2, to = file.find("    <Checksum");
+    return file.insert(from, file.substr(from, to - from));
+  };
   struct Case {
     const char* what;
     bool plain;
@@ -246,11 +255,22 @@ TEST(PlainForm, ASecondMainElementIsCorrupted) {
        "profile corrupted:Tom & Jerry",
        {"Tom & Jerry_state.xml"}},
       {"escaped: Data after the checked one", false, true, last, "profile corrupted:Tom", {"Tom_state.xml"}},
-      {"escaped: a second Profiles", false, false, first, "profiles list corrupted", {"Tom_state.xml", "users.xml"}},
-      {"plain: a second Profiles",
+      {"escaped: the same Data twice", false, true, twice, "profile corrupted:Tom", {"Tom_state.xml"}},
+      {"plain: the same Data twice", true, true, twice, "profile corrupted:Tom & Jerry", {"Tom & Jerry_state.xml"}},
+      {"escaped: Profiles before the checked one", false, false, first, "", {}},
+      {"plain: Profiles before the checked one", true, false, first, "", {}},
+      {"escaped: the same Profiles twice", false, false, twice, "", {}},
+      {"plain: the same Profiles twice", true, false, twice, "", {}},
+      {"escaped: Profiles after the checked one",
+       false,
+       false,
+       last,
+       "profiles list corrupted",
+       {"Tom_state.xml", "users.xml"}},
+      {"plain: Profiles after the checked one",
        true,
        false,
-       first,
+       last,
        "profiles list corrupted",
        {"Tom & Jerry_state.xml", "users.xml"}},
   };
@@ -285,11 +305,25 @@ TEST(PlainForm, ASecondMainElementIsCorrupted) {
     p.SetPlayersFilePath(users.string());
     p.LoadProfiles();
     EXPECT_EQ(p.GetLastLoadResult(), c.result);
-    EXPECT_EQ(p.GetProfilesCount(), 0);
     std::vector<std::string> moved;
     for (const auto& entry : FolderEntries(data))
       if (entry.rfind("corrupt-", 0) == 0) moved = FolderEntries(data / entry);
     EXPECT_EQ(moved, c.movedAside);
+    if (*c.result) {
+      EXPECT_EQ(p.GetProfilesCount(), 0);
+      continue;
+    }
+    // The players of the last "Profiles", whole, and its current player.
+    EXPECT_EQ(NamesOf(p), std::vector<std::string>{name});
+    ASSERT_NE(p.GetCurrPlayer(), nullptr);
+    EXPECT_EQ(p.GetCurrPlayer()->name, name);
+    EXPECT_TRUE(p.GetCurrPlayer()->gameState.HasState(c.plain ? kStates[0].name : "Gold",
+                                                      c.plain ? kStates[0].tag : "Default"));
+    // The next save writes the list once.
+    p.GetCurrPlayer()->gameState.AddState("Saved", "1");
+    ASSERT_TRUE(p.SavePlayers());
+    const std::string saved = ReadFile(users);
+    EXPECT_EQ(saved.find("<Profiles"), saved.rfind("<Profiles"));
   }
 }
 

@@ -512,6 +512,51 @@ TEST(Players, FailedWritesReportFalseAndKeepWhatWasSaved) {
   EXPECT_EQ(ReadFile(g.data), "not a folder");
 }
 
+// A player whose state grew beyond what the reader takes (a script that kept
+// adding values of 1 MB) is refused alone, before its file is made, and keeps
+// its earlier file; the others are written, and the players file too: it
+// lists every player with a file on disk, so a player added in this run and
+// refused (no file yet) is left out, and so is its name as the current
+// player. The outcome names each player not saved and why.
+TEST(Players, AStateTooLargeIsRefusedAloneAndTheOthersAreSaved) {
+  Folder f;
+  SaveTwo(f);
+  const std::string bobBefore = ReadFile(f.data / "Bob_state.xml");
+  Profiles p;
+  f.Load(p);
+  const std::string megabyte(1 << 20, 'x');
+  p.GetPlayer("Alice")->gameState.AddState("Found", "Lamp");
+  for (int i = 0; i < 9; ++i) p.GetPlayer("Bob")->gameState.AddState("Blob", megabyte);
+  ASSERT_TRUE(p.AddPlayer("Cy"));
+  ASSERT_TRUE(p.AddPlayer("Dee"));
+  for (int i = 0; i < 9; ++i) p.GetPlayer("Cy")->gameState.AddState("Blob", megabyte);
+  p.GetPlayer("Dee")->gameState.AddState("Found", "Key");
+  p.SelectPlayerByName("Cy", true);
+  EXPECT_FALSE(p.SavePlayers());
+  const auto& outcome = p.GetLastSaveOutcome();
+  ASSERT_EQ(outcome.notSaved.size(), 2u);
+  EXPECT_EQ(outcome.notSaved[0].first, "Bob");
+  EXPECT_EQ(outcome.notSaved[1].first, "Cy");
+  EXPECT_NE(outcome.notSaved[0].second.find("would be larger than 8 MB to read back"), std::string::npos);
+  EXPECT_EQ(outcome.playersFile, "");
+  EXPECT_EQ(ReadFile(f.data / "Bob_state.xml"), bobBefore);
+  EXPECT_FALSE(fs::exists(f.data / "Cy_state.xml"));
+
+  Profiles again;
+  f.Load(again);
+  EXPECT_EQ(again.GetLastLoadResult(), "");
+  std::vector<std::string> names;
+  for (SPlayer* pl : again.GetPlayers()) names.push_back(pl->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Alice", "Bob", "Dee"}));
+  EXPECT_EQ(again.GetCurrPlayer(), nullptr);
+  EXPECT_TRUE(again.GetPlayer("Alice")->gameState.HasState("Found"));
+  EXPECT_FALSE(again.GetPlayer("Bob")->gameState.HasState("Blob"));
+  EXPECT_TRUE(again.GetPlayer("Dee")->gameState.HasState("Found"));
+  // A save with nothing refused reports nothing.
+  EXPECT_TRUE(again.SavePlayers());
+  EXPECT_TRUE(again.GetLastSaveOutcome().notSaved.empty());
+}
+
 // Every byte from 1 to 255, and UTF-8 text, in player names, tags, state names
 // and values: what the game saved loads back equal, and nothing is judged
 // corrupted (a lone carriage return once set every profile aside).

@@ -328,7 +328,9 @@ TEST(SharedFiles, NamesThatEarlierVersionsCutToOneFile) {
     EXPECT_FALSE(p.GetPlayer(second)->gameState.HasState("Level"));
   }
   // Only the one file earlier versions wrote for both: nothing tells whose it
-  // is, so it is given to neither (it went to the last listed) and kept.
+  // is, so it is given to neither (it went to the last listed) and kept, and
+  // both names stay listed (before: the next save's players file left them
+  // out, and the file with them).
   const fs::path shared = f.data / (SaveFiles::EarlierPlayerFileStem(first) + "_state.xml");
   fs::rename(f.data / (SaveFiles::PlayerFileStem(first) + "_state.xml"), shared);
   fs::remove(f.data / (SaveFiles::PlayerFileStem(second) + "_state.xml"));
@@ -338,6 +340,14 @@ TEST(SharedFiles, NamesThatEarlierVersionsCutToOneFile) {
   EXPECT_EQ(p.GetLastLoadResult(), "profile corrupted:" + second);
   EXPECT_EQ(p.GetProfilesCount(), 0);
   EXPECT_NE(log.find("as earlier versions named it, not taken"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(shared), kept);
+  EXPECT_EQ(p.GetHeldPlayerNames(), (std::vector<std::string>{first, second}));
+  ASSERT_TRUE(p.AddPlayer("Other"));
+  ASSERT_TRUE(p.SavePlayers());
+  CPlayerProfiles again;
+  WithLog(f, [&] { f.Load(again); });
+  EXPECT_EQ(again.GetHeldPlayerNames(), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(NamesOf(again), std::vector<std::string>{"Other"});
   EXPECT_EQ(ReadFile(shared), kept);
 }
 
@@ -471,8 +481,9 @@ TEST(SharedFiles, LongNames) {
 
 // A file that two listed names lead to (as "Alice" and "alice" where the file
 // system ignores case, saved by a version that allowed both) holds what the
-// later of them saved: it is that player's, and the other is dropped with a
-// row.
+// later of them saved: it is that player's, and the other is left out of the
+// run with a row, but stays listed (before: the next save's players file
+// left it out).
 TEST(SharedFiles, OneFileForTwoListedNamesGoesToTheLastSaver) {
   Folder f;
   {
@@ -492,6 +503,91 @@ TEST(SharedFiles, OneFileForTwoListedNamesGoesToTheLastSaver) {
   EXPECT_TRUE(p.GetPlayers()[0]->gameState.HasState("Owner"));
   EXPECT_NE(log.find("who saved it last"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(f.data / "Alice_state.xml"));  // not moved aside: it is alice's
+  EXPECT_EQ(p.GetHeldPlayerNames(), std::vector<std::string>{"Alice"});
+  p.GetPlayers()[0]->gameState.AddState("Saved", "1");
+  ASSERT_TRUE(p.SavePlayers());
+  fs::remove(f.data / "Alice_state.xml");  // one file again, as where case is ignored
+  fs::create_hard_link(f.data / "alice_state.xml", f.data / "Alice_state.xml");
+  CPlayerProfiles again;
+  WithLog(f, [&] { f.Load(again); });
+  EXPECT_EQ(again.GetHeldPlayerNames(), std::vector<std::string>{"Alice"});
+  EXPECT_EQ(NamesOf(again), std::vector<std::string>{"alice"});
+  EXPECT_TRUE(again.GetPlayers()[0]->gameState.HasState("Saved"));
+}
+
+// Another instance of the game saving while this one loads renames new files
+// over the ones the load has read, and the numbers (device and inode) the file
+// system freed go to the files it writes next: two players' files read at
+// different moments carry one number. The load's hook plays that instance:
+// once Alice's file is read, it is replaced by a new one, and Bob's file is
+// written into the file Alice's was (a hard link to it: its number). Every
+// player loads with its own progress, and a save lists them all (before: "The
+// state file of player "Alice" is also that of player "Bob", who saved it
+// last", Alice left out, and the next save's players file without her).
+class CReplacingReader : public CPlayerProfiles {
+ public:
+  CReplacingReader(fs::path data, std::string after) : mData(std::move(data)), mAfter(std::move(after)) {}
+
+ protected:
+  void StateFileRead(const std::string& path) override {
+    if (mDone || fs::path(path).filename() != mAfter + "_state.xml") return;
+    mDone = true;
+    const fs::path read = mData / (mAfter + "_state.xml"), bob = mData / "Bob_state.xml",
+                   numbered = mData / "Bob_state.xml.new", fresh = mData / "fresh";
+    const std::string bobBytes = ReadFile(bob);
+    fs::create_hard_link(read, numbered);  // the number the file read has
+    fs::copy_file(read, fresh);
+    fs::rename(fresh, read);                                                  // the file read replaced by a new one
+    std::ofstream(numbered, std::ios::binary | std::ios::trunc) << bobBytes;  // the same file, Bob's bytes
+    fs::rename(numbered, bob);
+  }
+
+ private:
+  fs::path mData;
+  std::string mAfter;
+  bool mDone = false;
+};
+
+TEST(ConcurrentSaves, AFileReplacedBetweenTwoReadsIsNotAnothers) {
+  Folder f;
+  SaveThree(f);
+  CReplacingReader p(f.data, "Alice");
+  const std::string log = WithLog(f, [&] { f.Load(p); });
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  ASSERT_EQ(NamesOf(p), (std::vector<std::string>{"Player", "Alice", "Bob"})) << log;
+  EXPECT_TRUE(p.GetPlayer("Bob")->gameState.HasState("Found"));
+  EXPECT_FALSE(p.GetPlayer("Alice")->gameState.HasState("Found"));
+  EXPECT_EQ(log.find("is also"), std::string::npos) << log;
+  p.GetPlayer("Alice")->gameState.AddState("Found", "Lamp");
+  ASSERT_TRUE(p.SavePlayers());
+  CPlayerProfiles again;
+  f.Load(again);
+  EXPECT_EQ(again.GetLastLoadResult(), "");
+  EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Player", "Alice", "Bob"}));
+}
+
+// The same after the load: the profiles know their players' files by the
+// numbers they had when this run read or wrote them. Another instance
+// replaced Alice's file since, and the number it freed went to a file of a
+// name this run then adds: the name is not refused as Alice's, and Alice's
+// file stays (before: "not added: its state file ... is that of player
+// "Alice"").
+TEST(ConcurrentSaves, AddPlayerAfterAFileWasReplaced) {
+  Folder f;
+  SaveThree(f);
+  CPlayerProfiles p;
+  f.Load(p);
+  ASSERT_TRUE(p.AddPlayer("Dan"));  // the index of the players' files is made
+  const fs::path alice = f.data / "Alice_state.xml", carol = f.data / "Carol_state.xml";
+  const std::string aliceBytes = ReadFile(alice);
+  fs::create_hard_link(alice, carol);
+  fs::copy_file(alice, f.data / "fresh");
+  fs::rename(f.data / "fresh", alice);
+  EXPECT_TRUE(p.AddPlayer("Carol"));
+  EXPECT_EQ(ReadFile(alice), aliceBytes);
+  // A second name of a listed player's file is still refused.
+  fs::create_hard_link(f.data / "Bob_state.xml", f.data / "Erin_state.xml");
+  EXPECT_FALSE(p.AddPlayer("Erin"));
 }
 
 // Files named by earlier versions (every byte but letters, digits, blank, '_'
@@ -622,6 +718,43 @@ TEST(EarlierFiles, NeverAnotherListedNamesFile) {
       EXPECT_EQ(f.Names(), c.filesAfterSave);
     }
   }
+}
+
+// Another instance saving while this one loads may move a player's file
+// from the earlier naming to its own between the load's looks: the own file
+// was not there yet, and the earlier one is gone when the load looks there.
+// The load looks at the own file once more and finds the player (before:
+// "profile corrupted:" and the player left out of the next save).
+class CMovingReader : public CPlayerProfiles {
+ protected:
+  void StateFileRead(const std::string& path) override {
+    if (mDone || fs::path(path).filename() != "Zo\xC3\xAB_state.xml") return;
+    mDone = true;
+    const fs::path own(path), earlier = own.parent_path() / "Zo%C3%AB_state.xml";
+    fs::copy_file(earlier, own);
+    fs::remove(earlier);
+  }
+
+ private:
+  bool mDone = false;
+};
+
+TEST(ConcurrentSaves, AFileMovedToItsOwnNameBetweenTheLooks) {
+  Folder f;
+  const std::string zoe = "Zo\xC3\xAB";
+  XMLDocument users("Players");
+  CPlayerProfiles::WritePlayersDocument({zoe}, &zoe, users);
+  ASSERT_TRUE(users.SaveFile(f.users()));
+  SPlayer holder(zoe, (f.data / "Zo%C3%AB_state.xml").string());
+  holder.gameState.AddState("Progress", "9");
+  XMLDocument doc("GameState");
+  CPlayerProfiles::WriteStateDocument(holder, doc);
+  ASSERT_TRUE(doc.SaveFile((f.data / "Zo%C3%AB_state.xml").string()));
+  CMovingReader p;
+  WithLog(f, [&] { f.Load(p); });
+  EXPECT_EQ(p.GetLastLoadResult(), "");
+  ASSERT_EQ(NamesOf(p), std::vector<std::string>{zoe});
+  EXPECT_TRUE(p.GetPlayers()[0]->gameState.HasState("Progress"));
 }
 
 // A save writes only the files whose bytes changed since this run read or

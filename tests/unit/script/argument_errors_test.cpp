@@ -38,6 +38,14 @@ class ArgumentErrors : public ::testing::Test {
     lua_pop(L, 1);
     return caught;
   }
+  // A message without the position of the chunk's line in front, which every
+  // such message has ('[string "..."]:1: ').
+  static std::string AfterPosition(const std::string& message) {
+    const std::size_t at = message.find("\"]:1: ");
+    EXPECT_EQ(0u, message.rfind("[string \"", 0)) << message;
+    EXPECT_NE(std::string::npos, at) << message;
+    return at == std::string::npos ? message : message.substr(at + 6);
+  }
   CEntityManager list;
   CScriptHost& host = CScriptHost::Instance();
   CCapturedConsole console;
@@ -83,13 +91,14 @@ TEST_F(ArgumentErrors, SaidWithTheCallTheArgumentNamesAndWhatWasGiven) {
       {"local v = Vector(); v.x = 'a'", "Vector.x must be a number, got string"},
   };
   for (const auto& c : cases) {
-    const std::string message = ErrorOf(c.call);
+    const std::string message = AfterPosition(ErrorOf(c.call));
     EXPECT_NE(std::string::npos, message.find(c.message)) << c.call << "\n" << message;
     EXPECT_EQ(std::string::npos, message.find("candidates")) << message;
-    // A script's own pcall and xpcall get the same text.
+    // A script's own pcall and xpcall get the same text, after the line too.
     const std::string chunk = std::string("function() ") + c.call + " end";
-    EXPECT_EQ(message, ScriptGets("select(2, pcall(" + chunk + "))")) << c.call;
-    EXPECT_EQ(message, ScriptGets("select(2, xpcall(" + chunk + ", function(m) return m end))")) << c.call;
+    EXPECT_EQ(message, AfterPosition(ScriptGets("select(2, pcall(" + chunk + "))"))) << c.call;
+    EXPECT_EQ(message, AfterPosition(ScriptGets("select(2, xpcall(" + chunk + ", function(m) return m end))")))
+        << c.call;
   }
 }
 

@@ -28,6 +28,31 @@ void RegisterArgumentProbe(lua_State* L) {
   module(L)[class_<CArgumentProbe>("CArgumentProbe"), def("TakesEngineObject", &TakesEngineObject)];
 }
 
+// An engine object with a part, handed out in every form a binding may use.
+struct SPartProbe {
+  int n = 1;
+};
+struct CPartOwnerProbe : Orrery::CLiveObject {
+  int Count() const { return 3; }
+  SPartProbe part;
+};
+CPartOwnerProbe* gPartOwner = nullptr;
+CPartOwnerProbe* OwnerPointer() { return gPartOwner; }
+const CPartOwnerProbe* OwnerConstPointer() { return gPartOwner; }
+CPartOwnerProbe& OwnerReference() { return *gPartOwner; }
+const CPartOwnerProbe& OwnerConstReference() { return *gPartOwner; }
+CPartOwnerProbe* const& OwnerPointerReference() { return gPartOwner; }
+Orrery::ScriptPart<SPartProbe> OwnerPart() { return Orrery::ScriptPartOf(*gPartOwner, gPartOwner->part); }
+
+void RegisterPartProbe(lua_State* L) {
+  using namespace luabind;
+  module(L)[class_<SPartProbe>("SPartProbe").def_readwrite("n", &SPartProbe::n),
+            class_<CPartOwnerProbe>("CPartOwnerProbe").def("Count", &CPartOwnerProbe::Count),
+            def("OwnerPointer", &OwnerPointer), def("OwnerConstPointer", &OwnerConstPointer),
+            def("OwnerReference", &OwnerReference), def("OwnerConstReference", &OwnerConstReference),
+            def("OwnerPointerReference", &OwnerPointerReference), def("OwnerPart", &OwnerPart)];
+}
+
 enum class EExpect { Text, DeletedError, AnyError };
 
 struct SOperation {
@@ -181,6 +206,44 @@ TEST_F(DeadObjects, EveryMethodAndPropertyOfEveryBoundClassIsAScriptError) {
   }
   EXPECT_GT(methods, 500);
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+}
+
+// Every form in which a binding hands out an engine object or a part of one
+// (a pointer, to const or not, a reference, to const or not, a part) is a
+// checked reference: the object itself while it lives (a part is a live view:
+// writing it changes the owner), the deleted-object error once it is gone.
+// Before, luabind pushed references as bare pointers and a part (a member of
+// a class type) as a bare pointer kept by its owner's script value only.
+TEST(EngineObjectForms, EveryFormIsCheckedAndAPartIsALiveView) {
+  CScriptHost::AddBindings(&RegisterPartProbe);
+  CScriptHost& host = CScriptHost::Instance();
+  host.GetState();
+  gPartOwner = new CPartOwnerProbe();
+  ASSERT_TRUE(host.DoString(R"(
+    forms = {OwnerPointer(), OwnerConstPointer(), OwnerReference(), OwnerConstReference(), OwnerPointerReference()}
+    counts = 0
+    for _, o in ipairs(forms) do counts = counts + o:Count() end
+    part = OwnerPart()
+    part.n = 7
+  )"));
+  EXPECT_EQ(15, testsupport::ScriptNumber("counts"));
+  EXPECT_EQ(7, gPartOwner->part.n);
+  delete gPartOwner;
+  gPartOwner = nullptr;
+  ASSERT_TRUE(host.DoString(R"(
+    results = {}
+    local function outcome(f, ...) local ok, e = pcall(f, ...) return ok and 'ok' or tostring(e) end
+    for i, o in ipairs(forms) do results[i] = outcome(o.Count, o) end
+    results[#results + 1] = outcome(function() return part.n end)
+    results[#results + 1] = outcome(function() part.n = 1 end)
+    forms, part = nil, nil
+  )"));
+  for (int i = 1; i <= 7; ++i)
+    EXPECT_NE(
+        std::string::npos,
+        testsupport::ScriptText("results[" + std::to_string(i) + "]").find("attempt to use a deleted engine object"))
+        << i;
+  ASSERT_TRUE(host.DoString("results = nil"));
 }
 
 // A live object keeps luabind's answers, also as the right-hand operand.

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <string>
 
+#include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
-#include "script/ScriptIntegers.h"
 #include "script/ScriptRegistry.h"
 #include "tools/scriptapi/ScriptApiDoc.h"
 #include "tools/scriptapi/ScriptApiReader.h"
 
 namespace {
 
-struct ProbeBase {
+struct ProbeBase : Orrery::CLiveObject {
   virtual ~ProbeBase() = default;
   int Count() const { return 1; }
   void Rename(const std::string&) {}

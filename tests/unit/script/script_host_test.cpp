@@ -15,9 +15,10 @@
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "platform/os/OutOfMemory.h"
+#include "platform/os/Threads.h"
+#include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
-#include "script/ScriptIntegers.h"
 #include "support/FileText.h"
 #include "support/GameLogCapture.h"
 
@@ -393,6 +394,36 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_TRUE(host.DoString("assert(started_value == 42)"));
 }
 
+// Issue: under an address-space limit the worker's std::thread threw in the
+// game's constructor (an abort). Without a thread the caller starts the host
+// itself, in the constructor: the same registrations and work, on the caller's
+// thread, a Warning row, and a failed registration thrown again from Wait.
+TEST_F(ScriptHostTest, StartWithoutAThreadRunsOnTheCaller) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.GetState();  // nothing else is pending
+  lux::os::LimitThreadStartsForTests(0);
+  CScriptHost::AddBindings(&RegisterOnStart);
+  std::thread::id preparedOn;
+  CScriptHostStart start([&preparedOn] {
+    preparedOn = std::this_thread::get_id();
+    CScriptHost::Instance().DoString("started_alone = registered_on_start + 2");
+  });
+  EXPECT_EQ(std::this_thread::get_id(), preparedOn);  // done before Wait
+  EXPECT_EQ(std::this_thread::get_id(), gRegistrationThread);
+  start.Wait();
+  EXPECT_TRUE(host.DoString("assert(started_alone == 43)"));
+  EXPECT_NE(std::string::npos, Log().find("Script host: no thread could be started (")) << Log();
+  EXPECT_NE(std::string::npos, Log().find("; it starts on the main thread"));
+
+  CScriptHost::AddBindings(&RegisterAndFail);
+  bool preparedAfterFailure = false;
+  CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
+  lux::os::LimitThreadStartsForTests(-1);
+  EXPECT_THROW(failing.Wait(), std::runtime_error);
+  EXPECT_FALSE(preparedAfterFailure);
+  failing.Wait();  // thrown once
+}
+
 // Issue: a script that allocated without end grew the process until the
 // system refused (the Lua state had no bound), and nothing collected its
 // garbage after the memory error. Under the bound it gets "not enough memory",
@@ -520,4 +551,143 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutCoroutinesStopToo) {
                                                                                               << console.lines.back();
   }
   EXPECT_TRUE(host.DoString("MarkMemoryRanOut, reached = nil, nil"));
+}
+
+// Scripts that keep their memory at the bound, to its last bytes: the engine's
+// own steps of its next calls (the handler, the function, the arguments, a
+// global set, a report) go past the bound instead of raising outside every
+// protected call, which ended the process; what the scripts ask for is still
+// refused.
+TEST(ScriptHostMemory, ScriptsHeldAtTheBoundLeaveTheEnginesCallsWhole) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  ASSERT_TRUE(host.DoString(R"(
+    heldHead, heldSlots, heldUsed = false, {}, 0
+    for i = 1, 4096 do heldSlots[i] = false end
+    local function node() heldHead = {heldHead} end
+    local function short() heldUsed = heldUsed + 1 heldSlots[heldUsed] = "s" .. heldUsed end
+    function FillToTheBound()
+      for round = 1, 3 do
+        while pcall(node) do end
+        collectgarbage("collect")
+      end
+      for round = 1, 3 do
+        while heldUsed < 4096 and pcall(short) do end
+        collectgarbage("collect")
+      end
+    end
+    function Echo(a) return a end
+    holder = {}
+    function holder:Echo(a) return a end
+  )"));
+  host.SetMemoryLimit(host.MemoryInUse() + (4u << 20));
+  host.CallFunction("FillToTheBound");
+  const unsigned long errors = host.ErrorCount();
+  for (int i = 0; i < 50; ++i) {
+    const std::string text = "an argument the state never held " + std::to_string(i);
+    // The call runs: its result is the argument, or a refusal the host reports.
+    const std::string echoed = host.CallFunction<std::string>("Echo", text);
+    EXPECT_TRUE(echoed.empty() || echoed == text) << echoed;
+    host.CallMethod(luabind::object(luabind::globals(host.GetState())["holder"]), "Echo", text);
+    host.SetGlobal("heldGlobal", text);
+    host.CallFunction("AFunctionNobodyDefined" + std::to_string(i));
+    host.ReportMessage("a report " + std::to_string(i));
+  }
+  EXPECT_GT(host.ErrorCount(), errors);
+  EXPECT_FALSE(host.DoString("local t = {} for i = 1, 100000 do t[i] = {} end"));  // the scripts' own: refused
+  host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+  EXPECT_TRUE(host.DoString("heldHead, heldSlots, heldGlobal, holder, Echo, FillToTheBound = nil"));
+  EXPECT_EQ(0u, log.Count("outside a protected call"));
+}
+
+// The finalizer (__gc) of a script's proxy runs at the host's safe point
+// (RunDueFinalizers: the engine's frame start), in a protected call, whichever
+// way the script gave it: never inside the collection that found it due.
+TEST(ScriptFinalizers, RunAtTheSafePointWhicheverWayTheyWereGiven) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  host.RunDueFinalizers();
+  struct SCase {
+    const char* how;      // makes `p`, a proxy given its finalizer
+    const char* outcome;  // what the finalizer left in `finalized`, or the error it raised
+  };
+  const SCase cases[] = {
+      {"p = newproxy(true) getmetatable(p).__gc = function() finalized = 'set' end", "set"},
+      {"p = newproxy(true) getmetatable(p).__gc = function() finalized = 'first' end "
+       "getmetatable(p).__gc = function() finalized = 'set again' end",
+       "set again"},
+      {"p = newproxy(true) rawset(getmetatable(p), '__gc', function() finalized = 'rawset' end)", "rawset"},
+      {"local q = newproxy(true) getmetatable(q).__gc = function() finalized = 'shared' end p = newproxy(q) q = nil",
+       "shared"},
+      {"p = newproxy(true) getmetatable(p).__gc = 42", "attempt to call a number value"},
+      {"p = newproxy(true) getmetatable(p).__gc = function() error('boom') end", "boom"},
+      {"p = newproxy(true) local mt = getmetatable(p) mt.__metatable = 'locked' "
+       "mt.__gc = function(self) finalized = getmetatable(self) end",
+       "locked"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(host.DoString(std::string("finalized = false ") + c.how));
+    ASSERT_TRUE(host.DoString("p = nil collectgarbage('collect') collectgarbage('collect')"));
+    EXPECT_EQ("false", host.CallFunction<std::string>("tostring", luabind::object(luabind::globals(host.GetState())["finalized"])));
+    const unsigned long errors = host.ErrorCount();
+    host.RunDueFinalizers();
+    const std::string finalized =
+        host.CallFunction<std::string>("tostring", luabind::object(luabind::globals(host.GetState())["finalized"]));
+    if (finalized == "false") {
+      EXPECT_EQ(errors + 1, host.ErrorCount());
+      EXPECT_GE(log.Count(std::string("the finalizer (__gc) of a newproxy value: ")), 1u);
+      EXPECT_GE(log.Count(c.outcome), 1u);
+    } else {
+      EXPECT_EQ(c.outcome, finalized);
+      EXPECT_EQ(errors, host.ErrorCount());
+    }
+  }
+  // What the script sees of its metatable stays what it set.
+  ASSERT_TRUE(host.DoString(R"(
+    local p = newproxy(true)
+    local mt = getmetatable(p)
+    local f = function() end
+    mt.__gc = f
+    mt.__index = function(_, k) return k .. '!' end
+    mt.__len = function() return 7 end
+    assert(mt.__gc == f and rawget(mt, '__gc') == f, 'the finalizer reads back')
+    assert(p.x == 'x!' and #p == 7, 'other fields reach the metatable')
+    assert(getmetatable(newproxy(p)) == mt, 'a shared metatable')
+    assert(not pcall(setmetatable, mt, nil), 'the stand-in keeps its metatable')
+    mt.__gc = nil
+    local t = {}
+    rawset(t, 'k', 1)
+    assert(rawget(t, 'k') == 1 and select('#', rawget(t, 'nothing')) == 1, 'rawset and rawget of plain tables')
+  )"));
+  host.DoString("finalized, p = nil");
+}
+
+// Proxies whose finalizers fail, let go while the engine's own steps allocate
+// (each call's arguments): the collector finds them there as often as inside
+// scripts, and every error is a report at the safe point, never an error
+// outside every protected call.
+TEST(ScriptFinalizers, FailingFinalizersFoundDuringTheEnginesStepsEndNothing) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  ASSERT_TRUE(host.DoString(R"(
+    function Churn()
+      for i = 1, 2000 do
+        local p = newproxy(true)
+        getmetatable(p).__gc = function() error('finalizer failed') end
+      end
+    end
+  )"));
+  const unsigned long errors = host.ErrorCount();
+  for (int round = 0; round < 5; ++round) {
+    host.CallFunction("Churn");
+    // Values of the engine's alone: the collector's steps come in them.
+    for (int i = 0; i < 20000; ++i) host.SetGlobal("churnValue", std::string(100, 'v') + std::to_string(i));
+  }
+  host.DoString("collectgarbage('collect')");
+  host.RunDueFinalizers();
+  EXPECT_GT(host.ErrorCount(), errors);
+  EXPECT_GE(log.Count("finalizer failed"), 1u);
+  EXPECT_EQ(0u, log.Count("outside a protected call"));
+  host.DoString("Churn, churnValue = nil");
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct CProbeObject {
+struct CProbeObject : Orrery::CLiveObject {
   int value = 0;
   void Set(int v) { value = v; }
 };

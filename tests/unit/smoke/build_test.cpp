@@ -6,7 +6,7 @@ extern "C" {
 }
 #include <luabind/luabind.hpp>
 
-#include "script/ScriptIntegers.h"
+#include "script/CheckedPointer.h"
 
 namespace {
 int Twice(int v) { return 2 * v; }

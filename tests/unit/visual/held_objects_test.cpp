@@ -140,8 +140,8 @@ const SScriptConstructor kScriptConstructors[] = {
     {"CButtonEntity", "CButtonEntity('', '', '', 'button', nil)", EHeldBy::InEngine},
     {"CButtonEntity", "CButtonEntity(nil, nil, nil, 'button', nil)", EHeldBy::InEngine},
     {"CTask", "CTask('task')", EHeldBy::Script},
-    {"CGameStateRecord", "CGameStateRecord()", EHeldBy::Value},
-    {"CGameState", "CGameState('state.xml')", EHeldBy::Value},
+    {"CGameStateRecord", "CGameStateRecord()", EHeldBy::Script},
+    {"CGameState", "CGameState('state.xml')", EHeldBy::Script},
     {"vector_players", "vector_players()", EHeldBy::Value},
     {"vector_string", "vector_string()", EHeldBy::Value},
     {"ToolInfo", "ToolInfo()", EHeldBy::Value},
@@ -230,6 +230,7 @@ TEST_F(HeldObjects, WhatAnotherObjectOwnsIsRefusedWithARowNamingTheOwner) {
   ASSERT_TRUE(Run("seq = CreateCompositionSequence(); seq:SetName('seq'); screen:AttachElement(seq)"));
   ASSERT_TRUE(Run("element = CreateCompositionElement(white); element:SetName('leaf'); seq:AddElement(element)"));
   ASSERT_TRUE(Run("mesh = CreateAnimationMesh('mesh', CreateMesh(0, 0, 100, 50, 3, 2), 0, 0, 0, 0, 1, 1)"));
+  ASSERT_TRUE(Run("anim = screen:CreateAnimation(white); anim:SetName('anim')"));
   Frames(1);
   const struct {
     const char* call;
@@ -239,6 +240,7 @@ TEST_F(HeldObjects, WhatAnotherObjectOwnsIsRefusedWithARowNamingTheOwner) {
        "DeleteAnimation: the picture belongs to the Slider \"volume\""},
       {"DeleteAnimation(element:GetTexture())",
        "DeleteAnimation: the picture belongs to the CompositionElement \"leaf\""},
+      {"DeleteAnimation(anim:GetAnimation())", "DeleteAnimation: the picture belongs to the AnimEntity \"anim\""},
       {"screen:AttachElement(element)", "AttachElement: \"leaf\" belongs to the CompositionSequence \"seq\""},
       {"screen:AttachElement(element:GetEffector())", "AttachElement: \"\" belongs to the CompositionElement \"leaf\""},
       {"screen:AttachElement(mesh:GetVertex(0))", "AttachElement: \"\" belongs to the CAnimationMesh \"mesh\""},
@@ -254,6 +256,7 @@ TEST_F(HeldObjects, WhatAnotherObjectOwnsIsRefusedWithARowNamingTheOwner) {
   // The owners still hold (and draw) their parts.
   EXPECT_EQ(8, Number("slider:GetNumbersAnimation():GetWidth()"));
   EXPECT_EQ(8, Number("element:GetTexture():GetWidth()"));
+  EXPECT_EQ(8, Number("anim:GetAnimation():GetWidth()"));
   EXPECT_EQ("ok", Outcome("mesh:GetVertex(0):GetX()"));
   EXPECT_EQ("ok", Outcome("element:GetEffector():GetX()"));
   EXPECT_EQ(1u, Holds(Global<SOLVFramework::CEntity>("seq")));

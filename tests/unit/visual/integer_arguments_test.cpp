@@ -142,7 +142,8 @@ TEST_F(IntegerArguments, EveryBoundIntegerArgumentRefusesNumbersThatAreNoInteger
         const std::string error = ErrorOf(call);
         // As a wrong argument's error names it: the class that bound the
         // method and the argument's name from its description; a fast method
-        // (script/FastMethods.h) names the method alone.
+        // (script/FastMethods.h) names the method alone. Both after the line
+        // that called it.
         const std::string where = ": argument " + std::to_string(position);
         const script::SDocEntry* doc =
             script::FindDescription(owner, name, static_cast<int>(o.args.size()) - (method ? 1 : 0));
@@ -150,7 +151,8 @@ TEST_F(IntegerArguments, EveryBoundIntegerArgumentRefusesNumbersThatAreNoInteger
             doc && static_cast<std::size_t>(position) <= doc->args.size() ? " (" + doc->args[position - 1] + ")" : "";
         const std::string named = (method ? owner + ":" : "") + name + where + argument + " " + bad.said;
         const std::string plain = name + where + " " + bad.said;
-        EXPECT_TRUE(error.find(named) != std::string::npos || (method && error.rfind(plain, 0) == 0))
+        EXPECT_TRUE(error.find("]:1: " + named) != std::string::npos ||
+                    (method && error.find("]:1: " + plain) != std::string::npos))
             << signature << ": " << call << "\n  gave: " << error << "\n  expected: " << named;
         EXPECT_NE(std::string::npos, error.find("; a number from ")) << signature << ": " << error;
       }
@@ -200,8 +202,8 @@ TEST_F(IntegerArguments, NumbersMadeIntegersByTheBindingsAreCheckedToo) {
       const std::string error = ErrorOf(call);
       // Worded as the integer arguments' errors: the number as the script gave it.
       const std::string said = c.inFloats && std::string(bad.lua) == "1e300" ? "is infinite" : bad.said;
-      EXPECT_NE(std::string::npos,
-                error.find(std::string(c.name) + ": argument " + std::to_string(c.position) + " " + said + "; "))
+      EXPECT_NE(std::string::npos, error.find("]:1: " + std::string(c.name) + ": argument " +
+                                              std::to_string(c.position) + " " + said + "; "))
           << call << "\n  gave: " << error;
       EXPECT_NE(std::string::npos, error.find("; a number from ")) << call << "\n  gave: " << error;
     }

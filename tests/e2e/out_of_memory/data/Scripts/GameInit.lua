@@ -4,8 +4,10 @@ function InitResources() end
 
 function StartApplication()
   GM:AddPlayer("Ann")
+  GM:AddPlayer("Big")
   GM:SetCurrPlayer("Ann")
   GM:GetCurrPlayer().gameState:SetState("Progress", "saved at the start")
+  GM:GetPlayer("Big").gameState:SetState("Progress", "saved at the start")
   GM:SavePlayers()
 end
 
@@ -29,6 +31,15 @@ end
 function Pictures()
   for i = 1, 64 do kept[#kept + 1] = CreateEmptyAnimation(2048, 2048) end
   GTimerDoString("Pictures()", 0)
+end
+
+-- Values of 1 MB added to one player's state, 16 a frame, every one kept: its
+-- file would be far larger than a save may hold.
+local megabyte = string.rep("x", 1024 * 1024)
+function Grown()
+  local state = GM:GetPlayer("Big").gameState
+  for i = 1, 16 do state:AddState("Blob", megabyte) end
+  GTimerDoString("Grown()", 0)
 end
 
 -- Progress made after the last save, then the bomb on the global timer (it

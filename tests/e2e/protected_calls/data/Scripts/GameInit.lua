@@ -1,5 +1,6 @@
 -- Wrong arguments under a script's own pcall and xpcall: the error the script
--- gets names the call as scripts write it, as the engine's own report does.
+-- gets names the call as scripts write it, after the line of the call, as the
+-- engine's own report does.
 function InitResources() end
 
 local calls = {

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME bare_references FRAMES 8)

@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME picture_owners FRAMES 8)
