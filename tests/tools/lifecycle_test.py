@@ -66,7 +66,7 @@ def main():
     # Programs with callbacks (--callbacks), as CI runs them: every callback of
     # the reference's table gets a body, and every kind comes, in bodies too.
     callbacks = lifecycle.callback_table(api)
-    with_callbacks = [lifecycle.make_program(api, seed, {"at-exit"}, callbacks) for seed in range(1, CI_CALLBACKS + 1)]
+    with_callbacks = [lifecycle.make_program(api, seed, {"exit-finalizers"}, callbacks) for seed in range(1, CI_CALLBACKS + 1)]
     given = set().union(*(p.bodies for p in with_callbacks))
     check("every callback of the reference's table gets a body in CI's programs with callbacks",
           set(api.callbacks) <= given, sorted(set(api.callbacks) - given))
@@ -81,7 +81,7 @@ def main():
     check("every kind comes in the bodies", inner >= wanted, sorted(wanted - inner))
     texts = [p.text() for p in with_callbacks]
     check("a seed makes its program with callbacks again",
-          lifecycle.make_program(api, 3, {"at-exit"}, callbacks).text() == texts[2])
+          lifecycle.make_program(api, 3, {"exit-finalizers"}, callbacks).text() == texts[2])
     check("programs without callbacks have no bodies and no input",
           not any(isinstance(op[2], lifecycle.Raw) for p in programs for op in p.ops))
     # The callbacks of the start get their bodies by lines of frame 0, which the
@@ -97,12 +97,12 @@ def main():
     check("the start's lines go to the game's start, the others to the runner",
           "MaxDepth" in start and not any(line.startswith("0 ") for line in rest.splitlines()) and
           len(start.splitlines()) + len(rest.splitlines()) == len(texts[0].splitlines()))
-    # Each program ends with its counts; a batch with at-exit left out ends quietened.
-    batch, _ = lifecycle.batch_text(with_callbacks[:3], {"at-exit"})
+    # Each program ends with its counts; a batch with a kind of the end left out ends quietened.
+    batch, _ = lifecycle.batch_text(with_callbacks[:3], {"exit-finalizers"})
     check("a batch reports its counts after each program and ends quietened",
-          batch.count("lua Report()") == 3 and batch.rstrip().endswith("lua Quieten()"))
+          batch.count("lua Report()") == 3 and batch.rstrip().endswith("lua Quieten(false, true)"))
     batch, _ = lifecycle.batch_text(with_callbacks[:2], set())
-    check("with at-exit the batch is not quietened", "Quieten" not in batch)
+    check("with the kinds of the end the batch is not quietened", "Quieten" not in batch)
     check("a batch keeps only its first program's lines at frame 0",
           sum(1 for line in batch.splitlines() if line.startswith("0 ")) ==
           sum(1 for line in texts[0].splitlines() if line.startswith("0 ")))

@@ -242,10 +242,11 @@ FREQUENT_CALLBACKS = ["OnDefaultUpdate", "OnDefaultMouseMove", "OnUpdateCursorOv
 # raised out of the callback (of every type of error value), an answer for the
 # callback (of every type), and an argument of the callback taken into a slot.
 BODY_KINDS = [("raise", 0), ("result", 0), ("argument", 0)]  # weights: BODY_WEIGHTS
-# The kinds that end a run with callbacks: the callbacks of the shut-down and
-# the finalizers of what the scripts still hold run their bodies (left out:
-# the run ends with Quieten(), after which no body runs).
-END_KINDS = [("at-exit", 0)]
+# The kinds that end a run with callbacks: the bodies of the callbacks of the
+# shut-down (exit-callbacks), and those of the finalizers of what the scripts
+# still hold, which run while the game ends (exit-finalizers). Left out, the run
+# ends with Quieten(...), after which those bodies no longer run.
+END_KINDS = [("exit-callbacks", 0), ("exit-finalizers", 0)]
 CALLBACK_WEIGHTS = dict(CALLBACK_KINDS + BODY_KINDS + END_KINDS)
 ALL_KINDS = set(WEIGHTS) | set(CALLBACK_WEIGHTS)
 
@@ -693,15 +694,16 @@ class Program:
 def batch_text(programs, skip=()):
     """Programs one after another in one start of the game: each begins on an emptied
     table of slots, a collection and a new current screen (Reset in GameInit.lua).
-    With callbacks and the kind at-exit left out, the run ends with Quieten()."""
+    With callbacks and a kind of the end left out, the run ends with Quieten(...)."""
     text, offset = "", 0
     for p in programs:
         if offset:
             text += "%d lua Op(function() Reset() end) -- reset\n" % offset
         text += p.text(offset + 1, start=not offset)
         offset += p.frames() + 1
-    if programs and programs[0].callbacks is not None and "at-exit" in skip:
-        text += "%d lua Quieten()\n" % offset
+    quiet = [kind in skip for kind, _ in END_KINDS]
+    if programs and programs[0].callbacks is not None and any(quiet):
+        text += "%d lua Quieten(%s)\n" % (offset, ", ".join("true" if q else "false" for q in quiet))
     return text, offset + 1
 
 

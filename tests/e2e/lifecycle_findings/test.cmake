@@ -8,15 +8,16 @@
 # A finding whose fix has not landed yet is listed with DISABLED: ctest shows
 # it as not run. The fix removes the word.
 set(lifecycle_findings
-    # Callbacks while a screen is deleted make it current again, or give the focus twice.
-    dying_level_made_current_on_gaining_focus DISABLED
-    dying_screen_made_current_at_scene_start DISABLED
-    destroyed_level_made_current_on_gaining_focus DISABLED
-    focus_pushed_twice_from_lost_focus DISABLED
-    # Finalizers still due when the state closes run after the engine is gone.
-    finalizer_at_close_makes_a_value DISABLED
-    finalizer_at_close_plays_music DISABLED
-    finalizer_at_close_finishes_the_screen DISABLED)
+    # Callbacks while a screen is deleted made it current again, or gave the focus twice.
+    dying_level_made_current_on_gaining_focus
+    dying_screen_made_current_at_scene_start
+    destroyed_level_made_current_on_gaining_focus
+    focus_pushed_twice_from_lost_focus
+    # Finalizers still due when the state closes ran after the engine was gone.
+    finalizer_at_close_plays_music
+    finalizer_at_close_finishes_the_screen
+    # A value a finalizer makes while the state closes is never finalized.
+    finalizer_at_close_makes_a_value DISABLED)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")

@@ -19,7 +19,9 @@ OpErrors = 0
 Counts = { callbacks = 0, bodies = 0, operations = 0 }
 Bodies = {}
 Depth, MaxDepth, MaxOps = 0, 2, 4
-Quiet = false
+-- Set at the end of a run whose callbacks (or finalizers) at the end are left
+-- out: their bodies no longer run.
+QuietCallbacks, QuietFinalizers = false, false
 -- LIFECYCLE_VERBOSE set: every body's error is a row of Log.html (for a look at a program).
 Verbose = os.getenv("LIFECYCLE_VERBOSE") ~= nil
 -- Bodies run by a program at most: a body that makes what calls it again
@@ -46,10 +48,12 @@ end
 -- The game's own answers, after a callback's operations.
 Defaults = {}
 
-function Run(name, ...)
+function Run(name, ...) return RunAs(QuietCallbacks, name, ...) end
+
+function RunAs(quiet, name, ...)
   Counts.callbacks = Counts.callbacks + 1
   local ops, default = Bodies[name], Defaults[name]
-  if Quiet or ops == nil or Depth >= MaxDepth or BodyRuns >= MaxBodyRuns then
+  if quiet or ops == nil or Depth >= MaxDepth or BodyRuns >= MaxBodyRuns then
     if default then return default(...) end
     return
   end
@@ -101,7 +105,7 @@ Logic = Dispatching()
 -- callback's operations one at a time.
 function Proxy(name)
   local p = newproxy(true)
-  getmetatable(p).__gc = function() Run(name) end
+  getmetatable(p).__gc = function() RunAs(QuietFinalizers, name) end
   return p
 end
 
@@ -111,7 +115,7 @@ function Co(name)
     if Bodies[name] then Counts.bodies = Counts.bodies + 1 end
     for k = 1, MaxOps do
       local op = (Bodies[name] or {})[k]
-      if op and not Quiet and BodyRuns < MaxBodyRuns then
+      if op and not QuietCallbacks and BodyRuns < MaxBodyRuns then
         BodyRuns = BodyRuns + 1
         Counts.operations = Counts.operations + 1
         pcall(op.f, ...)
@@ -172,15 +176,16 @@ end
 -- Between two programs run in one start: their values and bodies let go, a new screen.
 function Reset()
   S, This, Last = {}, nil, nil
-  Bodies, Depth, MaxDepth, Quiet, BodyRuns, Made = {}, 0, 2, false, 0, 0
+  Bodies, Depth, MaxDepth, BodyRuns, Made = {}, 0, 2, 0, 0
+  QuietCallbacks, QuietFinalizers = false, false
   collectgarbage()
   GM:SetCurrentScreen(CreateScreen())
 end
 
--- The end of a run whose callbacks at the end are left out: no body runs any
--- more (the callbacks of the shut-down and the finalizers of what is left).
-function Quieten()
-  Quiet = true
+-- The end of a run whose callbacks of the shut-down, or finalizers run while
+-- the game ends, are left out: their bodies no longer run.
+function Quieten(callbacks, finalizers)
+  QuietCallbacks, QuietFinalizers = callbacks, finalizers
   S = {}
   collectgarbage()
 end
