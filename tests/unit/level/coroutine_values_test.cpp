@@ -163,7 +163,8 @@ class CoroutineValues : public leveltest::LevelTest {
 
 TEST_F(CoroutineValues, KeptValuesNameTheMainThreadAndWorkAfterTheCoroutineWasCollected) {
   lua_State* L = host.GetState();
-  ASSERT_TRUE(Run("for i = 1, 3 do play_field:CreateObject('o' .. i, CreateEmptyAnimation(4, 4), 0, 0, 0, 0, 1, 1) end"));
+  ASSERT_TRUE(
+      Run("for i = 1, 3 do play_field:CreateObject('o' .. i, CreateEmptyAnimation(4, 4), 0, 0, 0, 0, 1, 1) end"));
   for (const std::string form : {"wrap", "resume"}) {
     SCOPED_TRACE(form);
     gCoroutineKept.clear();
