@@ -67,7 +67,9 @@ TEST(OutOfMemory, ARequestLargerThanAllThatIsLeftIsNoShortage) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's allocator";
   lux::os::InstallMemoryReserve();
   volatile std::size_t huge = std::size_t(1) << 62;
-  EXPECT_THROW(delete[] new char[huge], std::bad_alloc);
+  // The allocation function itself: a new-expression whose result is deleted
+  // unused may be left out by the compiler (clang does), and then nothing throws.
+  EXPECT_THROW(::operator delete[](::operator new[](huge)), std::bad_alloc);
   EXPECT_FALSE(lux::os::MemoryRanOut());
   EXPECT_FALSE(lux::os::OnAllocationRefused(huge));
   EXPECT_FALSE(lux::os::MemoryRanOut());
