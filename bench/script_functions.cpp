@@ -48,7 +48,16 @@ void Prepare() {
   CScriptHost::Instance().DoString(
       "function RunBare(n) local x = 0 for i = 1, n do x = bare_and(i, 255) end return x end\n"
       "function RunBitwise(n) local x = 0 for i = 1, n do x = bitwise_and(i, 255) end return x end\n"
-      "function RunRandom(n) local x = 0 for i = 1, n do x = GetRandomFloat(0, 1) end return x end");
+      "function RunRandom(n) local x = 0 for i = 1, n do x = GetRandomFloat(0, 1) end return x end\n"
+      // A binding that takes a script value (a luabind::object made from its
+      // argument): on the main thread and inside a coroutine, whose values
+      // look the main thread up (docs/scripting.md, "Script values made in a
+      // coroutine").
+      "local from, to = Vector(0, 0), Vector(1, 1)\n"
+      "function RunObjectArgument(n) local x = 0 for i = 1, n do x = from:Angle(to) end return x end\n"
+      "function RunObjectArgumentInCoroutine(n)\n"
+      "  return coroutine.wrap(function() return RunObjectArgument(n) end)()\n"
+      "end");
 }
 
 void RunLoop(benchmark::State& state, const char* function) {
@@ -61,6 +70,8 @@ void RunLoop(benchmark::State& state, const char* function) {
 void BM_FloorBareCFunctionFromLua(benchmark::State& state) { RunLoop(state, "RunBare"); }
 void BM_BitwiseAndFromLua(benchmark::State& state) { RunLoop(state, "RunBitwise"); }
 void BM_GetRandomFloatFromLua(benchmark::State& state) { RunLoop(state, "RunRandom"); }
+void BM_ObjectArgumentFromLua(benchmark::State& state) { RunLoop(state, "RunObjectArgument"); }
+void BM_ObjectArgumentInCoroutine(benchmark::State& state) { RunLoop(state, "RunObjectArgumentInCoroutine"); }
 
 // A 64 x 64 picture with a checkerboard alpha, the sprite over all of it.
 HTEXTURE AlphaPicture() {
@@ -238,6 +249,8 @@ BENCHMARK(BM_MoveLoopEntitySetXY)->Arg(10000)->Arg(100000)->Unit(benchmark::kMic
 BENCHMARK(BM_FloorBareCFunctionFromLua);
 BENCHMARK(BM_BitwiseAndFromLua);
 BENCHMARK(BM_GetRandomFloatFromLua);
+BENCHMARK(BM_ObjectArgumentFromLua);
+BENCHMARK(BM_ObjectArgumentInCoroutine);
 BENCHMARK(BM_FloorAlphaCopyRead);
 BENCHMARK(BM_TestSpritePoint);
 

@@ -81,6 +81,25 @@ endif()
 if(NOT EXISTS "${LUABIND_ROOT}/lib/libluabind51.a")
   message(FATAL_ERROR "luabind for Lua 5.1 not found in ${LUABIND_ROOT}: run tools/setup.sh")
 endif()
+# luabind is built with the project's patches (tools/luabind/*.patch): a cache
+# built with other ones (an older set-up's) would build without complaint and
+# bring back what they mend. tools/setup.sh writes the same digest.
+file(GLOB luabind_patches "${CMAKE_SOURCE_DIR}/tools/luabind/*.patch")
+set(luabind_patch_text "")
+foreach(patch_file ${luabind_patches})
+  file(READ "${patch_file}" patch_part)
+  string(APPEND luabind_patch_text "${patch_part}")
+endforeach()
+string(SHA256 luabind_patch_level "${luabind_patch_text}")
+set(luabind_stamp "")
+if(EXISTS "${LUABIND_ROOT}/patches.sha256")
+  file(STRINGS "${LUABIND_ROOT}/patches.sha256" luabind_stamp LIMIT_COUNT 1)
+endif()
+if(NOT luabind_stamp STREQUAL luabind_patch_level)
+  message(FATAL_ERROR "luabind in ${LUABIND_ROOT} was built without the project's current patches "
+                      "(tools/luabind): run tools/setup.sh, which builds it again")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${luabind_patches} "${LUABIND_ROOT}/patches.sha256")
 add_library(luabind::luabind STATIC IMPORTED GLOBAL)
 set_target_properties(luabind::luabind PROPERTIES IMPORTED_LOCATION "${LUABIND_ROOT}/lib/libluabind51.a")
 # luabind's headers are third-party: include them as system headers to keep warnings ours.

@@ -16,7 +16,7 @@ packages=(
   libzip-dev libtinyxml-dev libbox2d-dev libsndfile1-dev libogg-dev libtheora-dev libvorbis-dev
   libutfcpp-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev xdotool imagemagick fonts-dejavu-core libfreetype-dev dpkg-dev
-  python3 python3-pil locales lld
+  python3 python3-pil locales lld patch
 )
 
 missing=()
@@ -35,9 +35,17 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
-# luabind: Debian's binary package is built for Lua 5.2, so build its sources for Lua 5.1.
+# luabind: Debian's binary package is built for Lua 5.2, so build its sources for Lua 5.1,
+# with the project's patches (tools/luabind/*.patch, each says what it changes and why).
+# The stamp names the patches a cached build has; a cache built with other patches (an
+# older set-up's) is built again, and the build refuses one whose stamp differs
+# (cmake/Dependencies.cmake computes the same digest).
 lb_prefix="$deps/luabind-lua5.1"
-if [ ! -f "$lb_prefix/lib/libluabind51.a" ]; then
+lb_patches=()
+while IFS= read -r p; do lb_patches+=("$p"); done < <(printf '%s\n' "$here"/tools/luabind/*.patch | LC_ALL=C sort)
+lb_stamp="$lb_prefix/patches.sha256"
+lb_level="$(cat "${lb_patches[@]}" | sha256sum | cut -d' ' -f1)"
+if [ ! -f "$lb_prefix/lib/libluabind51.a" ] || [ "$(cat "$lb_stamp" 2>/dev/null)" != "$lb_level" ]; then
   echo "setup: building luabind for Lua 5.1 in $lb_prefix"
   work="$deps/luabind-src"
   rm -rf "$work" && mkdir -p "$work"
@@ -53,6 +61,9 @@ if [ ! -f "$lb_prefix/lib/libluabind51.a" ]; then
   (cd "$work" && apt-get source -q luabind >/dev/null)
   src="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'luabind-*' | head -n1)"
   [ -n "$src" ] || { echo "setup: luabind sources not found" >&2; exit 1; }
+  for p in "${lb_patches[@]}"; do
+    patch -p1 -s -N -d "$src" < "$p" || { echo "setup: $p does not apply to $src" >&2; exit 1; }
+  done
   sed -e 's|#cmakedefine \([A-Z_]*\) 1|/* #undef \1 */|' "$src/build_information.hpp.cmake_in" > "$src/luabind/build_information.hpp"
   mkdir -p "$work/obj" "$lb_prefix/lib" "$lb_prefix/include"
   flags=(-std=c++17 -O2 -g -fPIC -w -I"$src" -I/usr/include/lua5.1 -DLUABIND_USE_CXX11 -DBOOST_BIND_GLOBAL_PLACEHOLDERS)
@@ -64,9 +75,16 @@ if [ ! -f "$lb_prefix/lib/libluabind51.a" ]; then
     if [ "${#pids[@]}" -ge "$(nproc)" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
   done
   for p in "${pids[@]}"; do wait "$p"; done
-  rm -f "$lb_prefix/lib/libluabind51.a"
-  ar rcs "$lb_prefix/lib/libluabind51.a" "$work"/obj/*.o
-  rm -rf "$lb_prefix/include/luabind" && cp -r "$src/luabind" "$lb_prefix/include/"
-  rm -rf "$work"
+  # The library and headers are replaced each by a rename, and the stamp is
+  # written last: a set-up stopped half way leaves a cache that is built again.
+  rm -f "$lb_stamp"
+  ar rcs "$work/libluabind51.a" "$work"/obj/*.o
+  mv -f "$work/libluabind51.a" "$lb_prefix/lib/libluabind51.a"
+  rm -rf "$lb_prefix/include/luabind.new" "$lb_prefix/include/luabind.old"
+  cp -r "$src/luabind" "$lb_prefix/include/luabind.new"
+  if [ -d "$lb_prefix/include/luabind" ]; then mv "$lb_prefix/include/luabind" "$lb_prefix/include/luabind.old"; fi
+  mv "$lb_prefix/include/luabind.new" "$lb_prefix/include/luabind"
+  rm -rf "$lb_prefix/include/luabind.old" "$work"
+  echo "$lb_level" > "$lb_stamp"
 fi
 echo "$lb_prefix"

@@ -347,13 +347,20 @@ TEST_F(ScriptHostTest, PercentInFileNamesIsNeverAFormat) {
 }
 
 namespace {
+// The registry runs each registration function once per process, so each test
+// of a start has functions of its own (`Test`): run in one program, the second
+// test's registrations would otherwise have run already, in the first.
 std::thread::id gRegistrationThread;
+template <int Test>
 void RegisterOnStart(lua_State* L) {
   gRegistrationThread = std::this_thread::get_id();
   lua_pushnumber(L, 41);
   lua_setglobal(L, "registered_on_start");
 }
-void RegisterAndFail(lua_State*) { throw std::runtime_error("binding table broken"); }
+template <int Test>
+void RegisterAndFail(lua_State*) {
+  throw std::runtime_error("binding table broken");
+}
 }  // namespace
 
 // The host started on a worker: registrations queued before it and the work
@@ -365,7 +372,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   host.GetState();  // nothing else is pending
   console_.lines.clear();
 
-  CScriptHost::AddBindings(&RegisterOnStart);
+  CScriptHost::AddBindings(&RegisterOnStart<1>);
   std::thread::id preparedOn;
   CScriptHostStart start([&preparedOn] {
     preparedOn = std::this_thread::get_id();
@@ -380,7 +387,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_EQ(1, ErrorRows());
   EXPECT_EQ(2u, console_.lines.size());
 
-  CScriptHost::AddBindings(&RegisterAndFail);
+  CScriptHost::AddBindings(&RegisterAndFail<1>);
   bool preparedAfterFailure = false;
   CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
   try {
@@ -402,7 +409,7 @@ TEST_F(ScriptHostTest, StartWithoutAThreadRunsOnTheCaller) {
   CScriptHost& host = CScriptHost::Instance();
   host.GetState();  // nothing else is pending
   lux::os::LimitThreadStartsForTests(0);
-  CScriptHost::AddBindings(&RegisterOnStart);
+  CScriptHost::AddBindings(&RegisterOnStart<2>);
   std::thread::id preparedOn;
   CScriptHostStart start([&preparedOn] {
     preparedOn = std::this_thread::get_id();
@@ -415,7 +422,7 @@ TEST_F(ScriptHostTest, StartWithoutAThreadRunsOnTheCaller) {
   EXPECT_NE(std::string::npos, Log().find("Script host: no thread could be started (")) << Log();
   EXPECT_NE(std::string::npos, Log().find("; it starts on the main thread"));
 
-  CScriptHost::AddBindings(&RegisterAndFail);
+  CScriptHost::AddBindings(&RegisterAndFail<2>);
   bool preparedAfterFailure = false;
   CScriptHostStart failing([&preparedAfterFailure] { preparedAfterFailure = true; });
   lux::os::LimitThreadStartsForTests(-1);
