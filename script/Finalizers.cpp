@@ -1,17 +1,51 @@
 #include "script/Finalizers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Registry keys (their addresses): the list of noted finalizers, and the mark
-// on a stand-in metatable's own metatable.
+// Registry keys (their addresses): the list of noted finalizers, the mark on
+// a stand-in metatable's own metatable, the proxies alive (weak keys: each
+// with the number of its making, for the close's order), and the proxies
+// whose finalizer was taken already (weak keys).
 const char kDueFinalizersKey = 0;
 const char kStandInMark = 0;
+const char kLiveProxiesKey = 0;
+const char kFinalizedKey = 0;
 
 int gDueFinalizers = 0;
-bool gFinalizersAtOnce = false;
-void (*gReportFinalizerError)(lua_State*) = nullptr;
+lua_Number gProxiesMade = 0;
+bool gSkipFinalizers = false;
+int gSkippedFinalizers = 0;
+
+void PushRegistryTable(lua_State* L, const char* key) {
+  lua_pushlightuserdata(L, const_cast<char*>(key));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// A finalizer is taken once: marks the value at `index`; false when it was
+// taken before.
+bool TakeFinalizerOnce(lua_State* L, int index) {
+  if (index < 0) index = lua_gettop(L) + index + 1;
+  PushRegistryTable(L, &kFinalizedKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return true;
+  }
+  lua_pushvalue(L, index);
+  lua_rawget(L, -2);
+  const bool before = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  if (!before) {
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  return !before;
+}
 
 bool IsFieldName(lua_State* L, int index, const char* name) {
   if (lua_type(L, index) != LUA_TSTRING) return false;
@@ -25,17 +59,12 @@ bool IsFieldName(lua_State* L, int index, const char* name) {
 // list keeps the value alive until then), or run now while the state closes.
 int NoteFinalizer(lua_State* L) {
   lua_settop(L, 1);
-  if (gFinalizersAtOnce) {
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-      if (gReportFinalizerError != nullptr) gReportFinalizerError(L);
-      lua_pop(L, 1);
-    }
+  if (!TakeFinalizerOnce(L, 1)) return 0;  // run by the close's rounds already
+  if (gSkipFinalizers) {
+    ++gSkippedFinalizers;
     return 0;
   }
-  lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  PushRegistryTable(L, &kDueFinalizersKey);
   if (!lua_istable(L, -1)) return 0;
   const int next = static_cast<int>(lua_objlen(L, -1)) + 1;
   lua_pushvalue(L, lua_upvalueindex(1));
@@ -85,7 +114,16 @@ int DeferringNewProxy(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_pushvalue(L, 1);
   lua_call(L, 1, 1);  // 2: the proxy (a wrong argument is the library's error)
-  if (lua_type(L, 1) != LUA_TBOOLEAN || !lua_toboolean(L, 1) || !lua_getmetatable(L, 2)) return 1;
+  if (!lua_toboolean(L, 1)) return 1;  // no metatable, no finalizer
+  // Known to the close's rounds (TakeLiveFinalizers), newest last.
+  PushRegistryTable(L, &kLiveProxiesKey);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, 2);
+    lua_pushnumber(L, ++gProxiesMade);
+    lua_rawset(L, -3);
+  }
+  lua_settop(L, 2);
+  if (lua_type(L, 1) != LUA_TBOOLEAN || !lua_getmetatable(L, 2)) return 1;  // a shared metatable has its stand-in
   // 3: the real metatable; 4: the store; 5: the stand-in; 6: its metatable.
   lua_newtable(L);
   lua_newtable(L);
@@ -158,6 +196,15 @@ void InstallDeferredFinalizers(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  for (const char* key : {&kLiveProxiesKey, &kFinalizedKey}) {
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
   ReplaceLibraryFunction(L, "newproxy", &DeferringNewProxy);
   ReplaceLibraryFunction(L, "rawset", &StandInRawSet);
   ReplaceLibraryFunction(L, "rawget", &StandInRawGet);
@@ -174,10 +221,55 @@ void TakeDueFinalizers(lua_State* L) {
   gDueFinalizers = 0;
 }
 
-void RunFinalizersAtOnce(lua_State* L, void (*report)(lua_State* L)) {
-  (void)L;
-  gReportFinalizerError = report;
-  gFinalizersAtOnce = true;
+int TakeLiveFinalizers(lua_State* L) {
+  const int top = lua_gettop(L);
+  lua_newtable(L);  // top + 1: the list
+  PushRegistryTable(L, &kLiveProxiesKey);  // top + 2
+  if (!lua_istable(L, -1)) {
+    lua_settop(L, top + 1);
+    return 0;
+  }
+  // (number of its making, finalizer, value) of each proxy whose metatable
+  // has a finalizer not taken yet.
+  struct SFound {
+    lua_Number made;
+    int at;
+  };
+  std::vector<SFound> found;
+  lua_newtable(L);  // top + 3: finalizer, value pairs as found
+  int pairs = 0;
+  lua_pushnil(L);
+  while (lua_next(L, top + 2) != 0) {  // key: the proxy, value: its number
+    const lua_Number made = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (lua_getmetatable(L, -1)) {
+      lua_getfield(L, -1, "__gc");
+      if (lua_tocfunction(L, -1) == &NoteFinalizer && lua_getupvalue(L, -1, 1) != nullptr &&
+          TakeFinalizerOnce(L, -4)) {
+        ++pairs;
+        lua_rawseti(L, top + 3, 2 * pairs - 1);  // the finalizer
+        lua_pushvalue(L, -3);
+        lua_rawseti(L, top + 3, 2 * pairs);  // the value
+        found.push_back({made, pairs});
+      }
+      lua_settop(L, top + 4);  // the key stays for lua_next
+    }
+  }
+  // Newest first, as Lua's own close takes them.
+  std::sort(found.begin(), found.end(), [](const SFound& a, const SFound& b) { return a.made > b.made; });
+  int n = 0;
+  for (const SFound& f : found) {
+    lua_rawgeti(L, top + 3, 2 * f.at - 1);
+    lua_rawseti(L, top + 1, ++n);
+    lua_rawgeti(L, top + 3, 2 * f.at);
+    lua_rawseti(L, top + 1, ++n);
+  }
+  lua_settop(L, top + 1);
+  return static_cast<int>(found.size());
 }
+
+void SkipFinalizersFromNowOn() { gSkipFinalizers = true; }
+
+int SkippedFinalizerCount() { return gSkippedFinalizers; }
 
 }  // namespace script

@@ -10,8 +10,10 @@
 // process. Here the collector only takes note of a due finalizer; the host
 // runs the noted ones at a safe point (the start of a frame: nothing of the
 // engine is under way), each in a protected call whose error is reported like
-// any script error. When the state closes they run at once (lua_close runs
-// them inside its own protected loop).
+// any script error. When the game ends, the finalizers of the proxies still
+// alive run the same way, in rounds before the state closes (what they make
+// is whole while they run, and a value they make is finalized by the close);
+// the close itself then runs none of them.
 //
 // How: the engine's `newproxy` gives a new metatable a stand-in that scripts
 // see instead (`getmetatable(p)` returns it; it stays empty, so every field a
@@ -37,9 +39,15 @@ int DueFinalizerCount();
 // the host's own steps.
 void TakeDueFinalizers(lua_State* L);
 
-// From now on (the state closes) a finalizer runs when the collector finds it
-// due, in a protected call; its error is handed to `report` with the error
-// value on top of the stack.
-void RunFinalizersAtOnce(lua_State* L, void (*report)(lua_State* L));
+// Pushes the list (as TakeDueFinalizers does) of the finalizers of every proxy
+// still alive whose finalizer was not taken yet, newest first, and takes them:
+// the collector will not note them again. Returns how many.
+int TakeLiveFinalizers(lua_State* L);
+
+// From now on (the state closes) a finalizer found due is not run: the
+// close's rounds ran every one that existed before; what is left came from the
+// last round. SkippedFinalizerCount says how many were left.
+void SkipFinalizersFromNowOn();
+int SkippedFinalizerCount();
 
 }  // namespace script

@@ -52,6 +52,10 @@ constexpr int kMaxStackValues = 8000;
 // state keeps the string, so raising it makes no allocation.
 const char kStoppedForMemory[] = "the game ran out of memory: the script is stopped";
 
+// Rounds of the finalizers of the proxies alive when the game ends (each may
+// make more).
+constexpr int kFinalizerRoundsAtTheEnd = 8;
+
 // What an error row of a proxy's finalizer begins with.
 const char kFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
 
@@ -178,8 +182,25 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
-  // The finalizers already due run first, as at a frame's start.
+  // The finalizers already due run first, as at a frame's start; then those of
+  // every proxy still alive, newest first, while everything is whole, in
+  // rounds for the proxies they make. Lua's close runs a finalizer of a value
+  // that existed when it began only: a value made by one it ran was never
+  // finalized (luabind's part of a Vector made then leaked).
   RunDueFinalizers();
+  for (int round = 0; round < kFinalizerRoundsAtTheEnd && !lux::os::MemoryRanOut(); ++round) {
+    lua_State* L = mState;
+    const int top = lua_gettop(L);
+    int found = 0;
+    {
+      SEngineSteps steps(mMemory);
+      found = script::TakeLiveFinalizers(L);
+    }
+    if (found > 0) RunFinalizerList(top + 1);
+    lua_settop(L, top);
+    RunDueFinalizers();
+    if (found == 0) break;
+  }
   EndCalls();
   mClosing = true;
   // A finalizer that allocates more than the state holds would start a
@@ -188,12 +209,13 @@ void CScriptHost::Close() {
   // half while it closes (a finalizer asking more gets "not enough memory").
   mMemory.closingLimit = mMemory.bytes + mMemory.bytes / 2;
   DeferLuaClasses(mState);
-  // lua_close runs the finalizers of every value still alive, inside its own
-  // protected loop: each one now, its error reported.
-  script::RunFinalizersAtOnce(mState, [](lua_State* L) {
-    CGameLog::Instance().Error("Lua error: " + std::string(kFinalizerContext) + ErrorText(L, -1));
-  });
+  // The finalizers of proxies the last round made are left out.
+  script::SkipFinalizersFromNowOn();
   lua_close(mState);
+  if (const int skipped = script::SkippedFinalizerCount())
+    CGameLog::Instance().Warning("The game ended: " + std::to_string(skipped) +
+                                 " finalizers (__gc) of newproxy values that finalizers made while it ended were "
+                                 "not run (" + std::to_string(kFinalizerRoundsAtTheEnd) + " rounds)");
   mState = nullptr;
   mMemory.state = nullptr;
   mClosing = false;
@@ -408,20 +430,25 @@ void CScriptHost::RunDueFinalizers() {
     SEngineSteps steps(mMemory);
     script::TakeDueFinalizers(L);  // top + 1: finalizer, value, finalizer, value, ...
   }
-  const int count = static_cast<int>(lua_objlen(L, top + 1));
+  RunFinalizerList(top + 1);
+  lua_settop(L, top);
+}
+
+void CScriptHost::RunFinalizerList(int list) {
+  lua_State* L = mState;
+  const int count = static_cast<int>(lua_objlen(L, list));
   for (int i = 1; i + 1 <= count; i += 2) {
     {
       SEngineSteps steps(mMemory);
       if (!lua_checkstack(L, 4)) break;
       lua_pushstring(L, kFinalizerContext);
       lua_pushcclosure(L, &CScriptHost::ContextErrorHandler, 1);
-      lua_rawgeti(L, top + 1, i);
-      lua_rawgeti(L, top + 1, i + 1);
+      lua_rawgeti(L, list, i);
+      lua_rawgeti(L, list, i + 1);
     }
-    FinishCall(top + 2, 1, 0);
-    lua_settop(L, top + 1);
+    FinishCall(list + 1, 1, 0);
+    lua_settop(L, list);
   }
-  lua_settop(L, top);
 }
 
 std::string CScriptHost::RunningScriptLocation() {

@@ -207,12 +207,11 @@ class CScriptHost {
   // EndCalls: the engine calls its scripts no more; RunFile, DoString,
   // CheckFile and every CallFunction and CallMethod form do nothing and give
   // the empty value (one Warning row names the first call left out). Close:
-  // EndCalls, then the state closes, and the finalizers (__gc) of what the
-  // scripts still hold run now, while everything they reach is whole. Lua
-  // finalizes nothing made during its close: an object a finalizer makes for
-  // the script (Sprite()) is deleted after it. From then on the host has no
-  // state (GetState gives null), nothing enters it, and the process's exit
-  // does not make another.
+  // the finalizers (__gc) of the scripts' proxies still alive run, in rounds
+  // for the proxies they make, while everything they reach is whole; then
+  // EndCalls, and the state closes (Lua's close runs luabind's finalizers, no
+  // script code). From then on the host has no state (GetState gives null),
+  // nothing enters it, and the process's exit does not make another.
   void EndCalls();
   void Close();
   bool IsOpen() const { return mState != nullptr; }
@@ -307,6 +306,9 @@ class CScriptHost {
   R CompleteCall(int base, int extra, const std::string& name, const A&... args);
   void ReportPushFailure(const std::string& what, const char* error);
   bool RunLoaded(int loadStatus);
+  // Runs the finalizers of a list at stack index `list` (finalizer, value, ...),
+  // each in a protected call; the stack is left as it was.
+  void RunFinalizerList(int list);
   // Reads a script file (path resolved on disk) and loads it as Lua source
   // text (script/ChunkLoader.h): Lua's status, with the chunk or the message
   // on top of the stack.

@@ -16,8 +16,8 @@ set(lifecycle_findings
     # Finalizers still due when the state closes ran after the engine was gone.
     finalizer_at_close_plays_music
     finalizer_at_close_finishes_the_screen
-    # A value a finalizer makes while the state closes is never finalized.
-    finalizer_at_close_makes_a_value DISABLED)
+    # A value a finalizer made while the state closed was never finalized.
+    finalizer_at_close_makes_a_value)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")

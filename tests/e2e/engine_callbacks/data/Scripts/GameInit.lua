@@ -244,10 +244,16 @@ function EndOfGame(only)
       CreateScreen():AttachElement(sequence)
       PlayMusic("none", false, "Run", {Run = function() end})
       local late = newproxy(true)
-      getmetatable(late).__gc = function() Log("never") end
+      getmetatable(late).__gc = function() Log("a proxy a finalizer made at the end: finalized too") end
       Log("second finalizer: a class made after it " .. Outcome(function() return LateClass():Get() end))
       error("a finalizer's error")
     end
+    -- A chain: each finalizer makes the next proxy, kept.
+    local function Chain()
+      CHAIN = newproxy(true)
+      getmetatable(CHAIN).__gc = Chain
+    end
+    Chain()
     -- A class the script makes after the values above: it stays whole until
     -- their finalizers ran.
     class "LateClass"
