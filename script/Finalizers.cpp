@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "script/LibraryWrappers.h"
+
 namespace {
 
 // Registry keys (their addresses): the list of noted finalizers, the mark on
@@ -158,10 +160,7 @@ int StandInRawSet(lua_State* L) {
     lua_settop(L, 1);
     return 1;
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return script::CallLibraryOwn(L);
 }
 
 int StandInRawGet(lua_State* L) {
@@ -172,20 +171,7 @@ int StandInRawGet(lua_State* L) {
     lua_rawget(L, -2);
     return 1;
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
-}
-
-void ReplaceLibraryFunction(lua_State* L, const char* name, lua_CFunction fn) {
-  lua_getfield(L, LUA_GLOBALSINDEX, name);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pushcclosure(L, fn, 1);
-  lua_setfield(L, LUA_GLOBALSINDEX, name);
+  return script::CallLibraryOwn(L);
 }
 
 }  // namespace
@@ -205,9 +191,9 @@ void InstallDeferredFinalizers(lua_State* L) {
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
-  ReplaceLibraryFunction(L, "newproxy", &DeferringNewProxy);
-  ReplaceLibraryFunction(L, "rawset", &StandInRawSet);
-  ReplaceLibraryFunction(L, "rawget", &StandInRawGet);
+  script::WrapLibraryFunction(L, "newproxy", &DeferringNewProxy);
+  script::WrapLibraryFunction(L, "rawset", &StandInRawSet);
+  script::WrapLibraryFunction(L, "rawget", &StandInRawGet);
 }
 
 int DueFinalizerCount() { return gDueFinalizers; }

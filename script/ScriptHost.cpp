@@ -26,6 +26,7 @@
 #include "script/ChunkLoader.h"
 #include "script/DebugLibrary.h"
 #include "script/Finalizers.h"
+#include "script/LibraryWrappers.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -314,16 +315,11 @@ int CollectGarbage(lua_State* L) {
       return 1;
     }
   }
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
+  return script::CallLibraryOwn(L);
 }
 
 void InstallCollectGarbage(lua_State* L) {
-  lua_getglobal(L, "collectgarbage");
-  lua_pushcclosure(L, &CollectGarbage, 1);
-  lua_setglobal(L, "collectgarbage");
+  script::WrapLibraryFunction(L, "collectgarbage", &CollectGarbage);
 }
 
 // The classes scripts make (luabind's `class 'Name'`), whose end waits for the

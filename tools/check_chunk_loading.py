@@ -14,6 +14,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from source_files import source_files  # noqa: E402
+
 FOLDERS = ('Orrery', 'framework', 'gui', 'media', 'platform', 'screens', 'script', 'src', 'tools', 'app', 'fuzz')
 ALLOWED = {'script/ChunkLoader.cpp'}
 LOADERS = re.compile(r'\b(lua_load|luaL_loadbuffer|luaL_loadstring|luaL_loadfile|luaL_dostring|luaL_dofile)\s*\(')
@@ -21,21 +24,15 @@ LOADERS = re.compile(r'\b(lua_load|luaL_loadbuffer|luaL_loadstring|luaL_loadfile
 
 def main(root):
     found = []
-    for folder in FOLDERS:
-        for base, _, files in os.walk(os.path.join(root, folder)):
-            for name in files:
-                if not name.endswith(('.cpp', '.h', '.c')):
-                    continue
-                path = os.path.join(base, name)
-                rel = os.path.relpath(path, root)
-                if rel in ALLOWED:
-                    continue
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    for number, line in enumerate(f, 1):
-                        match = LOADERS.search(line)
-                        if match:
-                            found.append('%s:%d: %s loads Lua code past script/ChunkLoader.h (binary chunks unchecked)'
-                                         % (rel, number, match.group(1)))
+    for path, rel in source_files(root, FOLDERS, ('.cpp', '.h', '.c')):
+        if rel in ALLOWED:
+            continue
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                match = LOADERS.search(line)
+                if match:
+                    found.append('%s:%d: %s loads Lua code past script/ChunkLoader.h (binary chunks unchecked)'
+                                 % (rel, number, match.group(1)))
     for line in found:
         print(line)
     return 1 if found else 0

@@ -25,6 +25,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from source_files import source_files  # noqa: E402
+
 CARRIERS = ('script/ScriptIntegers.h', 'script/CheckedPointer.h', 'script/ScriptLuabind.h', 'script/FastMethods.h',
             'src/Game/ScriptObjectHolder.h', 'script/ScriptLoops.h')
 NO_VALUES = {'error', 'exception_handler', 'object_fwd', 'lua_include'}
@@ -37,27 +40,21 @@ FOLDERS = ('Orrery', 'framework', 'gui', 'media', 'platform', 'screens', 'script
 def main(root):
     missing = []
     unchecked = []
-    for folder in FOLDERS:
-        for base, _, files in os.walk(os.path.join(root, folder)):
-            for name in files:
-                if not name.endswith(('.cpp', '.h')):
-                    continue
-                path = os.path.join(base, name)
-                rel = os.path.relpath(path, root)
-                if rel == 'script/ScriptIntegers.h':
-                    continue
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    text = f.read()
-                # Only sources that can instantiate luabind's converters (its full headers).
-                if not re.search(r'#include <luabind/(?!object_fwd)', text):
-                    continue
-                if not any('#include "%s"' % c in text for c in CARRIERS):
-                    missing.append(rel)
-                # Sources that only name luabind's errors push no values.
-                pushes = set(re.findall(r'#include <luabind/([\w/]+)\.hpp>', text)) - NO_VALUES
-                if (pushes and rel != 'script/CheckedPointer.h' and
-                        not any('#include "%s"' % c in text for c in POINTER_CARRIERS)):
-                    unchecked.append(rel)
+    for path, rel in source_files(root, FOLDERS):
+        if rel == 'script/ScriptIntegers.h':
+            continue
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        # Only sources that can instantiate luabind's converters (its full headers).
+        if not re.search(r'#include <luabind/(?!object_fwd)', text):
+            continue
+        if not any('#include "%s"' % c in text for c in CARRIERS):
+            missing.append(rel)
+        # Sources that only name luabind's errors push no values.
+        pushes = set(re.findall(r'#include <luabind/([\w/]+)\.hpp>', text)) - NO_VALUES
+        if (pushes and rel != 'script/CheckedPointer.h' and
+                not any('#include "%s"' % c in text for c in POINTER_CARRIERS)):
+            unchecked.append(rel)
     for rel in missing:
         print('%s includes luabind but not script/ScriptIntegers.h (integers from scripts unchecked)' % rel)
     for rel in unchecked:

@@ -18,6 +18,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from source_files import source_files  # noqa: E402
+
 FOLDERS = ('Orrery', 'framework', 'gui', 'media', 'platform', 'screens', 'script', 'src', 'app', 'tools')
 PICTURE = r'(?:const\s+)?(?:Orrery::)?(?:luxSprite|luxAnimation|CAnimation)'
 SMART = re.compile(r'\b(?:unique_ptr|shared_ptr|make_unique|make_shared)\s*<\s*' + PICTURE + r'\s*>')
@@ -27,25 +30,19 @@ HOLDER = 'platform/drawing/OwnedPicture.h'
 
 def main(root):
     found = []
-    for folder in FOLDERS:
-        for base, _, files in os.walk(os.path.join(root, folder)):
-            for name in files:
-                if not name.endswith(('.cpp', '.h')):
-                    continue
-                path = os.path.join(base, name)
-                rel = os.path.relpath(path, root)
-                if rel == HOLDER:
-                    continue
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    for number, line in enumerate(f, 1):
-                        code, _, comment = line.partition('//')
-                        if SMART.search(code):
-                            found.append('%s:%d: a picture held in a smart pointer (use Orrery::TOwnedPicture)' %
-                                         (rel, number))
-                        elif MEMBER.search(code) and 'not owned' not in comment:
-                            found.append('%s:%d: a bare pointer to a picture: hold an owned one in an '
-                                         'Orrery::TOwnedPicture, or say "not owned" in a comment on the line' %
-                                         (rel, number))
+    for path, rel in source_files(root, FOLDERS):
+        if rel == HOLDER:
+            continue
+        with open(path, encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                code, _, comment = line.partition('//')
+                if SMART.search(code):
+                    found.append('%s:%d: a picture held in a smart pointer (use Orrery::TOwnedPicture)' %
+                                 (rel, number))
+                elif MEMBER.search(code) and 'not owned' not in comment:
+                    found.append('%s:%d: a bare pointer to a picture: hold an owned one in an '
+                                 'Orrery::TOwnedPicture, or say "not owned" in a comment on the line' %
+                                 (rel, number))
     for line in found:
         print(line)
     return 1 if found else 0
