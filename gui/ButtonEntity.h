@@ -90,8 +90,8 @@ class CButtonEntity : public CGUIControl {
     // picture given as a `spr` (an object's, a CreateAnimation picture) may be
     // deleted with its textures while the button still draws the copy.
     Orrery::CResourceManager::TextureHandle texture, mask;
-    std::string missing;                // why the picture asked for is missing; empty when it is there
-    std::string askedAt;                // the script line that asked for it
+    std::string missing;  // why the picture asked for is missing; empty when it is there
+    std::string askedAt;  // the script line that asked for it
     bool reported = false;
   };
 
@@ -112,7 +112,7 @@ class CButtonEntity : public CGUIControl {
   CLiveHandle<CTextEntity> mCaption;  // the caption may be destroyed on its own
   CTextEntity* Caption() const { return mCaption.Get(); }
   SPicture mPictures[kPictureCount] = {SPicture(this), SPicture(this), SPicture(this)};
-  bool mUnreported = false;  // a missing picture waits for its row
+  bool mUnreported = false;             // a missing picture waits for its row
   const luxSprite* mCurrent = nullptr;  // one of mPictures' (not owned)
   float mMouseOverScale = 1.0f;
   bool mOverFlag = false;

@@ -231,10 +231,7 @@ bool ReadCalled(lua_State* L, int level, SCalled& c, int notArguments = 0) {
     }
   }
   lua_settop(L, top);
-  c.call = c.constructor ? c.owner
-           : c.method    ? c.owner + ":" + c.key
-           : c.property  ? c.owner + "." + c.key
-                         : c.key;
+  c.call = c.constructor ? c.owner : c.method ? c.owner + ":" + c.key : c.property ? c.owner + "." + c.key : c.key;
   return true;
 }
 

@@ -115,7 +115,7 @@ int DeferringNewProxy(lua_State* L) {
   lua_settop(L, 1);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_pushvalue(L, 1);
-  lua_call(L, 1, 1);  // 2: the proxy (a wrong argument is the library's error)
+  lua_call(L, 1, 1);                   // 2: the proxy (a wrong argument is the library's error)
   if (!lua_toboolean(L, 1)) return 1;  // no metatable, no finalizer
   // Known to the close's rounds (TakeLiveFinalizers), newest last.
   PushRegistryTable(L, &kLiveProxiesKey);
@@ -209,7 +209,7 @@ void TakeDueFinalizers(lua_State* L) {
 
 int TakeLiveFinalizers(lua_State* L) {
   const int top = lua_gettop(L);
-  lua_newtable(L);  // top + 1: the list
+  lua_newtable(L);                         // top + 1: the list
   PushRegistryTable(L, &kLiveProxiesKey);  // top + 2
   if (!lua_istable(L, -1)) {
     lua_settop(L, top + 1);
@@ -230,8 +230,7 @@ int TakeLiveFinalizers(lua_State* L) {
     lua_pop(L, 1);
     if (lua_getmetatable(L, -1)) {
       lua_getfield(L, -1, "__gc");
-      if (lua_tocfunction(L, -1) == &NoteFinalizer && lua_getupvalue(L, -1, 1) != nullptr &&
-          TakeFinalizerOnce(L, -4)) {
+      if (lua_tocfunction(L, -1) == &NoteFinalizer && lua_getupvalue(L, -1, 1) != nullptr && TakeFinalizerOnce(L, -4)) {
         ++pairs;
         lua_rawseti(L, top + 3, 2 * pairs - 1);  // the finalizer
         lua_pushvalue(L, -3);

@@ -179,8 +179,8 @@ int NoConstructor(lua_State* L) {
 bool IsLuabindErrorText(const char* m) {
   if (m == nullptr) return false;
   if (IsArgumentError(m)) return true;
-  for (const char* head : {kReadOnlyHead, kNoStatic, kMakeProperty, kSuper, kPropertyTag, kClassName, kClassBase,
-                           kClassNameZero})
+  for (const char* head :
+       {kReadOnlyHead, kNoStatic, kMakeProperty, kSuper, kPropertyTag, kClassName, kClassBase, kClassNameZero})
     if (HasHead(m, head)) return true;
   return false;
 }

@@ -173,8 +173,8 @@ bool CScriptHost::Refuses(const std::string& what) {
   if (!mCallsEnded && mState != nullptr) return false;
   if (!mRefusalReported) {
     mRefusalReported = true;
-    CGameLog::Instance().Warning("The game is ending: the engine calls its scripts no more (the first call left out: " +
-                                 what + ")");
+    CGameLog::Instance().Warning(
+        "The game is ending: the engine calls its scripts no more (the first call left out: " + what + ")");
   }
   return true;
 }
@@ -216,7 +216,8 @@ void CScriptHost::Close() {
   if (const int skipped = script::SkippedFinalizerCount())
     CGameLog::Instance().Warning("The game ended: " + std::to_string(skipped) +
                                  " finalizers (__gc) of newproxy values that finalizers made while it ended were "
-                                 "not run (" + std::to_string(kFinalizerRoundsAtTheEnd) + " rounds)");
+                                 "not run (" +
+                                 std::to_string(kFinalizerRoundsAtTheEnd) + " rounds)");
   mState = nullptr;
   mMemory.state = nullptr;
   mClosing = false;
@@ -318,9 +319,7 @@ int CollectGarbage(lua_State* L) {
   return script::CallLibraryOwn(L);
 }
 
-void InstallCollectGarbage(lua_State* L) {
-  script::WrapLibraryFunction(L, "collectgarbage", &CollectGarbage);
-}
+void InstallCollectGarbage(lua_State* L) { script::WrapLibraryFunction(L, "collectgarbage", &CollectGarbage); }
 
 // The classes scripts make (luabind's `class 'Name'`), whose end waits for the
 // end of the close.

@@ -392,7 +392,8 @@ const script::SDoc kValueControlDocs[] = {
      "Makes a slider in the engine: value 0, knob 5 pixels, continuous, no pictures (set its "
      "rectangle and pictures). The value runs over the rectangle's width less the knob: 0 with the "
      "knob's left end at the left edge, 1 with its right end at the right edge. The knob follows the "
-     "mouse from the frame after a press, so a press and release within one frame leaves the value as it was (the action still runs)."},
+     "mouse from the frame after a press, so a press and release within one frame leaves the value as it was (the "
+     "action still runs)."},
     {"CreateCheckBox()", "Makes a check box in the engine, off, without pictures."},
     {"CreateTextField()",
      "Makes a text field in the engine, not editable, without a font (set the \"Font name\" "

@@ -282,7 +282,7 @@ TEST_F(EntityScripts, MethodCallbackKeepsItsObjectUntilTheCallbackGoes) {
     obj = nil
     collectgarbage(); collectgarbage()
   )"));
-  host.RunDueFinalizers();  // finalizers run at the engine's safe points
+  host.RunDueFinalizers();                         // finalizers run at the engine's safe points
   EXPECT_EQ(0.0, Number("collected and 1 or 0"));  // held by the callback
   for (int i = 0; i < 12; ++i) Frame(0.1f);
   EXPECT_EQ(1.0, Number("calls"));

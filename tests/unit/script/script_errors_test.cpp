@@ -124,7 +124,8 @@ const SRoute kRoutes[] = {
      "Vector: no form of it takes (string); its forms:\n  Vector(x: number, y: number)\n  Vector()", false},
     {"a function of several forms", "ParseToolsDirectory(1, 2)",
      "ParseToolsDirectory: no form of it takes (number, number); its forms:\n", true},
-    {"a property given the wrong type", "local v = Vector(); v.x = 'a'", "Vector.x must be a number, got string", false},
+    {"a property given the wrong type", "local v = Vector(); v.x = 'a'", "Vector.x must be a number, got string",
+     false},
     {"a read-only property set", "liveWithProperty.width = 2",
      "CErrorRouteProbeWithProperty.width is read only: a script can read it, not set it", false},
     {"a class's missing member", "local x = CEntity.Nope", "CEntity has no member 'Nope'", false},
@@ -248,9 +249,9 @@ TEST_F(ScriptErrors, EveryRouteGivesThePlainTextWithTheScriptLine) {
   EXPECT_EQ(0u, log.Count("C++")) << log.Text();
   EXPECT_EQ(0u, log.Count("candidates")) << log.Text();
   EXPECT_EQ(0u, log.Count("custom [")) << log.Text();
-  ASSERT_TRUE(host.DoString(
-      "live:Destroy(); anim:Destroy(); effector:Destroy(); DeleteErrorRouteProbe(probe); "
-      "DeleteErrorRouteProbe(liveWithProperty)"));
+  ASSERT_TRUE(
+      host.DoString("live:Destroy(); anim:Destroy(); effector:Destroy(); DeleteErrorRouteProbe(probe); "
+                    "DeleteErrorRouteProbe(liveWithProperty)"));
   list.Update(0);
 }
 

@@ -636,7 +636,8 @@ TEST(ScriptFinalizers, RunAtTheSafePointWhicheverWayTheyWereGiven) {
     SCOPED_TRACE(c.how);
     ASSERT_TRUE(host.DoString(std::string("finalized = false ") + c.how));
     ASSERT_TRUE(host.DoString("p = nil collectgarbage('collect') collectgarbage('collect')"));
-    EXPECT_EQ("false", host.CallFunction<std::string>("tostring", luabind::object(luabind::globals(host.GetState())["finalized"])));
+    EXPECT_EQ("false", host.CallFunction<std::string>("tostring",
+                                                      luabind::object(luabind::globals(host.GetState())["finalized"])));
     const unsigned long errors = host.ErrorCount();
     host.RunDueFinalizers();
     const std::string finalized =
