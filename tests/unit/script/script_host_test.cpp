@@ -461,23 +461,32 @@ TEST(ScriptHostMemory, AScriptThatAllocatesWithoutEndStopsAtTheBoundAndTheGameGo
   host.DoString("MemoryBomb, memoryOk = nil, nil");
 }
 
+// What the tests of a process that ran out of memory share: the host's
+// messages recorded, a global MarkMemoryRanOut() that marks the shortage as a
+// worker's refused allocation does, and, whatever a test found, the next tests
+// run with memory to spare.
+struct SMemoryShortageScope {
+  RecordingConsole console;
+  SMemoryShortageScope() {
+    CScriptHost::Instance().SetConsoleOutput(&console);
+    lua_register(CScriptHost::Instance().GetState(), "MarkMemoryRanOut", [](lua_State*) -> int {
+      lux::os::NoteMemoryRanOut("a test");
+      return 0;
+    });
+  }
+  ~SMemoryShortageScope() {
+    lux::os::ResetMemoryShortageForTests();
+    CScriptHost::Instance().SetConsoleOutput(nullptr);
+  }
+};
+
 // Once the process's memory ran out (here marked by the script itself, as a
 // worker's refused allocation marks it) the running script is stopped at its
 // next instruction, a pcall in a loop cannot hold it, and no script starts.
 TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheRunningScriptStopsAndNoneStarts) {
   CScriptHost& host = CScriptHost::Instance();
-  RecordingConsole console;
-  host.SetConsoleOutput(&console);
-  struct SAfter {  // the next tests run with memory to spare, whatever this one found
-    ~SAfter() {
-      lux::os::ResetMemoryShortageForTests();
-      CScriptHost::Instance().SetConsoleOutput(nullptr);
-    }
-  } after;
-  lua_register(host.GetState(), "MarkMemoryRanOut", [](lua_State*) -> int {
-    lux::os::NoteMemoryRanOut("a test");
-    return 0;
-  });
+  SMemoryShortageScope shortage;
+  RecordingConsole& console = shortage.console;
   EXPECT_FALSE(
       host.DoString("local t = {}\n"
                     "for i = 1, 1000000 do pcall(function() t[i] = {} end) if i == 10 then MarkMemoryRanOut() end end\n"
@@ -525,18 +534,8 @@ TEST_F(ScriptHostTest, CoroutinesResumeAndWrapAsInLua) {
 // thread's script is; before, it ran on to its end.
 TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutCoroutinesStopToo) {
   CScriptHost& host = CScriptHost::Instance();
-  RecordingConsole console;
-  host.SetConsoleOutput(&console);
-  struct SAfter {
-    ~SAfter() {
-      lux::os::ResetMemoryShortageForTests();
-      CScriptHost::Instance().SetConsoleOutput(nullptr);
-    }
-  } after;
-  lua_register(host.GetState(), "MarkMemoryRanOut", [](lua_State*) -> int {
-    lux::os::NoteMemoryRanOut("a test");
-    return 0;
-  });
+  SMemoryShortageScope shortage;
+  RecordingConsole& console = shortage.console;
   // A loop that a pcall cannot hold: it must end where the memory ran out.
   const std::string loop =
       "local t = {} for i = 1, 1000000 do reached = i pcall(function() t[i] = {} end) "
