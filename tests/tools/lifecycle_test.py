@@ -139,6 +139,27 @@ def main():
         lifecycle.run_text = real
     check("shrinking", minimal == [lines[3], lines[16]], minimal)
 
+    # A start that outruns its time while each program alone ends in time is
+    # run once more with longer: slow, it passes; still running, it is a hang.
+    api = lifecycle.Api(os.path.join(ROOT, "docs", "script-api.md"))
+    batch = [(seed, lifecycle.make_program(api, seed, set())) for seed in (7, 8)]
+    for what, needs, want in (("a slow start", 2 * 10 * 2, []), ("a hang", float("inf"), ["hang"])):
+        runs = []
+
+        def fake(runner, game, text, frames, timeout, needs=needs, runs=runs):
+            alone = text.count("Reset()") == 0
+            runs.append(timeout)
+            return (None if alone or timeout >= needs else "hang"), "lifecycle-counts callbacks 1 bodies 2 operations 3"
+
+        lifecycle.run_text = fake
+        ran = {"callbacks": 0, "bodies": 0, "operations": 0}
+        try:
+            found = lifecycle.run_batch("runner", "game", batch, set(), 10, ran)
+        finally:
+            lifecycle.run_text = real
+        check(what, [sig for _, _, sig, _ in found] == want and runs == [20, 10, 10, 20 * lifecycle.SLOW_START_FACTOR],
+              "found %r after runs with %r s" % ([sig for _, _, sig, _ in found], runs))
+
     for f in failures:
         print("FAILED:", f)
     print("lifecycle_test: %d failed" % len(failures))

@@ -848,6 +848,37 @@ def run_text(runner, game, text, frames, timeout):
             return "hang", (e.stdout or b"").decode("utf-8", "replace")
 
 
+# A start that ran out of its time while each of its programs alone ends in
+# time is given this many times the time once more: what fills the screen
+# (particle systems that a callback adds every frame) keeps a software-rendered
+# start busy drawing for minutes on a loaded machine, and that is no hang.
+SLOW_START_FACTOR = 3
+
+
+def run_batch(runner, game, batch, skip, timeout, ran):
+    """Runs a batch of (seed, program) in one start; the failures found, each
+    (seeds, text, signature, output): the programs failing alone, or the batch.
+    Adds the game's counts to ran."""
+    text, frames = batch_text([p for _, p in batch], skip)
+    sig, output = run_text(runner, game, text, frames, timeout * len(batch))
+    if sig and len(batch) > 1:  # which program fails on its own?
+        alone = [(seed, t, *run_text(runner, game, t, frames, timeout))
+                 for seed, p in batch for t, frames in [batch_text([p], skip)]]
+        found = [([seed], t, sig1, out1) for seed, t, sig1, out1 in alone if sig1]
+        if found:
+            return found
+        if sig == "hang":
+            sig, output = run_text(runner, game, text, frames, timeout * len(batch) * SLOW_START_FACTOR)
+            print("lifecycle: seed %s: the start outran its %.0f s, each program alone did not; given %d times "
+                  "that: %s" % ("+".join(str(seed) for seed, _ in batch), timeout * len(batch),
+                                SLOW_START_FACTOR, sig or "it ended in time (slow, not a hang)"), flush=True)
+    for key, value in (read_counts(output) or {}).items():
+        ran[key] += value
+    if not sig:
+        return []
+    return [([seed for seed, _ in batch], text, sig, output)]
+
+
 def frames_of(lines):
     return max([int(l.split(" ", 1)[0]) for l in lines if l.strip() and not l.startswith("#")] or [1]) + 10
 
@@ -972,23 +1003,11 @@ def main():
     failures = []  # (seeds, text, signature, output)
     ran = {"callbacks": 0, "bodies": 0, "operations": 0}  # what the game counted, in the runs of whole batches
 
-    def run_batch(batch):
-        text, frames = batch_text([p for _, p in batch], skip)
-        sig, output = run_text(runner, game, text, frames, a.timeout * len(batch))
-        for key, value in (read_counts(output) or {}).items():
-            ran[key] += value
-        if not sig:
-            return []
-        if len(batch) > 1:  # which program fails on its own?
-            alone = [(seed, t, *run_text(runner, game, t, frames, a.timeout))
-                     for seed, p in batch for t, frames in [batch_text([p], skip)]]
-            found = [([seed], t, sig1, out1) for seed, t, sig1, out1 in alone if sig1]
-            if found:
-                return found
-        return [([seed for seed, _ in batch], text, sig, output)]
+    def one_batch(batch):
+        return run_batch(runner, game, batch, skip, a.timeout, ran)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        for found in pool.map(run_batch, batches):
+        for found in pool.map(one_batch, batches):
             for seeds, text, sig, output in found:
                 print("lifecycle: seed %s FAILED: %s" % ("+".join(map(str, seeds)), sig), flush=True)
                 failures.append((seeds, text, sig, output))
