@@ -416,15 +416,13 @@ bool CEngine::EndForLackOfMemory() {
   std::string text;
   try {
     text = OutOfMemoryText();
-  } catch (...) {
-    text.clear();
+  } catch (...) {  // left empty: the plain sentence below
   }
   std::string saved;
   try {
     Exit();  // as the close box: the game saves every player it can
     saved = ExitSaveText();
-  } catch (...) {
-    saved.clear();
+  } catch (...) {  // left empty: the plain sentence below
   }
   try {
     if (text.empty()) text = "The game ran out of memory.";

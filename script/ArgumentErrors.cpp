@@ -25,8 +25,6 @@ using luabind::detail::function_object;
 const char kNoMatch[] = "No matching overload found, candidates:";
 const char kAmbiguous[] = "Ambiguous, candidates:";
 
-bool StartsWith(const char* s, const char* head) { return std::strncmp(s, head, std::strlen(head)) == 0; }
-
 std::vector<const class_rep*> Classes(lua_State* L) {
   std::vector<const class_rep*> out;
   if (luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L))
@@ -154,8 +152,6 @@ std::string ArgumentName(const SForm& f, std::size_t i) {
   return f.doc && i < f.doc->args.size() ? " (" + f.doc->args[i] + ")" : "";
 }
 
-std::string Counted(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
-
 // The bound function running at stack `level` and the arguments it was given.
 struct SCalled {
   std::vector<SGiven> given;
@@ -175,11 +171,7 @@ bool ReadCalled(lua_State* L, int level, SCalled& c, int notArguments = 0) {
   if (!lua_getstack(L, level, &ar)) return false;
   // The arguments, where the call left them (read first: at level 0, the
   // running function's values end at the top of the stack).
-  int values = 0;
-  while (lua_getlocal(L, &ar, values + 1) != nullptr) {
-    lua_pop(L, 1);
-    ++values;
-  }
+  const int values = FrameValueCount(L, &ar);
   for (int n = 1; n <= values - notArguments; ++n) {
     lua_getlocal(L, &ar, n);
     c.given.push_back(ReadGiven(L, -1));
@@ -236,6 +228,21 @@ bool ReadCalled(lua_State* L, int level, SCalled& c, int notArguments = 0) {
 }
 
 }  // namespace
+
+bool StartsWith(const char* s, const char* head) { return std::strncmp(s, head, std::strlen(head)) == 0; }
+
+int FrameValueCount(lua_State* L, lua_Debug* ar) {
+  int values = 0;
+  while (lua_getlocal(L, ar, values + 1) != nullptr) {
+    lua_pop(L, 1);
+    ++values;
+  }
+  return values;
+}
+
+std::string GivenName(lua_State* L, int index) { return ReadGiven(L, index).shown; }
+
+std::string Counted(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 bool IsArgumentError(const char* message) {
   return message != nullptr && (StartsWith(message, kNoMatch) || StartsWith(message, kAmbiguous));

@@ -12,9 +12,11 @@
 // or, for a name with several forms, the types given and every form. The fast
 // methods (script/FastMethods.h) say the same in their own words.
 
+#include <cstddef>
 #include <string>
 
 struct lua_State;
+struct lua_Debug;
 
 namespace script {
 
@@ -34,5 +36,15 @@ std::string ArgumentErrorText(lua_State* L, const char* message, int level, int 
 // the name in parentheses when the function is described), "Vector.x " for a
 // property. Empty when no luabind function runs.
 std::string BoundArgumentName(lua_State* L, int index);
+
+// Pieces luabind's other errors read the same way (script/LuabindErrors.cpp).
+// Whether `s` begins with `head`.
+bool StartsWith(const char* s, const char* head);
+// How many values the function of the frame `ar` has, its arguments first.
+int FrameValueCount(lua_State* L, lua_Debug* ar);
+// What the script gave at stack `index`: "number", "nil", "Sprite".
+std::string GivenName(lua_State* L, int index);
+// "1 argument", "2 arguments".
+std::string Counted(std::size_t n);
 
 }  // namespace script

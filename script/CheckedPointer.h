@@ -59,8 +59,8 @@
 #include "script/ScriptIntegers.h"
 
 namespace Orrery {
-// script/ScriptHost.h: objects made while the script state closes.
-bool ScriptStateClosing();
+// script/ScriptHost.h: keeps an object made while the script state closes
+// (nothing otherwise), for deletion after the close.
 void KeepForDeletionAfterClose(CLiveObject* object);
 }  // namespace Orrery
 
@@ -253,7 +253,7 @@ class script_made_holder : public instance_holder {
     if (!owns) return;
     ref.Raw()->SetScriptOwned(true);
     // Made by a finalizer while the state closes: Lua finalizes it never.
-    if (Orrery::ScriptStateClosing()) Orrery::KeepForDeletionAfterClose(ref.Raw());
+    Orrery::KeepForDeletionAfterClose(ref.Raw());
   }
   ~script_made_holder() override {
     // Get() is null for an object deleted meanwhile (it is not deleted twice).

@@ -198,13 +198,15 @@ void InstallDeferredFinalizers(lua_State* L) {
 
 int DueFinalizerCount() { return gDueFinalizers; }
 
-void TakeDueFinalizers(lua_State* L) {
+int TakeDueFinalizers(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
   lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  const int taken = gDueFinalizers;
   gDueFinalizers = 0;
+  return taken;
 }
 
 int TakeLiveFinalizers(lua_State* L) {

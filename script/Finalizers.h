@@ -36,8 +36,8 @@ int DueFinalizerCount();
 
 // Pushes the list of noted finalizers (a table: finalizer, value, finalizer,
 // value, ...) and starts an empty one. Outside every protected call only from
-// the host's own steps.
-void TakeDueFinalizers(lua_State* L);
+// the host's own steps. Returns how many were noted.
+int TakeDueFinalizers(lua_State* L);
 
 // Pushes the list (as TakeDueFinalizers does) of the finalizers of every proxy
 // still alive whose finalizer was not taken yet, newest first, and takes them:

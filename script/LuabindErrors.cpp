@@ -39,32 +39,12 @@ const char kClassName[] = "invalid construct, expected class name";
 const char kClassBase[] = "expected class to derive from or a newline";
 const char kClassNameZero[] = "luabind does not support class names with extra nulls";
 
-bool HasHead(const char* s, const char* head) { return std::strncmp(s, head, std::strlen(head)) == 0; }
-
 bool HasTail(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// The values of the function running at stack `level` (its arguments first).
-int ValuesOfFrame(lua_State* L, lua_Debug* ar) {
-  int values = 0;
-  while (lua_getlocal(L, ar, values + 1) != nullptr) {
-    lua_pop(L, 1);
-    ++values;
-  }
-  return values;
-}
-
-// What the script gave as an argument: "number", "nil", "Sprite".
-std::string GivenKind(lua_State* L, int index) {
-  if (luabind::detail::object_rep* o = luabind::detail::get_instance(L, index)) return o->crep()->name();
-  return lua_typename(L, lua_type(L, index));
-}
-
-std::string ArgumentCount(int n) {
-  return n == 0 ? std::string("no argument") : std::to_string(n) + (n == 1 ? " argument" : " arguments");
-}
+std::string ArgumentCount(int n) { return n == 0 ? std::string("no argument") : Counted(static_cast<std::size_t>(n)); }
 
 // "no static 'Nope' in class 'CEntity'" and its two other forms: the class
 // reads a name it lacks (its own functions and values are its members).
@@ -73,7 +53,7 @@ std::string NoStaticText(const std::string& message) {
   if (in == std::string::npos || message.empty() || message.back() != '\'') return "";
   const std::string cls = message.substr(in + std::strlen(kInClass), message.size() - in - std::strlen(kInClass) - 1);
   std::string key = message.substr(0, in);
-  if (HasHead(key.c_str(), kNoStaticAt)) {
+  if (StartsWith(key.c_str(), kNoStaticAt)) {
     // A key that is neither a string nor a number: "no static value at table-index".
     key.erase(0, std::strlen(kNoStaticAt));
     const std::size_t dash = key.rfind("-index");
@@ -94,10 +74,10 @@ std::string LuabindErrorText(lua_State* L, const char* message, int level, int n
   if (IsArgumentError(message)) return ArgumentErrorText(L, message, level, notArguments);
   lua_Debug ar;
   if (!lua_getstack(L, level, &ar)) return "";
-  const int arguments = ValuesOfFrame(L, &ar) - notArguments;
+  const int arguments = FrameValueCount(L, &ar) - notArguments;
   const std::string text = message;
 
-  if (HasHead(message, kReadOnlyHead) && HasTail(text, kReadOnlyTail)) {
+  if (StartsWith(message, kReadOnlyHead) && HasTail(text, kReadOnlyTail)) {
     // Raised by the objects' __newindex: its first argument is the object.
     const std::size_t head = std::strlen(kReadOnlyHead);
     const std::string name = text.substr(head, text.size() - head - std::strlen(kReadOnlyTail));
@@ -109,12 +89,12 @@ std::string LuabindErrorText(lua_State* L, const char* message, int level, int n
     return (cls.empty() ? "the property '" + name + "'" : cls + "." + name) +
            " is read only: a script can read it, not set it";
   }
-  if (HasHead(message, kNoStatic)) return NoStaticText(text);
+  if (StartsWith(message, kNoStatic)) return NoStaticText(text);
   if (text == kMakeProperty)
     return "property: takes the function that reads the property and, for one that can be set, the one that "
            "sets it (1 or 2 arguments), got " +
            ArgumentCount(arguments);
-  if (HasHead(message, kSuper))
+  if (StartsWith(message, kSuper))
     return "super() is not available: call the base class's __init directly, as Base.__init(self, ...)";
   if (text == kPropertyTag)
     return "a property made with property() is not a function to call: make it a member of a class, as "
@@ -123,7 +103,7 @@ std::string LuabindErrorText(lua_State* L, const char* message, int level, int n
     std::string got = "got " + ArgumentCount(arguments);
     if (arguments == 1 && lua_getlocal(L, &ar, 1) != nullptr) {
       got = lua_type(L, -1) == LUA_TSTRING ? "got '" + std::string(lua_tostring(L, -1)) + "', which reads as a number"
-                                           : "got " + GivenKind(L, -1);
+                                           : "got " + GivenName(L, -1);
       lua_pop(L, 1);
     }
     return "class: takes the class's name as a string, as in class 'Name', " + got;
@@ -131,7 +111,7 @@ std::string LuabindErrorText(lua_State* L, const char* message, int level, int n
   if (text == kClassBase) {
     std::string got;
     if (arguments >= 1 && lua_getlocal(L, &ar, 1) != nullptr) {
-      got = ", got " + GivenKind(L, -1);
+      got = ", got " + GivenName(L, -1);
       lua_pop(L, 1);
     }
     return "class: the base in class 'Name'(Base) must be a class" + got;
@@ -174,16 +154,17 @@ int NoConstructor(lua_State* L) {
       L, lua_pushfstring(L, "%s has no constructor: a script cannot make one by calling the class", cls));
 }
 
-}  // namespace
-
+// Whether `m` is one of the texts luabind raises. Makes no allocation.
 bool IsLuabindErrorText(const char* m) {
   if (m == nullptr) return false;
   if (IsArgumentError(m)) return true;
   for (const char* head :
        {kReadOnlyHead, kNoStatic, kMakeProperty, kSuper, kPropertyTag, kClassName, kClassBase, kClassNameZero})
-    if (HasHead(m, head)) return true;
+    if (StartsWith(m, head)) return true;
   return false;
 }
+
+}  // namespace
 
 void SayLuabindErrorInScriptTerms(lua_State* L) {
   if (gSaying || lua_type(L, -1) != LUA_TSTRING) return;

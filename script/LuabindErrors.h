@@ -25,9 +25,6 @@ struct lua_State;
 
 namespace script {
 
-// Whether `message` is one of the texts luabind raises. Makes no allocation.
-bool IsLuabindErrorText(const char* message);
-
 // When the string at the top of the stack is a text luabind raises from the C
 // function running now (stack level 0), replaces it with the text in a
 // script's terms after the calling script's position, as Lua's error() writes

@@ -169,12 +169,12 @@ void CScriptHost::DestroyAtExit() {
 
 bool CScriptHost::StateClosed() { return gScriptHost != nullptr && gScriptHost->mState == nullptr; }
 
-bool CScriptHost::Refuses(const std::string& what) {
+bool CScriptHost::Refuses(const char* before, const std::string& name, const char* after) {
   if (!mCallsEnded && mState != nullptr) return false;
   if (!mRefusalReported) {
     mRefusalReported = true;
-    CGameLog::Instance().Warning(
-        "The game is ending: the engine calls its scripts no more (the first call left out: " + what + ")");
+    CGameLog::Instance().Warning("The game is ending: the engine calls its scripts no more (the first call left out: " +
+                                 (before + name + after) + ")");
   }
   return true;
 }
@@ -190,15 +190,7 @@ void CScriptHost::Close() {
   // finalized (luabind's part of a Vector made then leaked).
   RunDueFinalizers();
   for (int round = 0; round < kFinalizerRoundsAtTheEnd && !lux::os::MemoryRanOut(); ++round) {
-    lua_State* L = mState;
-    const int top = lua_gettop(L);
-    int found = 0;
-    {
-      SEngineSteps steps(mMemory);
-      found = script::TakeLiveFinalizers(L);
-    }
-    if (found > 0) RunFinalizerList(top + 1);
-    lua_settop(L, top);
+    const int found = RunFinalizers(&script::TakeLiveFinalizers);
     RunDueFinalizers();
     if (found == 0) break;
   }
@@ -419,14 +411,20 @@ CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
   if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
-  lua_State* L = GetState();
+  RunFinalizers(&script::TakeDueFinalizers);
+}
+
+int CScriptHost::RunFinalizers(int (*take)(lua_State*)) {
+  lua_State* L = mState;
   const int top = lua_gettop(L);
+  int taken = 0;
   {
     SEngineSteps steps(mMemory);
-    script::TakeDueFinalizers(L);  // top + 1: finalizer, value, finalizer, value, ...
+    taken = take(L);  // top + 1: finalizer, value, finalizer, value, ...
   }
   RunFinalizerList(top + 1);
   lua_settop(L, top);
+  return taken;
 }
 
 void CScriptHost::RunFinalizerList(int list) {
@@ -626,7 +624,7 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
 }
 
 bool CScriptHost::RunFile(const std::string& path) {
-  if (lux::os::MemoryRanOut() || Refuses("the script file " + path)) return false;  // no script runs any more
+  if (lux::os::MemoryRanOut() || Refuses("the script file ", path)) return false;  // no script runs any more
   // A script file may build a whole screen or level: a loading screen drawn last
   // goes on the screen first.
   luxGfxPresentPendingFrame();
@@ -653,7 +651,7 @@ bool CScriptHost::DoString(const std::string& chunk) {
 }
 
 bool CScriptHost::CheckFile(const std::string& path) {
-  if (Refuses("the script file " + path)) return false;
+  if (Refuses("the script file ", path)) return false;
   lua_State* L = GetState();
   int top = lua_gettop(L);
   const bool ok = LoadScriptFile(path) == 0;
@@ -663,7 +661,7 @@ bool CScriptHost::CheckFile(const std::string& path) {
 }
 
 int CScriptHost::BeginCall(const std::string& name, const std::string& context) {
-  if (lux::os::MemoryRanOut() || Refuses("\"" + name + "\"")) return 0;  // nothing is called any more
+  if (lux::os::MemoryRanOut() || Refuses("\"", name, "\"")) return 0;  // nothing is called any more
   lua_State* L = GetState();
   SEngineSteps steps(mMemory);
   if (context.empty()) {
@@ -708,7 +706,7 @@ bool CScriptHost::PushGlobal(const std::string& name, int handler) {
 
 int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,
                                  const std::string& owner) {
-  if (lux::os::MemoryRanOut() || Refuses("\"" + method + "\"")) return 0;
+  if (lux::os::MemoryRanOut() || Refuses("\"", method, "\"")) return 0;
   lua_State* L = GetState();
   SEngineSteps steps(mMemory);
   lua_pushcfunction(L, &ScriptErrorHandler);
@@ -837,7 +835,7 @@ int CScriptHost::GetTop() {
 }
 
 bool CScriptHost::GlobalDefined(const std::string& name, bool functionOnly) {
-  if (Refuses("\"" + name + "\"")) return false;
+  if (Refuses("\"", name, "\"")) return false;
   lua_State* L = GetState();
   const int top = lua_gettop(L);
   lua_pushcfunction(L, &ScriptErrorHandler);

@@ -215,7 +215,6 @@ class CScriptHost {
   void EndCalls();
   void Close();
   bool IsOpen() const { return mState != nullptr; }
-  bool CallsEnded() const { return mCallsEnded; }
   // True once the host's state was closed (script values still held by native
   // code then belong to a freed state: they are dropped, never released).
   static bool StateClosed();
@@ -309,6 +308,8 @@ class CScriptHost {
   // Runs the finalizers of a list at stack index `list` (finalizer, value, ...),
   // each in a protected call; the stack is left as it was.
   void RunFinalizerList(int list);
+  // Runs the list `take` pushes (script/Finalizers.h); returns how many it took.
+  int RunFinalizers(int (*take)(lua_State*));
   // Reads a script file (path resolved on disk) and loads it as Lua source
   // text (script/ChunkLoader.h): Lua's status, with the chunk or the message
   // on top of the stack.
@@ -396,8 +397,9 @@ class CScriptHost {
   bool RecoverFromMemoryError(int status);
 
   // True (after one Warning row, the first time) when the engine's calls into
-  // the scripts ended: `what` is the call left out.
-  bool Refuses(const std::string& what);
+  // the scripts ended: the call left out is `before`, `name` and `after` (the
+  // text is made only for the row).
+  bool Refuses(const char* before, const std::string& name = std::string(), const char* after = "");
 
   SMemory mMemory;
   lua_State* mState = nullptr;

@@ -280,6 +280,11 @@ XMLDocument::SFileStamp XMLDocument::StampOf(const std::string& diskPath, bool f
   struct stat info {};
   SFileStamp stamp;
   if ((followLinks ? ::stat(diskPath.c_str(), &info) : ::lstat(diskPath.c_str(), &info)) != 0) return stamp;
+  return StampOf(info);
+}
+
+XMLDocument::SFileStamp XMLDocument::StampOf(const struct stat& info) {
+  SFileStamp stamp;
   stamp.device = static_cast<uint64_t>(info.st_dev);
   stamp.inode = static_cast<uint64_t>(info.st_ino);
   stamp.size = static_cast<int64_t>(info.st_size);
@@ -309,13 +314,7 @@ int XMLDocument::ReadFileBytes(const std::string& diskPath, std::string& bytes, 
   } else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) {
     id = kErrorTooLarge;
   } else {
-    if (stamp) {
-      stamp->device = static_cast<uint64_t>(info.st_dev);
-      stamp->inode = static_cast<uint64_t>(info.st_ino);
-      stamp->size = static_cast<int64_t>(info.st_size);
-      stamp->modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-      stamp->modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-    }
+    if (stamp) *stamp = StampOf(info);
     // The file may still grow while it is read: never more than the cap.
     bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t have = 0;

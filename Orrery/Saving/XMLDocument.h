@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace Orrery {
 
 class XMLDocument {
@@ -121,6 +123,8 @@ class XMLDocument {
   // The stamp of the file at the path (of a link itself when followLinks is
   // false); size -1 when there is none.
   static SFileStamp StampOf(const std::string& diskPath, bool followLinks = true);
+  // The stamp of what a stat call found.
+  static SFileStamp StampOf(const struct stat& info);
 
   // For the plain-form reader: the attributes an element of a given name
   // carries, in order. A value of such an element ends only where the next of

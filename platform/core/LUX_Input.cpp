@@ -353,6 +353,9 @@ void Key(int virtualKey, bool down, unsigned modifiers, bool repeat) {
   }
 }
 
+// The bytes of the UTF-8 character that begins with the byte `lead`.
+static size_t Utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
 void Text(const std::string& utf8) {
   lux::os::OsEvent ev;
   ev.type = lux::os::OsEventType::TextInput;
@@ -361,15 +364,7 @@ void Text(const std::string& utf8) {
   while (i < utf8.size()) {
     size_t n = 0;
     while (i + n < utf8.size() && n < sizeof ev.text - 4) {
-      size_t len = 1;
-      unsigned char b = static_cast<unsigned char>(utf8[i + n]);
-      if (b >= 0xF0)
-        len = 4;
-      else if (b >= 0xE0)
-        len = 3;
-      else if (b >= 0xC0)
-        len = 2;
-      n += len;
+      n += Utf8Length(static_cast<unsigned char>(utf8[i + n]));
     }
     if (i + n > utf8.size()) n = utf8.size() - i;
     std::memset(ev.text, 0, sizeof ev.text);
@@ -423,8 +418,7 @@ void Type(const std::string& utf8) {
       continue;
     }
     // A character no key types: its whole code point as text input.
-    size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    len = std::min(len, utf8.size() - i);
+    const size_t len = std::min(Utf8Length(b), utf8.size() - i);
     Text(utf8.substr(i, len));
     i += len;
   }

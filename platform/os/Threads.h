@@ -58,8 +58,6 @@ bool lux::os::TryStartThread(std::thread& thread, Body&& body, std::string* why)
                               "thread start refused for tests");
     thread = std::thread(std::forward<Body>(body));
     return true;
-  } catch (const std::system_error& e) {
-    detail::SetReason(why, e.what());
   } catch (const std::bad_alloc&) {
     detail::SetReason(why, "not enough memory");
   } catch (const std::exception& e) {

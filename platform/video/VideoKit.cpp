@@ -279,8 +279,6 @@ void CVideoManager::StartWorkers(int count) {
   }
 }
 
-void CVideoManager::LimitThreadStartsForTests(int count) { lux::os::LimitThreadStartsForTests(count); }
-
 void CVideoManager::StopWorkers() {
   {
     std::lock_guard<std::mutex> l(mMutex);

@@ -129,11 +129,6 @@ class CVideoManager {
   // Empty, or why the last start of the workers started fewer than asked for
   // (the manager goes on with those that started).
   const std::string& StartFailure() const { return mStartFailure; }
-  // Tests: after `count` more thread starts (of the kit's workers, the movies'
-  // decoders and every other thread, lux::os::LimitThreadStartsForTests),
-  // starting a thread fails as it does when the system has no thread left to
-  // give (-1: no limit).
-  static void LimitThreadStartsForTests(int count);
 
  private:
   explicit CVideoManager(int workers);

@@ -151,6 +151,16 @@ bool Ended(pid_t pid) {
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// Waits until the saving instance finished a save after the `before`-th:
+// false when it ended first.
+bool WaitForSaveAfter(long before, const SSaverCounts& counts, pid_t saver) {
+  while (counts.saves == before) {
+    if (Ended(saver)) return false;
+    usleep(200);
+  }
+  return true;
+}
+
 // A start that reads its players' state files slowly: after every `every`
 // files it waits for the saving instance to finish another save.
 class CSlowReader : public CPlayerProfiles {
@@ -160,8 +170,7 @@ class CSlowReader : public CPlayerProfiles {
  protected:
   void StateFileRead(const std::string& /*path*/) override {
     if (mEvery <= 0 || ++mRead % mEvery != 0) return;
-    const long before = mCounts.saves;
-    while (mCounts.saves == before && !Ended(mSaver)) usleep(200);
+    WaitForSaveAfter(mCounts.saves, mCounts, mSaver);
   }
 
  private:
@@ -237,13 +246,9 @@ int ConcurrentStarts(const SOptions& o, std::mt19937& random) {
       ++failures;
       std::printf("start %d: %s\n", t, problem.c_str());
     }
-    while (counts->saves == before) {
-      int status = 0;
-      if (waitpid(saver, &status, WNOHANG) == saver) {
-        std::printf("the saving instance ended\n");
-        return 2;
-      }
-      usleep(200);
+    if (!WaitForSaveAfter(before, *counts, saver)) {
+      std::printf("the saving instance ended\n");
+      return 2;
     }
   }
   counts->stop = true;

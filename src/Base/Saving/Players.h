@@ -210,7 +210,7 @@ class CPlayerProfiles {
   const std::string* OwnerOfFile(const std::string& path, const std::string& name);
   // The names the players file lists: the players (but those left out), with
   // the held ones at their places.
-  std::vector<std::string> ListedNames(const std::unordered_set<const SPlayer*>& leftOut = {}) const;
+  std::vector<std::string> ListedNames(const std::unordered_set<const SPlayer*>& leftOut) const;
   // Deletes a file of the data folder unless another listed or held player
   // uses it; nothing while the players file could not be read.
   void RemoveUnlessUsed(const std::string& path, const std::string& name);

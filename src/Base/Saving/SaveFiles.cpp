@@ -28,7 +28,15 @@ int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& e
   return static_cast<int32_t>(HashBytes(element->GetString("", form)));
 }
 
+namespace {
+
+// Whether the checksum covers all that is read of a main element only when it
+// is alone: "Data" (a state's values come from the first, its preferences
+// from every one, the checksum tests the last). Not "Profiles": the players
+// are loaded from the last one, the one tested, and others are never read.
 bool MustBeAlone(const std::string& elementName) { return elementName == "Data"; }
+
+}  // namespace
 
 bool IsChecksumCorrupted(const XMLDocument& doc, const std::string& elementName) {
   // Files saved before control characters were escaped carry the checksum of
@@ -364,13 +372,7 @@ std::vector<XMLDocument::SFileStamp> StampsHeldTogether(const std::vector<SPathT
   for (size_t i = 0; i < paths.size(); ++i) {
     const int fd = ::open(paths[i].path.c_str(), O_PATH | O_CLOEXEC | (paths[i].followLinks ? 0 : O_NOFOLLOW));
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0) {
-      stamps[i].device = static_cast<uint64_t>(info.st_dev);
-      stamps[i].inode = static_cast<uint64_t>(info.st_ino);
-      stamps[i].size = static_cast<int64_t>(info.st_size);
-      stamps[i].modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-      stamps[i].modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-    }
+    if (fd >= 0 && ::fstat(fd, &info) == 0) stamps[i] = XMLDocument::StampOf(info);
     if (fd >= 0) held.push_back(fd);
   }
   for (int fd : held) ::close(fd);

@@ -20,12 +20,6 @@ int32_t ComputeElementChecksum(const std::shared_ptr<XMLDocument::XMLElement>& e
                                XMLDocument::Escaping form = XMLDocument::Escaping::Full);
 uint32_t HashBytes(const std::string& bytes);
 
-// Whether the checksum covers all that is read of a main element only when it
-// is alone: "Data" (a state's values come from the first, its preferences
-// from every one, the checksum tests the last). Not "Profiles": the players
-// are loaded from the last one, the one tested, and others are never read.
-bool MustBeAlone(const std::string& elementName);
-
 // True when a document on which Load was called fails its check: it did not
 // parse (error id other than 0 and 2), its root has more than one child named
 // `elementName` where that must be alone (MustBeAlone), or the last child of
