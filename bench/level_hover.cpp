@@ -83,9 +83,7 @@ struct Scene {
         "function bench_level:OnDefaultObjectMouseEnter(o) end\n"
         "function bench_level:OnDefaultObjectMouseLeave(o) end\n"
         "function bench_level:OnUpdateCursorOverObject(o) end\n"
-        "function bench_level:OnDefaultUpdate(dt) end\n"
-        "function WalkObjects() local x = 0 for o in play_field:GetObjects() do x = x + o:GetX() end return x end\n"
-        "function WalkTable() local x = 0 for _, o in ipairs(bench_objects) do x = x + o:GetX() end return x end\n");
+        "function bench_level:OnDefaultUpdate(dt) end\n");
     lua_State* L = host.GetState();
     lua_getglobal(L, "bench_level");
     level.script.value = luabind::object(luabind::from_stack(L, -1));
@@ -98,7 +96,6 @@ struct Scene {
       field->CreateObject("o" + std::to_string(i), p, PlaceX(i), PlaceY(i), static_cast<float>(i % 7) * 0.1f, 0, 1, 1);
     }
     list.Update(0);
-    host.DoString("bench_objects = {} for o in play_field:GetObjects() do bench_objects[#bench_objects + 1] = o end");
   }
   ~Scene() {
     Orrery::SetGuiInput(nullptr);
@@ -132,6 +129,10 @@ void RunScriptLoop(benchmark::State& state, const char* function) {
   if (!StartBenchPlatform()) return state.SkipWithError("no graphics device");
   Scene scene;
   CScriptHost& host = CScriptHost::Instance();
+  host.DoString(
+      "function WalkObjects() local x = 0 for o in play_field:GetObjects() do x = x + o:GetX() end return x end\n"
+      "function WalkTable() local x = 0 for _, o in ipairs(bench_objects) do x = x + o:GetX() end return x end\n"
+      "bench_objects = {} for o in play_field:GetObjects() do bench_objects[#bench_objects + 1] = o end");
   for (auto _ : state) benchmark::DoNotOptimize(host.CallFunction<double>(function));
   host.DoString("bench_objects = nil collectgarbage()");
 }

@@ -66,7 +66,7 @@ def main():
     # Programs with callbacks (--callbacks), as CI runs them: every callback of
     # the reference's table gets a body, and every kind comes, in bodies too.
     callbacks = lifecycle.callback_table(api)
-    with_callbacks = [lifecycle.make_program(api, seed, {"exit-finalizers"}, callbacks) for seed in range(1, CI_CALLBACKS + 1)]
+    with_callbacks = [lifecycle.make_program(api, seed, set(), callbacks) for seed in range(1, CI_CALLBACKS + 1)]
     given = set().union(*(p.bodies for p in with_callbacks))
     check("every callback of the reference's table gets a body in CI's programs with callbacks",
           set(api.callbacks) <= given, sorted(set(api.callbacks) - given))
@@ -81,7 +81,7 @@ def main():
     check("every kind comes in the bodies", inner >= wanted, sorted(wanted - inner))
     texts = [p.text() for p in with_callbacks]
     check("a seed makes its program with callbacks again",
-          lifecycle.make_program(api, 3, {"exit-finalizers"}, callbacks).text() == texts[2])
+          lifecycle.make_program(api, 3, set(), callbacks).text() == texts[2])
     check("programs without callbacks have no bodies and no input",
           not any(isinstance(op[2], lifecycle.Raw) for p in programs for op in p.ops))
     # The callbacks of the start get their bodies by lines of frame 0, which the
@@ -141,7 +141,6 @@ def main():
 
     # A start that outruns its time while each program alone ends in time is
     # run once more with longer: slow, it passes; still running, it is a hang.
-    api = lifecycle.Api(os.path.join(ROOT, "docs", "script-api.md"))
     batch = [(seed, lifecycle.make_program(api, seed, set())) for seed in (7, 8)]
     for what, needs, want in (("a slow start", 2 * 10 * 2, []), ("a hang", float("inf"), ["hang"])):
         runs = []

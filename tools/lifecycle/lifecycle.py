@@ -241,14 +241,14 @@ FREQUENT_CALLBACKS = ["OnDefaultUpdate", "OnDefaultMouseMove", "OnUpdateCursorOv
 # A body's operations: every kind above but the input, and besides an error
 # raised out of the callback (of every type of error value), an answer for the
 # callback (of every type), and an argument of the callback taken into a slot.
-BODY_KINDS = [("raise", 0), ("result", 0), ("argument", 0)]  # weights: BODY_WEIGHTS
+BODY_KINDS = ("raise", "result", "argument")  # weights: BODY_WEIGHTS
 # The kinds that end a run with callbacks: the bodies of the callbacks of the
 # shut-down (exit-callbacks), and those of the finalizers of what the scripts
 # still hold, which run while the game ends (exit-finalizers). Left out, the run
 # ends with Quieten(...), after which those bodies no longer run.
-END_KINDS = [("exit-callbacks", 0), ("exit-finalizers", 0)]
-CALLBACK_WEIGHTS = dict(CALLBACK_KINDS + BODY_KINDS + END_KINDS)
-ALL_KINDS = set(WEIGHTS) | set(CALLBACK_WEIGHTS)
+END_KINDS = ("exit-callbacks", "exit-finalizers")
+CALLBACK_NAMES = {k for k, _ in CALLBACK_KINDS} | set(BODY_KINDS) | set(END_KINDS)
+ALL_KINDS = set(WEIGHTS) | CALLBACK_NAMES
 
 # The callbacks of programs with callbacks, besides the reference's table: the
 # names programs give actions, end calls, timers, finalizers and coroutines,
@@ -503,7 +503,7 @@ class Program:
             if self.callbacks is not None:
                 kinds += [(k, w) for k, w in CALLBACK_KINDS if k not in self.skip]
             kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
-        if kind in CALLBACK_WEIGHTS:
+        if kind in CALLBACK_NAMES:
             return self.callback_op(kind)
         if kind == "drop":
             if not self.slots:
@@ -701,7 +701,7 @@ def batch_text(programs, skip=()):
             text += "%d lua Op(function() Reset() end) -- reset\n" % offset
         text += p.text(offset + 1, start=not offset)
         offset += p.frames() + 1
-    quiet = [kind in skip for kind, _ in END_KINDS]
+    quiet = [kind in skip for kind in END_KINDS]
     if programs and programs[0].callbacks is not None and any(quiet):
         text += "%d lua Quieten(%s)\n" % (offset, ", ".join("true" if q else "false" for q in quiet))
     return text, offset + 1
@@ -971,8 +971,12 @@ def main():
         for kind, weight, names in KINDS:
             print("%-18s %5s  %s" % (kind, weight, " ".join(names)))
         print("with --callbacks:")
-        for kind, weight in CALLBACK_KINDS + BODY_KINDS + END_KINDS:
+        for kind, weight in CALLBACK_KINDS:
             print("%-18s %5s" % (kind, weight))
+        print("in callbacks' bodies:")
+        for kind, weight in BODY_WEIGHTS.items():
+            print("%-18s %5s" % (kind, weight))
+        print("at the end (--skip leaves them out): %s" % " ".join(END_KINDS))
         return 0
     if a.print is not None:
         sys.stdout.write(make_program(api, a.print, skip, callbacks).text())

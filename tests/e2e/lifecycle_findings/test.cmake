@@ -2,8 +2,9 @@
 # (tools/lifecycle/lifecycle.py --callbacks, docs/testing.md): each file is the
 # runner's input for the game of tools/lifecycle/game, replayed by
 # `lifecycle.py --replay`, which fails on a sanitizer report, a signal or a
-# hang. Meaningful in the sanitizer build (-DLUMARIS_SANITIZE=ON); elsewhere
-# a use of freed memory may pass unseen.
+# hang. Meaningful in the sanitizer build (-DLUMARIS_SANITIZE=ON), where CI
+# runs them after the generated programs (.ci/run); elsewhere a use of freed
+# memory may pass unseen.
 #
 # A finding whose fix has not landed yet is listed with DISABLED: ctest shows
 # it as not run. The fix removes the word.

@@ -14,6 +14,8 @@
 #include "platform/drawing/luxParticleSystem.h"
 #include "platform/pictures/TextureLoad.h"
 #include "src/Game/GameObject.h"
+#include "src/Game/PlayField.h"
+#include "src/Game/ScriptObjectHolder.h"
 #include "support/FileText.h"
 #include "support/PictureFiles.h"
 #include "support/TempDir.h"
@@ -29,6 +31,21 @@ inline Orrery::CAnimation* Picture(int w, int h, std::vector<std::pair<int, int>
   SetTextureAlpha(p->GetTexture(), w, h, alpha);
   return p;
 }
+
+// The level a play field belongs to: its script object (the level's Lua
+// table), the panel and inventory a test sets, and the names of the objects
+// found.
+struct FakeLevel : CPlayFieldLevel {
+  CScriptedGameScreen::SScriptObject script;
+  CScriptedGameScreen* panel = nullptr;
+  CScriptedGameScreen* inventory = nullptr;
+  std::vector<std::string> found;
+  Orrery::CGameScreen* GetLevelGameScreen() override { return nullptr; }
+  const CScriptedGameScreen::SScriptObject* GetScriptObject() override { return &script; }
+  CScriptedGameScreen* GetPanel() override { return panel; }
+  CScriptedGameScreen* GetInventory() override { return inventory; }
+  void OnObjectFound(CGameObject* o) override { found.push_back(o->GetName()); }
+};
 
 // The game log written into a folder of the test's own while it lives.
 class LogCapture {

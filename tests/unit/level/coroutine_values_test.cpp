@@ -62,15 +62,6 @@ std::vector<lua_State*> ClassThreads(lua_State* L, const std::string& name) {
           (cls->*ClassReference(SClassDefaults())).interpreter()};
 }
 
-struct CoroutineLevel : CPlayFieldLevel {
-  CScriptedGameScreen::SScriptObject script;
-  Orrery::CGameScreen* GetLevelGameScreen() override { return nullptr; }
-  const CScriptedGameScreen::SScriptObject* GetScriptObject() override { return &script; }
-  CScriptedGameScreen* GetPanel() override { return nullptr; }
-  CScriptedGameScreen* GetInventory() override { return nullptr; }
-  void OnObjectFound(CGameObject*) override {}
-};
-
 // Each route runs inside a coroutine (`form`: coroutine.wrap or
 // coroutine.create and resume) whose thread is then let go and collected,
 // and whose memory strings of every small size take over (bytes 0xFF: a
@@ -156,7 +147,7 @@ class CoroutineValues : public leveltest::LevelTest {
     Run("CO_ENDING, CO_GROUP, CO_SEQUENCE, CO_OWNER, CO_BUTTON, CO_LOOP, FILL = nil");
     LevelTest::TearDown();
   }
-  CoroutineLevel level;
+  leveltest::FakeLevel level;
   CPlayField* field = nullptr;
   Orrery::CButtonEntity* button = nullptr;
 };

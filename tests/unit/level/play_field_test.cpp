@@ -28,18 +28,6 @@ function level:OnObjectMouseDown(o, button) log('down ' .. nameOf(o) .. ' ' .. b
 function level:OnDefaultObjectFound(o) log('found ' .. nameOf(o)) end
 )";
 
-struct FakeLevel : CPlayFieldLevel {
-  CScriptedGameScreen::SScriptObject script;
-  CScriptedGameScreen* panel = nullptr;
-  CScriptedGameScreen* inventory = nullptr;
-  std::vector<std::string> found;
-  Orrery::CGameScreen* GetLevelGameScreen() override { return nullptr; }
-  const CScriptedGameScreen::SScriptObject* GetScriptObject() override { return &script; }
-  CScriptedGameScreen* GetPanel() override { return panel; }
-  CScriptedGameScreen* GetInventory() override { return inventory; }
-  void OnObjectFound(CGameObject* o) override { found.push_back(o->GetName()); }
-};
-
 class PlayFields : public leveltest::LevelTest {
  protected:
   void SetUp() override {
@@ -66,7 +54,7 @@ class PlayFields : public leveltest::LevelTest {
     return field->CreateObject(name, leveltest::Picture(20, 20), x, y, z, 0, 1, 1);
   }
 
-  FakeLevel level;
+  leveltest::FakeLevel level;
   CPlayField* field = nullptr;
   FakeGuiInput input;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/os/GlDriverPreload.h"
+#include "platform/os/SharedLibrary.h"
 #include "platform/os/Threads.h"
 #include "support/LogRowCapture.h"
 
@@ -48,6 +49,9 @@ TEST(GlDriverPreload, FinishingWithoutAStartReturnsAtOnce) {
 // display named: a number that no server has; the worker would only try to
 // connect to it.)
 TEST(GlDriverPreload, WithoutAThreadTheWindowLoadsTheDriver) {
+  // Nothing is preloaded where the X library is missing: no thread to refuse.
+  std::string noX;
+  if (!lux::os::CSharedLibrary().Open("libX11.so.6", noX)) GTEST_SKIP() << "no X library here: " << noX;
   const char* display = std::getenv("DISPLAY");
   const std::string savedDisplay = display ? display : "";
   const char* video = std::getenv("SDL_VIDEODRIVER");
@@ -69,7 +73,6 @@ TEST(GlDriverPreload, WithoutAThreadTheWindowLoadsTheDriver) {
   else
     unsetenv("DISPLAY");
   if (video) setenv("SDL_VIDEODRIVER", savedVideo.c_str(), 1);
-  if (rows.Taken().empty()) GTEST_SKIP() << "no X library here, or a preload was tried before in this process";
   ASSERT_EQ(1u, rows.Taken().size());
   EXPECT_EQ(0u, rows.Taken()[0].find("W GL driver: no thread could be started (")) << rows.Taken()[0];
   EXPECT_NE(std::string::npos, rows.Taken()[0].find("; it is loaded when the window is made"));

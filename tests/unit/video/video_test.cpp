@@ -23,6 +23,7 @@
 #include "media/video/MovieEntity.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/Mixer.h"
+#include "platform/os/Threads.h"
 #include "platform/video/ColourConvert.h"
 #include "platform/video/OggTheoraReader.h"
 #include "platform/video/TheoraLibrary.h"
@@ -580,7 +581,7 @@ TEST(MovieEntity, DecodingAheadShowsTheFramesOfDecodingOnTheUpdatingThread) {
   const float steps[] = {0.04f, 0.04f, 0.04f, 0.2f,  0.0f,  0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f,
                          0.04f, 0.4f,  0.04f, 0.04f, 0.04f, 0.6f,  0.04f, 0.12f, 0.04f, 0.04f};
   auto play = [&](bool threads) {
-    CVideoManager::LimitThreadStartsForTests(threads ? -1 : 0);
+    lux::os::LimitThreadStartsForTests(threads ? -1 : 0);
     std::vector<SShown> shown;
     SOLVFramework::CMovieEntity movie;
     movie.SetRepeat(true);
@@ -595,7 +596,7 @@ TEST(MovieEntity, DecodingAheadShowsTheFramesOfDecodingOnTheUpdatingThread) {
       movie.Update(dt);
       EXPECT_TRUE(movie.IsPlaying());
     }
-    CVideoManager::LimitThreadStartsForTests(-1);
+    lux::os::LimitThreadStartsForTests(-1);
     return shown;
   };
   const std::vector<SShown> alone = play(false);
@@ -729,16 +730,16 @@ TEST(VideoKit, WorkersThatCannotStartLeaveTheOnesThatDid) {
   testsupport::TempDir dir("video");
   const std::string file = MakeMovie(dir, "frames.ogv", "--frames 4 --fps 25 --size 16x16");
   CVideoManager::Destroy();
-  CVideoManager::LimitThreadStartsForTests(2);
+  lux::os::LimitThreadStartsForTests(2);
   CVideoManager* manager = CVideoManager::Create(4);
   EXPECT_EQ(2, manager->WorkerThreads());
   EXPECT_EQ(0u, manager->StartFailure().find("Video: 2 of 4 decoding threads could be started ("))
       << manager->StartFailure();
-  CVideoManager::LimitThreadStartsForTests(0);
+  lux::os::LimitThreadStartsForTests(0);
   manager->SetWorkerThreads(3);
   EXPECT_EQ(0, manager->WorkerThreads());
   EXPECT_EQ(0u, manager->StartFailure().find("Video: 0 of 3 decoding threads")) << manager->StartFailure();
-  CVideoManager::LimitThreadStartsForTests(-1);
+  lux::os::LimitThreadStartsForTests(-1);
   CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 8);
   ASSERT_NE(nullptr, clip);
   EXPECT_NE(nullptr, clip->NextFrame());
