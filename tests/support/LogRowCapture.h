@@ -3,6 +3,8 @@
 // test ("W text" for a Warning, "E text" for an Error, "I text" for an Info row);
 // the game log's bridge is put back afterwards. Rows may come from any thread.
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,5 +49,14 @@ class LogRowCapture {
     Rows().push_back(label + std::string(text));
   }
 };
+
+// The one row a refused thread start writes (lux::os::StartThread): "W <what>:
+// no thread could be started (<why>); <consequence>".
+inline void ExpectThreadRefusedRow(const std::vector<std::string>& rows, const std::string& what,
+                                   const std::string& consequence) {
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ(0u, rows[0].find("W " + what + ": no thread could be started (")) << rows[0];
+  EXPECT_NE(std::string::npos, rows[0].find("; " + consequence)) << rows[0];
+}
 
 }  // namespace testsupport

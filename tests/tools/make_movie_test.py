@@ -6,9 +6,11 @@
 """
 
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import command_line  # noqa: E402
 
 TOOL = sys.argv[1]
 
@@ -30,32 +32,16 @@ CASES = [
 ]
 
 
-def main():
-    failures = []
-    for args, code, out, err, files in CASES:
-        with tempfile.TemporaryDirectory(prefix='make-movie-') as work:
-            run = subprocess.run([TOOL] + args, cwd=work, capture_output=True, text=True, timeout=60)
-            what = ' '.join(args) or '(no arguments)'
-            if run.returncode != code:
-                failures.append(f'{what}: exit code {run.returncode}, expected {code}')
-            if out not in run.stdout or (not out and run.stdout):
-                failures.append(f'{what}: standard output {run.stdout!r}, expected {out!r}')
-            if err not in run.stderr or (not err and run.stderr):
-                failures.append(f'{what}: standard error {run.stderr!r}, expected {err!r}')
-            if code == 2 and 'usage: lumaris-make-movie' not in run.stderr:
-                failures.append(f'{what}: the usage is not on standard error')
-            left = sorted(os.listdir(work))
-            if left != files:
-                failures.append(f'{what}: left {left}, expected {files}')
-            for name in files:
-                with open(os.path.join(work, name), 'rb') as f:
-                    if f.read(4) != b'OggS':
-                        failures.append(f'{what}: {name} is no Ogg file')
-    for line in failures:
-        print('FAILED: ' + line)
-    print(f'{len(CASES)} cases, {len(failures)} failures')
-    return 1 if failures else 0
+def check_files(what, work, case, failures):
+    files = case[4]
+    left = sorted(os.listdir(work))
+    if left != files:
+        failures.append(f'{what}: left {left}, expected {files}')
+    for name in files:
+        with open(os.path.join(work, name), 'rb') as f:
+            if f.read(4) != b'OggS':
+                failures.append(f'{what}: {name} is no Ogg file')
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(command_line.check_cases(TOOL, CASES, 2, 'usage: lumaris-make-movie', check_files))

@@ -6,9 +6,12 @@ a mistake gives the reason and the usage on standard error and exit code 1.
     runner_options_test.py LUMARIS_RUNNER
 """
 
-import subprocess
+import os
 import sys
-import tempfile
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import command_line  # noqa: E402
 
 RUNNER = sys.argv[1]
 
@@ -24,25 +27,5 @@ CASES = [
 ]
 
 
-def main():
-    failures = []
-    for args, code, out, err in CASES:
-        with tempfile.TemporaryDirectory(prefix='runner-options-') as work:
-            run = subprocess.run([RUNNER] + args, cwd=work, capture_output=True, text=True, timeout=60)
-        what = ' '.join(args) or '(no arguments)'
-        if run.returncode != code:
-            failures.append(f'{what}: exit code {run.returncode}, expected {code}')
-        if out not in run.stdout or (not out and run.stdout):
-            failures.append(f'{what}: standard output {run.stdout!r}, expected {out!r}')
-        if err not in run.stderr or (not err and run.stderr):
-            failures.append(f'{what}: standard error {run.stderr!r}, expected {err!r}')
-        if code == 1 and 'usage: lumaris-runner' not in run.stderr:
-            failures.append(f'{what}: the usage is not on standard error')
-    for line in failures:
-        print('FAILED: ' + line)
-    print(f'{len(CASES)} cases, {len(failures)} failures')
-    return 1 if failures else 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(command_line.check_cases(RUNNER, CASES, 1, 'usage: lumaris-runner'))

@@ -5,14 +5,14 @@
 # values: then the click, the musics' ends, the composition's end, the class's
 # instances, the loop's next steps and the state's close at the game's end all
 # work (GameInit.lua). The button's pictures come from tests/e2e/gui_buttons,
-# the level from tests/e2e/bare_references, the music from the sample game.
+# the level from tests/e2e/held_objects, the music from the sample game.
 set(coroutine_values_game ${CMAKE_BINARY_DIR}/e2e/coroutine_values-game)
 file(REMOVE_RECURSE ${coroutine_values_game})
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/data DESTINATION ${coroutine_values_game})
 file(COPY ${CMAKE_SOURCE_DIR}/tests/e2e/gui_buttons/data/Texture ${CMAKE_SOURCE_DIR}/tests/e2e/gui_buttons/data/Resource
      DESTINATION ${coroutine_values_game}/data)
-file(COPY ${CMAKE_SOURCE_DIR}/tests/e2e/bare_references/data/Scripts/Lost.lua
-          ${CMAKE_SOURCE_DIR}/tests/e2e/bare_references/data/Scripts/Screens
+file(COPY ${CMAKE_SOURCE_DIR}/tests/e2e/held_objects/data/Scripts/Lost.lua
+          ${CMAKE_SOURCE_DIR}/tests/e2e/held_objects/data/Scripts/Screens
      DESTINATION ${coroutine_values_game}/data/Scripts)
 file(COPY ${CMAKE_SOURCE_DIR}/data/Sounds/click.wav DESTINATION ${coroutine_values_game}/data/Sounds)
 # The game ends itself once both musics have ended (they end in the audio

@@ -74,10 +74,8 @@ TEST(DiskDevice, PlayedSoundReachesTheOutput) {
     if (feeder) {
       EXPECT_TRUE(rows.Taken().empty());
     } else {
-      ASSERT_EQ(1u, rows.Taken().size());
-      EXPECT_EQ(0u, rows.Taken()[0].find("W Audio: no thread could be started (")) << rows.Taken()[0];
-      EXPECT_NE(std::string::npos,
-                rows.Taken()[0].find("; streamed sounds are decoded in the sound device's callback"));
+      testsupport::ExpectThreadRefusedRow(rows.Taken(), "Audio",
+                                          "streamed sounds are decoded in the sound device's callback");
     }
     manager.SetDevice(std::move(device));
     ASSERT_TRUE(manager.LoadMusic("tone", file, 1.0f));

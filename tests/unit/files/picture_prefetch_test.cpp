@@ -98,9 +98,8 @@ TEST_F(PicturePrefetch, WithoutAThreadEachPictureIsDecodedByItsLoad) {
   lux::os::LimitThreadStartsForTests(-1);
   pic::WaitForPrefetch();  // returns at once: nothing runs
   EXPECT_FALSE(listed);
-  EXPECT_EQ(rows.Taken().size(), 1u);
-  EXPECT_EQ(rows.Taken().at(0).find("W Pictures decoded early: no thread could be started ("), 0u);
-  EXPECT_NE(rows.Taken().at(0).find("; each picture is decoded when it is loaded"), std::string::npos);
+  testsupport::ExpectThreadRefusedRow(rows.Taken(), "Pictures decoded early",
+                                      "each picture is decoded when it is loaded");
 
   const uint64_t decodes = PictureDecodeCount();
   const std::string bytes = Read(file);

@@ -73,9 +73,7 @@ TEST(GlDriverPreload, WithoutAThreadTheWindowLoadsTheDriver) {
   else
     unsetenv("DISPLAY");
   if (video) setenv("SDL_VIDEODRIVER", savedVideo.c_str(), 1);
-  ASSERT_EQ(1u, rows.Taken().size());
-  EXPECT_EQ(0u, rows.Taken()[0].find("W GL driver: no thread could be started (")) << rows.Taken()[0];
-  EXPECT_NE(std::string::npos, rows.Taken()[0].find("; it is loaded when the window is made"));
+  testsupport::ExpectThreadRefusedRow(rows.Taken(), "GL driver", "it is loaded when the window is made");
   EXPECT_FALSE(loading);
   EXPECT_FALSE(state.started);
   EXPECT_FALSE(later.started);

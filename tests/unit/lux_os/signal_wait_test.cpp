@@ -29,10 +29,8 @@ TEST(SignalWait, TheCallRunsOnAThreadOfItsOwnOrElseOnTheCaller) {
     if (threads) {
       EXPECT_TRUE(rows.Taken().empty());
     } else {
-      ASSERT_EQ(1u, rows.Taken().size());
-      EXPECT_EQ(0u, rows.Taken()[0].find("W Message box: no thread could be started (")) << rows.Taken()[0];
-      EXPECT_NE(std::string::npos,
-                rows.Taken()[0].find("; it waits on the main thread, and a request to end the program waits for it"));
+      testsupport::ExpectThreadRefusedRow(rows.Taken(), "Message box",
+                                          "it waits on the main thread, and a request to end the program waits for it");
     }
   }
 }

@@ -229,11 +229,8 @@ TEST_F(PreloadTest, WithoutItsThreadThePicturesLoadOnTheMainThreadInTheSameSteps
   lux::os::LimitThreadStartsForTests(-1);
   EXPECT_FALSE(p->HasWorker());
   EXPECT_TRUE(p->LoadsOnMainThread());
-  ASSERT_EQ(rows.Taken().size(), 1u);
-  EXPECT_EQ(rows.Taken()[0].find("W Preloader: no thread could be started ("), 0u) << rows.Taken()[0];
-  EXPECT_NE(rows.Taken()[0].find("Resource temporarily unavailable); its pictures are loaded on the main thread"),
-            std::string::npos)
-      << rows.Taken()[0];
+  testsupport::ExpectThreadRefusedRow(rows.Taken(), "Preloader", "its pictures are loaded on the main thread");
+  EXPECT_NE(rows.Taken()[0].find("Resource temporarily unavailable); "), std::string::npos) << rows.Taken()[0];
 
   p->SetFPSBufferSize(0);
   p->PreloadTextures("level", {"a.png", "b.png"});

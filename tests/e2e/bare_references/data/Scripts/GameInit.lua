@@ -85,7 +85,7 @@ function Particles()
   STAGE = CreateScreen()
   GM:SetCurrentScreen(STAGE)
   HOLDER = STAGE_SCREEN:CreateObject("holder", CreateEmptyAnimation(8, 8), 300, 300, 0, 0, 1, 1)
-  local entity = HOLDER:AddParticleSystem("../visual_entities/data/Particles/burst.psi", "dotSprite", false)
+  local entity = HOLDER:AddParticleSystem("data/Particles/burst.psi", "dotSprite", false)
   local system = entity:GetParticleSystem()
   INFO = system.info
   -- A live view: writing it changes the system.
