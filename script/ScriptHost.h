@@ -215,6 +215,7 @@ class CScriptHost {
   void EndCalls();
   void Close();
   bool IsOpen() const { return mState != nullptr; }
+  bool CallsEnded() const { return mCallsEnded || mState == nullptr; }
   // True once the host's state was closed (script values still held by native
   // code then belong to a freed state: they are dropped, never released).
   static bool StateClosed();

@@ -46,14 +46,6 @@ std::string Trim(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-bool IsScriptFunction(const char* name) {
-  lua_State* L = CScriptHost::Instance().GetState();
-  lua_getglobal(L, name);
-  const bool isFunction = lua_isfunction(L, -1);
-  lua_pop(L, 1);
-  return isFunction;
-}
-
 // The frame function while a script waits in BlockExecution: only the console
 // runs (the scene is still drawn) until "y" is entered or the program exits.
 bool BlockedFrame() {
@@ -96,7 +88,7 @@ CConsole* CConsole::Create(const std::string& historyPath) {
   PublishConsole(console);
   // A game without console commands defines no "RegisterConsoleCommands":
   // that is not an error.
-  if (IsScriptFunction("RegisterConsoleCommands")) host.CallFunction("RegisterConsoleCommands");
+  if (host.GlobalDefined("RegisterConsoleCommands", true)) host.CallFunction("RegisterConsoleCommands");
   return gConsole;
 }
 
@@ -321,7 +313,7 @@ void CConsole::Complete() {
     mInput = *matches[next] + " ";
     return;
   }
-  if (IsScriptFunction("GetAutocompletion"))
+  if (CScriptHost::Instance().GlobalDefined("GetAutocompletion", true))
     mInput = CScriptHost::Instance().CallFunction<std::string>("GetAutocompletion", this, mTyped, mInput);
 }
 

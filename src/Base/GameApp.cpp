@@ -56,8 +56,13 @@ constexpr std::size_t kStartHeapFillStep = 2u << 20;
 }  // namespace
 
 bool GameApp::ReadCollectorsEditionFlag() {
-  lua_State* L = CScriptHost::Instance().GetState();
-  lua_getglobal(L, "IS_COLLECTORS_EDITION");
+  // Looked up protected first (a metatable on the globals may raise for a
+  // missing name); the flag counts only as the boolean true.
+  CScriptHost& host = CScriptHost::Instance();
+  if (!host.GlobalDefined("IS_COLLECTORS_EDITION", false)) return false;
+  lua_State* L = host.GetState();
+  lua_pushliteral(L, "IS_COLLECTORS_EDITION");
+  lua_rawget(L, LUA_GLOBALSINDEX);
   const bool ce = lua_isboolean(L, -1) && lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   return ce;

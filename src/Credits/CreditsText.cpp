@@ -52,11 +52,7 @@ CAnimation* Logo(const char* name) {
 // without an error report (the roll asks every frame).
 bool ScriptSaysCollectorsEdition() {
   CScriptHost& host = CScriptHost::Instance();
-  lua_State* L = host.GetState();
-  lua_getglobal(L, "IsCollectorsEdition");
-  const bool exists = lua_isfunction(L, -1);
-  lua_pop(L, 1);
-  return exists && host.CallFunction<bool>("IsCollectorsEdition");
+  return host.GlobalDefined("IsCollectorsEdition", true) && host.CallFunction<bool>("IsCollectorsEdition");
 }
 
 }  // namespace

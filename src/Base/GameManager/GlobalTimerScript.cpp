@@ -45,12 +45,8 @@ void Schedule(Orrery::Timer* timer, std::function<void()> work, float delay, con
 // Calls the global function; one that does not exist (any more) is reported by name.
 void CallDelayed(const std::string& name) {
   CScriptHost& host = CScriptHost::Instance();
-  lua_State* L = host.GetState();
-  lua_getglobal(L, name.c_str());
-  const bool callable = lua_isfunction(L, -1);
-  lua_pop(L, 1);
-  if (!callable) {
-    CGameLog::Instance().Error("Timer: no script function \"" + name + "\" to call");
+  if (!host.GlobalDefined(name, true)) {
+    if (!host.CallsEnded()) CGameLog::Instance().Error("Timer: no script function \"" + name + "\" to call");
     return;
   }
   host.CallFunction(name);

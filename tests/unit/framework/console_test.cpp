@@ -294,6 +294,24 @@ TEST_F(ConsoleTest, BlockExecutionWhileHiddenDoesNotWait) {
             console->GetOutput().front());
 }
 
+// The console asks whether the scripts define its two functions: with a
+// "strict" metatable on the globals that raises for a missing name, the look
+// is protected (an Error row each, and the console goes on); looked up bare,
+// it raised outside every protected call and ended the program.
+TEST_F(ConsoleTest, AStrictGlobalsTableNeitherStopsTheConsoleNorTheGame) {
+  Close();
+  const unsigned long errors = host.ErrorCount();
+  ASSERT_TRUE(host.DoString("setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k, 2) end })"));
+  Open();
+  Type("zz");
+  Key(kTab);
+  EXPECT_EQ("zz", console->GetInput());
+  EXPECT_TRUE(host.GlobalDefined("print", true));
+  EXPECT_FALSE(host.GlobalDefined("NoSuchGlobal", false));
+  EXPECT_EQ(errors + 3, host.ErrorCount());  // RegisterConsoleCommands, GetAutocompletion, NoSuchGlobal
+  ASSERT_TRUE(host.DoString("setmetatable(_G, nil)"));
+}
+
 TEST_F(ConsoleTest, RegisterConsoleCommandsRunsWhenTheConsoleIsMade) {
   Close();
   ASSERT_TRUE(host.DoString(
