@@ -9,5 +9,5 @@ file(REMOVE_RECURSE ${screen_rules_game})
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/data ${CMAKE_CURRENT_LIST_DIR}/app.ini DESTINATION ${screen_rules_game})
 file(COPY ${CMAKE_SOURCE_DIR}/tests/e2e/gui_buttons/data/Resource ${CMAKE_SOURCE_DIR}/tests/e2e/gui_buttons/data/Texture
           ${CMAKE_SOURCE_DIR}/tests/e2e/text_layout/data/Font DESTINATION ${screen_rules_game}/data)
-lumaris_runner_test(NAME screen_rules GAME ${screen_rules_game} FRAMES 102 SHOTS 11:stopped.bmp 17:after_go.bmp
+lumaris_runner_test(NAME screen_rules GAME ${screen_rules_game} FRAMES 102 SHOTS 11:stopped.bmp 17:after_go.bmp 28:clicked.bmp
                     INPUT ${CMAKE_CURRENT_LIST_DIR}/input.txt EXPECT ${CMAKE_CURRENT_LIST_DIR}/expect.txt)
