@@ -159,7 +159,13 @@ void CButtonEntity::OnMouseOver(bool over) {
 }
 
 void CButtonEntity::OnLeftButton(bool down) {
-  if (IsPaused()) return;
+  if (IsPaused()) {
+    // Paused by its own press's listener (a screen's Stop in its press
+    // callback) with the release in the same frame: the control base lets the
+    // press go, and so does the button, silently, or it stays drawn down.
+    if (!down) mPressed = false;
+    return;
+  }
   mPressed = down;
   SOLVFramework::CButtonListener* l = mListener.Get();
   if (down) {

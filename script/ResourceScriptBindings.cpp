@@ -52,8 +52,8 @@ const script::SDoc kParticleAndTextDocs[] = {
      "the system went (its entity deleted), using them is an error."},
     {"SetStringTable(file)",
      "Loads the text table from a file: \"[LUXSTRINGTABLE]\" entries (name = \"text\"), or a "
-     "\".csv\" file of key;text rows; replaces the texts loaded before; a file that cannot be read "
-     "leaves only the built-in texts (Warning row naming it)."},
+     "\".csv\" file of key;text rows; replaces the texts loaded before (texts already made keep "
+     "theirs); a file that cannot be read leaves only the built-in texts (Warning row naming it)."},
     {"GetString(key)",
      "The text of the key in the text table; a key it lacks gives \"$ NO STRING $\" followed by the "
      "key (no log row)."},

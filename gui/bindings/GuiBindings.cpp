@@ -46,9 +46,11 @@ bool Control_TestPoint(CGUIControl& c, float x, float y) { return c.TestPoint(x,
 const script::SDoc kControlDocs[] = {
     {"RefCounter", "A base of the controls with nothing for scripts."},
     {"GUIControl",
-     "The base of everything the player clicks (buttons, texts, sliders, check boxes, text fields, "
-     "screens): a rectangle, an action, a key and a tag. Of overlapping controls under the mouse, the one "
-     "on the higher layer, then the higher screen depth, has it."},
+     "The base of everything the player clicks (buttons, texts, sliders, check boxes, text fields): a "
+     "rectangle, an action, a key and a tag. Of overlapping controls under the mouse, the one on the "
+     "higher layer, then the higher screen depth, has it. Screens are controls too, but only for that "
+     "rule (a screen's rectangle covers the controls below it): a screen takes no clicks and runs no "
+     "action or key of its own."},
     {"GUIControl:SetRect(x, y, width, height)",
      "Sets the clickable rectangle (top-left corner, size, in screen "
      "pixels); when the control moves it is centred on its position with "
@@ -57,7 +59,7 @@ const script::SDoc kControlDocs[] = {
     {"GUIControl:SetTag(tag)", "Keeps a whole number with the control, for the script's own use."},
     {"GUIControl:SetAction(name)",
      "The action of a click or the key equivalent: the global function `name` (or the "
-     "method `name` of the object given before)."},
+     "method `name` of the object given before). A screen runs none: give the action to a control on it."},
     {"GUIControl:SetAction(name, object)",
      "The action: the method `name` of the script object, called with the "
      "object (nil or false: the global function)."},
@@ -73,7 +75,7 @@ const script::SDoc kControlDocs[] = {
     {"GUIControl:GetKeyEquivalent()", "Its key (virtual-key number); -1 for none."},
     {"GUIControl:SetKeyEquivalent(key)",
      "A key (virtual-key number, 13 Enter, 27 Escape) that runs the action when "
-     "pressed, wherever the mouse is; 0 or less for none."},
+     "pressed, wherever the mouse is; 0 or less for none. A screen runs none: give the key to a control on it."},
     {"GUIControl:TestPoint(x, y)",
      "True when the screen point hits the control (its rectangle, or a button's "
      "picture)."},
@@ -163,9 +165,9 @@ const script::SDoc kTextDocs[] = {
     {"CTextEntity:SetHighlightColor(color)", "The colour while the text has the mouse, as `SetColor` reads it."},
     {"CreateTextEntity(font, key)",
      "Makes a text in the engine showing the text table's text for `key` (see "
-     "`SetStringTable`); a key the table lacks shows \"$ NO STRING $\" and the key, "
-     "with no log row. `font`: a font file; the text draws in the font's colour from the start "
-     "(highlight white)."},
+     "`SetStringTable`), read once: a table loaded later does not change it; a key the table "
+     "lacks shows \"$ NO STRING $\" and the key, with no log row. `font`: a font file; the text "
+     "draws in the font's colour from the start (highlight white)."},
     {"CreateTextEntityWOLocalization(font, text)",
      "Makes a text in the engine showing `text` as given. `font`: a font "
      "file, as \"data/Font/comics.fnt\" (a Font declaration's name is not "
@@ -372,7 +374,8 @@ const script::SDoc kValueControlDocs[] = {
      "opacity, as the on picture does."},
     {"Text",
      "A text field: a line the player types into (a player's name), drawn in the font of its \"Font name\" "
-     "attribute; Enter runs its action."},
+     "attribute, centred in its rectangle (the caret, while editable, just after the text); Enter runs "
+     "its action."},
     {"Text:GetText()", "The text typed."},
     {"Text:SetText(text)", "Replaces the text."},
     {"Text:IsEditable()", "True when it takes typed characters."},

@@ -93,8 +93,8 @@ const script::SDoc kVideoDocs[] = {
     {"CreateVideoEntity(videoFile, soundFile, alpha)",
      "Makes a video entity in the engine for an Ogg Theora file read "
      "whole into memory; `soundFile` (\"\" none) plays as a sound; "
-     "alpha: the right half of each frame is a grey alpha picture. A "
-     "file that cannot be played is an error naming it."},
+     "alpha: the right half of each frame is a grey alpha picture. The video is drawn centred on the "
+     "entity's position. A file that cannot be played is an error naming it."},
     {"CreateStreamVideoEntity(videoFile, soundFile, alpha)", "As `CreateVideoEntity`, reading the file as it plays."},
     {"CVideoEntity",
      "Plays an Ogg Theora video, decoded ahead on worker threads, as a picture in the scene, with its "

@@ -58,7 +58,10 @@ const script::SDoc kScreenDocs[] = {
      "What hears a list box's clicks: a screen; only a scripted screen passes them on (`OnListboxClicked`)."},
     {"ScreenEntity",
      "The base of screens: a control that comes and goes by fading its opacity (1 per second at the "
-     "default speed) and can destroy itself at the end of a fade-out."},
+     "default speed) and can destroy itself at the end of a fade-out. Its update is the fade alone: it "
+     "takes no clicks and runs no action or key of its own (`SetAction`, `SetKeyEquivalent` do nothing "
+     "on it). `Stop` and `Go` on a screen pause and resume the updates of everything on it but stop and "
+     "restart only its movies and sounds: its controls keep a press or hover (see Screens)."},
     {"ScreenEntity:ScreenDestroy()",
      "Fades the screen out, pausing its children, and destroys it (and them) at the "
      "end of the fade."},
@@ -88,7 +91,9 @@ const script::SDoc kScreenDocs[] = {
      "Puts an entity made by a script constructor (`Sprite()`, `AnimEntity()`, "
      "`CTextEntity(name)`) into the engine under the screen; one already in the "
      "engine is refused with a Warning row."},
-    {"CreateScreen()", "Makes an empty screen in the engine; make it current with `GM:SetCurrentScreen`."},
+    {"CreateScreen()",
+     "Makes an empty screen in the engine; make it current with `GM:SetCurrentScreen`. It takes no "
+     "clicks itself: put buttons, texts and fields on it."},
 };
 
 void RegisterScreens(lua_State* L) {

@@ -63,7 +63,7 @@ const script::SDoc kObjectBaseDocs[] = {
      "Adds a particle system from a .psi file drawn with "
      "the resource script's Sprite of that name, fired at "
      "once; follow: it jumps to a random point of the "
-     "picture every frame."},
+     "picture every frame; not follow: it stays at the object's position, its picture's hot spot."},
     {"CGameObjectBase:HasParticleSystem()", "True when it carries a particle system."},
     {"CGameObjectBase:GetParticleSystem(index)",
      "The particle entity at the index, from 0 in the order added; nil "
@@ -253,9 +253,9 @@ const script::SDoc kScriptedScreenDocs[] = {
     {"CScriptedGameScreen:GetScreenClassName()", "The name of its script class."},
     {"CScriptedGameScreen:GetAssociatedLuaObject()", "Its script object (what the class function returned)."},
     {"CreateScriptedScreen(file, class)",
-     "Runs the script file and makes a screen whose script object is what the "
-     "global function `class` returns when called with (class name, screen); "
-     "not made current."},
+     "Runs the script file (again at every call: the file's `local` values start afresh) and makes a "
+     "screen whose script object is what the global function `class` returns when called with (class "
+     "name, screen); not made current."},
 };
 
 void RegisterScriptedScreen(lua_State* L) {

@@ -113,8 +113,9 @@ CLevelScreen::CLevelScreen(const std::string& name, const std::string& scriptFil
 
   CScriptHost& host = CScriptHost::Instance();
   MakeScriptObject(*mScript, mOwnerText, scriptFile, name, name);
-  host.CallMethodOf(ScriptOwnerText("screen", kPanelClass, kPanelScript), panel->GetAssociatedLuaObject().value,
-                    "OnSceneStart");
+  // Through the panel's own callback path: a panel made without its script
+  // object has said so once and is not called (nor reported) again.
+  panel->SceneStart();
 
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
 

@@ -97,6 +97,7 @@ void CScriptedGameScreen::ButtonPress(const std::string& name) { Call("OnDefault
 void CScriptedGameScreen::ButtonDepress(const std::string& name) { Call("OnDefaultButtonDepress", name); }
 void CScriptedGameScreen::ButtonMouseEnter(const std::string& name) { Call("OnDefaultButtonMouseEnter", name); }
 void CScriptedGameScreen::ButtonMouseLeave(const std::string& name) { Call("OnDefaultButtonMouseLeave", name); }
+void CScriptedGameScreen::SceneStart() { Call("OnSceneStart"); }
 void CScriptedGameScreen::ListboxClicked(const std::string& listboxName, const std::string& text) {
   Call("OnListboxClicked", listboxName, text);
 }

@@ -28,6 +28,9 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
   void ButtonMouseEnter(const std::string& name) override;
   void ButtonMouseLeave(const std::string& name) override;
   void ListboxClicked(const std::string& listboxName, const std::string& text) override;
+  // "OnSceneStart" of a level's panel, once its level script has added the tasks.
+  // Without a script object it is skipped like every other callback.
+  void SceneStart();
   // An object leaving the registry stops being the object under the mouse.
   void UnregisterGameObject(Orrery::CGameObjectBase* object) override;
 

@@ -19,6 +19,8 @@ RUNNER = sys.argv[1]
 CASES = [
     (['--help'], 0, 'usage: lumaris-runner --game DIR', ''),
     (['-h'], 0, 'usage: lumaris-runner --game DIR', ''),
+    # The usage names where the input and expectation lines are listed.
+    (['--help'], 0, 'docs/script-api.md, section "The runner"', ''),
     (['--frames', '3', '--help'], 0, 'Exit codes: 0 success', ''),
     (['--bogus'], 1, '', 'unknown or incomplete argument --bogus'),
     (['--game'], 1, '', 'unknown or incomplete argument --game'),

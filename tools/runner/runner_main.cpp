@@ -35,6 +35,9 @@
 //   <frame> down X Y [BUTTON]   <frame> up X Y [BUTTON]
 //   <frame> key VK [MODS]       (press and release)
 //   <frame> keydown VK [MODS]   <frame> keyup VK [MODS]
+//                               (MODS: 0x1 Shift, 0x2 Ctrl, 0x4 Alt also hold
+//                               those keys, 16, 17, 18: from before the press
+//                               until the frame has run, or until the keyup)
 //   <frame> wheel N             <frame> close   (the window's close box)
 //   <frame> focus-lost          <frame> focus-gained   (the window loses or gains the focus)
 //   <frame> lua CHUNK...        (runs a chunk of script through the host)
@@ -44,7 +47,8 @@
 //                               developer console both read; other characters
 //                               come as text input alone, which only text
 //                               fields read)
-// Events of a frame are injected before that frame runs.
+// Events of a frame are injected before that frame runs. The same lines are
+// listed in docs/script-api.md ("The runner"), which --help names.
 //
 // Expectation file, checked after the game has shut down:
 //   pixel SHOT X Y 0xRRGGBB [TOLERANCE]   a pixel of a screenshot (per channel)
@@ -89,6 +93,7 @@
 #include "Orrery/Engine/RenderContext.h"
 #include "bench/floor/Timing.h"
 #include "platform/core/RunnerHooks.h"
+#include "platform/os/Events.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Threads.h"
 #include "script/ScriptHost.h"
@@ -182,8 +187,8 @@ void PrintUsage(std::ostream& out) {
       << "                      [--frame-times WARMUP [--frame-phases]] [--refuse-thread-starts]\n"
       << "       lumaris-runner --help\n"
       << "Runs the game in DIR headless for N frames (default 1) of SECONDS each (default 1/60),\n"
-      << "with the input of FILE, and checks the expectations of FILE afterwards; the formats\n"
-      << "are described in docs/testing.md and at the top of tools/runner/runner_main.cpp.\n"
+      << "with the input of FILE, and checks the expectations of FILE afterwards. The lines of\n"
+      << "both files are in the tables of docs/script-api.md, section \"The runner\".\n"
       << "Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed,\n"
       << "3 an expectation failed.\n";
 }
@@ -202,15 +207,69 @@ std::string Absolute(const std::string& p) {
   return ec ? p : a.lexically_normal().string();
 }
 
+// The modifier keys that a key line's MODS bits hold, as a hand holds them
+// around the key: a game that asks whether Ctrl is held (the level editor's
+// Ctrl+Z) sees it, as it would with a keyboard.
+class ModifierKeys {
+ public:
+  // Before the key goes down: each modifier of the bits that is not held yet
+  // (and is not the key itself) goes down; they stay held for `key`.
+  void Press(int key, unsigned modifiers) {
+    std::vector<int>& held = mHeldFor[key];
+    for (const auto& [bit, vk] : kModifiers)
+      if ((modifiers & bit) && vk != key && !lux::os::IsKeyHeld(vk)) {
+        luxInject::Key(vk, true, modifiers);
+        held.push_back(vk);
+      }
+  }
+  // After `key` went up: the modifiers pressed for it go up.
+  void Release(int key, unsigned modifiers) {
+    auto it = mHeldFor.find(key);
+    if (it == mHeldFor.end()) return;
+    for (int vk : it->second) luxInject::Key(vk, false, modifiers & ~ModifierBit(vk));
+    mHeldFor.erase(it);
+  }
+  // A `key` line's modifiers are let go before the next frame runs: the frame
+  // of the key press sees them held.
+  void ReleaseAfterFrame(int key) { mAfterFrame.push_back(key); }
+  void FrameEnded() {
+    for (int key : mAfterFrame) Release(key, 0);
+    mAfterFrame.clear();
+  }
+
+ private:
+  static constexpr std::pair<unsigned, int> kModifiers[] = {
+      {lux::os::MOD_SHIFT, 16}, {lux::os::MOD_CTRL, 17}, {lux::os::MOD_ALT, 18}};
+  static unsigned ModifierBit(int vk) {
+    for (const auto& [bit, key] : kModifiers)
+      if (key == vk) return bit;
+    return 0;
+  }
+  std::map<int, std::vector<int>> mHeldFor;
+  std::vector<int> mAfterFrame;
+};
+
+ModifierKeys gModifierKeys;
+
 void Inject(const SInputEvent& e) {
   switch (e.kind) {
     case SInputEvent::Move: luxInject::MouseMove(e.x, e.y); break;
     case SInputEvent::Click: luxInject::Click(e.button, e.x, e.y); break;
     case SInputEvent::Down: luxInject::MouseButton(e.button, true, e.x, e.y); break;
     case SInputEvent::Up: luxInject::MouseButton(e.button, false, e.x, e.y); break;
-    case SInputEvent::Key: luxInject::KeyPress(e.key, e.modifiers); break;
-    case SInputEvent::KeyDown: luxInject::Key(e.key, true, e.modifiers); break;
-    case SInputEvent::KeyUp: luxInject::Key(e.key, false, e.modifiers); break;
+    case SInputEvent::Key:
+      gModifierKeys.Press(e.key, e.modifiers);
+      luxInject::KeyPress(e.key, e.modifiers);
+      gModifierKeys.ReleaseAfterFrame(e.key);
+      break;
+    case SInputEvent::KeyDown:
+      gModifierKeys.Press(e.key, e.modifiers);
+      luxInject::Key(e.key, true, e.modifiers);
+      break;
+    case SInputEvent::KeyUp:
+      luxInject::Key(e.key, false, e.modifiers);
+      gModifierKeys.Release(e.key, e.modifiers);
+      break;
     case SInputEvent::Wheel: luxInject::Wheel(e.wheel); break;
     case SInputEvent::Close: luxInject::CloseRequest(); break;
     case SInputEvent::FocusLost: luxInject::Focus(false); break;
@@ -325,6 +384,7 @@ int main(int argc, char** argv) {
       hooks.beforeFrame = [&](uint64_t frame) {
         if (opt.framePhases) phases.Note(FramePhases::kFrameBegun);
         if (frame == 0) lux::os::MarkStartup("first frame begun");
+        gModifierKeys.FrameEnded();
         auto it = events.find(frame);
         if (it != events.end())
           for (const SInputEvent& e : it->second) Inject(e);

@@ -6,3 +6,7 @@ lumaris_runner_test(NAME console_block_exit FRAMES 200 INPUT ${CMAKE_CURRENT_LIS
 # text fields before: the console read none of them).
 lumaris_runner_test(NAME console_text FRAMES 60 INPUT ${CMAKE_CURRENT_LIST_DIR}/input_text.txt
                     EXPECT ${CMAKE_CURRENT_LIST_DIR}/expect_text.txt)
+# A text line with the console's key in it ("~" or "`") closes the console, as
+# typing it on a keyboard does.
+lumaris_runner_test(NAME console_text_grave FRAMES 12 INPUT ${CMAKE_CURRENT_LIST_DIR}/input_grave.txt
+                    EXPECT ${CMAKE_CURRENT_LIST_DIR}/expect_grave.txt)

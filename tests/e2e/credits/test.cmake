@@ -20,3 +20,9 @@ configure_file(${CMAKE_SOURCE_DIR}/tests/e2e/text_layout/data/Font/blocks.fnt
                ${credits_blocks}/data/Font/comics_big.fnt COPYONLY)
 lumaris_runner_test(NAME credits_layout GAME ${credits_blocks} FRAMES 222 STEP 0.1 SHOTS 221:layout.bmp
                     INPUT ${CMAKE_CURRENT_LIST_DIR}/input.txt EXPECT ${CMAKE_CURRENT_LIST_DIR}/layout_expect.txt)
+# The same roll with another text table loaded while it rolls: its headings,
+# read from the table at every drawing, follow it (the texts of
+# CreateTextEntity keep theirs, tests/e2e/screen_rules).
+lumaris_runner_test(NAME credits_language GAME ${credits_blocks} FRAMES 222 STEP 0.1 SHOTS 221:layout.bmp
+                    INPUT ${CMAKE_CURRENT_LIST_DIR}/input_language.txt
+                    EXPECT ${CMAKE_CURRENT_LIST_DIR}/language_expect.txt)

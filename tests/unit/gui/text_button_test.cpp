@@ -313,6 +313,34 @@ TEST_F(ButtonFixture, StopClearsPressSoGoFiresNothing) {
   lua_pop(L, 1);
 }
 
+// A click within one frame whose press stops the button (a screen's Stop in
+// its press callback pauses everything on it): the release comes while it is
+// paused. The button lets the press go with its control base, silently (no
+// depress, no action), and is not left drawn down after Go.
+TEST_F(ButtonFixture, ReleaseWhilePausedByItsPressEndsThePress) {
+  struct StoppingListener : ListenerLog {
+    CButtonEntity* button = nullptr;
+    void ButtonPress(const std::string& n) override {
+      ListenerLog::ButtonPress(n);
+      button->CEntity::Stop();  // pauses it as its screen's Stop does, telling it nothing
+    }
+  } log;
+  CButtonEntity* b = Make("B", &log);
+  log.button = b;
+  input.Move(100, 100);
+  Frame();
+  input.Press();
+  input.Release();
+  Frame();
+  EXPECT_FALSE(b->IsPressed());
+  EXPECT_FALSE(b->IsLeftPressed());
+  b->CEntity::Go();
+  Frame();
+  Frame();
+  EXPECT_FALSE(b->IsPressed());
+  EXPECT_EQ((std::vector<std::string>{"enter B", "press B"}), log.events);
+}
+
 // A button is hit on the 1024-pixel picture only, the wide screen's strips
 // (drawn over the scene) included: x 1023 hits, 1023.5 and 1300 miss.
 TEST_F(ButtonFixture, HitBoundByTheLogicalWidthAndOpacity) {
