@@ -202,6 +202,10 @@ void CCompositionSequence::ResolveParentRecords() {
 // Clock
 
 void CCompositionSequence::End() {
+  // The clock stops at the end: a zero step (the rest of a rewind that
+  // reached it, an outer sequence's rewind walk after its update walk) does
+  // not reach it again.
+  mCurrentTime = mDuration;
   if (mDestroysOnEnd)
     Destroy();
   else

@@ -100,7 +100,8 @@ class CCompositionSequence : public CCompositionElement, public CRenderClipper {
   float mRemainingDelay = 0.0f;
   float mStopTime = -1.0f;
   std::string mEndAction;
-  std::shared_ptr<SScriptObject> mEndActionObject;  // shared with end actions held to run later
+  // Shared with the end actions a script's clock step holds to run after it.
+  std::shared_ptr<SScriptObject> mEndActionObject;
   int mWalking = 0;  // depth of element walks under way
 };
 

@@ -31,15 +31,22 @@ local actions = {
 
 local cases = {}
 
--- INNER's end action given as a global function's name, or as an object's method.
+-- INNER's end action given as a global function's name or as an object's
+-- method; "kept": a function, and INNER pauses at its end instead of being
+-- destroyed.
+local function ByFunction(c, index)
+  local name = "CaseEnded" .. index
+  _G[name] = function() c.ended = c.ended + 1; c.action(c) end
+  c.inner:SetEndAction(name)
+end
 local forms = {
-  {"function", function(c, index)
-    local name = "CaseEnded" .. index
-    _G[name] = function() c.ended = c.ended + 1; c.action(c) end
-    c.inner:SetEndAction(name)
-  end},
+  {"function", ByFunction},
   {"method", function(c)
     c.inner:SetEndAction("Ended", {Ended = function() c.ended = c.ended + 1; c.action(c) end})
+  end},
+  {"kept", function(c, index)
+    ByFunction(c, index)
+    c.inner:SetDestroysOnEnd(false)
   end},
 }
 
@@ -77,12 +84,40 @@ function RunCases(only)
           run[2](c)
           c.during = c.ended
           collectgarbage()
-          Log(c.name .. ": returned")
         end
         cases[index] = c
       end
     end
   end
+end
+
+-- Two nested sequences reach their ends in one rewind of their outer one; the
+-- first one's end action removes that outer sequence (deleting the second
+-- one): each end action runs once, in the order the ends came.
+function RunOrderCase()
+  local order = {}
+  local screen = CreateScreen()
+  local top = CreateCompositionSequence()
+  screen:AttachElement(top)
+  top:SetDuration(100)
+  top:Play()
+  local outer = CreateCompositionSequence()
+  top:AddElement(outer)
+  outer:SetDuration(100)
+  outer:Play()
+  for i = 1, 2 do
+    local inner = CreateCompositionSequence()
+    outer:AddElement(inner)
+    inner:SetEndAction("Ended", {Ended = function()
+      order[#order + 1] = "INNER" .. i
+      if i == 1 then top:RemoveElement(outer) end
+    end})
+    inner:SetDuration(1)
+    inner:PlayFrom(0.9)
+    inner:SetDuration(0.2)
+  end
+  outer:Rewind(0.5)
+  Log("two ends in one rewind: " .. table.concat(order, " ") .. "; OUTER " .. (pcall(outer.GetName, outer) and "held" or "deleted"))
 end
 
 local function State(object)
