@@ -411,10 +411,13 @@ const script::SDoc kCompositionDocs[] = {
     {"CompositionSequence:SetConsiderParentOpacity(consider)",
      "true (the default): its elements fade with its screen "
      "opacity."},
-    {"CompositionSequence:SetEndAction(name)", "Calls the global function `name` when it ends."},
+    {"CompositionSequence:SetEndAction(name)",
+     "Calls the global function `name` when it ends, once per end. An end that a script's "
+     "`Rewind` or `PlayFrom` reaches (of this sequence or of one nested in it) calls it when "
+     "that call's work is done, before the call returns."},
     {"CompositionSequence:SetEndAction(name, object)",
      "Calls the method `name` of the script object when it ends "
-     "(the global function when the object is nil or false)."},
+     "(the global function when the object is nil or false), as the form above."},
     {"CreateCompositionSequence()",
      "Makes an empty sequence, paused, not yet in the engine: attach it to a screen "
      "(`AttachTo(screen)`), add elements, `SetDuration`, then `Play`. It is yours until it is "
