@@ -36,6 +36,29 @@ struct SWalk {
   int& d;
 };
 
+// An end action a script's clock step reached, run when the step is over. It
+// keeps copies (the sequence may be gone by its turn) and shares the method's
+// object with the sequence: nothing is asked of the script state while the
+// step runs.
+struct SHeldEnd {
+  std::string action;
+  std::string owner;  // "composition 'name'", for the rows of a method's errors
+  std::shared_ptr<CCompositionSequence::SScriptObject> object;
+};
+
+// The end actions of the script's clock step under way (none: they run at once).
+std::vector<SHeldEnd>* gHeldEnds = nullptr;
+
+void RunEndAction(const std::string& action, const std::string& owner, const luabind::object* self) {
+  CScriptHost& host = CScriptHost::Instance();
+  if (self && self->is_valid() && luabind::type(*self) != LUA_TNIL &&
+      !(luabind::type(*self) == LUA_TBOOLEAN && !luabind::object_cast<bool>(*self))) {
+    host.CallMethodOf(owner, *self, action);
+  } else {
+    host.CallFunction(action);
+  }
+}
+
 }  // namespace
 
 CCompositionSequence::CCompositionSequence() : CCompositionElement(nullptr) { Stop(); }
@@ -179,22 +202,45 @@ void CCompositionSequence::ResolveParentRecords() {
 // Clock
 
 void CCompositionSequence::End() {
+  // The clock stops at the end: a zero step (the rest of a rewind that
+  // reached it, an outer sequence's rewind walk after its update walk) does
+  // not reach it again.
+  mCurrentTime = mDuration;
   if (mDestroysOnEnd)
     Destroy();
   else
     Stop();
   if (mEndAction.empty()) return;
-  CScriptHost& host = CScriptHost::Instance();
-  const luabind::object* self = mEndActionObject ? &mEndActionObject->value : nullptr;
-  if (self && self->is_valid() && luabind::type(*self) != LUA_TNIL &&
-      !(luabind::type(*self) == LUA_TBOOLEAN && !luabind::object_cast<bool>(*self))) {
-    host.CallMethodOf("composition '" + GetName() + "'", *self, mEndAction);
-  } else {
-    host.CallFunction(mEndAction);
+  std::string owner = "composition '" + GetName() + "'";
+  if (gHeldEnds) {
+    gHeldEnds->push_back(SHeldEnd{mEndAction, std::move(owner), mEndActionObject});
+    return;
   }
+  // In the entity list's walk: every sequence on the way here is the list's or
+  // walks its elements (a removal waits for the walk's end), so the end action
+  // may run now.
+  const std::shared_ptr<SScriptObject> object = mEndActionObject;  // kept should the action replace it
+  RunEndAction(std::string(mEndAction), owner, object ? &object->value : nullptr);
+}
+
+void CCompositionSequence::RunForScript(const std::function<void()>& step) {
+  std::vector<SHeldEnd> held;
+  {
+    struct SHold {
+      explicit SHold(std::vector<SHeldEnd>* queue) : previous(gHeldEnds) { gHeldEnds = queue; }
+      ~SHold() { gHeldEnds = previous; }
+      std::vector<SHeldEnd>* previous;
+    } hold(&held);
+    step();
+  }
+  // The step is over: no sequence is held from here on.
+  for (const SHeldEnd& end : held) RunEndAction(end.action, end.owner, end.object ? &end.object->value : nullptr);
 }
 
 void CCompositionSequence::Update(float dt) {
+  // A destroyed sequence has ended (or was ended): its clock does not run
+  // again, so a rewind of it or of its outer sequence cannot end it twice.
+  if (IsDestroyed()) return;
   if (mDelayRunning) {
     mRemainingDelay -= dt;
     if (mRemainingDelay > 0.0f) return;

@@ -7,6 +7,7 @@
 // first time it is attached to a parent entity (or a screen's AttachElement
 // puts it there).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,15 @@ class CCompositionSequence : public CCompositionElement, public CRenderClipper {
   struct SScriptObject;
   void SetEndAction(const std::string& name, std::unique_ptr<SScriptObject> object);
 
+  // Runs a step of sequences' clocks that a script asked for ("Play",
+  // "PlayFrom", "Rewind"...: the bindings run them through here). The end
+  // actions the step reaches are held and run after it, in the order they
+  // were reached, when the engine holds no sequence any more: an end action
+  // may delete any sequence of the step (the one rewound, an outer one whose
+  // walk is under way, a script-owned one it lets go of and collects). The
+  // caller touches no sequence after it.
+  static void RunForScript(const std::function<void()>& step);
+
  private:
   void ResolveParentRecords();
   void End();
@@ -90,7 +100,8 @@ class CCompositionSequence : public CCompositionElement, public CRenderClipper {
   float mRemainingDelay = 0.0f;
   float mStopTime = -1.0f;
   std::string mEndAction;
-  std::unique_ptr<SScriptObject> mEndActionObject;
+  // Shared with the end actions a script's clock step holds to run after it.
+  std::shared_ptr<SScriptObject> mEndActionObject;
   int mWalking = 0;  // depth of element walks under way
 };
 

@@ -305,10 +305,30 @@ void Element_SetBlendColor(CCompositionElement& e, double color) {
   e.SetBlendColor(script::IntegerArgument<uint32_t>(color, "CompositionElement:SetBlendColor", 1));
 }
 
-void Sequence_PlayFrom(CCompositionSequence& s, float from) { s.PlayFrom(from); }
-void Sequence_PlayFromTo(CCompositionSequence& s, float from, float to) { s.PlayFrom(from, to); }
-void Sequence_RewindTime(CCompositionSequence& s, float time) { s.Rewind(time); }
-void Sequence_RewindEnd(CCompositionSequence& s, bool toEnd) { s.Rewind(toEnd); }
+// The clock steps a script asks for run through RunForScript: the end actions
+// they reach run after the step, and nothing here touches `s` after it (an end
+// action may have deleted it).
+void Sequence_Play(CCompositionSequence& s) {
+  CCompositionSequence::RunForScript([&s] { s.Play(); });
+}
+void Sequence_PlayWithDelay(CCompositionSequence& s, float delay) {
+  CCompositionSequence::RunForScript([&s, delay] { s.PlayWithDelay(delay); });
+}
+void Sequence_Resume(CCompositionSequence& s) {
+  CCompositionSequence::RunForScript([&s] { s.Resume(); });
+}
+void Sequence_PlayFrom(CCompositionSequence& s, float from) {
+  CCompositionSequence::RunForScript([&s, from] { s.PlayFrom(from); });
+}
+void Sequence_PlayFromTo(CCompositionSequence& s, float from, float to) {
+  CCompositionSequence::RunForScript([&s, from, to] { s.PlayFrom(from, to); });
+}
+void Sequence_RewindTime(CCompositionSequence& s, float time) {
+  CCompositionSequence::RunForScript([&s, time] { s.Rewind(time); });
+}
+void Sequence_RewindEnd(CCompositionSequence& s, bool toEnd) {
+  CCompositionSequence::RunForScript([&s, toEnd] { s.Rewind(toEnd); });
+}
 void Sequence_AddElement(CCompositionSequence& s, CCompositionElement* e) { s.AddElement(e); }
 void Sequence_RemoveElement(CCompositionSequence& s, CCompositionElement* e) { s.RemoveElement(e); }
 void Sequence_SetEndAction(CCompositionSequence& s, const std::string& name) { s.SetEndAction(name); }
@@ -391,10 +411,13 @@ const script::SDoc kCompositionDocs[] = {
     {"CompositionSequence:SetConsiderParentOpacity(consider)",
      "true (the default): its elements fade with its screen "
      "opacity."},
-    {"CompositionSequence:SetEndAction(name)", "Calls the global function `name` when it ends."},
+    {"CompositionSequence:SetEndAction(name)",
+     "Calls the global function `name` when it ends, once per end. An end that a script's "
+     "`Rewind` or `PlayFrom` reaches (of this sequence or of one nested in it) calls it when "
+     "that call's work is done, before the call returns."},
     {"CompositionSequence:SetEndAction(name, object)",
      "Calls the method `name` of the script object when it ends "
-     "(the global function when the object is nil or false)."},
+     "(the global function when the object is nil or false), as the form above."},
     {"CreateCompositionSequence()",
      "Makes an empty sequence, paused, not yet in the engine: attach it to a screen "
      "(`AttachTo(screen)`), add elements, `SetDuration`, then `Play`. It is yours until it is "
@@ -421,12 +444,12 @@ void RegisterCompositions(lua_State* L) {
       def("CreateCompositionElement", &Orrery::CreateCompositionElement,
           adopt<Orrery::ScriptOwnedRef<CCompositionElement>>(result)),
       class_<CCompositionSequence, bases<CCompositionElement, Orrery::CRenderClipper>>("CompositionSequence")
-          .def("Play", &CCompositionSequence::Play)
-          .def("PlayWithDelay", &CCompositionSequence::PlayWithDelay)
+          .def("Play", &Sequence_Play)
+          .def("PlayWithDelay", &Sequence_PlayWithDelay)
           .def("PlayFrom", &Sequence_PlayFromTo)
           .def("PlayFrom", &Sequence_PlayFrom)
           .def("Pause", &CCompositionSequence::Pause)
-          .def("Resume", &CCompositionSequence::Resume)
+          .def("Resume", &Sequence_Resume)
           .def("Rewind", &Sequence_RewindTime)
           .def("Rewind", &Sequence_RewindEnd)
           .def("AddElement", &Sequence_AddElement)

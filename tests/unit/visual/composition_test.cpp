@@ -234,6 +234,39 @@ TEST_F(Compositions, CyclicPlayFromAndDelay) {
   EXPECT_EQ(0.5f, seq->GetCurrentTime());
 }
 
+// A clock step a script asks for runs no script code: the end actions it
+// reaches wait for its end, then run once each, in the order the ends came.
+TEST_F(Compositions, ScriptClockStepHoldsItsEndActions) {
+  ASSERT_TRUE(Run("order = ''"));
+  auto* outer = new CCompositionSequence();
+  outer->SetDuration(100);
+  CCompositionSequence* inner[2] = {new CCompositionSequence(), new CCompositionSequence()};
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "OnInnerEnd" + std::to_string(i);
+    ASSERT_TRUE(Run("function " + name + "() order = order .. '" + std::to_string(i) + "' end"));
+    ASSERT_TRUE(outer->AddElement(inner[i]));
+    inner[i]->SetEndAction(name);
+    inner[i]->SetDuration(1);
+    inner[i]->PlayFrom(0.9f);
+    inner[i]->SetDuration(0.2f);  // past its end: the next step that reaches it ends it
+  }
+  CCompositionSequence::RunForScript([&] {
+    outer->Rewind(0.5f);
+    EXPECT_EQ("", String("order"));  // nothing ran inside the step
+    EXPECT_TRUE(inner[0]->IsDestroyed());
+    EXPECT_TRUE(inner[1]->IsDestroyed());
+  });
+  EXPECT_EQ("01", String("order"));
+  // Ended: a later step, of the outer sequence or of an ended one, ends nothing again.
+  CCompositionSequence::RunForScript([&] {
+    outer->Rewind(0.5f);
+    inner[0]->Rewind(0.5f);
+  });
+  EXPECT_EQ("01", String("order"));
+  EXPECT_EQ(0u, NewErrors());
+  delete outer;
+}
+
 TEST_F(Compositions, AddAndRemoveAreGuarded) {
   ASSERT_TRUE(Run(R"(
     seq = CreateCompositionSequence()

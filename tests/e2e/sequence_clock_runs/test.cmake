@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME sequence_clock_runs FRAMES 50)
