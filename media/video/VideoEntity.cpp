@@ -233,10 +233,14 @@ void CVideoEntity::Update(float dt) {
   mClip->Pause();
   if (!mSoundFile.empty()) StopSound();
   if (!mEndAction.empty()) {
+    // The end action may set another end action on this video (or its method's
+    // object): the call runs on copies, not on the members it replaces.
+    const std::string action = mEndAction;
     if (mEndObject) {
-      mEndObject(mEndAction);
+      const std::function<void(const std::string&)> call = mEndObject;
+      call(action);
     } else {
-      CScriptHost::Instance().CallFunction(mEndAction);
+      CScriptHost::Instance().CallFunction(action);
     }
   }
 }
