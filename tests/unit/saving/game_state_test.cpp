@@ -193,7 +193,8 @@ TEST(GameState, RefusedFileKeepsTheStateWithARow) {
 // values once counted as nothing, so a save of 3,000,000 of them made their
 // whole file, 1.7 GB, before the writer refused it). A state the count finds
 // beyond the reader's bounds is one the writer refuses too, for the same
-// reason; one just within them is saved.
+// reason (and CGameState::Save refuses it, writing nothing); one just within
+// them is saved.
 TEST(GameState, WrittenSizeAtLeastCountsTheMarkup) {
   struct Case {
     const char* what;
@@ -256,7 +257,13 @@ TEST(GameState, WrittenSizeAtLeastCountsTheMarkup) {
     EXPECT_LE(s.WrittenElementsAtLeast(), Orrery::XMLShape::Measure(file.c_str(), unbounded).nodes);
     std::string refused;
     EXPECT_EQ(XMLDocument::FitsTheReader(file, "f", &refused), *c.beyond == '\0');
-    if (*c.beyond) EXPECT_EQ(refused, std::string("not written: f would be ") + c.beyond + " to read back");
+    if (*c.beyond) {
+      EXPECT_EQ(refused, std::string("not written: f would be ") + c.beyond + " to read back");
+      // A script's own state file is refused alike, nothing written.
+      testsupport::TempDir dir;
+      EXPECT_FALSE(s.Save((dir / "state.xml").string()));
+      EXPECT_FALSE(std::filesystem::exists(dir / "state.xml"));
+    }
     if (std::string(c.what).find("empty values") != std::string::npos)
       EXPECT_GE(s.WrittenBytesAtLeast(), file.size() - 200);
   }
