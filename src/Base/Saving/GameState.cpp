@@ -157,9 +157,11 @@ size_t CGameState::WrittenElementsAtLeast() const {
 }
 
 bool CGameState::TooLargeToReadBack(std::string* why) const {
-  // Every value's line is longer than 8 MB over the bound on nodes, and holds
-  // two attributes: the attribute bound is never reached first, but a great
-  // many empty tags reach the node bound within 8 MB.
+  // A value's line (43 bytes at least) is longer than 8 MB shared among as
+  // many elements as the reader takes (34 bytes each), and holds two
+  // attributes: a state of values passes 8 MB before either bound. A tag's
+  // line may be shorter (28 bytes), so a great many tags can reach the bound
+  // on elements within 8 MB.
   std::string beyond;
   if (WrittenBytesAtLeast() > XMLDocument::kMaxFileBytes)
     beyond = "larger than " + std::to_string(XMLDocument::kMaxFileBytes >> 20) + " MB";
