@@ -4,7 +4,8 @@
 // checksum), and the bare writes without sync. And saves of 10,000 players with
 // 10 states each: when one player changed since the last save, and when all did.
 // And the player list of 10,000 players: adding them one after another, adding
-// or deleting one more among them, and loading them.
+// or deleting one more among them, and loading them. And a save that refuses a
+// player grown to 3,000,000 empty values.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -252,5 +253,27 @@ void BM_FloorBareWrites(benchmark::State& state) {
 BENCHMARK(BM_FloorBareWrites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A save of a player whose state a script grew to 3,000,000 empty values
+// (AddState('', '') in a loop), beside one ordinary player: the first is
+// refused, counted beyond the reader's 8 MB without its file being made (it
+// was made whole before the refusal, 1.7 GB and seconds of CPU a save). The
+// time is the process's CPU time.
+void BM_SaveRefusedEmptyValues3M(benchmark::State& state) {
+  const fs::path folder = Folder("empty-values");
+  Orrery::CPlayerProfiles profiles;
+  profiles.SetPlayersFilePath((folder / "data" / "users.xml").string());
+  profiles.AddPlayer("Grown");
+  profiles.AddPlayer("Other");
+  Orrery::CGameState& grown = profiles.GetPlayer("Grown")->gameState;
+  for (int i = 0; i < 3000000; ++i) grown.AddState("", "");
+  int round = 0;
+  for (auto _ : state) {
+    profiles.GetPlayer("Other")->gameState.SetState("Round", std::to_string(++round));
+    if (profiles.SavePlayers()) state.SkipWithError("the grown player was saved");
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_SaveRefusedEmptyValues3M)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
 BENCHMARK_MAIN();

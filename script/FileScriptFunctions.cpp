@@ -47,11 +47,13 @@ const script::SDoc kFileDocs[] = {
     {"ExtractFileExtention(path)", "The extension of the last name in the path, without its dot; \"\" for none."},
     {"ExtractFileName(path)", "The last name in the path without its extension."},
     {"ExtractFilePath(path)", "The folder part of the path, with '/' and no '/' at the end."},
-    {"IsFileExists(path)", "True when a file or folder of that name exists."},
-    {"IsDirectory(path)", "True when a folder of that name exists."},
+    {"IsFileExists(path)",
+     "True when a file or folder of that name exists; false when none does; a name the system cannot look at "
+     "(too long, no permission) is an error (see \"Files and folders\")."},
+    {"IsDirectory(path)", "True when a folder of that name exists; errors as `IsFileExists`."},
     {"ParseDirectory(folder)",
      "The files directly in the folder, each as the folder, a backslash and the file's name; "
-     "empty for a missing folder."},
+     "empty for a missing folder; a file, or a folder that cannot be read, is an error (see \"Files and folders\")."},
     {"ExplodeString(separators, text)",
      "The text cut at any of the separator characters; empty pieces are dropped "
      "but the last piece is always there."},

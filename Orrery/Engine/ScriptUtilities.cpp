@@ -144,16 +144,22 @@ struct SIconSlot {
 ToolInfoList ReadTools(const std::string& folder, const std::vector<SIconSlot>& slots, bool fillGreyAndShadow) {
   namespace fs = std::filesystem;
   ToolInfoList list;
-  // Throws for a folder that is missing or cannot be read.
-  for (const fs::directory_entry& entry : fs::directory_iterator(lux::os::ResolvePath(folder))) {
-    std::error_code ec;
-    if (!entry.is_directory(ec)) continue;
+  // A folder that is missing or cannot be read (or a tool's folder that
+  // cannot be) raises the function's error, naming the folder.
+  std::error_code ec;
+  fs::directory_iterator it(lux::os::ResolvePath(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code typeError;
+    if (!entry.is_directory(typeError)) continue;
     const std::string subName = entry.path().filename().string();
     const std::string subPath = JoinWindows(folder, subName);
     SToolInfo tool;
-    for (const fs::directory_entry& file : fs::directory_iterator(entry.path())) {
-      if (!file.is_regular_file(ec)) continue;
-      const std::string fileName = file.path().filename().string();
+    std::error_code subError;
+    fs::directory_iterator file(entry.path(), subError);
+    for (; !subError && file != end; file.increment(subError)) {
+      if (!file->is_regular_file(typeError)) continue;
+      const std::string fileName = file->path().filename().string();
       const std::string stem = ExtractFileName(fileName);
       for (const SIconSlot& slot : slots) {
         if (EndsWithNoCase(stem, *slot.name)) {
@@ -162,6 +168,7 @@ ToolInfoList ReadTools(const std::string& folder, const std::vector<SIconSlot>& 
         }
       }
     }
+    if (subError) throw FileFunctionError("ParseToolsDirectory", subPath, subError);
     if (fillGreyAndShadow) {
       if (tool.grayIconPath.empty()) tool.grayIconPath = tool.toolInvPath;
       if (tool.shadowIconPath.empty()) tool.shadowIconPath = tool.grayIconPath;
@@ -171,6 +178,7 @@ ToolInfoList ReadTools(const std::string& folder, const std::vector<SIconSlot>& 
       list.push_back(tool);
     }
   }
+  if (ec) throw FileFunctionError("ParseToolsDirectory", folder, ec);
   return list;
 }
 

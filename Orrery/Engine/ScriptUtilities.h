@@ -71,8 +71,9 @@ void GetSpriteTexelRect(const luxSprite& sprite, float& x, float& y, float& widt
 // order inventory, "InvGrayIcon", "InvShadowIcon", window, "EmptyIcon". The
 // list is kept for the rest of the run under the folder text exactly as given;
 // later calls return the same list without reading the disk. A folder that
-// cannot be read throws std::filesystem::filesystem_error (a script error) and
-// caches nothing.
+// is missing or cannot be read (or a tool folder in it that cannot be) throws
+// FileFunctionError ("ParseToolsDirectory: <folder>: <reason>", a script
+// error) and caches nothing.
 ToolInfoList& ParseToolsDirectory(const std::string& folder, const std::string& inventoryIcon = "InvIcon",
                                   const std::string& windowIcon = "WndIcon");
 // The form with all four icon names (its own cache; no grey or shadow icons).

@@ -658,7 +658,8 @@ const script::SDoc kUtilityDocs[] = {
     {"ParseToolsDirectory(folder)",
      "The tools of a folder: each subfolder holding an inventory and a window icon (files whose names without "
      "extension end with InvIcon and WndIcon, any letter case) is one tool; read once per folder name, later calls "
-     "give the same tools; each call gives a list of its own; a folder that cannot be read is an error."},
+     "give the same tools; each call gives a list of its own; a folder that is missing or cannot be read is an error "
+     "(see \"Files and folders\")."},
     {"ParseToolsDirectory(folder, inventoryKey, windowKey)",
      "As `ParseToolsDirectory(folder)`, with the endings of the inventory and window icons' names given."},
 };

@@ -1,5 +1,6 @@
 #include "platform/files/FilePath.h"
 
+#include "platform/files/TextConvert.h"
 #include "platform/os/PathResolver.h"
 
 #include <algorithm>
@@ -59,10 +60,12 @@ bool IsMissingError(const std::error_code& ec) {
   return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
 }
 
-fs::file_status StatusOf(const std::string& path) {
+// What is at the path; a missing entry is "not found", any other failure
+// raises the function's error.
+fs::file_status StatusOf(const char* function, const std::string& path) {
   std::error_code ec;
   fs::file_status st = fs::status(lux::os::ResolvePath(path), ec);
-  if (ec && !IsMissingError(ec)) throw fs::filesystem_error("cannot examine path", path, ec);
+  if (ec && !IsMissingError(ec)) throw FileFunctionError(function, path, ec);
   return st;
 }
 
@@ -87,27 +90,35 @@ std::string ExtractFilePath(const std::string& path) {
   return before;
 }
 
+std::runtime_error FileFunctionError(const char* function, const std::string& path, const std::error_code& error) {
+  return std::runtime_error(std::string(function) + ": " + LogSafeText(path, kShownPathBytes) + ": " + error.message());
+}
+
 bool IsFileExists(const std::string& path) {
   if (path.empty()) return false;
-  return fs::exists(StatusOf(path));
+  return fs::exists(StatusOf("IsFileExists", path));
 }
 
 bool IsDirectory(const std::string& path) {
   if (path.empty()) return false;
-  return fs::is_directory(StatusOf(path));
+  return fs::is_directory(StatusOf("IsDirectory", path));
 }
 
 std::vector<std::string> ParseDirectory(const std::string& folder) {
   std::vector<std::string> files;
-  if (!IsFileExists(folder)) return files;
+  if (folder.empty() || !fs::exists(StatusOf("ParseDirectory", folder))) return files;
   std::string prefix = folder;
   std::replace(prefix.begin(), prefix.end(), '/', '\\');
   if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
-  // Throws for a path that exists but is not a folder, like the existence test does.
-  for (const fs::directory_entry& entry : fs::directory_iterator(lux::os::ResolvePath(folder))) {
-    std::error_code ec;
-    if (entry.is_regular_file(ec)) files.push_back(prefix + entry.path().filename().string());
+  // A path that exists but is not a folder (or cannot be listed) raises, as
+  // the existence test does for what it cannot examine.
+  std::error_code ec;
+  fs::directory_iterator it(lux::os::ResolvePath(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) files.push_back(prefix + it->path().filename().string());
   }
+  if (ec) throw FileFunctionError("ParseDirectory", folder, ec);
   return files;
 }
 

@@ -198,7 +198,7 @@ const script::SDoc kGameManagerDocs[] = {
      "false for another kind or when it cannot load."},
     {"PreCacheDirectory(folder)",
      "`PreCacheTexture` for every file under the folder and its subfolders; a folder "
-     "that cannot be read is an error."},
+     "that is missing or cannot be read is an error (see \"Files and folders\")."},
     {"CreateAnimation(file, x, y, w, h, frames, fps)",
      "A picture over the picture file (a missing .png is tried as "
      ".dds) whose `frames` frames are w x h cells from (x, y), "

@@ -11,6 +11,7 @@
 #include "framework/Engine.h"
 #include "media/core/AudioManager.h"
 #include "platform/core/LUX.h"
+#include "platform/files/FilePath.h"
 #include "platform/os/PathResolver.h"
 #include "script/ScriptHost.h"
 
@@ -119,9 +120,7 @@ void PreCacheDirectory(const std::string& path) {
   std::error_code ec;
   const fs::path folder(lux::os::ResolvePath(path));
   fs::directory_iterator it(folder, ec), end;
-  if (ec) throw std::runtime_error("PreCacheDirectory: " + path + ": " + ec.message());
-  for (; it != end; it.increment(ec)) {
-    if (ec) throw std::runtime_error("PreCacheDirectory: " + path + ": " + ec.message());
+  for (; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
     if (it->is_directory(typeError)) {
       PreCacheDirectory(it->path().string());
@@ -129,6 +128,7 @@ void PreCacheDirectory(const std::string& path) {
       PreCacheTexture(it->path().string());
     }
   }
+  if (ec) throw FileFunctionError("PreCacheDirectory", path, ec);
 }
 
 Orrery::CAnimation* CreateAnimation(const std::string& file, float x, float y, float w, float h, int frames,

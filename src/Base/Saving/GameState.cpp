@@ -127,13 +127,49 @@ void CGameState::ReadFromRoot(const Element& root) {
 }
 
 size_t CGameState::WrittenBytesAtLeast() const {
+  // The lines every tag and every value takes in the file, as the writer lays
+  // them out below "GameState" and "Data" and "Tags" (CR LF line ends), with
+  // nothing escaped. An empty tag is one line:
+  //             <Tag Name="..."/>
+  // and each value one line of its own, its state's name repeated:
+  //                 <State Name="..." Value="..."/>
+  // Escaping, a tag's closing line and the rest of the file only add to it.
+  constexpr size_t kTagLine = 12 + sizeof("<Tag Name=\"\"/>") - 1 + 2;
+  constexpr size_t kValueLine = 16 + sizeof("<State Name=\"\" Value=\"\"/>") - 1 + 2;
   size_t bytes = 0;
   for (const auto& [tagName, states] : mTags) {
-    bytes += tagName.size();
-    for (const auto& [name, rec] : states)
-      for (const auto& value : rec.mValues) bytes += name.size() + value.size();
+    bytes += kTagLine + tagName.size();
+    for (const auto& [name, rec] : states) {
+      bytes += rec.mValues.size() * (kValueLine + name.size());
+      for (const auto& value : rec.mValues) bytes += value.size();
+    }
   }
   return bytes;
+}
+
+size_t CGameState::WrittenElementsAtLeast() const {
+  size_t elements = 3;
+  for (const auto& [tagName, states] : mTags) {
+    elements += 1;
+    for (const auto& [name, rec] : states) elements += rec.mValues.size();
+  }
+  return elements;
+}
+
+bool CGameState::TooLargeToReadBack(std::string* why) const {
+  // A value's line (43 bytes at least) is longer than 8 MB shared among as
+  // many elements as the reader takes (34 bytes each), and holds two
+  // attributes: a state of values passes 8 MB before either bound. A tag's
+  // line may be shorter (28 bytes), so a great many tags can reach the bound
+  // on elements within 8 MB.
+  std::string beyond;
+  if (WrittenBytesAtLeast() > XMLDocument::kMaxFileBytes)
+    beyond = "larger than " + std::to_string(XMLDocument::kMaxFileBytes >> 20) + " MB";
+  else if (WrittenElementsAtLeast() > XMLDocument::kMaxNodes)
+    beyond = "too many nodes or attributes";
+  if (beyond.empty()) return false;
+  if (why) *why = beyond;
+  return true;
 }
 
 std::shared_ptr<Element> CGameState::WriteToElement(Element& parent) const {
@@ -158,6 +194,10 @@ std::shared_ptr<Element> CGameState::WriteToElement(Element& parent) const {
 }
 
 bool CGameState::Save(const std::string& path) const {
+  // A file the reader would refuse is not made at all (the writer refuses it
+  // too, but only once it is made, which a state grown without end would take
+  // all the memory for).
+  if (TooLargeToReadBack()) return false;
   XMLDocument doc("GameState");
   WriteToElement(*doc.GetRootPtr());
   return doc.Save(path);

@@ -82,11 +82,20 @@ class CGameState : public CLiveObject {
   void ReadFromRoot(const XMLDocument::XMLElement& root);
   // Writes a "GameState" file holding only the states (no preferences, no checksum).
   bool Save(const std::string& path) const;
-  // The bytes of the tag names, state names and values a file of this state
-  // holds at the least (each value is written with its state's name): known
-  // without writing the file, so a state too large for the reader is refused
-  // before its file takes memory.
+  // The bytes a file of this state holds at the least: each tag's line and
+  // each value's line, with its markup, indentation and line end, the tag
+  // names, the state names (one per value) and the values. Known without
+  // writing the file, so a state too large for the reader is refused before
+  // its file takes memory.
   size_t WrittenBytesAtLeast() const;
+  // The elements such a file holds at the least: one a tag, one a value, and
+  // "GameState", "Data" and "Tags".
+  size_t WrittenElementsAtLeast() const;
+  // Whether a file of this state would be beyond what the reader takes (by
+  // the two counts above, XMLDocument's bounds), and why ("larger than 8 MB",
+  // "too many nodes or attributes", as XMLDocument::FitsTheReader says it);
+  // nothing of the file is made.
+  bool TooLargeToReadBack(std::string* why = nullptr) const;
   // Appends "Data" with "Tags" to the parent; returns the "Data" element.
   std::shared_ptr<XMLDocument::XMLElement> WriteToElement(XMLDocument::XMLElement& parent) const;
 

@@ -721,9 +721,9 @@ bool CPlayerProfiles::SavePlayers() {
     // A state too large for the reader is refused before its file is made (a
     // script that keeps adding values to a player would have it take all the
     // memory left, at the end too).
-    if (p->gameState.WrittenBytesAtLeast() > XMLDocument::kMaxFileBytes) {
-      notSaved(p, "not written: " + path + " would be larger than " + std::to_string(XMLDocument::kMaxFileBytes >> 20) +
-                      " MB to read back");
+    std::string beyond;
+    if (p->gameState.TooLargeToReadBack(&beyond)) {
+      notSaved(p, "not written: " + path + " would be " + beyond + " to read back");
       continue;
     }
     // Where memory runs out (the orderly end that follows, or a player grown
@@ -762,13 +762,21 @@ bool CPlayerProfiles::SavePlayers() {
   // Written before the players file can list them.
   writeChanged();
   // The players file lists every player whose state file is on disk: one not
-  // saved now keeps its earlier file, and one that has none yet (never saved
-  // in this run) is left out, as is its name as the current player.
+  // saved now keeps its earlier file (its own, or the one of an earlier naming
+  // it was read from, which the next load finds again), and one that has none
+  // yet (never saved in this run) is left out, as is its name as the current
+  // player.
   std::string error;
   try {
     std::unordered_set<const SPlayer*> leftOut;
-    for (const SPlayer* p : failed)
-      if (XMLDocument::StampOf(p->gameState.GetPath()).size < 0) leftOut.insert(p);
+    for (const SPlayer* p : failed) {
+      if (XMLDocument::StampOf(p->gameState.GetPath()).size >= 0) continue;
+      const auto record = mFiles.find(p);
+      if (record != mFiles.end() && !record->second.earlierPath.empty() &&
+          XMLDocument::StampOf(record->second.earlierPath).size >= 0)
+        continue;
+      leftOut.insert(p);
+    }
     XMLDocument users("Players");
     const std::string* current = mCurrent && !leftOut.count(mCurrent) ? &mCurrent->name
                                  : mCurrent || mHeldCurrent.empty()   ? nullptr

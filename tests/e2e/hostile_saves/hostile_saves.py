@@ -29,6 +29,12 @@ Cases:
                  link, as names that differ in case are one file where the file
                  system ignores case): "Cid" is refused with a row, where it
                  was made on it
+  migrated_refused  "Zo\u00eb" is read from the file an earlier version named
+                 "Zo%C3%AB_state.xml", and her save is refused (a script grew
+                 her state past 8 MB): she was written out of the players file
+                 and the next start no longer listed her
+  empty_values   a script grows "Ben" to 3,000,000 empty values: each save
+                 made his whole file (1.7 GB) before refusing it
 """
 import os
 import resource
@@ -115,13 +121,18 @@ def main():
     users = os.path.join(data, "users.xml")
     deep = b"<GameState>" * 200000
     wants = ["title screen shown"]
+    second = []
     env_extra = None
     failures = []
 
     # A first run makes the profiles "Ann" (current) and "Ben" the usual way.
     first = ['1 lua SampleProfiles.Create("Ben") SampleProfiles.Create("Ann")']
+    zoe = "Zo\u00eb"
     if case == "cr_name":
         first = ['1 lua SampleProfiles.Create("cr\\rname")']
+    elif case == "migrated_refused":
+        first = ['1 lua SampleProfiles.Create("Ben") SampleProfiles.Create("Zo\\195\\171") '
+                 'GM:GetPlayer("Zo\\195\\171").gameState:AddState("Found", "Shell") SampleProfiles.Create("Ann")']
     elif case == "unusable":
         if os.path.isdir("/var/games") and os.access("/var/games", os.W_OK):
             print("SKIPPED: the shared game folder /var/games can be written here and would serve")
@@ -178,12 +189,22 @@ def main():
         os.link(os.path.join(data, "Ann_state.xml"), os.path.join(data, "Cid_state.xml"))
         wants += ["Player &quot;Cid&quot; not added: its state file %s is that of player &quot;Ann&quot;" %
                   os.path.join(data, "Cid_state.xml")]
+    elif case == "migrated_refused":
+        os.rename(os.path.join(data, zoe + "_state.xml"), os.path.join(data, "Zo%C3%AB_state.xml"))
+        grow = 'for i = 1, 9 do s:AddState("Blob", string.rep("x", 1048576)) end'
+        second = ['3 lua local s = GM:GetPlayer("Zo\\195\\171").gameState ' + grow]
+        wants += ["Cannot save player &quot;%s&quot;: not written: %s would be larger than 8 MB to read back" %
+                  (zoe, os.path.join(data, zoe + "_state.xml"))]
+    elif case == "empty_values":
+        second = ['3 lua local s = GM:GetPlayer("Ben").gameState for i = 1, 3000000 do s:AddState("", "") end']
+        wants += ["Cannot save player &quot;Ben&quot;: not written: %s would be larger than 8 MB to read back" %
+                  os.path.join(data, "Ben_state.xml")]
     elif case != "unusable":
         raise SystemExit("unknown case " + case)
 
     # The second run meets the damage; it must show the title, keep running and save.
     before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    rc, log = run(runner, game, work, "second", save_root, ['5 lua SampleProfiles.Create("Cid")'],
+    rc, log = run(runner, game, work, "second", save_root, second + ['5 lua SampleProfiles.Create("Cid")'],
                   env_extra=env_extra)
     peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
     print("peak memory of the runs: %d MB" % peak_mb)
@@ -205,6 +226,8 @@ def main():
             failures.append("a state file was changed or deleted")
         os.remove(users)
         os.rename(users + ".kept", users)
+    elif case in ("migrated_refused", "empty_values"):
+        pass  # the grown player's save is refused, and SavePlayers says so
     elif "Lua: the profiles could not be saved" in this_run:
         failures.append("the game could not save its profiles after the damage")
     if case == "planted_link":
@@ -216,8 +239,13 @@ def main():
         failures.append("a run used %d MB, more than %d MB" % (peak_mb, MAX_RSS_MB))
     # What the second run saved loads whole at the next start.
     if case != "unusable":
-        rc, log = run(runner, game, work, "third", save_root, [])
+        # Zo\u00eb is listed, with what she found, and still in the file she was read from.
+        check = ['1 lua local z = GM:GetPlayer("Zo\\195\\171") '
+                 'Log("Zoe: " .. (z and tostring(z.gameState:HasState("Found")) or "not listed"))']
+        rc, log = run(runner, game, work, "third", save_root, check if case == "migrated_refused" else [])
         third = log.split("Computername: ")[-1]
+        if case == "migrated_refused" and "Lua: Zoe: true" not in third:
+            failures.append("the third run did not list Zo\u00eb with her progress")
         current = "Ann" if case in ("unreadable", "shared_file") else "Cid"
         if rc != 0 or "Lua: profiles: " in third or "Lua: profile %s, " % current not in third:
             failures.append("the third run did not load the saved profiles whole (exit %s)" % rc)

@@ -134,5 +134,11 @@ TEST_F(PathFunctionsOnDisk, ParseDirectoryListsFilesOnlyWithBackslashes) {
   EXPECT_EQ(prefix + "\\Folder\\File.TXT", files[0]);
   EXPECT_EQ(prefix + "\\Folder\\second.png", files[1]);
   EXPECT_TRUE(ParseDirectory(base + "/nothing").empty());
-  EXPECT_THROW(ParseDirectory(base + "/Folder/File.TXT"), fs::filesystem_error);
+  // A file is not a folder: an error that names the function, the path and why.
+  try {
+    ParseDirectory(base + "/Folder/File.TXT");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "ParseDirectory: " + base + "/Folder/File.TXT: Not a directory");
+  }
 }

@@ -298,7 +298,12 @@ TEST(ToolList, RecordsFallbacksAndCache) {
 
   // A missing folder throws and is not cached.
   const std::string missing = (dir / "Later").string();
-  EXPECT_THROW(Orrery::ParseToolsDirectory(missing), std::filesystem::filesystem_error);
+  try {
+    Orrery::ParseToolsDirectory(missing);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "ParseToolsDirectory: " + missing + ": No such file or directory");
+  }
   touch("Later/Box/InvIcon.png");
   touch("Later/Box/WndIcon.png");
   EXPECT_EQ(1u, Orrery::ParseToolsDirectory(missing).size());
@@ -315,9 +320,10 @@ TEST_F(ScriptFunctions, ToolListsAndBuildQueriesFromScripts) {
   EXPECT_EQ(1, Number("ParseToolsDirectory(TOOLS_FOLDER):size()"));
   EXPECT_EQ("Lamp", Text("ParseToolsDirectory(TOOLS_FOLDER):get(0).toolName"));
   // A record is the script's own copy: writing it changes no list; a script may make one.
-  ASSERT_TRUE(host.DoString("local t = ParseToolsDirectory(TOOLS_FOLDER):get(0) t.toolName = 'Mine' "
-                            "written = t.toolName .. ' ' .. ParseToolsDirectory(TOOLS_FOLDER):get(0).toolName "
-                            "local m = ToolInfo() m.toolInvPath = 'a.png' made = m.toolInvPath"));
+  ASSERT_TRUE(
+      host.DoString("local t = ParseToolsDirectory(TOOLS_FOLDER):get(0) t.toolName = 'Mine' "
+                    "written = t.toolName .. ' ' .. ParseToolsDirectory(TOOLS_FOLDER):get(0).toolName "
+                    "local m = ToolInfo() m.toolInvPath = 'a.png' made = m.toolInvPath"));
   EXPECT_EQ("Mine Lamp", Text("written"));
   EXPECT_EQ("a.png", Text("made"));
   EXPECT_EQ(0u, NewErrors());

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Orrery/Core/Log/GameLog.h"
+#include "Orrery/Saving/XMLShape.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
@@ -182,4 +185,86 @@ TEST(GameState, RefusedFileKeepsTheStateWithARow) {
   EXPECT_NE(testsupport::ReadFile(dir / "Log.html")
                 .find("Game state not loaded from " + path + ": elements nested more than 32 levels deep"),
             std::string::npos);
+}
+
+// What a state's file holds at the least, counted without making the file:
+// never more than the file the writer makes (bytes and elements), and for
+// empty values nearly all of it, since each value's markup counts (empty
+// values once counted as nothing, so a save of 3,000,000 of them made their
+// whole file, 1.7 GB, before the writer refused it). A state the count finds
+// beyond the reader's bounds is one the writer refuses too, for the same
+// reason (and CGameState::Save refuses it, writing nothing); one just within
+// them is saved.
+TEST(GameState, WrittenSizeAtLeastCountsTheMarkup) {
+  struct Case {
+    const char* what;
+    std::function<void(CGameState&)> fill;
+    const char* beyond;  // the count's verdict, "" for none
+  } cases[] = {
+      {"nothing", [](CGameState&) {}, ""},
+      {"one empty tag", [](CGameState& s) { s.Clear("T"); }, ""},
+      {"empty values",
+       [](CGameState& s) {
+         for (int i = 0; i < 1000; ++i) s.AddState("", "");
+       },
+       ""},
+      {"empty tags",
+       [](CGameState& s) {
+         for (int i = 0; i < 1000; ++i) s.Clear(std::to_string(i));
+       },
+       ""},
+      {"values to escape",
+       [](CGameState& s) {
+         s.AddState("a&b", "<\"x\">\r\n\t", "t&");
+         s.AddState(" ", " ");
+       },
+       ""},
+      {"tags, states and values",
+       [](CGameState& s) {
+         for (int i = 0; i < 50; ++i)
+           s.AddState("State" + std::to_string(i % 7), std::string(i, 'v'), "Tag" + std::to_string(i % 3));
+       },
+       ""},
+      {"195,000 empty values (just within 8 MB)",
+       [](CGameState& s) {
+         for (int i = 0; i < 195000; ++i) s.AddState("", "");
+       },
+       ""},
+      {"200,000 empty values",
+       [](CGameState& s) {
+         for (int i = 0; i < 200000; ++i) s.AddState("", "");
+       },
+       "larger than 8 MB"},
+      {"250,000 empty tags of three letters (within 8 MB)",
+       [](CGameState& s) {
+         static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+         for (int i = 0; i < 250000; ++i) s.Clear({kLetters[i % 64], kLetters[i / 64 % 64], kLetters[i / 4096]});
+       },
+       "too many nodes or attributes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGameState s;
+    c.fill(s);
+    std::string why;
+    EXPECT_EQ(s.TooLargeToReadBack(&why), *c.beyond != '\0');
+    EXPECT_EQ(why, c.beyond);
+    XMLDocument doc("GameState");
+    s.WriteToElement(*doc.GetRootPtr());
+    const std::string file = doc.GetFileBytes();
+    EXPECT_LE(s.WrittenBytesAtLeast(), file.size());
+    Orrery::XMLShape::SShape unbounded{SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    EXPECT_LE(s.WrittenElementsAtLeast(), Orrery::XMLShape::Measure(file.c_str(), unbounded).nodes);
+    std::string refused;
+    EXPECT_EQ(XMLDocument::FitsTheReader(file, "f", &refused), *c.beyond == '\0');
+    if (*c.beyond) {
+      EXPECT_EQ(refused, std::string("not written: f would be ") + c.beyond + " to read back");
+      // A script's own state file is refused alike, nothing written.
+      testsupport::TempDir dir;
+      EXPECT_FALSE(s.Save((dir / "state.xml").string()));
+      EXPECT_FALSE(std::filesystem::exists(dir / "state.xml"));
+    }
+    if (std::string(c.what).find("empty values") != std::string::npos)
+      EXPECT_GE(s.WrittenBytesAtLeast(), file.size() - 200);
+  }
 }

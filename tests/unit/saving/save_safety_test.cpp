@@ -720,6 +720,83 @@ TEST(EarlierFiles, NeverAnotherListedNamesFile) {
   }
 }
 
+// A player read from the file of another naming (the earlier naming of this
+// engine, or a stored save's name unchanged) whose save is then refused (her
+// state grew beyond what the reader takes, or the disk is full with room for
+// the players file only) keeps that file, and the players file still lists
+// her, as current player too: the next start finds her with her progress, and
+// a later save moves her to her own file. Before, the refused player counted
+// as one without a file (none at her own name), so the players file was
+// written without her and her progress lay in a file no start read again.
+TEST(EarlierFiles, AReadersRefusedSaveKeepsHerListed) {
+  const std::string zoe = "Zo\xC3\xAB", tom = "Tom\\Jerry";
+  struct Case {
+    const char* what;
+    std::string name, file;  // the name, the file of another naming she is read from
+    bool fullDisk;           // refused by the disk, else by her state's size
+  } cases[] = {
+      {"earlier naming, state too large", zoe, "Zo%C3%AB_state.xml", false},
+      {"earlier naming, full disk", zoe, "Zo%C3%AB_state.xml", true},
+      {"stored save's name unchanged, state too large", tom, "Tom\\Jerry_state.xml", false},
+      {"stored save's name unchanged, full disk", tom, "Tom\\Jerry_state.xml", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder f;
+    const std::string own = SaveFiles::PlayerFileStem(c.name) + "_state.xml";
+    ASSERT_NE(own, c.file);
+    XMLDocument users("Players");
+    CPlayerProfiles::WritePlayersDocument({c.name, "Bob"}, &c.name, users);
+    ASSERT_TRUE(users.SaveFile(f.users()));
+    for (const auto& [whose, file] :
+         {std::make_pair(c.name, c.file), std::make_pair(std::string("Bob"), std::string("Bob_state.xml"))}) {
+      SPlayer holder(whose, (f.data / file).string());
+      holder.gameState.AddState("Progress", whose);
+      XMLDocument doc("GameState");
+      CPlayerProfiles::WriteStateDocument(holder, doc);
+      ASSERT_TRUE(doc.SaveFile((f.data / file).string()));
+    }
+    const std::string hers = ReadFile(f.data / c.file);
+    {
+      CPlayerProfiles p;
+      f.Load(p);
+      ASSERT_EQ(p.GetLastLoadResult(), "");
+      ASSERT_EQ(NamesOf(p), (std::vector<std::string>{c.name, "Bob"}));
+      SPlayer& her = *p.GetPlayer(c.name);
+      p.GetPlayer("Bob")->gameState.AddState("Found", "Key");
+      if (c.fullDisk) {
+        her.gameState.AddState("More", std::string(8192, 'm'));
+        // Room for the players file and Bob's, not for hers.
+        EXPECT_FALSE(testsupport::WithFileSizeLimit(4096, [&] { return p.SavePlayers(); }));
+      } else {
+        for (int i = 0; i < 9; ++i) her.gameState.AddState("Blob", std::string(1 << 20, 'x'));
+        EXPECT_FALSE(p.SavePlayers());
+      }
+      const auto& outcome = p.GetLastSaveOutcome();
+      ASSERT_EQ(outcome.notSaved.size(), 1u);
+      EXPECT_EQ(outcome.notSaved[0].first, c.name);
+      EXPECT_EQ(outcome.playersFile, "");
+    }
+    EXPECT_EQ(ReadFile(f.data / c.file), hers);
+    EXPECT_FALSE(fs::exists(f.data / own));
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "after the refused save" : "after a save of hers");
+      CPlayerProfiles p;
+      f.Load(p);
+      EXPECT_EQ(p.GetLastLoadResult(), "");
+      ASSERT_EQ(NamesOf(p), (std::vector<std::string>{c.name, "Bob"}));
+      ASSERT_NE(p.GetCurrPlayer(), nullptr);
+      EXPECT_EQ(p.GetCurrPlayer()->name, c.name);
+      const auto* progress = p.GetCurrPlayer()->gameState.FindState("Progress");
+      ASSERT_NE(progress, nullptr);
+      EXPECT_EQ(progress->Get(0), c.name);
+      EXPECT_TRUE(p.GetPlayer("Bob")->gameState.HasState("Found"));
+      ASSERT_TRUE(p.SavePlayers());
+    }
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Bob_state.xml", own, "users.xml"}));
+  }
+}
+
 // Another instance saving while this one loads may move a player's file
 // from the earlier naming to its own between the load's looks: the own file
 // was not there yet, and the earlier one is gone when the load looks there.
