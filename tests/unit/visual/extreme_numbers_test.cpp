@@ -306,3 +306,40 @@ TEST_F(ExtremeNumbers, ClipRectanglesAndSoftSizesRefuseNumbersBeyondTheIntRange)
     ClearList();
   }
 }
+
+// The global functions that make objects of a size, a position or a count
+// ("Create..." with a number): each extreme number in each numeric argument,
+// the object kept while the frames run.
+TEST_F(ExtremeNumbers, EveryFactoryTakesThemOrRefusesThem) {
+  const scriptapi::SInterface api = scriptapi::ReadInterface(host.GetState());
+  int calls = 0;
+  for (const scriptapi::SFunction& f : api.functions) {
+    if (f.name.rfind("Create", 0) != 0) continue;
+    for (const scriptapi::SOverload& o : f.overloads) {
+      std::vector<std::size_t> numbers;
+      for (std::size_t i = 0; i < o.args.size(); ++i)
+        if (extremenumbers::IsNumber(o.args[i])) numbers.push_back(i);
+      if (numbers.empty()) continue;
+      for (const char* extreme : extremenumbers::kExtremes) {
+        std::string chunk;
+        for (std::size_t i : numbers) {
+          std::string args;
+          for (std::size_t k = 0; k < o.args.size(); ++k) {
+            if (!args.empty()) args += ", ";
+            args += k == i                                               ? std::string("(") + extreme + ")"
+                    : extremenumbers::IsNumber(o.args[k])                ? std::string("10")
+                    : o.args[k].find("std::string") != std::string::npos ? std::string("xnPicture")
+                                                                         : extremenumbers::ValueOf(o.args[k]);
+          }
+          chunk += "xnKept[#xnKept + 1] = {pcall(" + f.name + ", " + args + ")}\n";
+          ++calls;
+        }
+        ASSERT_TRUE(Run("xnKept = {}\n" + chunk)) << f.name << " with " << extreme;
+        Frames();
+        ASSERT_TRUE(Run("xnKept = nil"));
+        ClearList();
+      }
+    }
+  }
+  EXPECT_GE(calls, 50);
+}
