@@ -6,6 +6,10 @@
 // sanitizer build, -DLUMARIS_SANITIZE=ON, reports any overflow, division by
 // zero or conversion out of range and fails the test).
 //
+// Without a running game (no engine) movies and videos convert no frames and
+// build no soft-edge masks: the scene tests/e2e/extreme_numbers calls their
+// soft sizes, and the clipping setters again, in the running game.
+//
 // The setters are found in what the engine registers (the script reference's
 // reader lists each overload's C++ types): every method named "Set..." and the
 // other methods that take sizes, positions or rectangles (kAlsoCalled), so a
@@ -50,7 +54,7 @@ const std::map<std::string, std::vector<std::string>> kMake = {
     {"MeshAnimation", {"CreateMesh(0, 0, 100, 50, 3, 2)"}},
     {"CMesh", {"CreateMesh(0, 0, 100, 50, 3, 2)"}},
     {"FramesEffector", {"CreateFramesEffector()"}},
-    {"AnimationEffector", {"xnEffector()"}},
+    {"AnimationEffector", {"xnEffector()", "xnElementEffector()"}},
     {"SOLVAnimationEffector", {"xnEffector()"}},
     {"GUIControl", {"xnText()", "xnSlider()", "CreateCheckBox()", "CreateTextField()"}},
     {"CTextEntity", {"xnText()"}},
@@ -62,6 +66,8 @@ const std::map<std::string, std::vector<std::string>> kMake = {
     {"CreditsText", {"CreateCreditsText()"}},
     {"MovieEntity", {"xnMovie()"}},
     {"CVideoEntity", {"xnVideo()"}},
+    {"CParticleSystemEntity", {"CParticleSystemEntity()"}},
+    {"ScreenEntity", {"CreateScreen()"}},
 };
 
 // Methods that take sizes, positions or rectangles without being named "Set...".
@@ -69,7 +75,9 @@ const std::set<std::string> kAlsoCalled = {"EnableClipping", "ExplodeText", "Res
 // Setters left out: they end the object (a later call would find it gone).
 bool LeftOut(const std::string& name) { return name.find("Destroy") != std::string::npos; }
 
-bool IsNumber(const std::string& type) {
+bool IsNumber(std::string type) {
+  // luabind names the types it converts with a converter of its own "custom [float]".
+  if (type.rfind("custom [", 0) == 0 && type.back() == ']') type = type.substr(8, type.size() - 9);
   static const std::set<std::string> kNumbers = {"float",       "double",        "int",       "unsigned int",
                                                  "long",        "unsigned long", "short",     "unsigned short",
                                                  "signed char", "unsigned char", "long long", "unsigned long long",
@@ -143,6 +151,11 @@ class ExtremeNumbers : public visualtest::ScriptTest {
         e:SetKey(1, 1, 100)
         e:Play()
         return e
+      end
+      function xnElementEffector()
+        local e = xnSequence():GetElementByName('xnElement')
+        e:SetFrameSynchronizationActive(true)
+        return e:GetEffector()
       end
       function xnMovie()
         local m = CreateMovieEntity()
@@ -242,7 +255,8 @@ TEST_F(ExtremeNumbers, EverySetterTakesThemOrRefusesThemAndTheFramesGoOn) {
         std::string chunk = "xnCalls, xnRefused = 0, 0\n";
         for (const auto& s : classSetters) {
           for (std::string call : s.calls) {
-            call.replace(call.find('%'), 1, std::string("(") + extreme + ")");
+            for (std::size_t at; (at = call.find('%')) != std::string::npos;)
+              call.replace(at, 1, std::string("(") + extreme + ")");
             // Each call on an object of its own: an earlier refusal or value
             // does not hide a later one.
             chunk += "do local o = " + make + "; local ok, e = pcall(function() " + call +
@@ -264,7 +278,8 @@ TEST_F(ExtremeNumbers, EverySetterTakesThemOrRefusesThemAndTheFramesGoOn) {
 
 // The setters whose numbers reached the platform's clip rectangle and soft
 // edges: a number beyond the int range is the script's error naming the
-// setter, and in-range extremes (65536 x 65536, the int range's ends) draw.
+// setter, and in-range extremes (65536 x 65536, the int range's ends) are
+// taken.
 TEST_F(ExtremeNumbers, ClipRectanglesAndSoftSizesRefuseNumbersBeyondTheIntRange) {
   struct SCase {
     const char* call;  // on `o`, made by `make`
@@ -302,7 +317,7 @@ TEST_F(ExtremeNumbers, ClipRectanglesAndSoftSizesRefuseNumbersBeyondTheIntRange)
     } else {
       EXPECT_EQ("true", String("tostring(xnOk)")) << c.call << "\n  gave: " << error;
     }
-    for (int i = 0; i < 3; ++i) Frames();  // the movie and the video show frames
+    Frames();
     ClearList();
   }
 }
