@@ -77,7 +77,7 @@ local cases = {
   { "credits", "SetRect", 4, 100 },
   { "mask", "SetClippingRect", 4, 100 }, { "mask", "SetVisibleRect", 2, 50 },
   { "mesh", "SetClippingRect", 4, 100 }, { "mesh", "SetVisibleRect", 2, 50 },
-  { "movie", "SetSoftSizeXY", 2, 10 }, { "video", "SetSoftSizeXY", 2, 10 },
+  { "movie", "SetSoftSizeXY", 2, 10 }, { "video", "SetSoftSizeXY", 2, 10 }, { "video", "Seek", 1, 0 },
   { "list", "SetRectSize", 2, 100 }, { "list", "SetLineHeight", 1, 20 }, { "list", "SetSelectedPos", 1, 0 },
   { "slider", "SetRect", 4, 100 }, { "slider", "SetKnobSize", 1, 5 },
 }
