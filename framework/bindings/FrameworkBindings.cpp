@@ -627,7 +627,8 @@ void Script_MakePositionKeysBySpline(CAnimationEffector& effector, const luxVect
                                      const luxVector& startControl, const luxVector& end, const luxVector& endControl,
                                      int steps, float duration, float startTime) {
   if (!Orrery::MakePositionKeysBySpline(effector, start, startControl, end, endControl, steps, duration, startTime))
-    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) + " is negative");
+    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) +
+                                (steps < 0 ? " is negative" : " is above " + std::to_string(Orrery::kMaxSplineSteps)));
 }
 
 // "TestSpritePoint"(sprite, Vector): the same test with the point as a vector.
@@ -664,7 +665,7 @@ const script::SDoc kUtilityDocs[] = {
     {"MakePositionKeysBySpline(effector, start, startControl, finish, finishControl, steps, duration, startTime)",
      "Sets x and y keys (tracks 1 and 2) that move the target along a curve from `start` (leaving towards "
      "`startControl`) to `finish` (arriving from `finishControl`): steps + 1 keys from startTime to startTime + "
-     "duration seconds; a negative step count is an error."},
+     "duration seconds; a negative step count or one above 10000 is an error."},
     {"TestSpritePoint(sprite, x, y)",
      "True when the picture is opaque at (x, y) pixels from its hot spot, as it is drawn (flips included); false "
      "outside it or for a picture without an alpha copy."},
