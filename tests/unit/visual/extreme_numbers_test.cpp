@@ -40,9 +40,9 @@ const std::map<std::string, std::vector<std::string>> kMake = {
     {"CEntity", {"CreateAutoRegisterEntity()", "xnSprite()"}},
     {"CAutoRegisterEntity", {"CreateAutoRegisterEntity()"}},
     {"AnimEntity", {"xnAnim()"}},
-    {"Animation", {"CreateAnimationByTextureName(xnPicture)"}},
-    {"spr", {"CreateAnimationByTextureName(xnPicture)"}},
-    {"CAnimation", {"CreateAnimationByTextureName(xnPicture)", "CreateEmptyAnimation(16, 16)"}},
+    {"Animation", {"xnKeep(CreateAnimationByTextureName(xnPicture))"}},
+    {"spr", {"xnKeep(CreateAnimationByTextureName(xnPicture))"}},
+    {"CAnimation", {"xnKeep(CreateAnimationByTextureName(xnPicture))", "xnKeep(CreateEmptyAnimation(16, 16))"}},
     {"Sprite", {"xnSprite()"}},
     {"CompositionElement", {"xnSequence():GetElementByName('xnElement')"}},
     {"CompositionSequence", {"xnSequence()"}},
@@ -108,6 +108,12 @@ class ExtremeNumbers : public visualtest::ScriptTest {
         std::string(LUMARIS_BINARY_DIR) + "/bin/lumaris-make-movie '" + movie + "' --frames 4 --size 64x48";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
     ASSERT_TRUE(Run("xnPicture, xnMovieFile = '" + picture + "', '" + movie + R"('
+      -- Pictures the script makes are its own to delete (ClearList does).
+      xnPictures = {}
+      function xnKeep(picture)
+        xnPictures[#xnPictures + 1] = picture
+        return picture
+      end
       function xnAnim() return CreateAnimationEntity() end
       function xnSprite()
         local s = CreateSpriteEntity()
@@ -177,6 +183,11 @@ class ExtremeNumbers : public visualtest::ScriptTest {
   // Every entity made so far destroyed and deleted, the script's references
   // to them let go.
   void ClearList() {
+    // A picture maker's result kept (the factories' test) or handed out by
+    // xnKeep is deleted; anything else is no picture and refused.
+    Run("for _, kept in ipairs(xnKept or {}) do if kept[1] then pcall(DeleteAnimation, kept[2]) end end "
+        "for _, picture in ipairs(xnPictures or {}) do DeleteAnimation(picture) end "
+        "xnKept, xnPictures = nil, {}");
     Run("collectgarbage()");
     list.Update(0);  // the pending ones taken in
     for (SOLVFramework::CEntity* e : std::vector<SOLVFramework::CEntity*>(list.GetEntities()))
@@ -351,7 +362,6 @@ TEST_F(ExtremeNumbers, EveryFactoryTakesThemOrRefusesThem) {
         }
         ASSERT_TRUE(Run("xnKept = {}\n" + chunk)) << f.name << " with " << extreme;
         Frames();
-        ASSERT_TRUE(Run("xnKept = nil"));
         ClearList();
       }
     }
