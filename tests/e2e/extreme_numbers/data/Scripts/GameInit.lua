@@ -74,11 +74,14 @@ local cases = {
   { "sequence", "SetClippingRect", 4, 100 }, { "sequence", "SetVisibleRect", 2, 50 },
   { "text", "EnableClipping", 4, 100 }, { "text", "SetClippingRect", 4, 100 },
   { "text", "SetBorderSize", 2, 100 }, { "text", "SetRect", 4, 100 },
+  { "text", "SetScale", 1, 1 }, { "text", "SetTracking", 1, 1 }, { "text", "SetSpacing", 1, 1 },
+  { "text", "SetXY", 2, 100 },
   { "credits", "SetRect", 4, 100 },
   { "mask", "SetClippingRect", 4, 100 }, { "mask", "SetVisibleRect", 2, 50 },
   { "mesh", "SetClippingRect", 4, 100 }, { "mesh", "SetVisibleRect", 2, 50 },
   { "movie", "SetSoftSizeXY", 2, 10 }, { "video", "SetSoftSizeXY", 2, 10 }, { "video", "Seek", 1, 0 },
   { "list", "SetRectSize", 2, 100 }, { "list", "SetLineHeight", 1, 20 }, { "list", "SetSelectedPos", 1, 0 },
+  { "list", "SetTextOffsetY", 1, 0 }, { "list", "SetScale", 1, 1 },
   { "slider", "SetRect", 4, 100 }, { "slider", "SetKnobSize", 1, 5 },
 }
 
