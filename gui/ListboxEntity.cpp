@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Orrery/Engine/AutoRegisterEntity.h"
 #include "Orrery/Engine/ResourceNames.h"
@@ -113,9 +114,13 @@ int CListboxEntity::VisibleRows() const {
   const float row = GetScale() * mLineHeight;
   if (!(row > 0.0f)) return 0;
   const float h = mRect.y2 - mRect.y1;
-  int rows = 0;
-  while (static_cast<float>(rows + 1) < h / row) ++rows;
-  return rows;
+  // The most rows r with r + 1 < h / row: ceil(h / row) - 1, at least 0,
+  // saturated at the int range, NaN as 0. (A loop counted them one by one:
+  // two billion turns a frame for a script's height of 2^31 rows, and an int
+  // overflow beyond.)
+  const double q = std::ceil(static_cast<double>(h / row)) - 1.0;
+  if (!(q > 0.0)) return 0;
+  return q < 2147483647.0 ? static_cast<int>(q) : std::numeric_limits<int>::max();
 }
 
 void CListboxEntity::OnLeftButton(bool down) {

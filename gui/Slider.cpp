@@ -24,6 +24,7 @@ namespace {
 // value set far beyond 0..1) are held where an int holds them.
 int ClipPixels(float v) {
   const float limit = 1.0e6f;
+  if (!(v == v)) return 0;  // a NaN rectangle a script gave: no pixels
   return static_cast<int>(v > limit ? limit : v < -limit ? -limit : v);
 }
 

@@ -114,6 +114,10 @@ void CCompositionElement::SyncFrame() {
     frame = last;
   } else {
     float f = (t - a) / (b - a);
+    // Life times a script gave as infinities make f NaN (infinity over
+    // infinity): the first frame, never a conversion of NaN to an int.
+    if (!(f >= 0.0f)) f = 0.0f;
+    if (f > 1.0f) f = 1.0f;
     if (reverse) f = 1.0f - f;
     frame = static_cast<int>(static_cast<float>(n) * f);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/GameObjectBase.h"
@@ -60,10 +62,23 @@ luxVector TextureToScreen(const SFrame& f, const luxVector& point) {
   return LocalToScreen(f, luxVector(point.x - f.hx, point.y - f.hy));
 }
 
+// A picture's number (a source rectangle's corner or size, which a script
+// sets) as whole pixels: truncated, saturated at the int range, NaN as 0.
+int WholePixels(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
 bool Opaque(const CAnimation& picture, float sx, float sy, int x, int y, int threshold) {
   ++gTexelReads;
+  // The sum in 64 bits: a corner near the int range plus the pixel lies
+  // outside every texture.
+  const int64_t tx = static_cast<int64_t>(WholePixels(sx)) + x, ty = static_cast<int64_t>(WholePixels(sy)) + y;
+  if (tx < 0 || ty < 0 || tx > std::numeric_limits<int>::max() || ty > std::numeric_limits<int>::max()) return false;
   uint8_t alpha = 0;
-  return GetTextureAlphaAt(picture.GetTexture(), static_cast<int>(sx) + x, static_cast<int>(sy) + y, alpha) &&
+  return GetTextureAlphaAt(picture.GetTexture(), static_cast<int>(tx), static_cast<int>(ty), alpha) &&
          alpha > threshold;
 }
 
@@ -117,13 +132,21 @@ bool IsIntersect(const CGameObjectBase& a, const CGameObjectBase& b, int thresho
   float px = 0, py = 0, pw = 0, ph = 0, qx = 0, qy = 0, qw = 0, qh = 0;
   p.GetSourceRect(&px, &py, &pw, &ph);
   q.GetSourceRect(&qx, &qy, &qw, &qh);
-  const int width = static_cast<int>(pw), height = static_cast<int>(ph);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!Opaque(p, px, py, x, y, threshold)) continue;
+  // The scan covers the part of the source rectangle that lies on the
+  // picture's alpha copy (no pixel outside it is opaque): a rectangle a
+  // script made huge, or placed near the int range's ends, counts no loop of
+  // billions of pixels and no sum past the int range.
+  int alphaW = 0, alphaH = 0;
+  if (!GetTextureAlphaSize(p.GetTexture(), alphaW, alphaH)) return false;
+  const int64_t sx = WholePixels(px), sy = WholePixels(py);
+  const int64_t x0 = std::max<int64_t>(0, -sx), x1 = std::min<int64_t>(WholePixels(pw), alphaW - sx);
+  const int64_t y0 = std::max<int64_t>(0, -sy), y1 = std::min<int64_t>(WholePixels(ph), alphaH - sy);
+  for (int64_t y = y0; y < y1; ++y) {
+    for (int64_t x = x0; x < x1; ++x) {
+      if (!Opaque(p, px, py, static_cast<int>(x), static_cast<int>(y), threshold)) continue;
       const luxVector t = ScreenToTexture(otherFrame, TextureToScreen(scannedFrame, luxVector(float(x), float(y))));
       if (!(t.x >= 0 && t.y >= 0 && t.x < qw && t.y < qh)) continue;
-      if (Opaque(q, qx, qy, static_cast<int>(t.x), static_cast<int>(t.y), threshold)) return true;
+      if (Opaque(q, qx, qy, WholePixels(t.x), WholePixels(t.y), threshold)) return true;
     }
   }
   return false;

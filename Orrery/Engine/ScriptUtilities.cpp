@@ -15,7 +15,10 @@ namespace Orrery {
 
 bool MakePositionKeysBySpline(SOLVFramework::CAnimationEffector& effector, const luxVector& p0, const luxVector& c0,
                               const luxVector& p1, const luxVector& c1, int steps, float duration, float startTime) {
-  if (steps < 0) return false;
+  // A script's count near the int range made `i <= steps` overflow, and a
+  // count in the millions a loop of that many key insertions, each a search
+  // of the keys set so far.
+  if (steps < 0 || steps > kMaxSplineSteps) return false;
   using SOLVFramework::CAnimationEffector;
   const float step = 1.0f / static_cast<float>(steps);  // 0 steps: one key at t = 0
   float t = 0.0f;

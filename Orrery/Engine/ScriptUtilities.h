@@ -32,7 +32,9 @@ using ToolInfoList = std::vector<SToolInfo>;
 // curve from `start` (leaving towards `startControl`) to `end` (arriving from
 // `endControl`), at start time, start time + duration / steps, ..., start time +
 // duration. Keys at times the effector already has are replaced; its other
-// tracks are untouched. A negative step count sets nothing and returns false.
+// tracks are untouched. A negative step count, or one above kMaxSplineSteps,
+// sets nothing and returns false.
+constexpr int kMaxSplineSteps = 10000;
 bool MakePositionKeysBySpline(SOLVFramework::CAnimationEffector& effector, const luxVector& start,
                               const luxVector& startControl, const luxVector& end, const luxVector& endControl,
                               int steps, float duration, float startTime);

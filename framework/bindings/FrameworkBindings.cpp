@@ -65,13 +65,27 @@ void RegisterTimer(lua_State* L) {
 
 luxRect Clipper_GetClippingRect(const Orrery::CRenderClipper& c) { return c.GetClippingRect(); }
 
+// A clipping rectangle becomes whole pixels of the platform's clip: NaN,
+// infinite numbers and numbers beyond the int range are the script's error
+// (the platform's arithmetic is safe for any int, and the corner plus the size
+// may reach past it). The numbers come as the script gave them (doubles).
+void Clipper_SetClippingRect(Orrery::CRenderClipper& c, double x, double y, double w, double h) {
+  script::RequirePixelArguments("CRenderClipper:SetClippingRect", {x, y, w, h});
+  c.SetClippingRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+}
+// The visible half sizes, times the screen scale, become a clipping rectangle.
+void Clipper_SetVisibleRect(Orrery::CRenderClipper& c, double w, double h) {
+  script::RequirePixelArguments("CRenderClipper:SetVisibleRect", {w, h});
+  c.SetVisibleRect(static_cast<float>(w), static_cast<float>(h));
+}
+
 const script::SDoc kClipperDocs[] = {
     {"CRenderClipper",
      "A clipping rectangle that an entity sets around its own drawing (game objects, masks, meshes, "
      "texts, composition sequences); nothing is clipped until it is set."},
     {"CRenderClipper:SetClippingRect(x, y, w, h)",
      "Draws the entity only inside the rectangle at (x, y) of w by h pixels of the screen (truncated to whole "
-     "pixels), from now on."},
+     "pixels), from now on; a NaN, infinite or huge number (beyond -2147483648..2147483647) is an error."},
     {"CRenderClipper:GetClippingRect()",
      "The clipping rectangle as a `Rect` (x1, y1, x2, y2), also while clipping is off."},
     {"CRenderClipper:ResetClippingRect()", "Turns clipping off; the rectangle is kept."},
@@ -79,17 +93,17 @@ const script::SDoc kClipperDocs[] = {
      "Takes the clipping rectangle and the on/off state of another clipper; nil changes nothing."},
     {"CRenderClipper:SetVisibleRect(w, h)",
      "Game objects, masks, meshes and sequences then clip every frame to w by h pixels either side of their screen "
-     "position, times their screen scale; 0 or less turns that off."},
+     "position, times their screen scale; 0 or less turns that off; a NaN, infinite or huge number is an error."},
 };
 
 void RegisterRenderClipper(lua_State* L) {
   using Orrery::CRenderClipper;
   module(L)[class_<CRenderClipper>("CRenderClipper")
-                .def("SetClippingRect", &CRenderClipper::SetClippingRect)
+                .def("SetClippingRect", &Clipper_SetClippingRect)
                 .def("GetClippingRect", &Clipper_GetClippingRect)
                 .def("ResetClippingRect", &CRenderClipper::ResetClippingRect)
                 .def("AssignClippingRect", &CRenderClipper::AssignClippingRect)
-                .def("SetVisibleRect", &CRenderClipper::SetVisibleRect)];
+                .def("SetVisibleRect", &Clipper_SetVisibleRect)];
   script::Describe(kClipperDocs);
 }
 
@@ -613,7 +627,8 @@ void Script_MakePositionKeysBySpline(CAnimationEffector& effector, const luxVect
                                      const luxVector& startControl, const luxVector& end, const luxVector& endControl,
                                      int steps, float duration, float startTime) {
   if (!Orrery::MakePositionKeysBySpline(effector, start, startControl, end, endControl, steps, duration, startTime))
-    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) + " is negative");
+    throw std::invalid_argument("MakePositionKeysBySpline: the step count " + std::to_string(steps) +
+                                (steps < 0 ? " is negative" : " is above " + std::to_string(Orrery::kMaxSplineSteps)));
 }
 
 // "TestSpritePoint"(sprite, Vector): the same test with the point as a vector.
@@ -650,7 +665,7 @@ const script::SDoc kUtilityDocs[] = {
     {"MakePositionKeysBySpline(effector, start, startControl, finish, finishControl, steps, duration, startTime)",
      "Sets x and y keys (tracks 1 and 2) that move the target along a curve from `start` (leaving towards "
      "`startControl`) to `finish` (arriving from `finishControl`): steps + 1 keys from startTime to startTime + "
-     "duration seconds; a negative step count is an error."},
+     "duration seconds; a negative step count or one above 10000 is an error."},
     {"TestSpritePoint(sprite, x, y)",
      "True when the picture is opaque at (x, y) pixels from its hot spot, as it is drawn (flips included); false "
      "outside it or for a picture without an alpha copy."},

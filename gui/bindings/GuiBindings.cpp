@@ -112,6 +112,11 @@ void Text_SetHighlightColor(CTextEntity& t, const std::string& c) { t.SetHighlig
 float Text_GetWidth(CTextEntity& t) { return t.GetWidth(); }
 float Text_GetWidthOf(CTextEntity& t, const std::string& text) { return t.GetWidth(text); }
 void Text_SetVisible(CTextEntity& t, bool v) { t.SetVisible(v); }
+// The clipping rectangle becomes whole pixels (see "CRenderClipper:SetClippingRect").
+void Text_EnableClipping(CTextEntity& t, double x, double y, double w, double h) {
+  script::RequirePixelArguments("CTextEntity:EnableClipping", {x, y, w, h});
+  t.EnableClipping(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+}
 std::vector<std::string> Text_ExplodeText(CTextEntity& t, const std::string& text, float w, float h) {
   return t.ExplodeText(text, w, h);
 }
@@ -133,7 +138,7 @@ const script::SDoc kTextDocs[] = {
     {"CTextEntity:GetText()", "The text shown."},
     {"CTextEntity:EnableClipping(x, y, width, height)",
      "Draws only inside that rectangle, given relative to the "
-     "parent's screen position (the screen without a parent)."},
+     "parent's screen position (the screen without a parent); a NaN, infinite or huge number is an error."},
     {"CTextEntity:SetTextAlignment(alignment)",
      "A sum of: 0 left, 1 right, 2 centre (the default); 0 top, 4 bottom, 8 "
      "middle; 128 justified lines in a box."},
@@ -183,7 +188,7 @@ void RegisterTexts(lua_State* L) {
           .def("SetFont", &Text_SetFont)
           .def("SetText", &Text_SetText)
           .def("GetText", &Text_GetText)
-          .def("EnableClipping", &CTextEntity::EnableClipping)
+          .def("EnableClipping", &Text_EnableClipping)
           .def("SetTextAlignment", &CTextEntity::SetTextAlignment)
           .def("GetHeight", &CTextEntity::GetHeight)
           .def("GetTextHeight", &CTextEntity::GetTextHeight)

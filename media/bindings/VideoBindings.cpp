@@ -8,6 +8,7 @@
 #include "script/CheckedPointer.h"
 #include "script/ScriptDocs.h"
 #include "script/ScriptLuabind.h"
+#include "script/ScriptNumbers.h"
 
 #include "Orrery/Engine/Animation.h"
 #include "Orrery/Engine/AutoRegisterEntity.h"
@@ -51,6 +52,19 @@ void Video_SetEndActionMethod(CVideoEntity& e, const std::string& name, const ob
 void Video_Update(CVideoEntity& e, float dt) { e.Update(dt); }
 void Video_Destroy(CVideoEntity& e) { e.Destroy(); }
 
+// Soft sizes are pixel counts: NaN, infinite numbers and numbers beyond the
+// int range are the script's error (before, 3e9 wrapped to a negative size);
+// any int is safe for the soft edges' arithmetic (64 bits), values below 1
+// count as 1.
+void Movie_SetSoftSizeXY(CMovieEntity& e, double x, double y) {
+  script::RequirePixelArguments("MovieEntity:SetSoftSizeXY", {x, y});
+  e.SetSoftSizeXY(static_cast<int>(x), static_cast<int>(y));
+}
+void Video_SetSoftSizeXY(CVideoEntity& e, double x, double y) {
+  script::RequirePixelArguments("CVideoEntity:SetSoftSizeXY", {x, y});
+  e.SetSoftSizeXY(static_cast<int>(x), static_cast<int>(y));
+}
+
 void Movie_SetAlpha(CMovieEntity& e, bool on, int mode) { e.SetAlpha(on, mode); }
 void Movie_Update(CMovieEntity& e, float dt) { e.Update(dt); }
 
@@ -78,7 +92,7 @@ const script::SDoc kVideoDocs[] = {
     {"MovieEntity:SetSoftEdges(soft)", "true: its borders fade to transparent over the soft size."},
     {"MovieEntity:SetSoftSizeXY(x, y)",
      "The widths in pixels of the soft borders, left/right and top/bottom (20 "
-     "unless set)."},
+     "unless set; below 1 counts as 1); a NaN, infinite or huge number (beyond the int range) is an error."},
     {"MovieEntity:SetUseSfxVolume(sfx)",
      "true (the default): its sound follows the sound volume of the options; false: the music "
      "volume."},
@@ -115,7 +129,7 @@ const script::SDoc kVideoDocs[] = {
      "removes that mask."},
     {"CVideoEntity:SetSoftSizeXY(x, y)",
      "The widths in pixels (at least 1) of the soft borders, and turns soft edges "
-     "on."},
+     "on; a NaN, infinite or huge number (beyond the int range) is an error."},
     {"CVideoEntity:SetBlendMode(mode)",
      "Blend bits of its picture: 1 colour added, 2 alpha blending, 4 depth written."},
     {"CVideoEntity:SetMask(file)", "Uses the picture file as the mask of its picture."},
@@ -151,7 +165,7 @@ void RegisterVideoBindings(lua_State* L) {
           .def("SetAlpha", &Movie_SetAlpha)
           .def("SetAlphaSettings", &CMovieEntity::SetAlphaSettings)
           .def("SetSoftEdges", &CMovieEntity::SetSoftEdges)
-          .def("SetSoftSizeXY", &CMovieEntity::SetSoftSizeXY)
+          .def("SetSoftSizeXY", &Movie_SetSoftSizeXY)
           .def("SetUseSfxVolume", &CMovieEntity::SetUseSfxVolume)
           .def("SetDestroyOnEnd", &CMovieEntity::SetDestroyOnEnd)
           .def("SetBlendMode", &CMovieEntity::SetBlendMode)
@@ -170,7 +184,7 @@ void RegisterVideoBindings(lua_State* L) {
           .def("SetOnLastFrame", &CVideoEntity::SetOnLastFrame)
           .def("IsDone", &CVideoEntity::IsDone)
           .def("SetSoftEdges", &CVideoEntity::SetSoftEdges)
-          .def("SetSoftSizeXY", &CVideoEntity::SetSoftSizeXY)
+          .def("SetSoftSizeXY", &Video_SetSoftSizeXY)
           .def("SetBlendMode", &CVideoEntity::SetBlendMode)
           .def("SetMask", &CVideoEntity::SetMask)
           .def("GetAnimation", &CVideoEntity::GetAnimation)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "media/core/AudioManager.h"
 #include "platform/audio/Mixer.h"
@@ -45,7 +46,10 @@ float CTrack::GetPosition() const {
 
 void CTrack::SetPositionSeconds(float seconds) {
   if (!mStream || !mStream->IsSeekable() || mSampleRate <= 0 || !(seconds >= 0.0f)) return;
-  mStream->SetPosition(static_cast<int64_t>(static_cast<double>(seconds) * mSampleRate));
+  // Within the int64 range: a script's infinite or huge number of seconds is
+  // past any stream's end, not a conversion out of range.
+  const double frame = static_cast<double>(seconds) * mSampleRate;
+  mStream->SetPosition(frame < 9.2e18 ? static_cast<int64_t>(frame) : std::numeric_limits<int64_t>::max());
 }
 
 bool CTrack::IsPlaying() const { return mStream && mStream->IsPlaying(); }

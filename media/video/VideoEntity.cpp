@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 #include "Orrery/Core/Log/GameLog.h"
@@ -192,7 +193,11 @@ void CVideoEntity::SetOnFirstFrame() {
 
 void CVideoEntity::SetOnLastFrame() {
   if (mDestroyed) return;
-  for (int i = 0; i < mClip->GetPrecachedFrames() + 10; ++i) mClip->PopFrame();
+  // The queue holds at most its length (the frames asked for, within its byte
+  // bound): a script's count near the int range neither overflows the sum nor
+  // counts the loop.
+  const int64_t pops = static_cast<int64_t>(mClip->QueueLength()) + 10;
+  for (int64_t i = 0; i < pops; ++i) mClip->PopFrame();
   const double t = static_cast<double>(mClip->FrameCount() - 1) / mClip->Fps();
   const lux::video::SVideoFrame* frame = mClip->NextFrame();
   for (int i = 0; !frame && i < kWaitTries; ++i) {
@@ -304,8 +309,11 @@ void CVideoEntity::ApplySoftEdges() {
   // row's width (the rows past a smaller mask were written past its end).
   const int maskStride = lux->Gfx_GetTextureWidth(mask);
   const int rows = std::min(mHeight, lux->Gfx_GetTextureHeight(mask));
-  const int W = mWidth, H = mHeight, sx = mSoftX, sy = mSoftY;
-  const float fx = 255.0f / sx, fy = 255.0f / sy;
+  // Distances and sizes in 64 bits: the soft sizes are any int from 1 up (a
+  // script's 65536 by 65536 made sx * sy 0 in 32 bits, and the division by it
+  // ended the program); W - sx of such sizes lies far left of the picture.
+  const int64_t W = mWidth, H = mHeight, sx = std::max(1, mSoftX), sy = std::max(1, mSoftY);
+  const float fx = 255.0f / static_cast<float>(sx), fy = 255.0f / static_cast<float>(sy);
   for (int y = 0; y < rows; ++y) {
     uint32_t* row = bits + static_cast<size_t>(y) * maskStride;
     for (int x = 0; x < std::min(rowWidth, maskStride); ++x) {
@@ -313,18 +321,23 @@ void CVideoEntity::ApplySoftEdges() {
       if (x < W && y < H) {
         const bool left = x <= sx, right = x >= W - sx, top = y <= sy, bottom = y >= H - sy;
         if ((left || right) && (top || bottom)) {
-          const int dx = left ? x : W - x;
-          const int dy = top ? y : H - y;
-          alpha = static_cast<uint32_t>(std::min(255, dx * dy * 255 / (sx * sy)));
+          // Within the picture both distances are at most the soft sizes, so
+          // the share is at most 255; their product with 255 may need more
+          // than 64 bits for sizes near the int range.
+          const int64_t dx = std::clamp<int64_t>(left ? x : W - x, 0, sx);
+          const int64_t dy = std::clamp<int64_t>(top ? y : H - y, 0, sy);
+          const unsigned __int128 share =
+              static_cast<unsigned __int128>(dx * dy) * 255u / static_cast<unsigned __int128>(sx * sy);
+          alpha = static_cast<uint32_t>(std::min<unsigned __int128>(share, 255u));
         } else {
           if (x <= sx)
             alpha = static_cast<uint32_t>(x * fx);
           else if (x > W - sx)
-            alpha = static_cast<uint32_t>((W - x) * fx);
+            alpha = static_cast<uint32_t>(static_cast<float>(W - x) * fx);
           if (y <= sy)
             alpha = static_cast<uint32_t>(y * fy);
           else if (y > H - sy)
-            alpha = static_cast<uint32_t>((H - y) * fy);
+            alpha = static_cast<uint32_t>(static_cast<float>(H - y) * fy);
           alpha = std::min<uint32_t>(alpha, 255);
         }
       }

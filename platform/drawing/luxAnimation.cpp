@@ -1,6 +1,7 @@
 #include "platform/drawing/luxAnimation.h"
 
 #include <cmath>
+#include <limits>
 
 luxAnimation::luxAnimation(HTEXTURE texture, int frames, float fps, float x, float y, float width, float height)
     : luxSprite(texture, x, y, width, height) {
@@ -77,9 +78,21 @@ void luxAnimation::Advance(float dt) {
   // looping animation repeats its states every `period` frames, so whole
   // periods can be dropped without changing what shows.
   bool periodic = !(mMode >= 0 && mMode <= 3);
-  float period = static_cast<float>(2 * mFrames * (mFrames > 1 ? mFrames - 1 : 1));
+  // In doubles: a script's frame count near the int range overflowed the
+  // product in ints.
+  const double frames = static_cast<double>(mFrames);
+  const float period = static_cast<float>(2.0 * frames * (mFrames > 1 ? frames - 1.0 : 1.0));
   if (periodic && mElapsed / mFrameTime > period) mElapsed = std::fmod(mElapsed, period * mFrameTime);
+  // A script's frame count and rate may still ask for billions of steps in
+  // one update (a period that long, a rate of 1e30): at most kMaxSteps are
+  // taken, the rest of the time is dropped as a stall's is.
+  constexpr int kMaxSteps = 1 << 20;
+  int steps = 0;
   while (mElapsed >= mFrameTime) {
+    if (++steps > kMaxSteps) {
+      mElapsed = std::fmod(mElapsed, mFrameTime);
+      break;
+    }
     mElapsed -= mFrameTime;
     if (!mPlaying) {
       // Stopped: drain the whole frame times at once, keeping the rest.
@@ -102,7 +115,11 @@ void luxAnimation::Advance(float dt) {
 
 void luxAnimation::SetFrame(int n) {
   if (mFrames < 1) mFrames = 1;
-  int fw = static_cast<int>(mWidth);
+  // The frame width in whole pixels: a width a script gave may be NaN,
+  // infinite or beyond the int range (no whole frame then, or as wide as an
+  // int goes).
+  const int fw =
+      mWidth >= 1.0f ? (mWidth < 2147483648.0f ? static_cast<int>(mWidth) : std::numeric_limits<int>::max()) : 0;
   n %= mFrames;
   if (n < 0) n += mFrames;
   mFrame = n;

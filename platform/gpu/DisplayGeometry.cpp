@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace lux::gpu {
 
@@ -28,6 +30,24 @@ DisplayGeometry ComputeDisplayGeometry(bool desktopScaled, int W, int H, int DW,
   return g;
 }
 
+namespace {
+
+// A float (or double) as an int: truncated toward zero, saturated at the int
+// range, NaN as 0. A clipping rectangle may hold any int (scripts give them),
+// so its scaled corners may lie far beyond the int range.
+int SaturatedInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int SaturatedInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 ClipResult ComputeClip(const DisplayGeometry& screen, int W, int H, int x, int y, int w, int h, int surfaceW,
                        int surfaceH) {
   const bool target = surfaceW > 0 && surfaceH > 0;
@@ -36,61 +56,70 @@ ClipResult ComputeClip(const DisplayGeometry& screen, int W, int H, int x, int y
   const float s = g.scale;
   const int ex = g.marginX, ey = g.marginY;
   if (w == 0) {
-    x = static_cast<int>(ex / s);
-    y = static_cast<int>(ey / s);
-    w = static_cast<int>(W - 2 * ex / s);
-    h = static_cast<int>(H - 2 * ey / s);
+    x = SaturatedInt(ex / s);
+    y = SaturatedInt(ey / s);
+    w = SaturatedInt(W - 2 * ex / s);
+    h = SaturatedInt(H - 2 * ey / s);
   }
-  ClipResult r;
-  r.px = static_cast<int>(s * x - ex);
-  r.py = static_cast<int>(s * y - ey);
-  r.pw = static_cast<int>(s * w);
-  r.ph = static_cast<int>(s * h);
-  r.vx = static_cast<int>(s * x + g.offX);
-  r.vy = static_cast<int>(s * y + g.offY);
-  r.vw = r.pw;
-  r.vh = r.ph;
+  // The corners in float as always (s * x rounds as it did), each saturated
+  // to an int; the sums and differences below in 64 bits, so that a rectangle
+  // of any ints (reaching past the int range with its size) is cut to the
+  // content area without an overflow.
+  int64_t px = SaturatedInt(s * x - ex), py = SaturatedInt(s * y - ey);
+  int64_t pw = SaturatedInt(s * w), ph = SaturatedInt(s * h);
+  int64_t vx = SaturatedInt(s * x + g.offX), vy = SaturatedInt(s * y + g.offY);
+  int64_t vw = pw, vh = ph;
 
-  const int Lx = g.offX + ex, Ly = g.offY + ey;
-  int cw, ch;
+  const int64_t Lx = static_cast<int64_t>(g.offX) + ex, Ly = static_cast<int64_t>(g.offY) + ey;
+  int64_t cw, ch;
   if (target) {
     cw = surfaceW;
     ch = surfaceH;
   } else {
-    cw = static_cast<int>(s * W - 2 * ex);
-    ch = static_cast<int>(s * H - 2 * ey);
+    cw = SaturatedInt(s * W - 2 * ex);
+    ch = SaturatedInt(s * H - 2 * ey);
   }
-  if (r.vx < Lx) {
-    r.vw -= Lx - r.vx;
-    r.vx = Lx;
+  if (vx < Lx) {
+    vw -= Lx - vx;
+    vx = Lx;
   }
-  if (r.vy < Ly) {
-    r.vh -= Ly - r.vy;
-    r.vy = Ly;
+  if (vy < Ly) {
+    vh -= Ly - vy;
+    vy = Ly;
   }
-  if (r.vx > Lx + cw) {
-    r.vx = Lx + cw;
-    r.vw = 0;
+  if (vx > Lx + cw) {
+    vx = Lx + cw;
+    vw = 0;
   }
-  if (r.vy > Ly + ch) {
-    r.vy = Ly + ch;
-    r.vh = 0;
+  if (vy > Ly + ch) {
+    vy = Ly + ch;
+    vh = 0;
   }
-  if (r.vx + r.vw > Lx + cw) r.vw = Lx + cw - r.vx;
-  if (r.vy + r.vh > Ly + ch) r.vh = Ly + ch - r.vy;
-  if (r.vw < 0) r.vw = 0;
-  if (r.vh < 0) r.vh = 0;
+  if (vx + vw > Lx + cw) vw = Lx + cw - vx;
+  if (vy + vh > Ly + ch) vh = Ly + ch - vy;
+  if (vw < 0) vw = 0;
+  if (vh < 0) vh = 0;
 
-  if (r.px < 0) {
-    r.pw += r.px;
-    r.px = 0;
+  if (px < 0) {
+    pw += px;
+    px = 0;
   }
-  if (r.py < 0) {
-    r.ph += r.py;
-    r.py = 0;
+  if (py < 0) {
+    ph += py;
+    py = 0;
   }
-  if (r.px + r.pw > cw) r.pw = cw - r.px;
-  if (r.py + r.ph > ch) r.ph = ch - r.py;
+  if (px + pw > cw) pw = cw - px;
+  if (py + ph > ch) ph = ch - py;
+
+  ClipResult r;
+  r.vx = SaturatedInt(vx);
+  r.vy = SaturatedInt(vy);
+  r.vw = SaturatedInt(vw);
+  r.vh = SaturatedInt(vh);
+  r.px = SaturatedInt(px);
+  r.py = SaturatedInt(py);
+  r.pw = SaturatedInt(pw);
+  r.ph = SaturatedInt(ph);
   r.ox = static_cast<float>(-ex);
   r.oy = static_cast<float>(ey);
   return r;
@@ -139,10 +168,12 @@ Matrix4 RotationZ(float a) {
 }  // namespace
 
 Matrix4 MakeProjection(int x, int y, int w, int h, float ox, float oy, float sx, float sy) {
-  const float l = static_cast<float>(x), rgt = static_cast<float>(x + w);
-  const float b = static_cast<float>(-(y + h)), t = static_cast<float>(-y);
+  // The edges in 64 bits: x + w and -(y + h) of any ints.
+  const float l = static_cast<float>(x), rgt = static_cast<float>(static_cast<int64_t>(x) + w);
+  const float b = static_cast<float>(-(static_cast<int64_t>(y) + h)), t = static_cast<float>(-static_cast<int64_t>(y));
   Matrix4 ortho{};
-  if (w != 0 && h != 0) {
+  // (A size lost in the float of a far edge leaves the projection empty too.)
+  if (w != 0 && h != 0 && rgt != l && t != b) {
     ortho.m[0] = 2.0f / (rgt - l);
     ortho.m[5] = 2.0f / (t - b);
     ortho.m[12] = (l + rgt) / (l - rgt);

@@ -140,7 +140,13 @@ void main() {
   if ((left || right) && (top || bottom)) {
     int dx = left ? p.x : uSize.x - p.x;
     int dy = top ? p.y : uSize.y - p.y;
-    a = clamp(dx * dy * 255 / (sx * sy), 0, 255);
+    // In ints as on the processor while dx * dy * 255 fits 32 bits (the
+    // distances are below the sizes); ramps wider than that (sizes a script
+    // set near the int range) in floats, where 65536 * 65536 is no 0.
+    if (sx <= 8421504 / sy)
+      a = clamp(dx * dy * 255 / (sx * sy), 0, 255);
+    else
+      a = int(clamp(float(dx) / float(sx) * (float(dy) / float(sy)) * 255.0, 0.0, 255.0));
   } else {
     if (left) a = p.x * 255 / sx;
     else if (right) a = (uSize.x - p.x) * 255 / sx;

@@ -50,22 +50,31 @@ uint32_t ApplyColourKey(uint32_t argb, const SColourKey& key) {
 uint8_t SoftEdgeAlpha(int x, int y, int w, int h, int sx, int sy, uint8_t alpha) {
   if (sx < 1) sx = 1;
   if (sy < 1) sy = 1;
-  const bool left = x<sx, right = x> w - sx, top = y<sy, bottom = y> h - sy;
+  // In 64 bits: a script may set soft sizes up to the int range (65536 by
+  // 65536 made sx * sy 0 in 32 bits, and the division by it ended the
+  // program), and w - sx of such sizes is far below any pixel.
+  const int64_t X = x, Y = y, W = w, H = h, SX = sx, SY = sy;
+  const bool left = X<SX, right = X> W - SX, top = Y<SY, bottom = Y> H - SY;
   if ((left || right) && (top || bottom)) {
-    const int dx = left ? x : w - x;
-    const int dy = top ? y : h - y;
-    return static_cast<uint8_t>(Clamp255(dx * dy * 255 / (sx * sy)));
+    // Within the picture 0 <= dx < sx and 0 <= dy < sy here, so the share is
+    // below 255; outside it a distance is cut to that range. The product of
+    // two sizes near the int range and 255 needs more than 64 bits.
+    const int64_t dx = std::clamp<int64_t>(left ? X : W - X, 0, SX);
+    const int64_t dy = std::clamp<int64_t>(top ? Y : H - Y, 0, SY);
+    const unsigned __int128 share =
+        static_cast<unsigned __int128>(dx * dy) * 255u / static_cast<unsigned __int128>(SX * SY);
+    return static_cast<uint8_t>(std::min<unsigned __int128>(share, 255u));
   }
-  int a = alpha;
+  int64_t a = alpha;
   if (left)
-    a = x * 255 / sx;
+    a = X * 255 / SX;
   else if (right)
-    a = (w - x) * 255 / sx;
+    a = (W - X) * 255 / SX;
   else if (top)
-    a = y * 255 / sy;
+    a = Y * 255 / SY;
   else if (bottom)
-    a = (h - y) * 255 / sy;
-  a = Clamp255(a);
+    a = (H - Y) * 255 / SY;
+  a = std::clamp<int64_t>(a, 0, 255);
   return static_cast<uint8_t>(a > 240 ? 255 : a);
 }
 

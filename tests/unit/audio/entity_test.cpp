@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <lua.hpp>
 
 #include <iostream>
@@ -141,6 +143,18 @@ TEST_F(Entities, SecondsAtTheFilesRateAndSeek) {
   EXPECT_EQ(11025, manager.FindSound("click")->GetSound()->GetPosition());
   EXPECT_EQ(24000, manager.FindVoice("line")->GetSound()->GetPosition());
   EXPECT_FLOAT_EQ(0.5f, v.GetPosition());
+  // Seconds a script gave past any end (infinite, or beyond what 64-bit
+  // frames hold: a conversion out of range before) seek to the end; NaN and
+  // negative ones change nothing.
+  for (float seconds : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), 1e15f}) {
+    e.SetPosition(seconds);
+    EXPECT_EQ(22050, manager.FindSound("click")->GetSound()->GetPosition()) << seconds;
+  }
+  e.SetPosition(0.5f);
+  for (float seconds : {std::numeric_limits<float>::quiet_NaN(), -1.0f, -std::numeric_limits<float>::infinity()}) {
+    e.SetPosition(seconds);
+    EXPECT_EQ(11025, manager.FindSound("click")->GetSound()->GetPosition()) << seconds;
+  }
 }
 
 TEST_F(Entities, RemovedTracksAreGoneForTheirEntities) {

@@ -79,6 +79,18 @@ TEST_F(Spline, FromScriptsAndNegativeCountIsAScriptError) {
   EXPECT_FALSE(host.DoString(
       "MakePositionKeysBySpline(spline, Vector(0, 0), Vector(0, 1), Vector(1, 0), Vector(1, 1), -1, 1, 0)"));
   EXPECT_EQ(1u, NewErrors());
+  // A count the loop cannot take (2^31 - 1 overflowed its counter, millions
+  // of keys took minutes) is refused the same way; 10000 steps still work.
+  for (const char* steps : {"2^31 - 1", "10001", "1e9"}) {
+    ASSERT_TRUE(
+        host.DoString(std::string("splineOk, splineError = pcall(MakePositionKeysBySpline, spline, Vector(0, 0), "
+                                  "Vector(0, 1), Vector(1, 0), Vector(1, 1), ") +
+                      steps + ", 1, 0)"));
+    EXPECT_EQ("false", testsupport::ScriptText("tostring(splineOk)")) << steps;
+    EXPECT_NE(std::string::npos, testsupport::ScriptText("splineError").find(" is above 10000")) << steps;
+  }
+  EXPECT_TRUE(host.DoString(
+      "MakePositionKeysBySpline(spline, Vector(0, 0), Vector(0, 1), Vector(1, 0), Vector(1, 1), 10000, 1, 0)"));
   host.DoString("spline:Destroy(); spline = nil");
 }
 

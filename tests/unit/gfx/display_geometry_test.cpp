@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+#include <tuple>
+
 #include "platform/gpu/DisplayGeometry.h"
 
 using namespace lux::gpu;
@@ -70,6 +75,58 @@ TEST(DisplayGeometry, ClipInsideARenderTargetIsUnscaled) {
   EXPECT_EQ(c.vy, 20);
   EXPECT_EQ(c.vw, 246);
   EXPECT_EQ(c.vh, 236);
+}
+
+// Scripts give clipping rectangles of any ints (a size that reaches past the
+// int range with its corner, the whole range): the viewport is the part of the
+// content area the rectangle covers, and no sum or product overflows (the
+// sanitizer build reports one).
+TEST(DisplayGeometry, ClipOfAnyIntsStaysInTheContentArea) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const int values[] = {kMin, kMin + 1, -65536, -1, 0, 1, 100, 65536, kMax - 1, kMax};
+  struct SSurface {
+    int screenW;
+    DisplayGeometry g;
+    int surfaceW, surfaceH;
+    int left, top, width, height;  // the content area in surface pixels
+  };
+  const SSurface surfaces[] = {
+      {1024, ComputeDisplayGeometry(false, 1024, 768, 0, 0, -1, -1), 0, 0, 0, 0, 1024, 768},
+      {1024, ComputeDisplayGeometry(true, 1024, 768, 1920, 1080, 1024, 768), 0, 0, 240, 0, 1440, 1080},
+      {1366, ComputeDisplayGeometry(true, 1366, 768, 1366, 768, 1024, 768), 0, 0, 171, 0, 1024, 768},
+      {1024, ComputeDisplayGeometry(true, 1024, 768, 1920, 1080, 1024, 768), 256, 128, 0, 0, 256, 128},
+  };
+  int checked = 0;
+  for (const SSurface& s : surfaces)
+    for (int x : values)
+      for (int y : values)
+        for (int w : values)
+          for (int h : values) {
+            const ClipResult c = ComputeClip(s.g, s.screenW, 768, x, y, w, h, s.surfaceW, s.surfaceH);
+            const std::string at = ::testing::PrintToString(std::make_tuple(x, y, w, h, s.surfaceW));
+            ASSERT_GE(c.vw, 0) << at;
+            ASSERT_GE(c.vh, 0) << at;
+            ASSERT_GE(c.vx, s.left) << at;
+            ASSERT_GE(c.vy, s.top) << at;
+            ASSERT_LE(static_cast<long long>(c.vx) + c.vw, s.left + s.width) << at;
+            ASSERT_LE(static_cast<long long>(c.vy) + c.vh, s.top + s.height) << at;
+            const Matrix4 p = MakeProjection(c.px, c.py, c.pw, c.ph, c.ox, c.oy, s.g.scale, -s.g.scale);
+            for (float v : p.m) ASSERT_TRUE(std::isfinite(v)) << at;
+            ++checked;
+          }
+  EXPECT_EQ(4 * 10 * 10 * 10 * 10, checked);
+  // A rectangle reaching past the int range covers what it covers in range:
+  // from x 100 to the right edge, the whole height.
+  const DisplayGeometry plain = ComputeDisplayGeometry(false, 1024, 768, 0, 0, -1, -1);
+  const ClipResult wide = ComputeClip(plain, 1024, 768, 100, kMin, kMax, kMax);
+  EXPECT_EQ(100, wide.vx);
+  EXPECT_EQ(924, wide.vw);
+  EXPECT_EQ(0, wide.vy);
+  EXPECT_EQ(0, wide.vh);  // it ends at -1: above the screen
+  const ClipResult tall = ComputeClip(plain, 1024, 768, 100, -1000, 50, kMax);
+  EXPECT_EQ(0, tall.vy);
+  EXPECT_EQ(768, tall.vh);
+  EXPECT_EQ(50, tall.vw);
 }
 
 TEST(DisplayGeometry, ProjectionMapsGamePixelsToClipSpace) {

@@ -1,6 +1,7 @@
 // Game objects' coordinate conversions and the overlap of their pictures.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Orrery/Engine/Animation.h"
@@ -65,6 +66,22 @@ TEST_F(GeometryFixture, IntersectTable) {
   EXPECT_FALSE(IsIntersect(*a, *near, 255));  // no alpha above the threshold
   near->SetScaleY(0.0f);
   EXPECT_FALSE(IsIntersect(*a, *near, 0));
+  // Source rectangles a script made huge, placed at the int range's ends or
+  // NaN: the scan covers the part on the picture alone (before, a loop of up
+  // to 2^62 pixels and sums past the int range).
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float rects[][4] = {{-2.0e9f, -2.0e9f, 4.0e9f, 4.0e9f},
+                            {2.0e9f, 2.0e9f, 2.0e9f, 2.0e9f},
+                            {0, 0, 3.0e38f, 3.0e38f},
+                            {kNaN, kNaN, kNaN, kNaN}};
+  for (const auto& r : rects) {
+    CGameObjectBase* huge = Make(103, 100, 255);
+    huge->GetAnimation()->SetTextureRect(r[0], r[1], r[2], r[3]);
+    const unsigned long reads = IntersectTexelReads();
+    IsIntersect(*a, *huge, 0);
+    IsIntersect(*huge, *a, 0);
+    EXPECT_LE(IntersectTexelReads() - reads, 400u) << r[0] << " " << r[2];
+  }
 }
 
 TEST_F(GeometryFixture, RenderPutsEveryCornerColourBack) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -245,6 +246,38 @@ TEST(ColourConvert, SoftEdges) {
   // Interior pixels keep the colour key's transparency unless it is nearly opaque.
   EXPECT_EQ(100, SoftEdgeAlpha(320, 240, 640, 480, 20, 20, 100));
   EXPECT_EQ(255, SoftEdgeAlpha(320, 240, 640, 480, 20, 20, 245));
+}
+
+// Soft sizes are any int a script gives (below 1 counts as 1): 65536 by
+// 65536 made the corners' divisor 0 in 32 bits (the program died of SIGFPE),
+// and sizes near the int range overflowed w - sx and the corners' product.
+// Every pixel of the picture, and a few outside it, gets an alpha within
+// 0..255 (the sanitizer build reports any overflow or division by zero).
+TEST(ColourConvert, SoftEdgesOfAnySize) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const int sizes[] = {kMin, -5, 0, 1, 20, 46341, 65536, 1 << 24, kMax - 1, kMax};
+  const int xs[] = {kMin, -1, 0, 1, 10, 319, 320, 639, 640, kMax};
+  for (int sx : sizes)
+    for (int sy : sizes)
+      for (int x : xs)
+        for (int y : xs) {
+          const int a = SoftEdgeAlpha(x, y, 640, 480, sx, sy, 255);
+          ASSERT_TRUE(a >= 0 && a <= 255) << sx << " " << sy << " " << x << " " << y;
+        }
+  // A ramp wider than the picture: the corner share of the square of sizes.
+  EXPECT_EQ(0, SoftEdgeAlpha(0, 240, 640, 480, 65536, 65536, 255));
+  EXPECT_EQ(255LL * 320 * 240 / (65536LL * 65536), SoftEdgeAlpha(320, 240, 640, 480, 65536, 65536, 255));
+  EXPECT_EQ(0, SoftEdgeAlpha(639, 479, 640, 480, kMax, kMax, 255));
+  // The sizes of before keep their alphas (the table above).
+  EXPECT_EQ(63, SoftEdgeAlpha(10, 10, 640, 480, 20, 20, 255));
+  // Through the whole picture's conversion, as the movie entity makes it.
+  std::vector<uint8_t> luma(64 * 48, 128), chroma(32 * 24, 128);
+  const SPlane planes[3] = {{luma.data(), 64}, {chroma.data(), 32}, {chroma.data(), 32}};
+  std::vector<uint32_t> out(64 * 48);
+  for (int size : {65536, kMax}) {
+    ConvertPicture(planes, EChroma::k420, 0, 0, 64, 48, SColourKey(), true, size, size, out.data(), 64);
+    EXPECT_EQ(0u, out[0] >> 24) << size;
+  }
 }
 
 TEST(ColourConvert, AlphaHalfOfAFrame) {
