@@ -940,6 +940,9 @@ void CScriptHost::ReportPushFailure(const std::string& what, const char* error) 
 }
 
 void CScriptHost::ReportMessage(const std::string& message) {
+  // What the engine finds while a script's os.exit stops the scripts (a level
+  // whose file was stopped has no script object) is the stop, not an error.
+  if (mMemory.exitStopping) return;
   lua_State* L = GetState();
   if (L == nullptr) {  // closed: the row alone
     ++mErrorCount;

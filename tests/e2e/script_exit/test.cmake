@@ -5,7 +5,8 @@
 # gone, and the finalizer used freed memory (a use after free under the
 # sanitizers, stray bytes at the end of Log.html); the runner ended with the
 # script's code and checked nothing (now that is its status 4).
-foreach(case chunk_log chunk_raise chunk_screen callback coroutine finalizer end saved arguments console)
+foreach(case chunk_log chunk_raise chunk_screen callback coroutine finalizer end saved arguments console
+             screen_file)
   lumaris_runner_test(NAME script_exit_${case} FRAMES 20 INPUT ${CMAKE_CURRENT_LIST_DIR}/${case}.txt
                       EXPECT ${CMAKE_CURRENT_LIST_DIR}/${case}-expect.txt)
 endforeach()

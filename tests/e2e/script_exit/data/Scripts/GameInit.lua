@@ -120,3 +120,10 @@ function ProcessConsoleCommand(console, line)
   chunk()
   return "ran"
 end
+
+-- A scripted screen whose file calls os.exit as the engine runs it: the
+-- screen has no script object, which is the stop, not an error.
+function ExitFromScreenFile()
+  GM:SetCurrentScreen(CreateScriptedScreen("data/Scripts/Exiting.lua", "CExiting"))
+  Log("went on after the screen's file")
+end
