@@ -16,6 +16,7 @@
 
 #include "platform/core/LUX.h"
 #include "platform/os/OutOfMemory.h"
+#include "script/ScriptHost.h"
 #include "src/Base/GameApp.h"
 
 namespace {
@@ -40,7 +41,7 @@ struct SArguments {
   bool help = false;
   std::string parentWindow;  // as given; empty when not given
   bool hasParentWindow = false;
-  std::string error;         // what is wrong with the arguments; empty when nothing
+  std::string error;  // what is wrong with the arguments; empty when nothing
 };
 
 SArguments ReadArguments(int argc, char** argv) {
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     if (started) app.Run();
   }
   // A start-up that failed, or a run that ended because memory ran out (their
-  // reasons are in the logs), is not reported as success.
-  return started && !lux::os::MemoryRanOut() ? 0 : 1;
+  // reasons are in the logs), is not reported as success. A game that a
+  // script ended with os.exit(code) ends with that code (its first os.exit's).
+  if (!started || lux::os::MemoryRanOut()) return 1;
+  const CScriptHost* host = *CScriptHost::InstanceSlot();
+  return host != nullptr && host->ExitAsked() ? host->ExitCode() : 0;
 }

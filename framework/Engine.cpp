@@ -35,6 +35,11 @@ CEngine* gEngine = nullptr;
 // The engine's save folder for the HTML log (empty until it is known).
 std::string SaveFolderForLog() { return gEngine != nullptr ? gEngine->GetSaveFolder() : std::string(); }
 
+// The script host's exit listener: a script's os.exit.
+void OnScriptExit() {
+  if (gEngine != nullptr) gEngine->AnswerScriptExit();
+}
+
 // Platform callbacks that forward to the engine's operations.
 bool OnGfxRestoreForward() { return gEngine != nullptr && gEngine->GfxRestore(); }
 bool OnFocusLostForward() { return gEngine != nullptr && gEngine->FocusLost(); }
@@ -71,9 +76,11 @@ CEngine::CEngine() {
   mLux = CreateLuxInterface(LUX_INTERFACE_VERSION);
   gEngine = this;
   CGameLog::SetFolderProvider(&SaveFolderForLog);
+  CScriptHost::SetExitListener(&OnScriptExit);
 }
 
 CEngine::~CEngine() {
+  CScriptHost::SetExitListener(nullptr);  // the scripts' last calls are over (the application's EndGame)
   if (mEntityManager) {
     mEntityManager.reset();
     int alive = CCountBase::GetLiveCount();
@@ -298,21 +305,34 @@ bool CEngine::Initialize() {
 
 void CEngine::Run() {
   if (mLux == nullptr) return;
+  // A start-up script called os.exit: no frame runs.
+  if (mScriptExitAnswered) return;
   mLux->SeedRandom(0);
+  mLoopRunning = true;
   // Inside a parent window the platform runs one frame per call, for a host
   // that drives the frames from its own loop; this program is that host.
   try {
     if (mLux->System_GetWindowHandle(ParentWindow) != nullptr) {
       while (!mExitFlag && !mWindowClosed && mLux->System_Start()) {
       }
-      return;
+    } else {
+      mLux->System_Start();
     }
-    mLux->System_Start();
   } catch (const std::bad_alloc&) {
     // Refused outside a frame (an event's script call): the same orderly end.
     lux::os::NoteMemoryRanOut("the frame loop");
     EndForLackOfMemory();
   }
+  mLoopRunning = false;
+}
+
+void CEngine::AnswerScriptExit() {
+  if (mScriptExitAnswered) return;
+  mScriptExitAnswered = true;
+  // As the close box: the game saves its players (a game's Exit), once; a
+  // close asked before in this frame saved them already.
+  if (mLoopRunning && !mExitFlag) Exit();
+  mExitFlag = true;
 }
 
 bool CEngine::ExitCallback() {

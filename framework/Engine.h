@@ -66,6 +66,15 @@ class CEngine : public Orrery::CLiveObject {
   bool EndForLackOfMemory();
   // The text of that row up to what the save wrote.
   std::string OutOfMemoryText() const;
+  // A script's os.exit (the script host's exit listener, installed while the
+  // engine exists): the game ends as by its close box. While the frame loop
+  // runs, Exit() (the game saves its players) and the exit flag: the loop ends
+  // after this frame. Before the loop (the start's scripts), the flag alone:
+  // the start calls no more scripts and no frame runs (the players' files are
+  // not read yet, so nothing is saved). During the end of the game, nothing
+  // more. The exit code is the script host's (app/main.cpp).
+  void AnswerScriptExit();
+  bool ScriptExitAnswered() const { return mScriptExitAnswered; }
   // What the last Exit saved, for that row ("The players are saved and the
   // game ends." and the like); the engine saves nothing itself.
   virtual std::string ExitSaveText() const { return "The game ends."; }
@@ -142,6 +151,8 @@ class CEngine : public Orrery::CLiveObject {
   bool mExitFlag = false;
   bool mWindowClosed = false;  // Exit() let the platform end its loop
   bool mEndedForMemory = false;
+  bool mLoopRunning = false;         // Run's frame loop is under way
+  bool mScriptExitAnswered = false;  // a script's os.exit was answered (AnswerScriptExit)
   bool mEngineCursorOn = true;
   LUX* mLux = nullptr;
   float mFrameRate = 300.0f;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,21 @@ constexpr int kFinalizerRoundsAtTheEnd = 8;
 
 // What an error row of a proxy's finalizer begins with.
 const char kFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
+
+// The error value of a script stopped by os.exit: a light userdata of this
+// address, which no script can make (and raising it makes no allocation).
+const char kExitStop = 0;
+
+// Who answers a script's os.exit (the engine), or none.
+void (*gExitListener)() = nullptr;
+
+// The debug library's own traceback, taken when the state is made, before any
+// script runs: the message handler's traceback (LuaTraceback). The global
+// "debug.traceback" is the scripts' to replace; called from the handler, a
+// script's function ran outside the scripts' memory bound (the engine's own
+// steps), and a broken one took the traceback from every report.
+lua_CFunction gLibraryTraceback = nullptr;
+int gLibraryTracebackRef = LUA_NOREF;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -379,6 +395,19 @@ CScriptHost::CScriptHost() {
       return 0;
     });
   luaL_openlibs(mState);
+  // The library's own traceback, for the reports (LuaTraceback), kept where
+  // no script reaches it.
+  lua_getfield(mState, LUA_GLOBALSINDEX, "debug");
+  if (lua_istable(mState, -1)) {
+    lua_getfield(mState, -1, "traceback");
+    gLibraryTraceback = lua_tocfunction(mState, -1);
+    gLibraryTracebackRef = gLibraryTraceback != nullptr ? luaL_ref(mState, LUA_REGISTRYINDEX) : LUA_NOREF;
+    if (gLibraryTraceback == nullptr) lua_pop(mState, 1);
+  }
+  lua_pop(mState, 1);
+  // os.exit asks the engine to end the game (the process's exit would close
+  // the state after the log and the game were gone).
+  InstallOsExit(mState);
   // What scripts keep of the debug library (script/DebugLibrary.h).
   script::InstallDebugLibrary(mState);
   InstallCollectGarbage(mState);
@@ -487,6 +516,134 @@ void CScriptHost::StopScripts(lua_State* L) {
     for (lua_State* thread : host->mRunningThreads) stop(thread);
 }
 
+void CScriptHost::SetExitListener(void (*listener)()) { gExitListener = listener; }
+
+void CScriptHost::InstallOsExit(lua_State* L) {
+  // The os table is package.loaded.os too: a script's saved copy is this one.
+  lua_getfield(L, LUA_GLOBALSINDEX, "os");
+  if (lua_istable(L, -1)) {
+    lua_pushcfunction(L, &CScriptHost::OsExit);
+    lua_setfield(L, -2, "exit");
+  }
+  lua_pop(L, 1);
+}
+
+int CScriptHost::OsExit(lua_State* L) {
+  // Lua 5.1's os.exit([code]); true and false as later Lua versions take them.
+  int code = EXIT_SUCCESS;
+  char given[64] = "";
+  switch (lua_type(L, 1)) {
+    case LUA_TNONE:
+    case LUA_TNIL: break;
+    case LUA_TBOOLEAN:
+      code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+      std::snprintf(given, sizeof given, "%s", lua_toboolean(L, 1) ? "true" : "false");
+      break;
+    default: {
+      if (!lua_isnumber(L, 1)) return luaL_typerror(L, 1, "number");
+      const double number = lua_tonumber(L, 1);
+      // Lua's own converts any number to an int (NaN and 1e300 too: undefined).
+      if (!(number > static_cast<double>(INT_MIN) - 1.0 && number < static_cast<double>(INT_MAX) + 1.0)) {
+        char problem[200] = "the exit code is out of range";
+        try {
+          const std::string text =
+              "the exit code " + script::NumberRangeProblem(number, std::to_string(INT_MIN), std::to_string(INT_MAX));
+          std::snprintf(problem, sizeof problem, "%s", text.c_str());
+        } catch (...) {  // no memory for the text: the plain one
+        }
+        return luaL_argerror(L, 1, problem);
+      }
+      code = static_cast<int>(number);                      // truncated, as Lua's
+      std::snprintf(given, sizeof given, "%.14g", number);  // as Lua writes numbers
+    }
+  }
+  CScriptHost* host = gScriptHost;
+  bool stop = false;
+  try {
+    stop = host != nullptr && host->AskToEnd(L, code, given);
+  } catch (...) {
+    // The row is lost (no memory): the request stands.
+    stop = host != nullptr && host->mMemory.scriptsRunning > 0;
+  }
+  if (stop && !host->mMemory.exitStopping) {
+    host->mMemory.exitStopping = true;
+    // Every thread running now: this one, the main thread, the coroutines
+    // resumed (each by the one before it). The memory's stop stays where it is.
+    auto hook = [](lua_State* thread) {
+      const lua_Hook current = lua_gethook(thread);
+      if (current != &CScriptHost::StopHook && current != &CScriptHost::ExitHook)
+        lua_sethook(thread, &CScriptHost::ExitHook, LUA_MASKCOUNT, 1);
+    };
+    lua_State* main = host->mState;
+    host->mHookBeforeExitStop = lua_gethook(main);
+    host->mHookMaskBeforeExitStop = lua_gethookmask(main);
+    host->mHookCountBeforeExitStop = lua_gethookcount(main);
+    hook(main);
+    hook(L);
+    for (lua_State* thread : host->mRunningThreads) hook(thread);
+  }
+  // The call does not come back: the script ends here.
+  lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
+  return lua_error(L);
+}
+
+bool CScriptHost::AskToEnd(lua_State* L, int code, const char* given) {
+  const bool first = !mExit.asked;
+  if (first) {
+    mExit.asked = true;
+    mExit.code = code;
+  }
+  const std::string where = L == nullptr ? std::string() : RunningScriptLocation();
+  std::string row = std::string("A script called os.exit(") + given + ")" + (where.empty() ? "" : " at " + where);
+  if (first) {
+    row += ": the script is stopped, and the game ends in order with exit code " + std::to_string(code);
+  } else {
+    row += ": the script is stopped; the game is already ending, with exit code " + std::to_string(mExit.code) +
+           ", that of the first os.exit";
+  }
+  CGameLog::Instance().Info(row);
+  if (first && gExitListener != nullptr) gExitListener();
+  return mMemory.scriptsRunning > 0;
+}
+
+void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {
+  CScriptHost* host = gScriptHost;
+  if (host == nullptr || !host->mMemory.exitStopping) {  // the stop is over (a thread hooked then)
+    lua_sethook(L, nullptr, 0, 0);
+    return;
+  }
+  lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
+  lua_error(L);
+}
+
+void CScriptHost::EndExitStop() {
+  mMemory.exitStopping = false;
+  // The threads hooked besides the main thread ran then and have ended (each
+  // was stopped at its next instruction); the main thread gets its own hook back.
+  if (mState != nullptr && lua_gethook(mState) == &CScriptHost::ExitHook)
+    lua_sethook(mState, mHookBeforeExitStop, mHookMaskBeforeExitStop, mHookCountBeforeExitStop);
+  mHookBeforeExitStop = nullptr;
+  mHookMaskBeforeExitStop = 0;
+  mHookCountBeforeExitStop = 0;
+}
+
+void CScriptHost::CollectGarbage() {
+  if (lux::os::MemoryRanOut() || CallsEnded()) return;
+  lua_State* L = GetState();
+  const int top = lua_gettop(L);
+  {
+    SEngineSteps steps(mMemory);
+    lua_pushcfunction(L, &ScriptErrorHandler);
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+      lua_gc(S, LUA_GCCOLLECT, 0);
+      return 0;
+    });
+  }
+  const int status = ProtectedCall(0, 0, top + 1);
+  if (status != 0) RecoverFromMemoryError(status);
+  lua_settop(L, top);
+}
+
 int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
   // The stack holds Lua's own resume, the coroutine and the arguments.
   CScriptHost* host = gScriptHost;
@@ -586,12 +743,18 @@ void CScriptHost::AddBindings(ScriptRegistration fn) { CScriptRegistry::Instance
 bool CScriptHost::RunLoaded(int loadStatus) {
   lua_State* L = mState;
   int status = loadStatus;
+  bool stopped = false;  // by a script's os.exit: no report
   // The chunk unwinds before it is reported: no traceback.
   if (status == 0) {
-    SScriptsRun run(mMemory);
-    status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    {
+      SScriptsRun run(mMemory);
+      status = lua_pcall(L, 0, LUA_MULTRET, 0);
+      stopped = status != 0 && mMemory.exitStopping;
+    }
+    AfterScriptsRun();
   }
   if (status == 0) return true;
+  if (stopped) return false;
   if (RecoverFromMemoryError(status)) return false;
   // The console gets the message twice: once for the failed run, once for the report.
   ReportValue(false, 2);
@@ -619,8 +782,13 @@ int CScriptHost::LoadScriptFile(const std::string& path) {
     chunk = "--" + chunk.substr(eol == std::string::npos ? chunk.size() : eol);
   }
   std::string chunkName = "@" + path;
-  SScriptsRun load(mMemory);  // the script's text: under the bound
-  return script::LoadBuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
+  int status = 0;
+  {
+    SScriptsRun load(mMemory);  // the script's text: under the bound
+    status = script::LoadBuffer(L, chunk.data(), chunk.size(), chunkName.c_str());
+  }
+  AfterScriptsRun();
+  return status;
 }
 
 bool CScriptHost::RunFile(const std::string& path) {
@@ -645,6 +813,7 @@ bool CScriptHost::DoString(const std::string& chunk) {
     SScriptsRun load(mMemory);
     loaded = script::LoadBuffer(L, chunk.data(), chunk.size(), chunk.c_str());
   }
+  AfterScriptsRun();
   bool ok = RunLoaded(loaded);
   lua_settop(L, top);
   return ok;
@@ -700,8 +869,7 @@ bool CScriptHost::PushGlobal(const std::string& name, int handler) {
     return 1;
   });
   lua_pushlstring(L, name.data(), name.size());
-  SScriptsRun run(mMemory);
-  return lua_pcall(L, 1, 1, handler) == 0;
+  return ProtectedCall(1, 1, handler) == 0;
 }
 
 int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::string& method,
@@ -745,8 +913,13 @@ int CScriptHost::BeginMethodCall(const luabind::adl::object& self, const std::st
 }
 
 int CScriptHost::ProtectedCall(int nargs, int nresults, int handler) {
-  SScriptsRun run(mMemory);
-  return lua_pcall(mState, nargs, nresults, handler);
+  int status = 0;
+  {
+    SScriptsRun run(mMemory);
+    status = lua_pcall(mState, nargs, nresults, handler);
+  }
+  AfterScriptsRun();
+  return status;
 }
 
 bool CScriptHost::FinishCall(int base, int nargs, int nresults) {
@@ -767,6 +940,9 @@ void CScriptHost::ReportPushFailure(const std::string& what, const char* error) 
 }
 
 void CScriptHost::ReportMessage(const std::string& message) {
+  // What the engine finds while a script's os.exit stops the scripts (a level
+  // whose file was stopped has no script object) is the stop, not an error.
+  if (mMemory.exitStopping) return;
   lua_State* L = GetState();
   if (L == nullptr) {  // closed: the row alone
     ++mErrorCount;
@@ -895,7 +1071,9 @@ std::string ScriptClassName(const std::type_info& type) {
 int ScriptErrorHandler(lua_State* L) {
   // No C++ exception may cross Lua's frames: a report that finds no memory is lost.
   try {
-    if (gScriptHost != nullptr && gScriptHost->mState == L) {
+    if (gScriptHost != nullptr && gScriptHost->mMemory.exitStopping) {
+      // A script stopped by os.exit (and whatever its stop raised on the way): no error.
+    } else if (gScriptHost != nullptr && gScriptHost->mState == L) {
       gScriptHost->ReportValue(true);
     } else {
       // A state that is not the host's (none should exist): still report.
@@ -912,7 +1090,9 @@ int CScriptHost::ContextErrorHandler(lua_State* L) {
   const char* context = lua_tolstring(L, lua_upvalueindex(1), &length);
   try {
     const std::string text = context ? std::string(context, length) : std::string();
-    if (gScriptHost != nullptr && gScriptHost->mState == L) {
+    if (gScriptHost != nullptr && gScriptHost->mMemory.exitStopping) {
+      // Stopped by os.exit: no error.
+    } else if (gScriptHost != nullptr && gScriptHost->mState == L) {
       gScriptHost->ReportValue(true, 1, text);
     } else {
       CGameLog::Instance().Error("Lua error: " + text + ErrorText(L, -1));
@@ -926,17 +1106,15 @@ int CScriptHost::ContextErrorHandler(lua_State* L) {
 int LuaTraceback(lua_State* L) {
   int type = lua_type(L, 1);
   if (type != LUA_TSTRING && type != LUA_TNUMBER) return 1;
-  lua_getfield(L, LUA_GLOBALSINDEX, "debug");
-  if (!lua_istable(L, -1)) {
+  if (gLibraryTraceback == nullptr) return 1;
+  // The library's own, taken before any script ran (a script's replacement of
+  // the global is never called here): from the registry, where pushing it
+  // makes no allocation; on a state that is not the host's, made anew.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, gLibraryTracebackRef);
+  if (lua_tocfunction(L, -1) != gLibraryTraceback) {
     lua_pop(L, 1);
-    return 1;
+    lua_pushcfunction(L, gLibraryTraceback);
   }
-  lua_getfield(L, -1, "traceback");
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 2);
-    return 1;
-  }
-  lua_remove(L, -2);  // the "debug" table is not needed any more
   lua_pushvalue(L, 1);
   lua_pushinteger(L, 2);
   if (lua_pcall(L, 2, 1, 0) != 0) {

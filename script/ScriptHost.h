@@ -249,6 +249,29 @@ class CScriptHost {
   // each frame, and before the state closes.
   void RunDueFinalizers();
 
+  // Collects the scripts' garbage (a full collection), as the engine's own
+  // step: Lua's collector itself, not the global "collectgarbage", which a
+  // script may have replaced. Protected, under the scripts' bound (the
+  // finalizers it finds are deferred: script/Finalizers.h). Does nothing once
+  // the engine's calls ended.
+  void CollectGarbage();
+
+  // A script's os.exit([code]) (Lua's own is replaced when the state is made,
+  // before any script runs): the script that called it is stopped (below),
+  // one Info row says who asked, and the engine is asked to end the game in
+  // its own order (the exit listener; the close box's way). The code is that
+  // of the first call: a number (truncated), nothing or nil (EXIT_SUCCESS),
+  // true (EXIT_SUCCESS) or false (EXIT_FAILURE); another value is the
+  // script's argument error and nothing ends. The game program returns it
+  // from main (app/main.cpp).
+  bool ExitAsked() const { return mExit.asked; }
+  int ExitCode() const { return mExit.code; }
+  // Called once, at the first os.exit; may be set before the host exists.
+  // Null: nobody answers (the unit tests' host), the request is only kept.
+  static void SetExitListener(void (*listener)());
+  // Forgets a request (tests that call os.exit, so that the next test starts clean).
+  void ForgetExitRequestForTests() { mExit = SExitRequest{}; }
+
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
 
@@ -353,6 +376,7 @@ class CScriptHost {
     std::size_t grownSinceCheck = 0;  // growth since the last check of the process's memory left
     std::size_t closingLimit = 0;     // while the state closes, the most it may hold (Close)
     int scriptsRunning = 0;           // protected calls and loads under way
+    bool exitStopping = false;        // a script's os.exit stops every script until scriptsRunning is 0
     int engineSteps = 0;              // the host's own steps under way inside them
     bool Bounded() const { return scriptsRunning > 0 && engineSteps == 0; }
   };
@@ -393,6 +417,25 @@ class CScriptHost {
   // running script and keeps where it was.
   static void OnMemoryShortage();
   static void* Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize);
+  // os.exit: until the engine's outermost call into the scripts returns,
+  // every script running is stopped at its next instruction, as the memory's
+  // stop does it (a pcall cannot hold it), and its error is reported nowhere
+  // (the message handlers and the host's reports leave it out). The threads
+  // running then are hooked; the main thread's own hook (a script's) comes
+  // back when the stop ends (EndExitStop, when the count of protected calls
+  // comes back to 0).
+  static int OsExit(lua_State* L);
+  static void ExitHook(lua_State* L, lua_Debug* ar);
+  static void InstallOsExit(lua_State* L);
+  // Records the request and writes its row; false when it came while no
+  // protected call runs (nothing to stop).
+  bool AskToEnd(lua_State* L, int code, const char* given);
+  void EndExitStop();
+  // The end of a protected call or load (SScriptsRun's scope): the stop ends
+  // with the outermost.
+  void AfterScriptsRun() {
+    if (mMemory.scriptsRunning == 0 && mMemory.exitStopping) EndExitStop();
+  }
   // After a failed call: a memory error is reported (Lua calls no message
   // handler for it) and the garbage collected; false when it was no memory error.
   bool RecoverFromMemoryError(int status);
@@ -404,6 +447,15 @@ class CScriptHost {
 
   SMemory mMemory;
   lua_State* mState = nullptr;
+  struct SExitRequest {
+    bool asked = false;
+    int code = 0;
+  };
+  SExitRequest mExit;
+  // The main thread's hook before the exit stop replaced it (a script's).
+  lua_Hook mHookBeforeExitStop = nullptr;
+  int mHookMaskBeforeExitStop = 0;
+  int mHookCountBeforeExitStop = 0;
   bool mCallsEnded = false;
   bool mRefusalReported = false;
   bool mClosing = false;

@@ -34,6 +34,8 @@ LUA = {'pcall', 'xpcall', 'error', 'print', 'tostring', 'tonumber', 'type', 'pai
        'getmetatable', 'require', 'dofile', 'loadstring', 'load', 'select', 'next', 'rawget', 'rawset', 'assert',
        'collectgarbage', 'unpack', 'string', 'table', 'math', 'os', 'io', 'loadfile', 'package', 'loadlib', 'cpath',
        'dump'}
+# The library functions the reference says a script may replace or call (os.exit, debug.traceback).
+LUA |= {'debug', 'traceback', 'exit'}
 # Names the reference explains that are not functions: resource-script kinds,
 # app.ini keys, the built-in font, the keys of tool icons' file names (cursor
 # names, CursorDefault and the like, are matched by CURSOR_NAME).

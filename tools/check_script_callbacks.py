@@ -10,10 +10,15 @@ CallMethod, CallScriptCallback, a screen's own Call, ...) or is "Callback", and
 whose own arguments hold a string literal: the first such literal is the name
 of the script function or method called (literals of calls nested in the
 arguments, such as a description of the caller, and the message helpers named
-"Callee..." are not). Comments are skipped. Names of Lua's own
-library ("collectgarbage") are not callbacks. Names the scripts choose at run
+"Callee..." are not). Comments are skipped. Names the scripts choose at run
 time (a level's class function, a timer's function) are not literals and are
 described in the reference's prose.
+
+A call by name of a function of Lua's base library ("collectgarbage",
+"tostring", ...) is an error of its own: the global is the scripts' to replace,
+and the engine calls nothing a script can replace for its own steps (the
+script host does them itself: CScriptHost::CollectGarbage, the library's own
+traceback).
 
 The reference's list lies between the lines
     <!-- BEGIN CHECKED callbacks -->   and   <!-- END CHECKED callbacks -->
@@ -33,8 +38,11 @@ SOURCE_SUFFIXES = ('.h', '.hpp', '.inl', '.cpp', '.cc')
 REFERENCE = os.path.join('docs', 'script-api.md')
 BEGIN = '<!-- BEGIN CHECKED callbacks -->'
 END = '<!-- END CHECKED callbacks -->'
-# Functions of Lua's standard library that the engine calls itself.
-LUA_LIBRARY = {'collectgarbage'}
+# The global functions of Lua 5.1's base library: the engine never calls them by name.
+LUA_LIBRARY = {'assert', 'collectgarbage', 'dofile', 'error', 'gcinfo', 'getfenv', 'getmetatable', 'ipairs', 'load',
+               'loadfile', 'loadstring', 'module', 'newproxy', 'next', 'pairs', 'pcall', 'print', 'rawequal',
+               'rawget', 'rawset', 'require', 'select', 'setfenv', 'setmetatable', 'tonumber', 'tostring', 'type',
+               'unpack', 'xpcall'}
 
 CALL = re.compile(r'\b(\w*Call\w*|Callback)\s*(?:<[^;(){}"]*>)?\s*\(')
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
@@ -122,7 +130,7 @@ def called_names(root):
                     if not literal:
                         continue
                     name = literal.group(0)[1:-1]
-                    if not IDENTIFIER.match(name) or name in LUA_LIBRARY:
+                    if not IDENTIFIER.match(name):
                         continue
                     line = text.count('\n', 0, call.start()) + 1
                     found.setdefault(name, []).append((os.path.relpath(path, root), line))
@@ -156,7 +164,12 @@ def main():
         return 2
     called = called_names(root)
     differences = 0
-    for name in sorted(set(called) - listed):
+    for name in sorted(set(called) & LUA_LIBRARY):
+        for file, line in called[name]:
+            print(f'{file}:{line}: the engine calls Lua\'s library function "{name}" by name, which a script '
+                  f'may have replaced: do the step itself (the script host\'s own functions)')
+            differences += 1
+    for name in sorted(set(called) - listed - LUA_LIBRARY):
         file, line = called[name][0]
         print(f'{file}:{line}: the engine calls the script function "{name}", '
               f'which {REFERENCE} does not list among the callbacks')

@@ -211,6 +211,10 @@ bool GameApp::Init() {
   SetFactory(std::make_shared<Orrery::CFactory>());  // game screens make CGameObjects
   SetCursorMode(Orrery::CURSOR_CUSTOM);
 
+  // A start-up script that called os.exit ends the start (Constants.lua here;
+  // GameInit.lua and InitResources below): the start's later scripts do not
+  // run, and no frame runs (CEngine::Run); the game then ends as usual.
+  if (ScriptExitAnswered()) return true;
   CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
   manager.SetPlayersFile("data\\users.xml");
   lux::os::MarkStartup("game manager made (GameInit.lua)");
@@ -243,13 +247,13 @@ bool GameApp::Init() {
   }
 
   lux::os::MarkStartup("bindings, console, default font");
-  host.CallFunction("InitResources");
+  if (!ScriptExitAnswered()) host.CallFunction("InitResources");
   lux::os::MarkStartup("InitResources");
   mLux->System_SetFlag(KeepRunning, true);
   mLux->System_SetFlag(ClampTextures, true);
   mEngineCursorOn = false;
   SetCustomCursor("CursorDefault");
-  host.CallFunction("StartApplication");
+  if (!ScriptExitAnswered()) host.CallFunction("StartApplication");
   lux::os::MarkStartup("StartApplication");
   // What the start did not take is not needed.
   lux::pictures::FinishPrefetch();

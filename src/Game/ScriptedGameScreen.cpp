@@ -34,9 +34,12 @@ void CScriptedGameScreen::BeforeDestroy() {
   // screen loses as its controller lets it go) are not its any more.
   mDestroying = true;
   ReleaseScriptValue(mScript->value);
+  // Two full collections (what the screen's script object held may be
+  // finalized in the first): Lua's collector itself, never the global
+  // "collectgarbage", which a script may have replaced.
   CScriptHost& host = CScriptHost::Instance();
-  host.CallFunction("collectgarbage", "collect");
-  host.CallFunction("collectgarbage", "collect");
+  host.CollectGarbage();
+  host.CollectGarbage();
   mUnderMouse = {};
 }
 

@@ -37,13 +37,18 @@ CASES = [
      {'src/Base/App.cpp': 'void A() { host.CallFunction("InitResources"); }\n',
       'docs/script-api.md': reference('InitResources', 'OnGone')},
      1, ['lists the callback "OnGone", which the engine never calls']),
-    ('comments, Lua library functions, names made at run time and other strings are no callbacks',
+    ('comments, names made at run time and other strings are no callbacks',
      {'media/Video.cpp': '// host.CallFunction("InComment");\n/* Call("InBlock"); */\n'
-                         'void V() {\n  host.CallFunction("collectgarbage", "collect");\n'
-                         '  host.CallFunction(mEndAction);\n  Log("Call(\\"Quoted\\")");\n'
+                         'void V() {\n  host.CallFunction(mEndAction);\n  Log("Call(\\"Quoted\\")");\n'
                          '  Schedule([name] { CallDelayed(name); }, "Timer");\n}\n',
       'docs/script-api.md': reference()},
      0, []),
+    ('a Lua library function called by name is reported, listed or not: a script may replace it',
+     {'src/Game/Screen.cpp': 'void S() {\n  host.CallFunction("collectgarbage", "collect");\n'
+                             '  std::string t = host.CallFunction<std::string>("tostring", 1);\n}\n',
+      'docs/script-api.md': reference('tostring')},
+     1, ['src/Game/Screen.cpp:2: the engine calls Lua\'s library function "collectgarbage" by name',
+         'src/Game/Screen.cpp:3: the engine calls Lua\'s library function "tostring" by name']),
     ('the runner is read too, tests are not',
      {'tools/runner/Run.cpp': 'void R() { host.CallFunction("RunnerHook"); }\n',
       'tests/unit/x/t.cpp': 'void T() { host.CallFunction("TestOnly"); }\n',

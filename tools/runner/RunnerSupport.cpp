@@ -151,7 +151,7 @@ bool ParseExpectFile(const std::string& path, std::vector<SExpectation>& out, st
                        else if (e.kind == "log-row-count")
                          fixed = 2;
                        else if (e.kind == "error-rows" || e.kind == "frames" || e.kind == "render-stamp" ||
-                                e.kind == "log-size-below" || e.kind == "applog-size-below") {
+                                e.kind == "exit-code" || e.kind == "log-size-below" || e.kind == "applog-size-below") {
                          fixed = 1;
                          needsText = false;
                        } else if (e.kind != "log-contains" && e.kind != "no-log-contains" && e.kind != "applog" &&
@@ -324,6 +324,10 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
     } else if (e.kind == "frames") {
       if (ctx.framesRun != std::strtoull(e.args[0].c_str(), nullptr, 10))
         failures.push_back(where + std::to_string(ctx.framesRun) + " frames ran, expected " + e.args[0]);
+    } else if (e.kind == "exit-code") {
+      if (ctx.gameExitCode != std::strtol(e.args[0].c_str(), nullptr, 10))
+        failures.push_back(where + "the game's exit code is " + std::to_string(ctx.gameExitCode) + ", expected " +
+                           e.args[0]);
     } else if (e.kind == "render-stamp") {
       if (ctx.renderStamp != std::strtol(e.args[0].c_str(), nullptr, 10))
         failures.push_back(where + "the render context's frame stamp was " + std::to_string(ctx.renderStamp) +

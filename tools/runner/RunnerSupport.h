@@ -33,6 +33,8 @@ struct SCheckContext {
   // application had gone.
   long renderStamp = -1;
   bool renderContextOutlivedApp = false;
+  // The game program's exit code for this run: a script's os.exit code, else 0.
+  int gameExitCode = 0;
 };
 
 bool ParseInputFile(const std::string& path, std::map<uint64_t, std::vector<SInputEvent>>& out, std::string& error);

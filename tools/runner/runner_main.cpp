@@ -28,7 +28,8 @@
 // the scene, the hand-over after it, events).
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
-// (the expectations held), 3 an expectation failed.
+// (the expectations held), 3 an expectation failed, 4 the process was ended
+// while the game ran (something called exit: nothing was checked).
 //
 // Input file, one event per line ('#' starts a comment):
 //   <frame> move X Y            <frame> click X Y [BUTTON]
@@ -68,6 +69,8 @@
 //   file NAME               the save folder holds the file
 //   frames N                the loop ran exactly N frames (the frame in which
 //                           the exit flag is set counts)
+//   exit-code N             the game program would end with N (a script's
+//                           os.exit code, else 0)
 //   save-folder TEXT        the save folder's path ends with TEXT
 //   render-stamp N          the render context's frame stamp was N at the last
 //                           present (-1: no render context), and no render
@@ -77,6 +80,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +123,18 @@ struct SOptions {
   bool framePhases = false;
   bool refuseThreadStarts = false;
 };
+
+// True while the game runs: a process's exit then (anything that calls exit)
+// ends the runner with status 4, without the checks, not as a success.
+std::atomic<bool> gGameRunning{false};
+
+void EndedWhileRunning() {
+  if (!gGameRunning.load()) return;
+  static const char kText[] = "lumaris-runner: the process was ended while the game ran (exit called)\n";
+  if (::write(2, kText, sizeof kText - 1) < 0) {
+  }
+  _exit(4);
+}
 
 // The main thread's CPU time in milliseconds.
 double ThreadCpuMs() {
@@ -190,7 +206,7 @@ void PrintUsage(std::ostream& out) {
       << "with the input of FILE, and checks the expectations of FILE afterwards. The lines of\n"
       << "both files are in the tables of docs/script-api.md, section \"The runner\".\n"
       << "Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed,\n"
-      << "3 an expectation failed.\n";
+      << "3 an expectation failed, 4 the process was ended while the game ran.\n";
 }
 
 // A mistake in the arguments: the reason and the usage on standard error.
@@ -368,6 +384,8 @@ int main(int argc, char** argv) {
   double cpuStart = -1, cpuLast = 0;  // the process's CPU time as the measured frames start, and at the last one
   std::chrono::steady_clock::time_point lastPresent;
   std::string saveFolder;
+  std::atexit(&EndedWhileRunning);
+  gGameRunning = true;
   {
     // The engine's script interface, then the runner's own functions.
     CScriptHost::AddBindings(&RegisterEngineScriptBindings);
@@ -427,6 +445,7 @@ int main(int argc, char** argv) {
       luxSetRunnerHooks(nullptr);
     }
   }
+  gGameRunning = false;
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
   if (opt.timing) {
@@ -447,6 +466,8 @@ int main(int argc, char** argv) {
   ctx.framesRun = framesRun;
   ctx.renderStamp = renderStamp;
   ctx.renderContextOutlivedApp = Orrery::CRenderContext::GetDefaultContext() != nullptr;
+  if (const CScriptHost* host = *CScriptHost::InstanceSlot(); host != nullptr && host->ExitAsked())
+    ctx.gameExitCode = host->ExitCode();
   std::vector<std::string> failures = CheckExpectations(expectations, ctx);
   for (const std::string& f : failures) std::cerr << "FAILED: " << f << "\n";
   if (!failures.empty()) return 3;

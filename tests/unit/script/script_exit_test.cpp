@@ -1,0 +1,261 @@
+// A script's os.exit, and the library functions the host uses for its own
+// steps (the traceback of a report, a collection), under the unit tests' host,
+// where no engine answers os.exit: the request is kept, the script stopped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "script/ScriptHost.h"
+#include "support/GameLogCapture.h"
+
+namespace {
+
+int gListenerCalls = 0;
+void CountListenerCall() { ++gListenerCalls; }
+
+// Each test starts and ends with no request and no listener, the chunks'
+// globals gone.
+class ScriptExit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CScriptHost::Instance().ForgetExitRequestForTests();
+    gListenerCalls = 0;
+  }
+  void TearDown() override {
+    CScriptHost& host = CScriptHost::Instance();
+    CScriptHost::SetExitListener(nullptr);
+    host.ForgetExitRequestForTests();
+    host.DoString("after, afterInner, afterOuter, finalized, refused, Exits, TracebackCalls, Hoard = nil");
+  }
+  bool Global(const char* name) {
+    CScriptHost& host = CScriptHost::Instance();
+    lua_State* L = host.GetState();
+    lua_getglobal(L, name);
+    const bool set = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return set;
+  }
+  testsupport::GameLogCapture log_;
+};
+
+}  // namespace
+
+// Lua's os.exit ended the process from inside the script, and the state was
+// closed at the process's exit, after the log and the game were gone (a
+// finalizer then wrote into freed memory). Now the call never comes back: the
+// script is stopped however it called it (a pcall cannot hold it, nor
+// xpcall's handler, nor a coroutine), the stop is no error, and the next
+// script runs as usual.
+TEST_F(ScriptExit, TheScriptThatCalledItStopsInEveryForm) {
+  CScriptHost& host = CScriptHost::Instance();
+  const char* const forms[] = {
+      "os.exit(3) after = true",
+      "local quit = os.exit quit(3) after = true",
+      "for i = 1, 3 do pcall(os.exit, 3) end after = true",
+      "local ok, e = pcall(os.exit, 3) after = tostring(e)",
+      "xpcall(function() os.exit(3) afterInner = true end, function(e) return e end) after = true",
+      "local ok, e = coroutine.resume(coroutine.create(function() pcall(os.exit, 3) afterInner = true end)) "
+      "after = true",
+      "pcall(coroutine.wrap(function() os.exit(3) afterInner = true end)) after = true",
+      "coroutine.resume(coroutine.create(function() pcall(coroutine.wrap(function() pcall(os.exit, 3) "
+      "afterInner = true end)) afterOuter = true end)) after = true",
+      "after = tostring(setmetatable({}, {__tostring = function() os.exit(3) end}))",
+      "local t = setmetatable({}, {__index = function() os.exit(3) end}) local v = t.x after = true",
+  };
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    host.ForgetExitRequestForTests();
+    const unsigned long errors = host.ErrorCount();
+    EXPECT_FALSE(host.DoString(form));
+    EXPECT_TRUE(host.ExitAsked());
+    EXPECT_EQ(3, host.ExitCode());
+    EXPECT_FALSE(Global("after"));
+    EXPECT_FALSE(Global("afterInner"));
+    EXPECT_FALSE(Global("afterOuter"));
+    EXPECT_EQ(errors, host.ErrorCount());  // a stop, not an error
+    EXPECT_TRUE(host.DoString("assert(not after) ranAfterTheStop = true"));
+    EXPECT_TRUE(Global("ranAfterTheStop"));
+    host.DoString("after, afterInner, afterOuter, ranAfterTheStop = nil");
+  }
+  EXPECT_GE(log_.Count("A script called os.exit(3) at "), 1u);
+  EXPECT_EQ(0u, log_.Count("Error:"));
+}
+
+// The code: Lua 5.1's os.exit([code]) (a number, truncated; nothing or nil
+// EXIT_SUCCESS), with true and false as later Lua versions take them. A value
+// that is no code is the script's argument error, and nothing ends (Lua's own
+// converted NaN and 1e300 to an int: undefined).
+TEST_F(ScriptExit, TheCodeAndWhatIsRefused) {
+  CScriptHost& host = CScriptHost::Instance();
+  const struct {
+    const char* call;
+    int code;
+  } codes[] = {{"os.exit()", 0},
+               {"os.exit(nil)", 0},
+               {"os.exit(0)", 0},
+               {"os.exit(3)", 3},
+               {"os.exit(3.9)", 3},
+               {"os.exit(-1)", -1},
+               {"os.exit('7')", 7},
+               {"os.exit(true)", 0},
+               {"os.exit(false)", 1},
+               {"os.exit(255, true)", 255},
+               {"os.exit(-2147483648)", -2147483647 - 1}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.call);
+    host.ForgetExitRequestForTests();
+    EXPECT_FALSE(host.DoString(c.call));
+    EXPECT_TRUE(host.ExitAsked());
+    EXPECT_EQ(c.code, host.ExitCode());
+  }
+  const struct {
+    const char* value;
+    const char* error;
+  } refused[] = {
+      {"0/0", "bad argument #1 to 'exit' (the exit code is NaN; a number from -2147483648 to 2147483647 is expected)"},
+      {"1/0", "bad argument #1 to 'exit' (the exit code is infinite;"},
+      {"2^31", "bad argument #1 to 'exit' (the exit code is 2147483648, out of range;"},
+      {"-2^31-1", "(the exit code is -2147483649, out of range;"},
+      {"{}", "bad argument #1 to 'exit' (number expected, got table)"},
+      {"'x'", "bad argument #1 to 'exit' (number expected, got string)"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.value);
+    host.ForgetExitRequestForTests();
+    ASSERT_TRUE(host.DoString(std::string("local ok, e = pcall(function() os.exit(") + r.value +
+                              ") end) refused = e after = true"));
+    EXPECT_FALSE(host.ExitAsked());
+    EXPECT_TRUE(Global("after"));
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "refused");
+    const std::string error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    EXPECT_NE(std::string::npos, error.find(r.error)) << error;
+  }
+}
+
+// The first os.exit's code stands and its listener (the engine) is called
+// once; a later call (a last callback, a finalizer as the game ends) is
+// stopped too and says the game is already ending. A called function and a
+// finalizer stop the same way, without an error row, and the finalizers after
+// it still run.
+TEST_F(ScriptExit, TheFirstCodeStandsAndEveryCallerStops) {
+  CScriptHost& host = CScriptHost::Instance();
+  CScriptHost::SetExitListener(&CountListenerCall);
+  ASSERT_TRUE(host.DoString(R"(
+    function Exits(code) os.exit(code) after = true end
+    local p = newproxy(true)
+    getmetatable(p).__gc = function() os.exit(6) after = true end
+    local q = newproxy(true)
+    getmetatable(q).__gc = function() finalized = true end
+    p, q = nil
+    collectgarbage() collectgarbage()
+  )"));
+  const unsigned long errors = host.ErrorCount();
+  host.CallFunction("Exits", 4);
+  EXPECT_EQ(4, host.ExitCode());
+  EXPECT_EQ(1, gListenerCalls);
+  EXPECT_FALSE(host.CallFunction<bool>("Exits", 5));
+  host.RunDueFinalizers();
+  EXPECT_EQ(4, host.ExitCode());
+  EXPECT_EQ(1, gListenerCalls);
+  EXPECT_FALSE(Global("after"));
+  EXPECT_TRUE(Global("finalized"));
+  EXPECT_EQ(errors, host.ErrorCount());
+  EXPECT_EQ(1u, log_.Count("the script is stopped, and the game ends in order with exit code 4"));
+  EXPECT_EQ(2u, log_.Count("the script is stopped; the game is already ending, with exit code 4, that of the "
+                           "first os.exit"));
+}
+
+// The stop hooks the threads running; once it is over the main thread has its
+// own hook back (a hook set by native code here, as a debugging script's).
+TEST_F(ScriptExit, TheMainThreadsHookComesBack) {
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  static int counted = 0;
+  lua_Hook own = [](lua_State*, lua_Debug*) { ++counted; };
+  lua_sethook(L, own, LUA_MASKCOUNT, 1000);
+  EXPECT_FALSE(host.DoString("os.exit(1)"));
+  EXPECT_EQ(own, lua_gethook(L));
+  EXPECT_EQ(LUA_MASKCOUNT, lua_gethookmask(L));
+  EXPECT_EQ(1000, lua_gethookcount(L));
+  counted = 0;
+  EXPECT_TRUE(host.DoString("local n = 0 for i = 1, 10000 do n = n + i end"));
+  EXPECT_GT(counted, 0);
+  lua_sethook(L, nullptr, 0, 0);
+}
+
+// A script that replaces debug.traceback (or takes the debug table away, or
+// makes reading it fail) no longer has its function run inside the message
+// handler, where the scripts' memory bound is off: every report keeps Lua's
+// own traceback. Before, the hungry one grew the state past its bound and kept
+// it, the failing and wrong ones left every row without a traceback, and one
+// that raised from the globals' metatable failed the handler itself.
+TEST_F(ScriptExit, AReplacedTracebackIsNotTheReports) {
+  CScriptHost& host = CScriptHost::Instance();
+  const std::size_t bound = host.MemoryInUse() + (16u << 20);
+  host.SetMemoryLimit(bound);
+  ASSERT_TRUE(host.DoString(R"(
+    TracebackCalls = 0
+    Hoard = {}
+    Kinds = {
+      hungry = function(m)
+        TracebackCalls = TracebackCalls + 1
+        for i = 1, 16 do Hoard[#Hoard + 1] = string.rep('x', 4194304) .. i end
+        return m
+      end,
+      failing = function() TracebackCalls = TracebackCalls + 1 error('the replaced traceback failed') end,
+      number = 42,
+    }
+    Saved = debug
+    function Fails(kind) error('reported after debug.traceback became ' .. kind) end
+    function Replace(kind)
+      if kind == 'gone' then debug = nil
+      elseif kind == 'raising' then
+        debug = nil
+        setmetatable(_G, {__index = function(_, k) error('no global ' .. tostring(k)) end})
+      elseif kind == 'indexed' then
+        debug = setmetatable({}, {__index = function() TracebackCalls = TracebackCalls + 1 return Kinds.hungry end})
+      else debug.traceback = Kinds[kind] end
+    end
+    function Restore() setmetatable(_G, nil) debug = Saved debug.traceback = SavedTraceback end
+    SavedTraceback = debug.traceback
+  )"));
+  for (const char* kind : {"hungry", "failing", "number", "gone", "raising", "indexed"}) {
+    SCOPED_TRACE(kind);
+    host.CallFunction("Replace", kind);
+    const unsigned long errors = host.ErrorCount();
+    host.CallFunction("Fails", kind);
+    EXPECT_EQ(errors + 1, host.ErrorCount());
+    host.CallFunction("Restore");
+    EXPECT_EQ(1u, log_.Count(std::string("reported after debug.traceback became ") + kind +
+                             "<br />\n<strong>stack traceback:</strong>"));
+  }
+  EXPECT_TRUE(host.DoString("assert(TracebackCalls == 0, TracebackCalls) assert(#Hoard == 0)"));
+  EXPECT_LE(host.MemoryInUse(), bound);
+  EXPECT_EQ(0u, log_.Count("not enough memory"));
+  host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+  host.DoString("Kinds, Saved, SavedTraceback, Fails, Replace, Restore = nil");
+}
+
+// The host's own collection (a scripted screen's end) is Lua's collector,
+// not the global collectgarbage a script may have replaced.
+TEST_F(ScriptExit, TheHostsCollectionIsNotTheGlobal) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.RunDueFinalizers();
+  ASSERT_TRUE(host.DoString(R"(
+    SavedCollect = collectgarbage
+    collectgarbage = function() after = true end
+    local p = newproxy(true)
+    getmetatable(p).__gc = function() finalized = true end
+    p = nil
+  )"));
+  host.CollectGarbage();
+  host.RunDueFinalizers();
+  EXPECT_TRUE(Global("finalized"));
+  EXPECT_FALSE(Global("after"));
+  host.DoString("collectgarbage = SavedCollect SavedCollect = nil");
+}
