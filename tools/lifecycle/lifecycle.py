@@ -752,8 +752,8 @@ class Program:
                           "function LcCb:__finalize() RunAs(QuietFinalizers, self.cb) end end")
                 make = "LcCb(%s)" % lua_string(rng.choice(self.active))
             else:
-                define = 'if not %s then class "%s" function %s:__finalize() %s end end' % (
-                    name, name, name, LUA_CLASSES[name])
+                define = ('if not %s then class "%s" function %s:__init() end function %s:__finalize() %s end end'
+                          % (name, name, name, name, LUA_CLASSES[name]))
                 make = "%s()" % name
             ending = rng.choice(["", " S[%d] = nil" % s, " S[%d] = nil collectgarbage()" % s,
                                  " for i = 1, 50 do %s end collectgarbage()" % make])

@@ -44,15 +44,20 @@ function RestoreGlobals()
   end
   if sethook then pcall(sethook) end
 end
--- A memory-hungry replacement: about 560 MB of strings held at once (past the
--- scripts' 512 MB bound, where an allocation fails), then let go. Where it
--- got them all, the Lua heap it saw is written for lifecycle.py, which fails
--- a program whose scripts outgrew the bound.
+-- A memory-hungry replacement: up to 560 MB of strings held at once (past the
+-- scripts' 512 MB bound, where an allocation fails), then let go. The largest
+-- Lua heap it saw is written for lifecycle.py, which fails a program whose
+-- scripts outgrew the bound.
 function Hungry()
-  local t = {}
-  for i = 1, 560 do t[i] = rep("x", 1048576 - 64) .. i end
-  stderr:write(format("lifecycle-memory %d\n", collectgarbage("count")))
+  local t, peak = {}, 0
+  pcall(function()
+    for i = 1, 560 do
+      t[i] = rep("x", 1048576 - 64) .. i
+      if i % 16 == 0 then peak = collectgarbage("count") end
+    end
+  end)
   t = nil
+  stderr:write(format("lifecycle-memory %d\n", peak))
 end
 -- Calls of debug hooks: a hook lets itself go after this many.
 HookCalls = 0
