@@ -422,14 +422,15 @@ LUA_CLASSES = {
 }
 # replace-global: what the engine may call by name, replaced (the paths the
 # game restores, GameInit.lua's Replaceable) with raising, memory-hungry (once),
-# recursive, yielding or non-function values.
+# recursive (not a tail call, which would loop for good: a hang of the
+# script's own making), yielding or non-function values.
 REPLACED = ["debug.traceback", "debug.getinfo", "tostring", "tonumber", "print", "collectgarbage", "error", "pcall",
             "xpcall", "type", "select", "unpack", "next", "pairs", "ipairs", "rawget", "setmetatable",
             "getmetatable", "loadstring", "require", "assert", "string.format", "string.rep", "string.sub",
             "table.concat", "table.insert", "coroutine.create", "coroutine.wrap", "coroutine.resume", "os.getenv",
             "io.write", "debug", "string", "coroutine", "table"]
 REPLACEMENTS = ['function() error("replaced") end', "function() error({}) end", "function() error() end",
-                "function(...) return %(p)s(...) end", "function() return {} end", "function() end",
+                "function(...) local r = %(p)s(...) return r end", "function() return {} end", "function() end",
                 "coroutine.yield", "5", '"x"', "{}", "true", "nil",
                 'setmetatable({}, { __call = function() error("called") end })',
                 "HUNGRY"]
