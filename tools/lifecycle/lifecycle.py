@@ -422,15 +422,17 @@ LUA_CLASSES = {
 }
 # replace-global: what the engine may call by name, replaced (the paths the
 # game restores, GameInit.lua's Replaceable) with raising, memory-hungry (once),
-# recursive (not a tail call, which would loop for good: a hang of the
-# script's own making), yielding or non-function values.
+# yielding or non-function values. (Not one that calls itself: as a tail call
+# it loops for good, else it recurses 20,000 deep at every call and each
+# error's traceback over that stack takes seconds; the raises of callbacks
+# have a too deep recursion already.)
 REPLACED = ["debug.traceback", "debug.getinfo", "tostring", "tonumber", "print", "collectgarbage", "error", "pcall",
             "xpcall", "type", "select", "unpack", "next", "pairs", "ipairs", "rawget", "setmetatable",
             "getmetatable", "loadstring", "require", "assert", "string.format", "string.rep", "string.sub",
             "table.concat", "table.insert", "coroutine.create", "coroutine.wrap", "coroutine.resume", "os.getenv",
             "io.write", "debug", "string", "coroutine", "table"]
 REPLACEMENTS = ['function() error("replaced") end', "function() error({}) end", "function() error() end",
-                "function(...) local r = %(p)s(...) return r end", "function() return {} end", "function() end",
+                "function() return {} end", "function() end",
                 "coroutine.yield", "5", '"x"', "{}", "true", "nil",
                 'setmetatable({}, { __call = function() error("called") end })',
                 "HUNGRY"]
@@ -768,7 +770,7 @@ class Program:
                 # Once, then the library's own again.
                 return kind, ("do local own = %s %s = function(...) %s = own Hungry() if own then return own(...) end "
                               "end end" % (path, path, path))
-            return kind, "%s = %s" % (path, value % {"p": path} if "%(p)s" in value else value)
+            return kind, "%s = %s" % (path, value)
         if kind == "debug-options":
             what = rng.choice(["getinfo", "getinfo", "getinfo-co", "func", "hook", "hook-co", "gethook", "meta",
                                "fenv", "setlocal", "upvalue", "registry"])
