@@ -20,7 +20,8 @@ set(lifecycle_findings
     # A value a finalizer made while the state closed was never finalized.
     finalizer_at_close_makes_a_value
     # Found by the kinds of script misuse (seq-clock, os-exit, extreme,
-    # debug-options, replace-global); each is enabled by the fix it waits for.
+    # debug-options, replace-global, lua-class); each is enabled by the fix it
+    # waits for.
     # A sequence's clock run from a script runs an end action that deletes the
     # sequence, its walker or its owner.
     sequence_rewound_ends_and_removes_itself DISABLED
@@ -35,7 +36,9 @@ set(lifecycle_findings
     # debug.getinfo trusts an option string starting with '>'.
     getinfo_options_starting_with_greater DISABLED
     # A replaced debug.traceback runs outside the scripts' memory bound.
-    traceback_replaced_outside_memory_bound DISABLED)
+    traceback_replaced_outside_memory_bound DISABLED
+    # A script class's finalizer at the close makes a value nobody frees.
+    class_finalizer_at_close_makes_a_value DISABLED)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")
