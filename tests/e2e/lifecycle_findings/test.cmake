@@ -37,8 +37,11 @@ set(lifecycle_findings
     getinfo_options_starting_with_greater DISABLED
     # A replaced debug.traceback runs outside the scripts' memory bound.
     traceback_replaced_outside_memory_bound DISABLED
-    # A script class's finalizer at the close makes a value nobody frees.
-    class_finalizer_at_close_makes_a_value DISABLED)
+    # A script class's finalizer at the close makes a value nobody frees; one
+    # that raises ends the process when the collector runs it outside a
+    # protected call.
+    class_finalizer_at_close_makes_a_value DISABLED
+    class_finalizer_raises_outside_a_protected_call DISABLED)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")
