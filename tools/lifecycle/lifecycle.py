@@ -13,6 +13,13 @@ be gone). A program fails on a sanitizer report (AddressSanitizer, UBSan, a
 leak with a frame in the engine), a signal or a hang; a failing program is
 shrunk (delta reduction of its operation list) and saved with its seed.
 
+Besides, kinds of script misuse (docs/testing.md): a sequence's clock run
+from a script with end actions that delete, numbers past the int range given
+to setters, classes (class 'Name') whose finalizers raise or make things,
+library functions the engine may call replaced, the debug library's odd
+options, and os.exit; a program that calls os.exit ends its start and may end
+with its code, and every start's Log.html must end whole.
+
 With --callbacks the engine's callbacks get bodies of the same operations
 (every callback of the reference's table, the names programs give actions,
 timers and end calls, proxies' finalizers, coroutines), besides errors raised
