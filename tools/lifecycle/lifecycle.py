@@ -201,7 +201,7 @@ KINDS = [  # kind, weight, names (a name ending in * is a prefix)
     ("lua-class", 2, []),       # class 'Name' with a __finalize that raises or makes things
     ("replace-global", 1.5, []),  # library functions the engine may call replaced
     ("debug-options", 2, []),   # the debug library's odd options, hooks, metatables, environments
-    ("os-exit", 0.07, []),      # os.exit with a code (one per program, about 4 % of them)
+    ("os-exit", 0.07, []),      # os.exit with a code (one per program, in 4 to 5 % of them)
 ]
 WEIGHTS = {k: w for k, w, _ in KINDS}
 MISUSE_KINDS = ("seq-clock", "extreme", "lua-class", "replace-global", "debug-options", "os-exit")
