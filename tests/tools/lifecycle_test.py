@@ -157,7 +157,8 @@ def main():
           sorted(set(listed) ^ set(lifecycle.REPLACED)))
     texts_all = "".join(p.text() for p in programs[:200])
     for what, pattern in (("a sequence's clock from a script", r":(Rewind|PlayFrom)\(.*-- seq-clock"),
-                          ("an end action that deletes the sequence's outer", r"SeqEnd = function\(\) S\[\d+\]:RemoveElement"),
+                          ("an end action that deletes the sequence's outer",
+                           r"SeqEnd = function\(\) S\[\d+\]:RemoveElement"),
                           ("a clipping rectangle past the int range", r"SetClippingRect\([^)]*(2\^64|3e9|2\^31)"),
                           ("soft edges of a video", r"SetSoftSizeXY.*SetSoftEdges\(true\) S\[\d+\]:PlayVideo"),
                           ("a class whose finalizer raises", r'LcBoom:__finalize\(\) error'),

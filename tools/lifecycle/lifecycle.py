@@ -234,7 +234,8 @@ BODY_WEIGHTS = {"create": 10, "construct-entity": 2, "attach-element": 2, "attac
                 "end-flags": 2, "destroy": 8, "delete": 4, "delete-animation": 1, "replace-animation": 1,
                 "foreign-picture": 0, "replace": 1, "screen": 8, "level": 4, "get": 2, "other": 2, "drop": 4,
                 "collect": 5, "setmetatable": 0.5, "seq-clock": 3, "extreme": 2, "lua-class": 3,
-                "replace-global": 2, "debug-options": 2, "os-exit": 0.15, "raise": 8, "result": 4, "argument": 6, "trigger": 8,
+                "replace-global": 2, "debug-options": 2, "os-exit": 0.15, "raise": 8, "result": 4, "argument": 6,
+                "trigger": 8,
                 "context": 14, "reenter": 5, "finalizer": 2, "coroutine": 2, "save": 2}
 # Calls that make the engine call callbacks at once or soon: a find, a tool,
 # the tracking of the object under the mouse, levels and scripted screens made
