@@ -128,6 +128,44 @@ def main():
         got = lifecycle.classify(code, output, False)
         check(what, got == want, "gave %r, not %r" % (got, want))
 
+    # The kinds of misuse: a program that calls os.exit ends its batch, and is
+    # judged by its codes and by Log.html closed whole; a memory-hungry
+    # replacement that outgrew the scripts' bound fails.
+    exiting = [(seed, p) for seed, p in enumerate(programs, 1) if p.exits]
+    check("some of CI's programs call os.exit, once each",
+          exiting and all(p.text().count("os.exit(") == 1 for _, p in exiting), len(exiting))
+    batches = lifecycle.make_batches(list(enumerate(programs, 1)), 8)
+    check("a program that calls os.exit ends its batch",
+          all(not p.exits for b in batches for _, p in b[:-1]) and
+          sum(len(b) for b in batches) == len(programs) and max(len(b) for b in batches) == 8)
+    check("the exit codes of a text", lifecycle.exit_codes('x GTimerDoString("os.exit(-1)", 0.1)\nos.exit(256)')
+          == {0, 255})
+    closed = "<TR>row</TR>" + lifecycle.LOG_FOOTER
+    for what, code, exits, log, output, want in (
+            ("an exit with the program's code, the log whole", 42, {0, 42}, closed, "", None),
+            ("an exit with another code", 7, {0, 42}, closed, "", "exit 7"),
+            ("an exit with bytes after the log's end", 42, {0, 42}, closed + "xy", "", "Log.html not closed (exit 42)"),
+            ("a row cut short", 0, {0}, closed[:-3], "", "Log.html not closed"),
+            ("no log at all", 0, {0}, None, "", None),
+            ("a replacement that outgrew the scripts' bound", 0, {0}, closed, "lifecycle-memory 600000\n",
+             "scripts' memory past the bound"),
+            ("one that stayed inside it", 0, {0}, closed, "lifecycle-memory 400000\n", None)):
+        got = lifecycle.classify(code, output, False, exits, log)
+        check(what, got == want, "gave %r, not %r" % (got, want))
+    listed = re.findall(r'"([\w.]+)"', game.split("for _, path in ipairs({", 1)[1].split("}", 1)[0])
+    check("the game restores every value programs replace", sorted(listed) == sorted(lifecycle.REPLACED),
+          sorted(set(listed) ^ set(lifecycle.REPLACED)))
+    texts_all = "".join(p.text() for p in programs[:200])
+    for what, pattern in (("a sequence's clock from a script", r":(Rewind|PlayFrom)\(.*-- seq-clock"),
+                          ("an end action that deletes the sequence's outer",
+                           r"SeqEnd = function\(\) S\[\d+\]:RemoveElement"),
+                          ("a clipping rectangle past the int range", r"SetClippingRect\([^)]*(2\^64|3e9|2\^31)"),
+                          ("soft edges of a video", r"SetSoftSizeXY.*SetSoftEdges\(true\) S\[\d+\]:PlayVideo"),
+                          ("a class whose finalizer raises", r'LcBoom:__finalize\(\) error'),
+                          ("debug.traceback replaced", r"debug\.traceback = "),
+                          ("a '>' option of debug.getinfo", r"debug\.getinfo\([^)]*\">")):
+        check("CI's programs have " + what, re.search(pattern, texts_all))
+
     # Shrinking keeps the lines the failure needs: here the two that make it.
     lines = ["%d lua Op(function() x%d() end)\n" % (i, i) for i in range(1, 30)]
     real = lifecycle.run_text

@@ -13,6 +13,13 @@ be gone). A program fails on a sanitizer report (AddressSanitizer, UBSan, a
 leak with a frame in the engine), a signal or a hang; a failing program is
 shrunk (delta reduction of its operation list) and saved with its seed.
 
+Besides, kinds of script misuse (docs/testing.md): a sequence's clock run
+from a script with end actions that delete, numbers past the int range given
+to setters, classes (class 'Name') whose finalizers raise or make things,
+library functions the engine may call replaced, the debug library's odd
+options, and os.exit; a program that calls os.exit ends its start and may end
+with its code, and every start's Log.html must end whole.
+
 With --callbacks the engine's callbacks get bodies of the same operations
 (every callback of the reference's table, the names programs give actions,
 timers and end calls, proxies' finalizers, coroutines), besides errors raised
@@ -188,8 +195,16 @@ KINDS = [  # kind, weight, names (a name ending in * is a prefix)
     ("drop", 5, []),      # a slot let go
     ("collect", 3, []),   # collectgarbage()
     ("setmetatable", 1, []),  # debug.setmetatable of one held object to another's class
+    # Kinds of script misuse, each a statement of its own (see the tables below):
+    ("seq-clock", 2, []),       # nested sequences' clocks run from a script, end actions that delete
+    ("extreme", 4, []),         # NaN, infinities and numbers past the int range given to setters
+    ("lua-class", 2, []),       # class 'Name' with a __finalize that raises or makes things
+    ("replace-global", 1.5, []),  # library functions the engine may call replaced
+    ("debug-options", 2, []),   # the debug library's odd options, hooks, metatables, environments
+    ("os-exit", 0.07, []),      # os.exit with a code (one per program, in 4 to 5 % of them)
 ]
 WEIGHTS = {k: w for k, w, _ in KINDS}
+MISUSE_KINDS = ("seq-clock", "extreme", "lua-class", "replace-global", "debug-options", "os-exit")
 
 # Programs with callbacks (--callbacks) have these kinds besides: a line that
 # gives a callback an operation of its body, the runner's input over what the
@@ -218,7 +233,9 @@ CONTEXT_VALUES = ["This", "GM:GetCurrentScreen()", "S[%d]", "(select(1, ...))", 
 BODY_WEIGHTS = {"create": 10, "construct-entity": 2, "attach-element": 2, "attach": 4, "play": 2, "stop": 3,
                 "end-flags": 2, "destroy": 8, "delete": 4, "delete-animation": 1, "replace-animation": 1,
                 "foreign-picture": 0, "replace": 1, "screen": 8, "level": 4, "get": 2, "other": 2, "drop": 4,
-                "collect": 5, "setmetatable": 0.5, "raise": 8, "result": 4, "argument": 6, "trigger": 8,
+                "collect": 5, "setmetatable": 0.5, "seq-clock": 3, "extreme": 2, "lua-class": 3,
+                "replace-global": 2, "debug-options": 2, "os-exit": 0.15, "raise": 8, "result": 4, "argument": 6,
+                "trigger": 8,
                 "context": 14, "reenter": 5, "finalizer": 2, "coroutine": 2, "save": 2}
 # Calls that make the engine call callbacks at once or soon: a find, a tool,
 # the tracking of the object under the mouse, levels and scripted screens made
@@ -362,6 +379,100 @@ def lua_string(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
+# ---------------------------------------------------------------------------
+# Kinds of script misuse: statements written whole, not calls of the reference.
+
+# seq-clock: three nested sequences TOP > OUTER > INNER (each a slot). INNER's
+# clock is put past a shortened duration (PlayFrom, then SetDuration), so the
+# next update of INNER ends it, and that update is run from the script: Rewind
+# or PlayFrom on INNER itself or on a sequence that walks it (Play runs no
+# update, for contrast). The end action (the global SeqEnd, or a callback of
+# the program) deletes INNER, OUTER (the walker), TOP, or lets go of an OUTER
+# the script owns (never attached) and collects garbage.
+SEQ_CLOCKS = ["%(c)s:Rewind(0.5)", "%(c)s:Rewind(true)", "%(c)s:PlayFrom(0)", "%(c)s:PlayFrom(0.1, 0.3)",
+              "%(b)s:Rewind(0.5)", "%(b)s:PlayFrom(0)", "%(b)s:Rewind(0)", "%(a)s:Rewind(0.5)", "%(a)s:PlayFrom(0)",
+              "%(c)s:Play()", "%(b)s:Play()", "%(c)s:Update(0)", "%(b)s:Update(0.5)"]
+SEQ_ENDS = ["%(b)s:RemoveElement(%(c)s)", "%(a)s:RemoveElement(%(b)s)", "%(c)s:Destroy()", "%(b)s:Destroy()",
+            "%(b)s = nil collectgarbage()", "%(a)s = nil %(b)s = nil collectgarbage()", "%(a)s:Destroy()",
+            "GM:SetCurrentScreen(CreateScreen())", "%(c)s:Rewind(0.5)", "%(b)s:PlayFrom(0)", 'error("end")']
+# extreme: the numbers, and the setters whose integer arithmetic they reach
+# besides every call the generator knows with an argument of a size, a
+# position, a rectangle or a count (EXTREME_ARGS).
+EXTREMES = ["0 / 0", "1 / 0", "-1 / 0", "2^31", "-2^31 - 1", "2^64", "65536", "3e9", "-3e9", "2^53"]
+EXTREME_ARGS = re.compile(r"^(x|y|x1|y1|x2|y2|px|py|hx|hy|dx|dy|w|h|width|height|frameWidth|frameHeight|size|"
+                          r"frames|columns|rows|count|index|frame|vertex|position|length|layer|offset|spacing|"
+                          r"tracking|lineSpacing|steps|z|u|v|corner|alignment|track|id|state|tag|mode|levels)$")
+EXTREME_TARGETS = [  # (what to make, the calls on it: %(s)s the slot, %(n)s an extreme number)
+    ("CreateCompositionSequence()", ["%(s)s:SetClippingRect(%(n)s, %(n)s, %(n)s, %(n)s)",
+                                     "%(s)s:SetClippingRect(0, %(n)s, 100, 100)"]),
+    ('CreateTextEntity("data/Font/pixel.fnt", "hello")', ["%(s)s:EnableClipping(%(n)s, %(n)s, %(n)s, %(n)s)",
+                            "%(s)s:EnableClipping(0, %(n)s, 100, 100)", '%(s)s:SetText("hello")'
+                            " %(s)s:EnableClipping(0, %(n)s, 100, 100)"]),
+    ("CreateCreditsText()", ["%(s)s:SetRect(%(n)s, %(n)s, %(n)s, %(n)s)", "%(s)s:SetRect(0, %(n)s, 100, 100)"]),
+    ('CreateVideoEntity("data/Video/frames.ogv", "", false)',
+     ["%(s)s:SetSoftSizeXY(%(n)s, %(n)s) %(s)s:SetSoftEdges(true) %(s)s:PlayVideo()",
+      "%(s)s:SetSoftEdges(true) %(s)s:SetSoftSizeXY(%(n)s, %(n)s) %(s)s:PlayVideo()"]),
+    ("CreateMovieEntity()", ['%(s)s:SetSoftSizeXY(%(n)s, %(n)s) %(s)s:SetSoftEdges(true) '
+                             '%(s)s:PlayMovie("data/Video/frames.ogv", "")',
+                             '%(s)s:PlayMovie("data/Video/frames.ogv", "") %(s)s:SetSoftEdges(true) '
+                             '%(s)s:SetSoftSizeXY(%(n)s, %(n)s)']),
+]
+# lua-class: a class of the program (luabind's class 'Name', made once a run)
+# whose __finalize raises, makes entities or screens, makes more instances
+# (one more, or two until a bound), exits, or with callbacks runs a callback's body.
+LUA_CLASSES = {
+    "LcBoom": 'error("boom")', "LcTable": "error({})", "LcValue": "error(CreateSpriteEntity())",
+    "LcSprite": "CreateSpriteEntity():AttachTo(GM:GetCurrentScreen())",
+    "LcScreen": "GM:SetCurrentScreen(CreateScreen())", "LcHeld": "S[1] = CreateSpriteEntity()",
+    "LcLevel": 'load_level("Cove", "data/Scripts/Levels/Cove.lua")',
+    "LcMore": "LcMore()", "LcTwice": "LcN = (LcN or 0) + 1 if LcN < 2000 then LcTwice() LcTwice() end",
+    "LcCollect": "collectgarbage()",
+}
+# replace-global: what the engine may call by name, replaced (the paths the
+# game restores, GameInit.lua's Replaceable) with raising, memory-hungry (once),
+# yielding or non-function values. (Not one that calls itself: as a tail call
+# it loops for good, else it recurses 20,000 deep at every call and each
+# error's traceback over that stack takes seconds; the raises of callbacks
+# have a too deep recursion already.)
+REPLACED = ["debug.traceback", "debug.getinfo", "tostring", "tonumber", "print", "collectgarbage", "error", "pcall",
+            "xpcall", "type", "select", "unpack", "next", "pairs", "ipairs", "rawget", "setmetatable",
+            "getmetatable", "loadstring", "require", "assert", "string.format", "string.rep", "string.sub",
+            "table.concat", "table.insert", "coroutine.create", "coroutine.wrap", "coroutine.resume", "os.getenv",
+            "io.write", "debug", "string", "coroutine", "table"]
+REPLACEMENTS = ['function() error("replaced") end', "function() error({}) end", "function() error() end",
+                "function() return {} end", "function() end",
+                "coroutine.yield", "5", '"x"', "{}", "true", "nil",
+                'setmetatable({}, { __call = function() error("called") end })',
+                "HUNGRY"]
+# debug-options: each guarded by whether the library has the function.
+DEBUG_LEVELS = ["0", "1", "2", "3", "50", "-1", "2^31", "0 / 0", "1 / 0", "print", "CreateSpriteEntity", "Op",
+                '"x"', "nil", "{}"]
+DEBUG_OPTIONS = ['">S"', '">L"', '">f"', '">u"', '">n"', '">l"', '">"', '">Sl"', '">flnSu"', '"S"', '"flnSu"', '""',
+                 '"x"', '"ff"', '"\\0S"', 'string.rep("S", 300)', "5", "nil"]
+COROUTINES = ["coroutine.create(print)", "coroutine.create(function() coroutine.yield() end)",
+              "LcCo()", "coroutine.running()", "coroutine.wrap(print)"]
+HOOKS = ['function() HookCalls = HookCalls + 1 if HookCalls % 37 == 0 then error("hook") end end',
+         "function() HookCalls = HookCalls + 1 if HookCalls % 53 == 0 then collectgarbage() end end",
+         "function() HookCalls = HookCalls + 1 if HookCalls % 97 == 0 then CreateSpriteEntity() end end",
+         "function() HookCalls = HookCalls + 1 if HookCalls % 41 == 0 then coroutine.yield() end end",
+         "function() HookCalls = HookCalls + 1 if HookCalls > 3000 then debug.sethook() end end", "nil", "5"]
+HOOK_MASKS = ['"c"', '"r"', '"l"', '"crl"', '""', '"x"']
+HOOK_COUNTS = ["", ", 0", ", 1", ", 100", ", -1", ", 2^31", ", 0 / 0"]
+ENGINE_VALUES = ["S[%d]", "GM", "play_field", "CreateSpriteEntity", "GM.GetCurrentScreen", "print", "Vector(1, 2)",
+                 "GM:GetCurrentScreen()", "coroutine.create(print)", "function() return S end"]
+# os-exit: a code (Lua's os.exit(code) ends the process: 256 is 0 and -1 is
+# 255 to the system), from a chunk run later, the top, a finalizer, or with
+# callbacks a callback's body; a proxy whose finalizer logs, raises or makes a
+# screen is alive then. A program exits with its code or ends as usual (0).
+EXIT_CODES = [0, 5, 7, 42, 99, 200, -1, 256]
+EXIT_FINALIZERS = ['Log("finalized")', 'error("finalized")', "GM:SetCurrentScreen(CreateScreen())"]
+
+
+def exit_codes(text):
+    """The exit codes a program's text may end with: 0, and the codes its os.exit calls give."""
+    return {0} | {int(c) & 255 for c in re.findall(r"os\.exit\((-?\d+)\)", text)}
+
+
 class Program:
     """One generated program: its operations as (frame, kind, Lua statement)."""
 
@@ -419,6 +530,10 @@ class Program:
 
     def value(self, call, name, kind, optional):
         rng = self.rng
+        if kind == "number" and getattr(self, "extreme_now", False) and EXTREME_ARGS.match(name) and \
+                rng.random() < self.extreme_now:
+            self.extremes_given += 1
+            return rng.choice(EXTREMES)
         if kind == "number":
             for pattern, choices in NUMBERS:
                 if re.search(pattern, name, re.I):
@@ -505,6 +620,8 @@ class Program:
             kind = rng.choices([k for k, _ in kinds], [w for _, w in kinds])[0]
         if kind in CALLBACK_NAMES:
             return self.callback_op(kind)
+        if kind in MISUSE_KINDS:
+            return self.misuse(kind)
         if kind == "drop":
             if not self.slots:
                 return None
@@ -554,6 +671,195 @@ class Program:
             kind = "foreign-picture"
         return kind, self.store(text, call.result, got=kind == "get")
 
+    # ------------------------------------------------------------------
+    # Kinds of script misuse.
+
+    exit_code = None  # the program's os.exit code, once it has one
+
+    def slot(self, *not_these):
+        return self.rng.choice([s for s in range(1, self.SLOTS + 1) if s not in not_these])
+
+    def misuse(self, kind):
+        """A statement of a kind of misuse: (kind, statement) or None."""
+        rng = self.rng
+        in_body = getattr(self, "in_body", False)
+        if kind == "seq-clock":
+            a = self.slot()
+            b = self.slot(a)
+            c = self.slot(a, b)
+            owned = rng.random() < 0.3  # OUTER the script's own, never attached, no TOP
+            names = {"a": "S[%d]" % a, "b": "S[%d]" % b, "c": "S[%d]" % c}
+            parts = []
+            if not owned:
+                parts.append("S[%d] = CreateCompositionSequence() S[%d]:SetDuration(2)" % (a, a))
+                if rng.random() < 0.8:
+                    parts.append("S[%d]:AttachTo(GM:GetCurrentScreen())" % a)
+            parts.append("S[%d] = CreateCompositionSequence() S[%d]:SetDuration(2)" % (b, b))
+            if not owned:
+                parts.append("S[%d]:AddElement(S[%d])" % (a, b))
+            parts.append("S[%d] = CreateCompositionSequence() S[%d]:SetDuration(2) S[%d]:AddElement(S[%d])"
+                         % (c, c, b, c))
+            # INNER's clock past its (shortened) duration: its next update ends it.
+            parts.append("S[%d]:PlayFrom(1.5) S[%d]:SetDuration(%s)" % (c, c, rng.choice(["0.25", "1", "0"])))
+            if rng.random() < 0.3:
+                parts.append("S[%d]:SetDestroysOnEnd(false)" % c)
+            ends = [e for e in SEQ_ENDS if not (owned and "%(a)s" in e)]
+            if self.callbacks is not None and rng.random() < 0.3:
+                action = rng.choice([n for n in self.active if n in ACTION_NAMES] or ["Cb1"])
+                parts.append('S[%d]:SetEndAction("%s"%s)' % (c, action, rng.choice(["", ", H"])))
+            else:
+                parts.append('S[%d]:SetEndAction("SeqEnd") SeqEnd = function() %s end' % (c, rng.choice(ends) % names))
+            clocks = [k for k in SEQ_CLOCKS if not (owned and "%(a)s" in k)]
+            clock = rng.choice(clocks) % names
+            for s, cls in ((a, "CompositionSequence"), (b, "CompositionSequence"), (c, "CompositionSequence")):
+                self.slots[s] = cls
+                self.foreign.discard(s)
+            self.made.add("CompositionSequence")
+            if not in_body and rng.random() < 0.25:
+                # The clock run at a later frame: the engine's own updates may come first.
+                return kind, [" ".join(parts), clock]
+            return kind, " ".join(parts + [clock])
+        if kind == "extreme":
+            if rng.random() < 0.5:
+                make, calls = rng.choice(EXTREME_TARGETS)
+                fitting = [e for e, cls in self.slots.items() if cls == self.api.functions.get(
+                    make.split("(")[0], [Call("", [], None)])[0].result]
+                if fitting and rng.random() < 0.3:
+                    s, text = rng.choice(fitting), ""
+                else:
+                    s = self.slot()
+                    text = "S[%d] = %s S[%d]:AttachTo(GM:GetCurrentScreen()) " % (s, make, s)
+                    result = self.api.functions.get(make.split("(")[0], [Call("", [], None)])[0].result
+                    if result:
+                        self.slots[s] = result
+                        self.made.add(result)
+                    self.foreign.discard(s)
+                call = rng.choice(calls)
+                while "%(n)s" in call:
+                    call = call.replace("%(n)s", rng.choice(EXTREMES), 1)
+                return kind, text + call.replace("%(s)s", "S[%d]" % s)
+            found = [(r, c) for r, c in self.all_calls()
+                     if any(k == "number" and EXTREME_ARGS.match(n) for n, k, _ in c.args)]
+            if not found:
+                return None
+            receiver, call = rng.choice(found)
+            self.taken_foreign, self.extremes_given = False, 0
+            try:
+                self.extreme_now = 0.7
+                text = self.call_text(receiver, call)
+                if not self.extremes_given:  # at least one
+                    self.extreme_now = 1.0
+                    text = self.call_text(receiver, call)
+            finally:
+                self.extreme_now = 0
+            if self.taken_foreign:
+                return None
+            return kind, self.store(text, call.result)
+        if kind == "lua-class":
+            name = rng.choice(sorted(LUA_CLASSES) + (["LcCb"] if self.callbacks is not None else []))
+            s = self.slot()
+            if name == "LcCb":
+                define = ('if not LcCb then class "LcCb" function LcCb:__init(name) self.cb = name end '
+                          "function LcCb:__finalize() RunAs(QuietFinalizers, self.cb) end end")
+                make = "LcCb(%s)" % lua_string(rng.choice(self.active))
+            else:
+                define = ('if not %s then class "%s" function %s:__init() end function %s:__finalize() %s end end'
+                          % (name, name, name, name, LUA_CLASSES[name]))
+                make = "%s()" % name
+            ending = rng.choice(["", " S[%d] = nil" % s, " S[%d] = nil collectgarbage()" % s,
+                                 " for i = 1, 50 do %s end collectgarbage()" % make])
+            self.slots[s] = "lua-class"
+            self.foreign.discard(s)
+            return kind, "%s S[%d] = %s%s" % (define, s, make, ending)
+        if kind == "replace-global":
+            path = rng.choice(REPLACED)
+            value = rng.choice(REPLACEMENTS)
+            if value == "HUNGRY":
+                # Once, then the library's own again.
+                return kind, ("do local own = %s %s = function(...) %s = own Hungry() if own then return own(...) end "
+                              "end end" % (path, path, path))
+            return kind, "%s = %s" % (path, value)
+        if kind == "debug-options":
+            what = rng.choice(["getinfo", "getinfo", "getinfo-co", "func", "hook", "hook-co", "gethook", "meta",
+                               "fenv", "setlocal", "upvalue", "registry"])
+            v = rng.choice(ENGINE_VALUES)
+            v = v % self.slot() if "%d" in v else v
+            co = rng.choice(COROUTINES)
+            if what == "getinfo":
+                level, option = rng.choice(DEBUG_LEVELS), rng.choice(DEBUG_OPTIONS)
+                return kind, rng.choice(["S[%d] = debug.getinfo(%s, %s)" % (self.slot(), level, option),
+                                         "pcall(debug.getinfo, %s, %s)" % (level, option)])
+            if what == "getinfo-co":
+                return kind, "S[%d] = debug.getinfo(%s, %s, %s)" % (
+                    self.slot(), co, rng.choice(DEBUG_LEVELS), rng.choice(DEBUG_OPTIONS))
+            if what == "func":
+                return kind, ('local i = debug.getinfo(%s, %s) if type(i) == "table" and i.func then i.func() end'
+                              % (rng.choice(["1", "2", co + ", 0"]), rng.choice(['">f"', '">fu"', '"f"'])))
+            if what == "hook":
+                return kind, "if debug.sethook then debug.sethook(%s, %s%s) end" % (
+                    rng.choice(HOOKS), rng.choice(HOOK_MASKS), rng.choice(HOOK_COUNTS))
+            if what == "hook-co":
+                return kind, "if debug.sethook then S[%d] = %s debug.sethook(S[%d], %s, %s%s) end" % (
+                    (lambda s: (s, co, s))(self.slot()) + (rng.choice(HOOKS), rng.choice(HOOK_MASKS),
+                                                           rng.choice(HOOK_COUNTS)))
+            if what == "gethook":
+                return kind, "if debug.gethook then S[%d] = debug.gethook(%s) end" % (
+                    self.slot(), rng.choice(["", co, "5"]))
+            if what == "meta":
+                return kind, rng.choice([
+                    "if debug.getmetatable then S[%d] = debug.getmetatable(%s) end" % (self.slot(), v),
+                    "if debug.setmetatable then debug.setmetatable(%s, %s) end" % (
+                        v, rng.choice(["nil", "{}", '{ __index = function() error("meta") end }',
+                                       '{ __gc = function() error("gc") end }'])),
+                    'if debug.getmetatable then local m = debug.getmetatable(%s) if type(m) == "table" then '
+                    "S[%d] = m.__index end end" % (v, self.slot())])
+            if what == "fenv":
+                return kind, rng.choice([
+                    "if debug.getfenv then S[%d] = debug.getfenv(%s) end" % (self.slot(), v),
+                    "if debug.setfenv then debug.setfenv(%s, {}) end" % v,
+                    "if debug.setfenv then debug.setfenv(%s, setmetatable({}, { __index = _G })) end" % v])
+            if what == "setlocal":
+                return kind, rng.choice([
+                    "if debug.setlocal then debug.setlocal(%s, %s, %s) end" % (
+                        rng.choice(["1", "2", "0", "50"]), rng.choice(["1", "2", "-1", "2^31"]), v),
+                    "if debug.setlocal then debug.setlocal(%s, 1, 1, %s) end" % (co, v)])
+            if what == "upvalue":
+                f = rng.choice(["CreateSpriteEntity", "GM.GetCurrentScreen", "print", "Log", "Vector",
+                                "CreateCompositionSequence", "function() return S end", "S[%d]" % self.slot()])
+                n = rng.choice(["1", "2", "0", "-1", "2^31"])
+                return kind, rng.choice([
+                    "if debug.setupvalue then debug.setupvalue(%s, %s, %s) end" % (f, n, v),
+                    "if debug.getupvalue then S[%d] = select(2, debug.getupvalue(%s, %s)) end" % (self.slot(), f, n)])
+            return kind, "if debug.getregistry then S[%d] = debug.getregistry() end" % self.slot()
+        if kind == "os-exit":
+            if self.exit_code is not None:
+                return None
+            self.exit_code = code = rng.choice(EXIT_CODES)
+            s = self.slot()
+            proxy = "S[%d] = newproxy(true) getmetatable(S[%d]).__gc = function() %s end " % (
+                s, s, rng.choice(EXIT_FINALIZERS))
+            self.slots[s] = "proxy"
+            if in_body:
+                return kind, "%sos.exit(%d)" % (proxy, code)
+            where = rng.choice(["chunk", "chunk", "top", "finalizer"])
+            if where == "chunk":
+                return kind, '%sGTimerDoString("os.exit(%d)", 0.1)' % (proxy, code)
+            if where == "top":
+                return kind, "%sos.exit(%d)" % (proxy, code)
+            t = self.slot(s)
+            return kind, ("%sS[%d] = newproxy(true) getmetatable(S[%d]).__gc = function() os.exit(%d) end "
+                          "S[%d] = nil collectgarbage()" % (proxy, t, t, code, t))
+        return None
+
+    def all_calls(self):
+        """(receiver, call) of every global function, constructor and held object's method."""
+        found = [(r, c) for calls in self._calls.values() for r, c in calls]
+        for expr, cls in self.receivers():
+            for name, overloads in self.api.methods(cls).items():
+                if name not in EXCLUDED:
+                    found.extend((expr, call) for call in overloads)
+        return found
+
     def generate(self, ops):
         frame = 1
         if self.callbacks is not None:
@@ -578,8 +884,15 @@ class Program:
                 at = 0 if op[0] == "body" and self.start_body else frame
                 for line in op[1] if isinstance(op[1], list) else [op[1]]:
                     self.ops.append((at, op[0], line))
+                    if op[0] == "seq-clock":  # the clock run later
+                        at += self.rng.choice([1, 2, 5])
             frame += self.rng.choices([0, 1, 2, 8, 30], [55, 30, 10, 4, 1])[0]
         return self
+
+    @property
+    def exits(self):
+        """Whether the program calls os.exit: it then ends its batch (nothing after it would run)."""
+        return self.exit_code is not None
 
     def frames(self):
         last = max([f for f, _, _ in self.ops] or [1])
@@ -707,6 +1020,18 @@ def batch_text(programs, skip=()):
     return text, offset + 1
 
 
+def make_batches(programs, size):
+    """Programs of a run in batches of `size`; a program that calls os.exit ends
+    its batch (what came after it in the start would never run)."""
+    batches, batch = [], []
+    for seed, program in programs:
+        batch.append((seed, program))
+        if len(batch) == size or program.exits:
+            batches.append(batch)
+            batch = []
+    return batches + ([batch] if batch else [])
+
+
 def callback_table(api, skip_callbacks=()):
     """The callbacks programs with callbacks give bodies: name -> argument classes."""
     skipped = set()
@@ -777,8 +1102,17 @@ def our_frame(report):
 ACCEPTED_LEAKS = []  # --accept-leak: functions whose leaks pass (faults being fixed elsewhere)
 
 
-def classify(returncode, output, timed_out):
-    """None for a clean run, else the failure's signature (what shrinking keeps)."""
+# What Log.html ends with whenever a row has been written and the log is whole.
+LOG_FOOTER = '</TBODY></TABLE></FONT><FONT color="#999999"></P></FONT></body></html>'
+# The scripts' memory bound (512 MB) in KB, with room for what a Lua heap
+# counts besides: a memory-hungry replacement that saw more ran outside it.
+MEMORY_BOUND_KB = 512 * 1024 + 16 * 1024
+
+
+def classify(returncode, output, timed_out, exits=(0,), log=None):
+    """None for a clean run, else the failure's signature (what shrinking keeps).
+    `exits`: the exit codes the program may end with (its os.exit codes, and 0);
+    `log`: the end of Log.html (None when there is none)."""
     if timed_out:
         return "hang"
     m = re.search(r"ERROR: AddressSanitizer: ([\w-]+)", output)
@@ -804,8 +1138,25 @@ def classify(returncode, output, timed_out):
     if returncode < 0:
         m = re.search(r"Assertion `(.*)' failed", output)
         return "signal %d%s" % (-returncode, " (%s)" % m.group(1) if m else "")
-    if returncode not in (0,) and "LeakSanitizer" not in output:
+    if returncode not in exits and "LeakSanitizer" not in output:
         return "exit %d" % returncode
+    if log is not None and not log.endswith(LOG_FOOTER):
+        # A row cut short, or bytes written after the log was closed.
+        return "Log.html not closed%s" % (" (exit %d)" % returncode if returncode else "")
+    hungry = [int(kb) for kb in re.findall(r"lifecycle-memory (\d+)", output)]
+    if hungry and max(hungry) > MEMORY_BOUND_KB:
+        return "scripts' memory past the bound"
+    return None
+
+
+def read_log_end(save):
+    """The last bytes of the Log.html under the save folder, or None."""
+    for folder, _, files in os.walk(save):
+        if "Log.html" in files:
+            with open(os.path.join(folder, "Log.html"), "rb") as f:
+                f.seek(0, 2)
+                f.seek(max(0, f.tell() - 400))
+                return f.read().decode("utf-8", "replace")
     return None
 
 
@@ -843,7 +1194,8 @@ def run_text(runner, game, text, frames, timeout):
             p = subprocess.run(cmd, cwd=tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                timeout=timeout)
             output = p.stdout.decode("utf-8", "replace")
-            return classify(p.returncode, output, False), output
+            log = read_log_end(os.path.join(tmp, "save"))
+            return classify(p.returncode, output, False, exit_codes(text), log), output
         except subprocess.TimeoutExpired as e:
             return "hang", (e.stdout or b"").decode("utf-8", "replace")
 
@@ -1003,7 +1355,7 @@ def main():
     started = time.time()
     programs = [(a.seed + i, make_program(api, a.seed + i, skip, callbacks)) for i in range(a.programs)]
     operations = sum(len(p.ops) for _, p in programs)
-    batches = [programs[i:i + a.batch] for i in range(0, len(programs), a.batch)]
+    batches = make_batches(programs, a.batch)
     failures = []  # (seeds, text, signature, output)
     ran = {"callbacks": 0, "bodies": 0, "operations": 0}  # what the game counted, in the runs of whole batches
 

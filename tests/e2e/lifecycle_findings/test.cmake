@@ -18,7 +18,30 @@ set(lifecycle_findings
     finalizer_at_close_plays_music
     finalizer_at_close_finishes_the_screen
     # A value a finalizer made while the state closed was never finalized.
-    finalizer_at_close_makes_a_value)
+    finalizer_at_close_makes_a_value
+    # Found by the kinds of script misuse (seq-clock, os-exit, extreme,
+    # debug-options, replace-global, lua-class); each is enabled by the fix it
+    # waits for.
+    # A sequence's clock run from a script runs an end action that deletes the
+    # sequence, its walker or its owner.
+    sequence_rewound_ends_and_removes_itself DISABLED
+    sequence_rewound_walker_removed_by_end_action DISABLED
+    sequence_played_from_walker_removed_by_end_action DISABLED
+    sequence_rewound_owner_collected DISABLED
+    # os.exit from a script ends the process past the engine's end.
+    exit_from_delayed_chunk_with_a_finalizer DISABLED
+    # Numbers past the int range reach integer arithmetic.
+    clipping_rects_past_int_range DISABLED
+    soft_edges_past_int_range DISABLED
+    # debug.getinfo trusts an option string starting with '>'.
+    getinfo_options_starting_with_greater DISABLED
+    # A replaced debug.traceback runs outside the scripts' memory bound.
+    traceback_replaced_outside_memory_bound DISABLED
+    # A script class's finalizer at the close makes a value nobody frees; one
+    # that raises ends the process when the collector runs it outside a
+    # protected call.
+    class_finalizer_at_close_makes_a_value DISABLED
+    class_finalizer_raises_outside_a_protected_call DISABLED)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")

@@ -12,6 +12,55 @@
 -- operations in order, each protected unless it was given as one that raises
 -- (its error then leaves the callback, as a script's own error does), up to
 -- MaxDepth callbacks deep, then the game's default answer.
+-- Programs replace library functions (debug.traceback, tostring, pcall, ...)
+-- with raising, memory-hungry or non-function values: the game's own code
+-- keeps the library's functions, taken here, and Reset puts the originals back.
+local pairs, rawset, next = pairs, rawset, next
+local pcall, error, tostring, type, rawget, setmetatable, getmetatable, newproxy, ipairs, select, loadstring =
+  pcall, error, tostring, type, rawget, setmetatable, getmetatable, newproxy, ipairs, select, loadstring
+local collectgarbage, format, rep, gmatch, getenv, stderr, Log, coroutine_wrap, coroutine_yield, coroutine_create, coroutine_resume =
+  collectgarbage, string.format, string.rep, string.gmatch, os.getenv, io.stderr, Log, coroutine.wrap, coroutine.yield,
+  coroutine.create, coroutine.resume
+-- The values programs may replace (lifecycle.py's REPLACED), by their path.
+Replaceable = {}
+for _, path in ipairs({ "debug.traceback", "debug.getinfo", "tostring", "tonumber", "print", "collectgarbage",
+                        "error", "pcall", "xpcall", "type", "select", "unpack", "next", "pairs", "ipairs",
+                        "rawget", "setmetatable", "getmetatable", "loadstring", "require", "assert",
+                        "string.format", "string.rep", "string.sub", "table.concat", "table.insert",
+                        "coroutine.create", "coroutine.wrap", "coroutine.resume", "os.getenv", "io.write",
+                        "debug", "string", "coroutine", "table" }) do
+  local table_, key = path:match("^(%w+)%.(%w+)$")
+  Replaceable[path] = table_ and { _G[table_], key, _G[table_][key] } or { _G, path, _G[path] }
+end
+-- The library's tables first (a program may have replaced `debug` or `string`
+-- whole), then their functions; also the debug hook, where the library has one.
+local sethook = debug.sethook
+function RestoreGlobals()
+  for _, r in pairs(Replaceable) do
+    if r[1] == _G then rawset(_G, r[2], r[3]) end
+  end
+  for _, r in pairs(Replaceable) do
+    if r[1] ~= _G then rawset(r[1], r[2], r[3]) end
+  end
+  if sethook then pcall(sethook) end
+end
+-- A memory-hungry replacement: up to 560 MB of strings held at once (past the
+-- scripts' 512 MB bound, where an allocation fails), then let go. The largest
+-- Lua heap it saw is written for lifecycle.py, which fails a program whose
+-- scripts outgrew the bound.
+function Hungry()
+  local t, peak = {}, 0
+  pcall(function()
+    for i = 1, 560 do
+      t[i] = rep("x", 1048576 - 64) .. i
+      if i % 16 == 0 then peak = collectgarbage("count") end
+    end
+  end)
+  t = nil
+  stderr:write(format("lifecycle-memory %d\n", peak))
+end
+-- Calls of debug hooks: a hook lets itself go after this many.
+HookCalls = 0
 S = {}
 OpErrors = 0
 -- Callbacks called, bodies run (of callbacks, finalizers, coroutines) and
@@ -23,7 +72,7 @@ Depth, MaxDepth, MaxOps = 0, 2, 4
 -- out: their bodies no longer run.
 QuietCallbacks, QuietFinalizers = false, false
 -- LIFECYCLE_VERBOSE set: every body's error is a row of Log.html (for a look at a program).
-Verbose = os.getenv("LIFECYCLE_VERBOSE") ~= nil
+Verbose = getenv("LIFECYCLE_VERBOSE") ~= nil
 -- Bodies run by a program at most: a body that makes what calls it again
 -- (a level whose every frame makes another level) would double its work each
 -- frame, a hang of the script's own making.
@@ -110,7 +159,7 @@ function Proxy(name)
 end
 
 function Co(name)
-  return coroutine.wrap(function(...)
+  return coroutine_wrap(function(...)
     Counts.callbacks = Counts.callbacks + 1
     if Bodies[name] then Counts.bodies = Counts.bodies + 1 end
     for k = 1, MaxOps do
@@ -119,7 +168,7 @@ function Co(name)
         BodyRuns = BodyRuns + 1
         Counts.operations = Counts.operations + 1
         pcall(op.f, ...)
-        coroutine.yield(k)
+        coroutine_yield(k)
       end
     end
   end)
@@ -178,6 +227,8 @@ function Reset()
   S, This, Last = {}, nil, nil
   Bodies, Depth, MaxDepth, BodyRuns, Made = {}, 0, 2, 0, 0
   QuietCallbacks, QuietFinalizers = false, false
+  RestoreGlobals()
+  HookCalls = 0
   collectgarbage()
   GM:SetCurrentScreen(CreateScreen())
 end
@@ -192,12 +243,19 @@ end
 
 -- The counts so far, for lifecycle.py.
 function Report()
-  io.stderr:write(string.format("lifecycle-counts callbacks %d bodies %d operations %d\n", Counts.callbacks,
+  stderr:write(format("lifecycle-counts callbacks %d bodies %d operations %d\n", Counts.callbacks,
                                 Counts.bodies, Counts.operations))
 end
 
 -- The bodies of the callbacks of the start (lines of frame 0, given by lifecycle.py).
-for line in (os.getenv("LIFECYCLE_START") or ""):gmatch("[^\n]+") do
+for line in gmatch(getenv("LIFECYCLE_START") or "", "[^\n]+") do
   local f = loadstring(line)
   if f then pcall(f) end
+end
+
+-- A coroutine suspended inside a function of its own, for the debug library's readers.
+function LcCo()
+  local co = coroutine_create(function() coroutine_yield() end)
+  coroutine_resume(co)
+  return co
 end
