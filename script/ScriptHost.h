@@ -381,6 +381,9 @@ class CScriptHost {
   // the host starts no other.
   static void StopScripts(lua_State* L);
   static void StopHook(lua_State* L, lua_Debug* ar);
+  // Whether a script's hook (debug.sethook) may run for this event: not in
+  // the engine's own steps, not for its message handlers.
+  static bool ScriptHookMayRun(lua_State* L, lua_Debug* ar);
   // coroutine.resume and coroutine.wrap's functions as Lua's, but the
   // coroutines running are listed while they run (mRunningThreads), so that
   // the stop reaches them.
