@@ -31,12 +31,32 @@ void NeedRoom(lua_State* L, lua_State* L1, int n) {
   if (L1 != L && !lua_checkstack(L1, n)) luaL_error(L, "stack overflow (the thread's stack is full)");
 }
 
-// A level argument: a number outside the levels a stack can have (2^32 + 1
-// would become level 1 in Lua's conversion) is no level (-1).
+// A level past every stack: lua_getstack finds nothing there at once.
+constexpr int kNoLevel = 1 << 30;
+
+// A level argument. Lua 5.1's lua_getstack takes a negative level for a lost
+// tail call's and answers yes (debug.traceback then counted up from -2^31, a
+// line at a time, for minutes), and Lua's conversion makes 2^32 + 1 level 1:
+// a number outside 0 to kNoLevel is no level, as in later Lua versions.
 int LevelArgument(lua_State* L, int arg) {
   const lua_Number level = luaL_checknumber(L, arg);
-  if (!(level >= 0 && level <= INT_MAX)) return -1;
+  if (!(level >= 0 && level <= kNoLevel)) return kNoLevel;
   return static_cast<int>(level);
+}
+
+// debug.traceback([thread,] [message [, level]]): Lua's own (upvalue 1,
+// called in this frame, so its levels are counted from here), with a level
+// outside 0 to kNoLevel made kNoLevel (no lines).
+int Traceback(lua_State* L) {
+  const int arg = lua_isthread(L, 1) ? 1 : 0;
+  if (lua_isnumber(L, arg + 2)) {
+    const lua_Number level = lua_tonumber(L, arg + 2);
+    if (!(level >= 0 && level <= kNoLevel)) {
+      lua_pushinteger(L, kNoLevel);
+      lua_replace(L, arg + 2);
+    }
+  }
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
 bool IsLuaFunction(lua_State* L, int index) { return lua_isfunction(L, index) && !lua_iscfunction(L, index); }
@@ -364,6 +384,13 @@ void InstallDebugLibrary(lua_State* L, const DebugHookPolicy& policy) {
     lua_rawset(L, table);
   }
   for (int i = 2; i >= 0; --i) lua_setfield(L, table, kept[i]);
+  lua_getfield(L, table, "traceback");
+  if (lua_iscfunction(L, -1)) {
+    lua_pushcclosure(L, &Traceback, 1);
+    lua_setfield(L, table, "traceback");
+  } else {
+    lua_pop(L, 1);
+  }
   const luaL_Reg own[] = {
       {"getinfo", &GetInfo},           {"getlocal", &GetLocal},         {"setlocal", &SetLocal},
       {"getmetatable", &GetMetatable}, {"setmetatable", &SetMetatable}, {"getfenv", &GetFenv},

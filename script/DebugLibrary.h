@@ -12,6 +12,9 @@
 // FILE pointers). Lua's debug library hands them out or lets a script change
 // them, and a script that did ended the game. So scripts get:
 //   - traceback, as Lua's own (the error reports use it too);
+//   - levels as later Lua versions take them: a negative level, or one past
+//     2^30, is no level (Lua 5.1 takes a negative level for a lost tail
+//     call's: debug.traceback counted from -2^31 up, a line at a time);
 //   - getinfo, with Lua's arguments and fields, whose "func" is given for a
 //     Lua function only (never a C function), and whose options may not start
 //     with ">" (Lua 5.1 then reads whatever lies on the stack as a function);
