@@ -2,7 +2,8 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
+#include <initializer_list>
 
 namespace script {
 namespace {
