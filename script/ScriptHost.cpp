@@ -27,6 +27,7 @@
 #include "script/ChunkLoader.h"
 #include "script/DebugLibrary.h"
 #include "script/Finalizers.h"
+#include "script/LibraryChecks.h"
 #include "script/LibraryWrappers.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
@@ -408,8 +409,15 @@ CScriptHost::CScriptHost() {
   // os.exit asks the engine to end the game (the process's exit would close
   // the state after the log and the game were gone).
   InstallOsExit(mState);
-  // What scripts keep of the debug library (script/DebugLibrary.h).
-  script::InstallDebugLibrary(mState);
+  // The debug library in the forms scripts get (script/DebugLibrary.h): a
+  // script's hook runs only where script code may, and gives way to the stop.
+  script::DebugHookPolicy hooks;
+  hooks.stopInForce = &CScriptHost::StopInForce;
+  hooks.isStop = [](lua_Hook hook) { return hook == &CScriptHost::StopHook || hook == &CScriptHost::ExitHook; };
+  hooks.mayRun = &CScriptHost::ScriptHookMayRun;
+  script::InstallDebugLibrary(mState, hooks);
+  // Library functions whose arguments Lua trusts, checked (script/LibraryChecks.h).
+  script::InstallLibraryChecks(mState);
   InstallCollectGarbage(mState);
   InstallLuaClassesEnd(mState);  // before luabind's first userdata
   // Scripts load Lua source text only (script/ChunkLoader.h).
@@ -501,6 +509,31 @@ void CScriptHost::StopHook(lua_State* L, lua_Debug*) {
   }
   lua_pushstring(L, kStoppedForMemory);
   lua_error(L);
+}
+
+lua_Hook CScriptHost::StopInForce() {
+  if (lux::os::MemoryRanOut()) return &CScriptHost::StopHook;
+  CScriptHost* host = gScriptHost;
+  if (host != nullptr && host->mMemory.exitStopping) return &CScriptHost::ExitHook;
+  return nullptr;
+}
+
+bool CScriptHost::ScriptHookMayRun(lua_State* L, lua_Debug* ar) {
+  // Inside the engine's own steps (a report, the values pushed for a call, the
+  // handler's traceback) no script code runs, and outside the host's protected
+  // calls none should be running.
+  CScriptHost* host = gScriptHost;
+  if (host == nullptr || !host->mMemory.Bounded()) return false;
+  // Lua calls the message handler of a failed call as a function: its call
+  // and return would run the hook inside the engine's report of the error (an
+  // error there would lose the report).
+  if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKRET) {
+    if (!lua_checkstack(L, 1) || !lua_getinfo(L, "f", ar)) return false;
+    const lua_CFunction f = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler) return false;
+  }
+  return true;
 }
 
 void CScriptHost::StopScripts(lua_State* L) {

@@ -405,6 +405,13 @@ class CScriptHost {
   // the host starts no other.
   static void StopScripts(lua_State* L);
   static void StopHook(lua_State* L, lua_Debug* ar);
+  // Whether a script's hook (debug.sethook) may run for this event: not in
+  // the engine's own steps, not for its message handlers.
+  static bool ScriptHookMayRun(lua_State* L, lua_Debug* ar);
+  // The engine's stop in force now (StopHook once the memory ran out,
+  // ExitHook while os.exit stops the scripts), nullptr when none is: a
+  // script's hook hands over to it, and debug.sethook does not replace it.
+  static lua_Hook StopInForce();
   // coroutine.resume and coroutine.wrap's functions as Lua's, but the
   // coroutines running are listed while they run (mRunningThreads), so that
   // the stop reaches them.

@@ -202,6 +202,7 @@ KINDS = [  # kind, weight, names (a name ending in * is a prefix)
     ("replace-global", 1.5, []),  # library functions the engine may call replaced
     ("debug-options", 2, []),   # the debug library's odd options, hooks, metatables, environments
     ("os-exit", 0.07, []),      # os.exit with a code (one per program, in 4 to 5 % of them)
+    ("debug", 1, []),  # the debug library's options, levels and changers on what the program holds
 ]
 WEIGHTS = {k: w for k, w, _ in KINDS}
 MISUSE_KINDS = ("seq-clock", "extreme", "lua-class", "replace-global", "debug-options", "os-exit")
@@ -234,7 +235,7 @@ BODY_WEIGHTS = {"create": 10, "construct-entity": 2, "attach-element": 2, "attac
                 "end-flags": 2, "destroy": 8, "delete": 4, "delete-animation": 1, "replace-animation": 1,
                 "foreign-picture": 0, "replace": 1, "screen": 8, "level": 4, "get": 2, "other": 2, "drop": 4,
                 "collect": 5, "setmetatable": 0.5, "seq-clock": 3, "extreme": 2, "lua-class": 3,
-                "replace-global": 2, "debug-options": 2, "os-exit": 0.15, "raise": 8, "result": 4, "argument": 6,
+                "replace-global": 2, "debug-options": 2, "debug": 0.5, "os-exit": 0.15, "raise": 8, "result": 4, "argument": 6,
                 "trigger": 8,
                 "context": 14, "reenter": 5, "finalizer": 2, "coroutine": 2, "save": 2}
 # Calls that make the engine call callbacks at once or soon: a find, a tool,
@@ -631,6 +632,30 @@ class Program:
             return kind, "S[%d] = nil" % slot
         if kind == "collect":
             return kind, "collectgarbage()"
+        if kind == "debug":
+            # The debug library on what the program holds: getinfo's options starting
+            # with ">" (Lua 5.1 reads a stack value as the function), levels past the
+            # int range or negative, the changers on objects, classes and functions,
+            # and a hook that clears itself.
+            target = ("S[%d]" % rng.choice(sorted(self.slots)) if self.slots and rng.random() < 0.7
+                      else rng.choice(["io.write", "io.stdout", "print", "Sprite", "newproxy(true)", "{}"]))
+            level = rng.choice(["0", "1", "2", "3", "-1", "2^31", "2^32 + 1", "-2^31"])
+            option = rng.choice([">S", ">L", ">f", ">u", ">n", "S>", "flnSuL", "f", "L"])
+            forms = [
+                'debug.getinfo(%s, "%s")' % (level, option),
+                'debug.getinfo(%s, "%s")' % (target, option),
+                'debug.getinfo(coroutine.create(function() end), %s, "%s")' % (level, option),
+                "debug.getlocal(%s, %d)" % (level, rng.randrange(-2, 8)),
+                "debug.setlocal(%s, %d, %s)" % (level, rng.randrange(-2, 8), target),
+                "debug.setfenv(%s, {})" % target,
+                "debug.getfenv(%s)" % target,
+                "debug.setmetatable(%s, {})" % target,
+                "debug.getmetatable(%s)" % target,
+                "debug.setupvalue(%s, 1, %s)" % (target, target),
+                "debug.traceback(%s, %s)" % (target, level),
+                'debug.sethook(function() debug.sethook() end, "crl", %d)' % rng.randrange(0, 4),
+            ]
+            return kind, rng.choice(forms)
         if kind == "setmetatable":
             # A held object, or a new value of another kind, dressed in the class of a
             # held object; later calls take it for one of that class.

@@ -112,21 +112,19 @@ TEST_F(ScriptHostTest, CallFunctionPassesArgumentsAndReadsResults) {
   EXPECT_EQ(0, ErrorRows());
 }
 
-// Scripts keep the debug library's readers of the running script; the
-// functions that change what a value is or reach the engine's state are not
-// theirs (with setmetatable a Vector could pass for a sprite, with setupvalue
-// an engine function's state could be swapped), nor those that hand out the
-// engine's internal C functions (getfenv of a userdata, hooks).
-TEST_F(ScriptHostTest, TheDebugLibraryKeepsItsReadersOnly) {
+// Scripts get the debug library as Lua has it, in forms that cannot reach the
+// engine's internals (tests/unit/script/debug_library_test.cpp), but for the
+// registry (the engine's own tables) and debug (it waits for console input).
+TEST_F(ScriptHostTest, TheDebugLibraryLeavesOutTheRegistryAndConsoleInput) {
   CScriptHost& host = CScriptHost::Instance();
   const struct {
     const char* name;
     const char* type;
   } cases[] = {
-      {"traceback", "function"}, {"getinfo", "function"}, {"getlocal", "function"}, {"getupvalue", "function"},
-      {"getfenv", "nil"},        {"sethook", "nil"},      {"gethook", "nil"},       {"setmetatable", "nil"},
-      {"getmetatable", "nil"},   {"setupvalue", "nil"},   {"setlocal", "nil"},      {"setfenv", "nil"},
-      {"getregistry", "nil"},    {"debug", "nil"},
+      {"traceback", "function"},    {"getinfo", "function"},    {"getlocal", "function"}, {"getupvalue", "function"},
+      {"getfenv", "function"},      {"sethook", "function"},    {"gethook", "function"},  {"setmetatable", "function"},
+      {"getmetatable", "function"}, {"setupvalue", "function"}, {"setlocal", "function"}, {"setfenv", "function"},
+      {"getregistry", "nil"},       {"debug", "nil"},
   };
   ASSERT_TRUE(host.DoString("function DebugFieldType(name) return type(debug[name]) end"));
   for (const auto& c : cases) EXPECT_EQ(c.type, host.CallFunction<std::string>("DebugFieldType", c.name)) << c.name;
@@ -557,6 +555,36 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutCoroutinesStopToo) {
                                                                                               << console.lines.back();
   }
   EXPECT_TRUE(host.DoString("MarkMemoryRanOut, reached = nil, nil"));
+}
+
+// A script's own hook (debug.sethook) gives way to the engine's stop once the
+// memory ran out: in the main thread and in a coroutine the loop ends where
+// the memory ran out, and a sethook in the loop cannot replace the stop.
+TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheEnginesHookReplacesTheScripts) {
+  CScriptHost& host = CScriptHost::Instance();
+  SMemoryShortageScope shortage;
+  const std::string loop =
+      "local t = {} for i = 1, 1000000 do reached = i pcall(function() t[i] = {} end) "
+      "pcall(debug.sethook, function() hooked = hooked + 1 end, '', 1) "
+      "if i == 10 then MarkMemoryRanOut() end end";
+  const std::string cases[] = {
+      "hooked = 0 debug.sethook(function() hooked = hooked + 1 end, 'l', 1000) " + loop,
+      "hooked = 0 local co = coroutine.create(function() " + loop +
+          " end) debug.sethook(co, function() hooked = hooked + 1 end, 'crl', 1) "
+          "local ok, m = coroutine.resume(co) error(m, 0)",
+  };
+  for (const std::string& chunk : cases) {
+    testsupport::GameLogCapture log;
+    EXPECT_FALSE(host.DoString(chunk));
+    EXPECT_LE(1u, log.Count("the game ran out of memory: the script is stopped")) << log.Text();
+    EXPECT_FALSE(host.DoString("ranAfter = true"));
+    lux::os::ResetMemoryShortageForTests();
+    EXPECT_TRUE(
+        host.DoString("debug.sethook() assert(reached < 100000, 'the loop went on to ' .. reached) "
+                      "assert(hooked > 0 and ranAfter == nil)"))
+        << chunk;
+  }
+  EXPECT_TRUE(host.DoString("MarkMemoryRanOut, reached, hooked = nil, nil, nil"));
 }
 
 // Scripts that keep their memory at the bound, to its last bytes: the engine's

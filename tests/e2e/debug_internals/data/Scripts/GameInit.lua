@@ -171,6 +171,77 @@ function Probe()
   Log("routes tried: " .. count .. ", internal values handed out: " .. foundCount .. ", hostile calls made: " .. calls)
   Log("debug: " .. DebugFields())
   Log("readers: " .. Readers())
+  Log("changers: " .. Changers(e))
+  Log("hooks: " .. Hooks(e))
+end
+
+-- What changes values, tried on the engine's objects, classes and functions
+-- and on Lua's library functions, whose state they read unchecked (io.write
+-- its default output from its environment, table.sort its table from its
+-- frame, luabind's dispatcher its class): each is refused, and the engine and
+-- the library work on.
+function Changers(e)
+  local accepted, tries = 0, 0
+  local function try(f, ...)
+    tries = tries + 1
+    local ok, r = pcall(f, ...)
+    if ok and r ~= nil then accepted = accepted + 1 Log("accepted: " .. tries) end
+  end
+  local values = { e, Sprite, Sprite(), Vector(1, 2), Probed(), io.stdout, newproxy(true), newproxy(false) }
+  for _, v in ipairs(values) do
+    try(debug.setmetatable, v, {})
+    try(debug.setmetatable, v, nil)
+    try(debug.setfenv, v, {})
+    try(debug.getfenv, v)
+  end
+  for _, f in ipairs({ io.write, io.lines, print, table.sort, e.SetXY, CreateSpriteEntity, tostring }) do
+    try(debug.setfenv, f, {})
+    try(debug.getfenv, f)
+    try(debug.setupvalue, f, 1, {})
+  end
+  -- A C function's frame, seen from inside: sort's table, luabind's
+  -- constructor dispatcher's class and arguments (level 4 from setlocal:
+  -- pcall, try, the Lua function, the C function).
+  table.sort({ 3, 1, 2 }, function(a, b)
+    for n = 1, 4 do try(debug.setlocal, 4, n, "x") end
+    return a < b
+  end)
+  class "Changed" (Sprite)
+  function Changed:__init()
+    Sprite.__init(self)
+    for n = 1, 4 do try(debug.setlocal, 4, n, io.stdout) end
+  end
+  Changed()
+  -- Options that made Lua read a stack value as a function.
+  for _, option in ipairs({ ">S", ">L", ">f", ">u", ">n" }) do
+    try(debug.getinfo, 1, option)
+    try(debug.getinfo, coroutine.create(function() end), 0, option)
+  end
+  -- The engine and the library work on.
+  e:SetXY(3, 4)
+  local t = { 3, 1, 2 } table.sort(t)
+  local works = e:GetX() == 3 and io.write("") ~= nil and t[1] == 1 and tostring(Sprite()) ~= nil
+    and Vector(1, 2).x == 1
+  return "tries " .. tries .. ", accepted " .. accepted .. ", the engine " .. (works and "works" or "broke")
+end
+
+-- A script's hooks, in the main thread and a coroutine, while it calls the
+-- engine: they see the events Lua gives and nothing of the engine's internals.
+function Hooks(e)
+  local counts, lines = 0, 0
+  debug.sethook(function(event, line)
+    if event == "count" then counts = counts + 1 else lines = lines + 1 end
+  end, "l", 5)
+  for i = 1, 20 do e:SetXY(i, i) end
+  local h, mask, count = debug.gethook()
+  debug.sethook()
+  local inside = 0
+  local co = coroutine.create(function() for i = 1, 20 do e:GetX() end end)
+  debug.sethook(co, function() inside = inside + 1 end, "", 1)
+  coroutine.resume(co)
+  local ok = counts > 0 and lines > 0 and type(h) == "function" and mask == "l" and count == 5
+    and inside > 20 and debug.gethook() == nil
+  return ok and "ok" or ("failed: " .. counts .. " " .. lines .. " " .. tostring(mask) .. " " .. inside)
 end
 
 function DebugFields()

@@ -1,0 +1,169 @@
+#include "script/LibraryChecks.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+
+namespace script {
+namespace {
+
+// The most quantified items and captures a pattern may have (Lua 5.2's bound
+// of the matcher's recursion).
+constexpr int kMaxPatternDepth = 200;
+
+// Calls the library's own function (upvalue 1, a C function) in this frame.
+int CallOwn(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
+
+// How deep Lua 5.1's matcher can recurse for `p`: one level per capture's
+// start and end and per quantified single-character class. Malformed patterns
+// are left to the matcher's own errors; this only never reads past the end.
+int PatternDepth(const char* p, std::size_t length) {
+  const char* end = p + length;
+  int depth = 0;
+  while (p < end) {
+    switch (*p) {
+      case '(':
+      case ')':
+        ++depth;
+        ++p;
+        continue;
+      case '%':
+        if (p + 1 >= end) return depth;
+        if (p[1] == 'b') {  // %bxy: no recursion
+          p += 4;
+          continue;
+        }
+        if (p[1] == 'f') {  // %f[set]: the set follows
+          p += 2;
+          continue;
+        }
+        p += 2;
+        break;
+      case '[':
+        ++p;
+        if (p < end && *p == '^') ++p;
+        do {  // the first ']' is part of the set, as in the matcher
+          if (p >= end) return depth;
+          if (*(p++) == '%' && p < end) ++p;
+        } while (p < end && *p != ']');
+        ++p;
+        break;
+      default: ++p; break;
+    }
+    if (p < end && (*p == '?' || *p == '*' || *p == '+' || *p == '-')) {
+      ++depth;
+      ++p;
+    }
+  }
+  return depth;
+}
+
+int CheckedPattern(lua_State* L) {
+  std::size_t length = 0;
+  const char* pattern = lua_tolstring(L, 2, &length);  // a wrong type is the library's error
+  if (pattern != nullptr && PatternDepth(pattern, length) > kMaxPatternDepth)
+    return luaL_error(L, "pattern too complex");
+  return CallOwn(L);
+}
+
+// string.find(s, text, init, true) looks for plain text: no pattern.
+int CheckedFind(lua_State* L) { return lua_toboolean(L, 4) ? CallOwn(L) : CheckedPattern(L); }
+
+bool InIntRange(lua_Number n) { return n >= INT_MIN && n <= INT_MAX; }
+
+int CheckedUnpack(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const lua_Number i = luaL_optnumber(L, 2, 1);
+  const lua_Number j = lua_isnoneornil(L, 3) ? static_cast<lua_Number>(lua_objlen(L, 1)) : luaL_checknumber(L, 3);
+  if (i > j) return 0;
+  if (!InIntRange(i) || !InIntRange(j) || j - i >= INT_MAX) return luaL_error(L, "too many results to unpack");
+  return CallOwn(L);
+}
+
+// The position argument of table.insert (3 arguments) and table.remove.
+void CheckPosition(lua_State* L, int arg) {
+  const lua_Number pos = luaL_checknumber(L, arg);
+  luaL_argcheck(L, pos >= 1 && pos <= INT_MAX, arg, "position out of bounds");
+}
+
+int CheckedInsert(lua_State* L) {
+  if (lua_gettop(L) == 3) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    CheckPosition(L, 2);
+  }
+  return CallOwn(L);
+}
+
+int CheckedRemove(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  if (!lua_isnoneornil(L, 2) && lua_objlen(L, 1) > 0) CheckPosition(L, 2);
+  return CallOwn(L);
+}
+
+int CheckedRep(lua_State* L) {
+  std::size_t length = 0;
+  luaL_checklstring(L, 1, &length);
+  const lua_Number n = luaL_checknumber(L, 2);
+  if (length == 0 || !(n >= 1)) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  const lua_Number total = std::floor(n) * static_cast<lua_Number>(length);
+  if (total >= 2147483648.0) return luaL_error(L, "resulting string too large");
+  if (total <= 65536) return CallOwn(L);
+  // By doubling: the piece at 2, the result at 3.
+  auto count = static_cast<long long>(n);
+  lua_settop(L, 1);
+  lua_pushvalue(L, 1);
+  lua_pushliteral(L, "");
+  while (count > 0) {
+    if (count & 1) {
+      lua_pushvalue(L, 2);
+      lua_concat(L, 2);
+    }
+    count >>= 1;
+    if (count > 0) {
+      lua_pushvalue(L, 2);
+      lua_pushvalue(L, 2);
+      lua_concat(L, 2);
+      lua_replace(L, 2);
+    }
+  }
+  return 1;
+}
+
+// Puts `fn` in the place of `table[name]` (a C function of the library),
+// with the library's own as its upvalue 1.
+void Wrap(lua_State* L, int table, const char* name, lua_CFunction fn) {
+  lua_getfield(L, table, name);
+  if (!lua_iscfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushcclosure(L, fn, 1);
+  lua_setfield(L, table, name);
+}
+
+}  // namespace
+
+void InstallLibraryChecks(lua_State* L) {
+  Wrap(L, LUA_GLOBALSINDEX, "unpack", &CheckedUnpack);
+  lua_getfield(L, LUA_GLOBALSINDEX, "string");
+  if (lua_istable(L, -1)) {
+    const int string = lua_gettop(L);
+    Wrap(L, string, "find", &CheckedFind);
+    for (const char* name : {"match", "gmatch", "gsub"}) Wrap(L, string, name, &CheckedPattern);
+    Wrap(L, string, "rep", &CheckedRep);
+  }
+  lua_pop(L, 1);
+  lua_getfield(L, LUA_GLOBALSINDEX, "table");
+  if (lua_istable(L, -1)) {
+    const int table = lua_gettop(L);
+    Wrap(L, table, "insert", &CheckedInsert);
+    Wrap(L, table, "remove", &CheckedRemove);
+  }
+  lua_pop(L, 1);
+}
+
+}  // namespace script

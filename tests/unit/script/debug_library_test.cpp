@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/ScriptHost.h"
+#include "support/GameLogCapture.h"
+
+namespace {
+
+// Runs `chunk` in a protected call: "ok " and its first result as tostring
+// gives it, or "error " and the message.
+const char kTryChunk[] =
+    "function DebugLibraryTry(chunk)\n"
+    "  local f, m = loadstring(chunk)\n"
+    "  if not f then return 'load ' .. m end\n"
+    "  local ok, r = pcall(f)\n"
+    "  return (ok and 'ok ' or 'error ') .. tostring(r)\n"
+    "end";
+
+std::string Try(const std::string& chunk) {
+  return CScriptHost::Instance().CallFunction<std::string>("DebugLibraryTry", chunk);
+}
+
+}  // namespace
+
+// Lua 5.1's library functions trust some arguments: the debug library's
+// getinfo reads the value on a thread's stack as a function when the options
+// start with ">", the pattern matcher recurses once per item, unpack counts
+// in an int, table.insert and table.remove move elements one by one to any
+// int position, string.rep adds a character at a time, io's functions read
+// their environment as FILE pointers. Each line ended the game (a
+// segmentation fault) or held it for minutes, or (for the rest) is what the
+// library checks itself, kept so; every one is now an error or a result.
+TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  ASSERT_TRUE(host.DoString(kTryChunk));
+  const struct {
+    const char* chunk;
+    const char* result;  // the start of Try's text, or of the error message after the chunk's name
+  } cases[] = {
+      // getinfo's ">" (a segmentation fault in lua_getinfo; a fake function;
+      // a string's bytes as an upvalue count; a coroutine's table as a closure).
+      {"return debug.getinfo(1, '>S')", "error bad argument #2 to 'getinfo' (invalid option)"},
+      {"return debug.getinfo(1, '>L')", "error bad argument #2 to 'getinfo' (invalid option)"},
+      {"return select(2, pcall(debug.getinfo, 1, '>S'))", "ok bad argument #2 to '?' (invalid option)"},
+      {"return debug.getinfo(1, '>f')", "error bad argument #2 to 'getinfo' (invalid option)"},
+      {"return debug.getinfo(1, '>u')", "error bad argument #2 to 'getinfo' (invalid option)"},
+      {"return debug.getinfo(print, '>S')", "error bad argument #2 to 'getinfo' (invalid option)"},
+      {"return debug.getinfo(coroutine.create(function() end), 0, '>S')",
+       "error bad argument #3 to 'getinfo' (invalid option)"},
+      {"return debug.getinfo(1, 'S>').what", "error bad argument #2 to 'getinfo' (invalid option)"},
+      {"return debug.getinfo(1, 'S').what", "ok main"},
+      // Levels past the int range are no level (2^32 + 1 became level 1).
+      {"return debug.getinfo(2^32 + 1, 'l')", "ok nil"},
+      {"return debug.getinfo(-1, 'l')", "ok nil"},
+      {"return debug.getinfo(0/0, 'l')", "ok nil"},
+      {"return debug.getlocal(2^32 + 1, 1)", "error bad argument #1 to 'getlocal' (level out of range)"},
+      {"return debug.setlocal(2^32 + 1, 1, 0)", "error bad argument #1 to 'setlocal' (level out of range)"},
+      {"return debug.getlocal(1, -2^31)", "ok nil"},
+      {"return debug.getupvalue(function() end, 2^31)", "ok nil"},
+      {"return debug.traceback('x', -2^31)", "ok x\nstack traceback:"},
+      {"return #debug.traceback('x', -2^31) == #debug.traceback('x', 2^31)", "ok true"},
+      {"return debug.traceback('x', 2^32 + 1) == debug.traceback('x', 1)", "ok false"},
+      {"return debug.traceback('x', 1):find('main chunk') ~= nil", "ok true"},
+      {"return debug.getlocal(-1, 1)", "error bad argument #1 to 'getlocal' (level out of range)"},
+      // Patterns of more items than the matcher's recursion may take (a
+      // segmentation fault: the C stack overflowed).
+      {"return string.find(string.rep('a', 300000), string.rep('a?', 300000))", "error pattern too complex"},
+      {"return string.match(string.rep('a', 300000), '(a?)' .. string.rep('a?', 300000))", "error pattern too complex"},
+      {"return string.gsub(string.rep('a', 1000), string.rep('a-', 300000) .. 'b', 'x')", "error pattern too complex"},
+      {"for w in string.gmatch('aaa', string.rep('[a]*', 201)) do end", "error pattern too complex"},
+      {"return ('aaa'):find(string.rep('%a?', 201))", "error pattern too complex"},
+      {"return ('aaa'):find(string.rep('a?', 200))", "ok 1"},
+      {"return ('x' .. string.rep('a?', 300)):find(string.rep('a?', 300), 1, true)", "ok 2"},
+      {"return (string.gsub('one two', '(%w+)', '<%1>'))", "ok <one> <two>"},
+      {"return string.find('a]b', '[]]')", "ok 2"},
+      {"return string.find('abc', '[a')", "error malformed pattern (missing ']')"},
+      // unpack's count in an int (a segmentation fault).
+      {"return select('#', unpack({}, -2^31, 2^31 - 1))", "error too many results to unpack"},
+      {"return select('#', unpack({}, 1, 2^31))", "error too many results to unpack"},
+      {"return select('#', unpack({}, 1, 1e6))", "error too many results to unpack"},
+      {"return select('#', unpack({1, 2, 3}))", "ok 3"},
+      {"return unpack({1, 2, 3}, 2)", "ok 2"},
+      {"return select('#', unpack({1, 2, 3}, 3, 1))", "ok 0"},
+      // table.insert and table.remove far below the table (minutes of moves).
+      {"local t = {1, 2, 3} table.insert(t, -1e8, 5) return #t",
+       "error bad argument #2 to 'insert' (position out of bounds)"},
+      {"local t = {1, 2, 3} table.insert(t, 2^31, 5) return #t",
+       "error bad argument #2 to 'insert' (position out of bounds)"},
+      {"local t = {1, 2, 3} return table.remove(t, -1e8)",
+       "error bad argument #2 to 'remove' (position out of bounds)"},
+      {"local t = {1, 2, 3} return table.remove(t, 2^31)",
+       "error bad argument #2 to 'remove' (position out of bounds)"},
+      {"local t = {1, 2, 3} table.insert(t, 2, 'x') return table.concat(t, ',')", "ok 1,x,2,3"},
+      {"local t = {} table.insert(t, 10, 'x') return t[10]", "ok x"},
+      {"local t = {1, 2, 3} table.insert(t, 4) return table.concat(t, ',')", "ok 1,2,3,4"},
+      {"local t = {1, 2, 3} return table.remove(t, 1) .. #t", "ok 12"},
+      {"local t = {1, 2, 3} return table.remove(t) .. #t", "ok 32"},
+      {"return table.remove({}, -5)", "ok nil"},
+      {"return table.insert({}, 1, 2, 3)", "error wrong number of arguments to 'insert'"},
+      // string.rep (an empty string 1e15 times never ended).
+      {"return #string.rep('', 1e15)", "ok 0"},
+      {"return #string.rep('x', 2^31)", "error resulting string too large"},
+      {"return #string.rep('x', 0/0)", "ok 0"},
+      {"return #string.rep('abc', 1e6 + 1)", "ok 3000003"},
+      {"local s = string.rep('ab', 40001) return #s .. s:sub(-3)", "ok 80002bab"},
+      {"return string.rep('ab', 3)", "ok ababab"},
+      {"return ('x'):rep(-1)", "ok "},
+      {"return string.rep('x')", "error bad argument #2 to 'rep' (number expected, got no value)"},
+      // Environments and metatables the engine's and Lua's C functions read
+      // unchecked (io.write read its default output from its environment: a
+      // segmentation fault).
+      {"debug.setfenv(io.write, {}) return io.write('')", "error 'setfenv' cannot change environment of given object"},
+      {"return debug.setfenv(io.stdout, {})", "error 'setfenv' cannot change environment of given object"},
+      {"return debug.getfenv(io.write)", "ok nil"},
+      {"return debug.getfenv(io.stdout)", "ok nil"},
+      {"local function f() return x end debug.setfenv(f, {x = 5}) return f()", "ok 5"},
+      {"return debug.getfenv(function() end) == _G", "ok true"},
+      {"local co, t = coroutine.create(function() end), {} return debug.setfenv(co, t) == co and debug.getfenv(co) == "
+       "t",
+       "ok true"},
+      {"return debug.setmetatable(io.stdout, {})",
+       "error bad argument #1 to 'setmetatable' (a userdata's metatable cannot be changed)"},
+      {"return debug.setmetatable(newproxy(true), nil)",
+       "error bad argument #1 to 'setmetatable' (a userdata's metatable cannot be changed)"},
+      {"return debug.setmetatable(setmetatable({}, {__metatable = 1}), {})",
+       "error cannot change a protected metatable"},
+      {"return debug.getmetatable(setmetatable({}, {__metatable = 1}))", "ok 1"},
+      {"return type(debug.getmetatable(newproxy(true)))", "ok table"},
+      {"local mt = {} return debug.setmetatable({}, mt) and debug.getmetatable(setmetatable({}, mt)) == mt", "ok true"},
+      {"debug.setmetatable(0, {__index = math}) local r = (4):sqrt() debug.setmetatable(0, nil) return r", "ok 2"},
+      {"return debug.setmetatable({}, 5)", "error bad argument #2 to 'setmetatable' (nil or table expected)"},
+      // setlocal: a C function's frame (table.sort reads its table from slot
+      // 1 unchecked) and Lua's hidden slots are left alone.
+      {"local r table.sort({3, 1, 2}, function(a, b) r = debug.setlocal(2, 1, 5) return a < b end) "
+       "return tostring(r)",
+       "ok nil"},
+      {"local function f() local a = 1 return debug.setlocal(1, 2, 9) end return f()", "ok nil"},
+      {"local a = 1 local name = debug.setlocal(1, 1, 42) return name .. a", "ok a42"},
+      {"for i = 1, 1 do return debug.setlocal(1, 1, 'x') end", "ok nil"},
+      {"local u = 1 local function f() return u end debug.setupvalue(f, 1, 7) return f() .. u", "ok 77"},
+      {"return debug.setupvalue(print, 1, 7)", "ok nil"},
+      // What Lua checks itself.
+      {"return select(-2^31, 1, 2)", "error bad argument #1 to 'select' (index out of range)"},
+      {"return select(2^31, 1, 2)", "error bad argument #1 to 'select' (index out of range)"},
+      {"return string.byte('abc', -2^31, 2^31)", "ok 97"},
+      {"return string.sub('abc', -2^53, 2^53)", "ok abc"},
+      {"return string.char(256)", "error bad argument #1 to 'char' (invalid value)"},
+      {"return string.format('%100d', 1)", "error invalid format (width or precision too long)"},
+      {"return #string.format('%99.99f', 1e308)", "ok 409"},
+      {"return table.concat({}, ',', 1, 2^31 - 1)", "error invalid value (nil) at index 1 in table for 'concat'"},
+      {"local t = {} for i = 1, 100 do t[i] = i end table.sort(t, function() return true end)",
+       "error invalid order function for sorting"},
+      {"return math.random(0)", "error bad argument #1 to 'random' (interval is empty)"},
+      {"return getfenv(2^31)", "error bad argument #1 to 'getfenv' (level must be non-negative)"},
+      {"return setfenv(2^31, {})", "error bad argument #1 to 'setfenv' (level must be non-negative)"},
+      {"return coroutine.resume(coroutine.running())", "error bad argument #1 to 'resume' (coroutine expected)"},
+      {"return coroutine.yield(1)", "error attempt to yield across metamethod/C-call boundary"},
+      {"local function f() coroutine.wrap(f)() end f()", "error "},
+      {"local old = collectgarbage('setpause', -2^31) collectgarbage('setpause', old) return old > 0", "ok true"},
+      {"return collectgarbage('step', 2^40)", "ok "},
+      {"return collectgarbage('bogus')", "error bad argument #1 to '"},
+      {"return os.getenv(('x'):rep(1e5))", "ok nil"},
+      {"return os.date('*t', 2^62)", "ok nil"},
+      {"return os.date('%c', 1e300)", "ok nil"},
+      {"return io.open('/nonexistent/x', 'r')", "ok nil"},
+      {"return io.read('*x')", "error bad argument #1 to 'read' (invalid format)"},
+      {"return loadstring(string.rep('(', 1e5))", "ok nil"},
+  };
+  for (const auto& c : cases) {
+    const std::string result = Try(c.chunk);
+    const std::string expected = c.result;
+    // An error's message starts with the chunk's name and line.
+    std::string shown = result;
+    if (shown.compare(0, 6, "error ") == 0) {
+      const std::size_t at = shown.find("]:1: ");
+      if (at != std::string::npos) shown = "error " + shown.substr(at + 5);
+    }
+    EXPECT_EQ(expected, shown.substr(0, expected.size())) << c.chunk << "\n" << result;
+  }
+  EXPECT_EQ(0u, log.Count(">Error:<"));
+  host.DoString("DebugLibraryTry = nil");
+}
+
+// sethook and gethook as in Lua 5.1, in the main thread and in coroutines:
+// count, line, call, return and tail return events, gethook gives what was
+// set, a hook belongs to its thread (a coroutine made while one is set runs
+// none of it), and a hook that raises is the script's error where it raised.
+TEST(DebugLibraryHooks, SetAndGetAsInLuaPerThread) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  EXPECT_TRUE(host.DoString(R"(
+local function g() return 1 end
+local function t() return g() end
+-- Count.
+local n = 0
+debug.sethook(function(event, line) assert(event == 'count' and line == nil) n = n + 1 end, '', 10)
+for i = 1, 1000 do end
+debug.sethook()
+assert(n > 50 and n < 1000, n)
+-- What was set comes back; nothing once cleared.
+local f = function() end
+debug.sethook(f, 'crl', 7)
+local h, m, c = debug.gethook()
+debug.sethook()
+assert(h == f and m == 'crl' and c == 7, tostring(h) .. m .. c)
+local h2, m2, c2 = debug.gethook()
+assert(h2 == nil and m2 == '' and c2 == 0)
+-- Lines.
+local lines = {}
+debug.sethook(function(event, line) lines[#lines + 1] = event .. ' ' .. line end, 'l')
+local here = debug.getinfo(1, 'l').currentline
+local x = 1
+debug.sethook()
+assert(lines[#lines - 1] == 'line ' .. (here + 1) and lines[#lines] == 'line ' .. (here + 2), table.concat(lines, ','))
+-- Calls and returns, a tail call's return and C functions.
+local events = {}
+debug.sethook(function(event) events[#events + 1] = event .. ':' .. debug.getinfo(2, 'S').what end, 'cr')
+t()
+local _ = type(1)
+debug.sethook()
+local seen = table.concat(events, ',')
+assert(seen == 'return:C,call:Lua,call:Lua,return:Lua,tail return:Lua,call:C,return:C,call:C', seen)
+-- A coroutine's own hook, set from outside; the main thread's is not its.
+local co = coroutine.create(function() for i = 1, 100 do end coroutine.yield() for i = 1, 100 do end end)
+local inside = 0
+debug.sethook(co, function() inside = inside + 1 end, '', 1)
+local hc, mc, cc = debug.gethook(co)
+assert(type(hc) == 'function' and mc == '' and cc == 1 and debug.gethook() == nil)
+coroutine.resume(co)
+local first = inside
+assert(first > 100, first)
+coroutine.resume(co)
+assert(inside > first + 100 and coroutine.status(co) == 'dead')
+-- Set inside a coroutine for itself, through coroutine.wrap.
+local own = 0
+coroutine.wrap(function() debug.sethook(function() own = own + 1 end, '', 1) for i = 1, 10 do end debug.sethook() end)()
+assert(own > 10 and debug.gethook() == nil, own)
+-- A coroutine made while the main thread's hook is set runs none of it.
+local outer = 0
+debug.sethook(function() outer = outer + 1 end, '', 1)
+local co2 = coroutine.create(function() for i = 1, 1000 do end end)
+local before = outer
+coroutine.resume(co2)
+local after = outer
+debug.sethook()
+assert(after - before < 50, after - before)
+assert(debug.gethook(co2) == nil)
+HooksOk = true
+)"));
+  EXPECT_EQ(0u, log.Count(">Error:<")) << log.Text();
+  // A hook that raises: the script's error, named where the hook raised.
+  EXPECT_FALSE(
+      host.DoString("debug.sethook(function() debug.sethook() error('hook boom') end, '', 1)\n"
+                    "for i = 1, 10 do end"));
+  EXPECT_EQ(1u, log.Count(">Error:<"));
+  EXPECT_EQ(1u, log.Count("]:1: hook boom")) << log.Text();
+  // In a coroutine: its resume gives the error.
+  EXPECT_TRUE(
+      host.DoString("local co = coroutine.create(function() for i = 1, 10 do end end)\n"
+                    "debug.sethook(co, function(e, line) error('in the coroutine at ' .. line) end, 'l')\n"
+                    "local ok, m = coroutine.resume(co) assert(not ok and m:find('in the coroutine at 1$'), m)"));
+  EXPECT_TRUE(host.DoString("assert(HooksOk and debug.gethook() == nil) HooksOk = nil"));
+}
+
+// A hook runs only where script code may run: not in the engine's message
+// handler (its call and return, and the traceback it takes), nor inside a
+// finalizer note of the collector. Before, with Lua's hooks, a hook that
+// raised there turned the engine's report of an error into "error in error
+// handling" and lost it.
+TEST(DebugLibraryHooks, NoHookRunsInTheEnginesOwnSteps) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  ASSERT_TRUE(host.DoString(R"(
+function HookedFails() error('the script failed') end
+function SetRaisingHook()
+  Calls = {}
+  debug.sethook(function(event)
+    local what, name = debug.getinfo(2, 'S').what, debug.getinfo(2, 'n').name
+    Calls[#Calls + 1] = event .. ':' .. what .. ':' .. tostring(name)
+    if what == 'C' and name ~= 'error' and name ~= 'sethook' then error('a hook ran in ' .. tostring(name)) end
+  end, 'cr')
+end
+)"));
+  host.DoString("SetRaisingHook() HookedFails()");
+  host.CallFunction("SetRaisingHook");
+  host.CallFunction("HookedFails");
+  EXPECT_EQ(2u, log.Count("the script failed")) << log.Text();
+  EXPECT_EQ(0u, log.Count("a hook ran in")) << log.Text();
+  EXPECT_EQ(0u, log.Count("error in error handling")) << log.Text();
+  ASSERT_TRUE(host.DoString("debug.sethook() function RecordedCalls() return table.concat(Calls, ',') end"));
+  // (The first sethook's call is seen by the hook the chunk above left.)
+  EXPECT_EQ("call:C:sethook,return:C:sethook,return:Lua:nil,call:Lua:nil,call:C:error,call:main:nil,call:C:sethook",
+            host.CallFunction<std::string>("RecordedCalls"));
+  // The collector's note of a finalizer is a C function called from inside
+  // an allocation: Lua runs no hook there.
+  ASSERT_TRUE(host.DoString(R"(
+function CountUnnamedCalls(withProxy)
+  local p = withProxy and newproxy(true)
+  if p then getmetatable(p).__gc = function() end end
+  p = nil
+  local n = 0
+  debug.sethook(function()
+    if debug.getinfo(2, 'S').what == 'C' and debug.getinfo(2, 'n').name == nil then n = n + 1 end
+  end, 'c')
+  collectgarbage()
+  debug.sethook()
+  return n
+end
+)"));
+  EXPECT_EQ(host.CallFunction<int>("CountUnnamedCalls", false), host.CallFunction<int>("CountUnnamedCalls", true));
+  host.DoString("HookedFails, SetRaisingHook, RecordedCalls, CountUnnamedCalls, Calls = nil");
+}
