@@ -64,6 +64,13 @@ TEST_F(ScriptExit, TheScriptThatCalledItStopsInEveryForm) {
       "afterInner = true end)) afterOuter = true end)) after = true",
       "after = tostring(setmetatable({}, {__tostring = function() os.exit(3) end}))",
       "local t = setmetatable({}, {__index = function() os.exit(3) end}) local v = t.x after = true",
+      // A script's own hook, or one set again by xpcall's handler, hands over
+      // to the stop and cannot take its place.
+      "debug.sethook(function() end, '', 1) os.exit(3) after = true",
+      "local co = coroutine.create(function() debug.sethook(function() end, 'l') os.exit(3) afterInner = true end) "
+      "coroutine.resume(co) after = true",
+      "xpcall(function() os.exit(3) end, function(e) debug.sethook() end) after = true",
+      "xpcall(function() os.exit(3) end, function(e) debug.sethook(function() end, '', 1) end) after = true",
   };
   for (const char* form : forms) {
     SCOPED_TRACE(form);
@@ -78,7 +85,7 @@ TEST_F(ScriptExit, TheScriptThatCalledItStopsInEveryForm) {
     EXPECT_EQ(errors, host.ErrorCount());  // a stop, not an error
     EXPECT_TRUE(host.DoString("assert(not after) ranAfterTheStop = true"));
     EXPECT_TRUE(Global("ranAfterTheStop"));
-    host.DoString("after, afterInner, afterOuter, ranAfterTheStop = nil");
+    host.DoString("after, afterInner, afterOuter, ranAfterTheStop = nil debug.sethook()");
   }
   EXPECT_GE(log_.Count("A script called os.exit(3) at "), 1u);
   EXPECT_EQ(0u, log_.Count("Error:"));
