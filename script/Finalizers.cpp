@@ -152,6 +152,12 @@ bool PushStandInTarget(lua_State* L, int index) {
   return false;
 }
 
+bool IsStandIn(lua_State* L, int index) {
+  if (!PushStandInTarget(L, index)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
 // A field read through a stand-in: (stand-in, key).
 int StandInGet(lua_State* L) {
   lua_settop(L, 2);
@@ -243,7 +249,7 @@ int DeferringNewProxy(lua_State* L) {
 // rawset(t, k, v) and rawget(t, k) as Lua's (their checks here, in the frame
 // the script called), but on a stand-in what a field set or read through it does.
 int ScriptRawSet(lua_State* L) {
-  const bool standIn = PushStandInTarget(L, 1);
+  const bool standIn = IsStandIn(L, 1);
   if (!standIn) luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checkany(L, 2);
   luaL_checkany(L, 3);
@@ -262,7 +268,7 @@ int ScriptRawSet(lua_State* L) {
 }
 
 int ScriptRawGet(lua_State* L) {
-  const bool standIn = PushStandInTarget(L, 1);
+  const bool standIn = IsStandIn(L, 1);
   if (!standIn) luaL_checktype(L, 1, LUA_TTABLE);
   luaL_checkany(L, 2);
   lua_settop(L, 2);

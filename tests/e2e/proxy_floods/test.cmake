@@ -7,9 +7,9 @@
 # start: frames of seconds and "not enough memory", and the doubling
 # finalizers held the frame's start for good.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
-lumaris_runner_test(NAME proxy_floods_frames FRAMES 45 GAME proxy_floods INPUT ${dir}/frames-input.txt
+lumaris_runner_test(NAME proxy_floods_frames FRAMES 45 INPUT ${dir}/frames-input.txt
                     EXPECT ${dir}/frames-expect.txt)
-lumaris_runner_test(NAME proxy_floods_one_call FRAMES 5 GAME proxy_floods INPUT ${dir}/one-call-input.txt
+lumaris_runner_test(NAME proxy_floods_one_call FRAMES 5 INPUT ${dir}/one-call-input.txt
                     EXPECT ${dir}/one-call-expect.txt)
-lumaris_runner_test(NAME proxy_floods_doubling FRAMES 40 GAME proxy_floods INPUT ${dir}/doubling-input.txt
+lumaris_runner_test(NAME proxy_floods_doubling FRAMES 40 INPUT ${dir}/doubling-input.txt
                     EXPECT ${dir}/doubling-expect.txt)
