@@ -10,6 +10,7 @@
 #include <luabind/detail/object_rep.hpp>
 
 #include "platform/os/OutOfMemory.h"
+#include "script/CheckedPointer.h"
 #include "script/LibraryWrappers.h"
 
 namespace {
