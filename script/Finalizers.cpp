@@ -45,6 +45,7 @@ bool gTakenAny = false;
 bool gSkip = false;
 int gSkipped = 0;
 script::FinalizerDrain gDrain = nullptr;
+script::EngineStepsScope gEngineSteps = nullptr;
 
 const char kProxyContext[] = "the finalizer (__gc) of a newproxy value: ";
 
@@ -73,10 +74,12 @@ void Note(lua_State* L, int finalizer, int value) {
     return;
   }
   const int at = 2 * gEnd;
+  if (gEngineSteps != nullptr) gEngineSteps(true);
   lua_pushvalue(L, finalizer);
   lua_rawseti(L, -2, at + 1);
   lua_pushvalue(L, value);
   lua_rawseti(L, -2, at + 2);
+  if (gEngineSteps != nullptr) gEngineSteps(false);
   lua_pop(L, 1);
   ++gEnd;
   gHighWater = std::max(gHighWater, gEnd);
@@ -415,8 +418,9 @@ bool PopOldest(lua_State* L) {
 
 namespace script {
 
-void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain) {
+void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsScope steps) {
   gDrain = drain;
+  gEngineSteps = steps;
   lua_pushlightuserdata(L, const_cast<char*>(&kQueueKey));
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);

@@ -58,9 +58,15 @@ using FinalizerCall = bool (*)(lua_State* L, int nargs, const char* context);
 // around RunDueFinalizers).
 using FinalizerDrain = void (*)(lua_State* L);
 
-// Puts the engine's newproxy, rawset and rawget in place (once,
-// when the state is made, before any script runs).
-void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain);
+// Enters (true) and leaves (false) the host's own steps, where the scripts'
+// memory bound does not apply: the collector's notes are taken there (a
+// refusal inside the collector would be an error of whatever allocated, and an
+// object not noted would never be destroyed).
+using EngineStepsScope = void (*)(bool enter);
+
+// Puts the engine's newproxy, rawset and rawget in place (once, when the state
+// is made, before any script runs).
+void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsScope steps);
 // After luabind::open: the finalizers of luabind's objects are noted as the
 // proxies' are, and a Lua class's constructor is a binding's entry.
 void InstallObjectFinalizers(lua_State* L);

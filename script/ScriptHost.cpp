@@ -411,7 +411,7 @@ CScriptHost::CScriptHost() {
   InstallCoroutineTracking(mState);
   // Finalizers of the scripts' proxies run at the engine's safe points
   // (script/Finalizers.h).
-  script::InstallDeferredFinalizers(mState, &CScriptHost::DrainFinalizers);
+  script::InstallDeferredFinalizers(mState, &CScriptHost::DrainFinalizers, &CScriptHost::FinalizerNoteSteps);
   lua_pushstring(mState, kFinalizerContext);
   lua_pushcclosure(mState, &CScriptHost::ContextErrorHandler, 1);
   mProxyHandlerRef = luaL_ref(mState, LUA_REGISTRYINDEX);
@@ -454,6 +454,10 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   CScriptHost* host = gScriptHost;
   if (host == nullptr || host->mState != L || host->mClosing) return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
+}
+
+void CScriptHost::FinalizerNoteSteps(bool enter) {
+  if (CScriptHost* host = gScriptHost) host->mMemory.engineSteps += enter ? 1 : -1;
 }
 
 bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {

@@ -312,9 +312,11 @@ class CScriptHost {
   // a protected call, up to the first that runs out of memory (its error
   // reported, the garbage collected: the rest wait); returns how many ran.
   int RunFinalizerBatch(int limit);
-  // script::FinalizerDrain and script::FinalizerCall: the host's.
+  // script::FinalizerDrain, script::FinalizerCall and script::EngineStepsScope:
+  // the host's.
   static void DrainFinalizers(lua_State* L);
   static bool CallFinalizer(lua_State* L, int nargs, const char* context);
+  static void FinalizerNoteSteps(bool enter);
   // Reads a script file (path resolved on disk) and loads it as Lua source
   // text (script/ChunkLoader.h): Lua's status, with the chunk or the message
   // on top of the stack.
