@@ -2,52 +2,59 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <luabind/detail/class_registry.hpp>
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/object_rep.hpp>
+
+#include "platform/os/OutOfMemory.h"
+#include "script/CheckedPointer.h"
 #include "script/LibraryWrappers.h"
 
 namespace {
 
-// Registry keys (their addresses): the list of noted finalizers, the mark on
-// a stand-in metatable's own metatable, the proxies alive (weak keys: each
-// with the number of its making, for the close's order), and the proxies
-// whose finalizer was taken already (weak keys).
-const char kDueFinalizersKey = 0;
-const char kStandInMark = 0;
-const char kLiveProxiesKey = 0;
-const char kFinalizedKey = 0;
+using luabind::detail::object_rep;
 
-int gDueFinalizers = 0;
-lua_Number gProxiesMade = 0;
-bool gSkipFinalizers = false;
-int gSkippedFinalizers = 0;
+// Registry keys (their addresses):
+// - the queue of noted finalizers (finalizer, value, finalizer, value, ...);
+// - the values alive that may have a finalizer (weak keys: each with the
+//   number of its making, for the close's order, or false once its finalizer
+//   was taken by the close);
+// - the stand-ins' shared metatable.
+// kProxyKey is also the key, in a proxy's real metatable, of the script's
+// `__gc` (the key itself as the value when there is none): scripts cannot
+// make a light userdata, so they never reach that field.
+const char kQueueKey = 0;
+const char kLiveKey = 0;
+const char kStandInMetaKey = 0;
+const char kProxyKey = 0;
+
+// The queue: the entries from gFirst (the oldest) to gEnd, pairs counted from 0
+// at the Lua indices 2i+1 (finalizer) and 2i+2 (value). gHighWater is the most
+// it held since it was made: a queue that grew large is made anew once empty.
+int gFirst = 0;
+int gEnd = 0;
+int gHighWater = 0;
+constexpr int kQueueKeptPairs = 1 << 14;
+
+lua_Number gMade = 0;
+bool gRunning = false;
+bool gTakenAny = false;
+bool gSkip = false;
+int gSkipped = 0;
+script::FinalizerDrain gDrain = nullptr;
+script::EngineStepsScope gEngineSteps = nullptr;
+
+const char kProxyContext[] = "the finalizer (__gc) of a newproxy value: ";
 
 void PushRegistryTable(lua_State* L, const char* key) {
   lua_pushlightuserdata(L, const_cast<char*>(key));
   lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
-// A finalizer is taken once: marks the value at `index`; false when it was
-// taken before.
-bool TakeFinalizerOnce(lua_State* L, int index) {
-  if (index < 0) index = lua_gettop(L) + index + 1;
-  PushRegistryTable(L, &kFinalizedKey);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return true;
-  }
-  lua_pushvalue(L, index);
-  lua_rawget(L, -2);
-  const bool before = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 1);
-  if (!before) {
-    lua_pushvalue(L, index);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 1);
-  return !before;
-}
+int Absolute(lua_State* L, int index) { return index < 0 ? lua_gettop(L) + index + 1 : index; }
 
 bool IsFieldName(lua_State* L, int index, const char* name) {
   if (lua_type(L, index) != LUA_TSTRING) return false;
@@ -56,207 +63,511 @@ bool IsFieldName(lua_State* L, int index, const char* name) {
   return length == std::strlen(name) && std::memcmp(key, name, length) == 0;
 }
 
-// The real metatable's __gc: upvalue 1 is the script's finalizer, argument 1
-// the value the collector finalizes. Noted for the host's next safe point (the
-// list keeps the value alive until then), or run now while the state closes.
-int NoteFinalizer(lua_State* L) {
-  lua_settop(L, 1);
-  if (!TakeFinalizerOnce(L, 1)) return 0;  // run by the close's rounds already
-  if (gSkipFinalizers) {
-    ++gSkippedFinalizers;
-    return 0;
+// Appends (finalizer, value) to the queue. Called inside the collector too: it
+// runs nothing.
+void Note(lua_State* L, int finalizer, int value) {
+  finalizer = Absolute(L, finalizer);
+  value = Absolute(L, value);
+  PushRegistryTable(L, &kQueueKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
   }
-  PushRegistryTable(L, &kDueFinalizersKey);
-  if (!lua_istable(L, -1)) return 0;
-  const int next = static_cast<int>(lua_objlen(L, -1)) + 1;
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_rawseti(L, -2, next);
-  lua_pushvalue(L, 1);
-  lua_rawseti(L, -2, next + 1);
-  ++gDueFinalizers;
-  return 0;
+  const int at = 2 * gEnd;
+  if (gEngineSteps != nullptr) gEngineSteps(true);
+  lua_pushvalue(L, finalizer);
+  lua_rawseti(L, -2, at + 1);
+  lua_pushvalue(L, value);
+  lua_rawseti(L, -2, at + 2);
+  if (gEngineSteps != nullptr) gEngineSteps(false);
+  lua_pop(L, 1);
+  ++gEnd;
+  gHighWater = std::max(gHighWater, gEnd);
 }
 
-// A field set on a stand-in: (stand-in, key, value); upvalue 1 the store that
-// the stand-in reads from, upvalue 2 the real metatable.
-int StandInSet(lua_State* L) {
-  lua_settop(L, 3);
-  // The store and the real metatable have no metatables: settable is a raw
-  // set that refuses a nil or NaN key as Lua does, and keeps the metatable's
-  // cache of absent events right (rawset does not reset it in Lua 5.1).
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, 3);
-  lua_settable(L, lua_upvalueindex(1));
-  lua_pushvalue(L, 2);
-  if (IsFieldName(L, 2, "__gc") && !lua_isnil(L, 3)) {
-    lua_pushvalue(L, 3);
-    lua_pushcclosure(L, &NoteFinalizer, 1);
-  } else if (IsFieldName(L, 2, "__metatable") && lua_isnil(L, 3)) {
-    lua_pushvalue(L, 1);  // getmetatable gives the stand-in again
-  } else {
-    lua_pushvalue(L, 3);
+// Whether the close took this value's finalizer already (its entry in the
+// live values is false).
+bool TakenAlready(lua_State* L, int value) {
+  if (!gTakenAny) return false;
+  value = Absolute(L, value);
+  PushRegistryTable(L, &kLiveKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return false;
   }
-  lua_settable(L, lua_upvalueindex(2));
-  return 0;
-}
-
-// The stand-in's own metatable, when `index` is a stand-in (pushed), else nothing.
-bool PushStandInMeta(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TTABLE || !lua_getmetatable(L, index)) return false;
-  lua_pushlightuserdata(L, const_cast<char*>(&kStandInMark));
+  lua_pushvalue(L, value);
   lua_rawget(L, -2);
-  const bool standIn = lua_toboolean(L, -1) != 0;
-  lua_pop(L, standIn ? 1 : 2);
-  return standIn;
+  const bool taken = lua_type(L, -1) == LUA_TBOOLEAN && !lua_toboolean(L, -1);
+  lua_pop(L, 2);
+  return taken;
 }
 
-// newproxy(arg): upvalue 1 is the library's own.
-int DeferringNewProxy(lua_State* L) {
-  lua_settop(L, 1);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_pushvalue(L, 1);
-  lua_call(L, 1, 1);                   // 2: the proxy (a wrong argument is the library's error)
-  if (!lua_toboolean(L, 1)) return 1;  // no metatable, no finalizer
-  // Known to the close's rounds (TakeLiveFinalizers), newest last.
-  PushRegistryTable(L, &kLiveProxiesKey);
+// Known to the close's rounds, newest last.
+void NoteAlive(lua_State* L, int value) {
+  value = Absolute(L, value);
+  PushRegistryTable(L, &kLiveKey);
   if (lua_istable(L, -1)) {
-    lua_pushvalue(L, 2);
-    lua_pushnumber(L, ++gProxiesMade);
+    lua_pushvalue(L, value);
+    lua_pushnumber(L, ++gMade);
     lua_rawset(L, -3);
   }
+  lua_pop(L, 1);
+}
+
+// --- proxies ------------------------------------------------------------------
+
+// Pushes the script's finalizer of a proxy whose real metatable is at `real`
+// (nil when it has none, or when that is no proxy's real metatable).
+void PushProxyFinalizer(lua_State* L, int real) {
+  real = Absolute(L, real);
+  lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+  lua_rawget(L, real);
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {  // none
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
+// The real metatable's __gc, argument 1 the proxy the collector finalizes.
+int NoteProxyFinalizer(lua_State* L) {
+  lua_settop(L, 1);
+  if (!lua_getmetatable(L, 1)) return 0;
+  PushProxyFinalizer(L, 2);
+  if (lua_isnil(L, 3) || TakenAlready(L, 1)) return 0;  // none, or run by the close's rounds already
+  if (gSkip) {
+    ++gSkipped;
+    return 0;
+  }
+  Note(L, 3, 1);
+  return 0;
+}
+
+// The real metatable of the stand-in at `index` (pushed), or nothing.
+bool PushStandInTarget(lua_State* L, int index) {
+  index = Absolute(L, index);
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+  PushRegistryTable(L, &kStandInMetaKey);
+  const bool standIn = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  if (!standIn) return false;
+  lua_getfenv(L, index);
+  if (lua_istable(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+bool IsStandIn(lua_State* L, int index) {
+  if (!PushStandInTarget(L, index)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// A field read through a stand-in: (stand-in, key).
+int StandInGet(lua_State* L) {
   lua_settop(L, 2);
-  if (lua_type(L, 1) != LUA_TBOOLEAN || !lua_getmetatable(L, 2)) return 1;  // a shared metatable has its stand-in
-  // 3: the real metatable; 4: the store; 5: the stand-in; 6: its metatable.
-  lua_newtable(L);
-  lua_newtable(L);
-  lua_createtable(L, 0, 4);
-  lua_pushvalue(L, 4);
-  lua_setfield(L, 6, "__index");
-  lua_pushvalue(L, 4);
-  lua_pushvalue(L, 3);
-  lua_pushcclosure(L, &StandInSet, 2);
-  lua_setfield(L, 6, "__newindex");
-  lua_pushboolean(L, 0);
-  lua_setfield(L, 6, "__metatable");
-  lua_pushlightuserdata(L, const_cast<char*>(&kStandInMark));
-  lua_pushboolean(L, 1);
-  lua_rawset(L, 6);
-  lua_setmetatable(L, 5);
-  lua_pushvalue(L, 5);
-  lua_setfield(L, 3, "__metatable");
+  if (!PushStandInTarget(L, 1)) return 0;  // 3: the real metatable
+  if (IsFieldName(L, 2, "__gc")) {
+    PushProxyFinalizer(L, 3);
+    return 1;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, 3);
+  if (IsFieldName(L, 2, "__metatable") && lua_rawequal(L, -1, 1)) lua_pushnil(L);  // none of the script's
+  return 1;
+}
+
+// A field set through a stand-in: (stand-in, key, value).
+int StandInSet(lua_State* L) {
+  lua_settop(L, 3);
+  if (!PushStandInTarget(L, 1)) return 0;  // 4: the real metatable
+  // The real metatable has no metatable: settable is a raw set that refuses
+  // a nil or NaN key as Lua does, and keeps the metatable's cache of absent
+  // events right (rawset does not reset it in Lua 5.1).
+  if (IsFieldName(L, 2, "__gc")) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+    if (lua_isnil(L, 3))
+      lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+    else
+      lua_pushvalue(L, 3);
+    lua_rawset(L, 4);
+    lua_pushvalue(L, 2);
+    if (lua_isnil(L, 3))
+      lua_pushnil(L);
+    else
+      lua_pushcfunction(L, &NoteProxyFinalizer);
+    lua_settable(L, 4);
+    return 0;
+  }
+  lua_pushvalue(L, 2);
+  if (IsFieldName(L, 2, "__metatable") && lua_isnil(L, 3))
+    lua_pushvalue(L, 1);  // getmetatable gives the stand-in again
+  else
+    lua_pushvalue(L, 3);
+  lua_settable(L, 4);
+  return 0;
+}
+
+// newproxy(arg): upvalue 1 is the library's own. Its argument is checked
+// here, in the frame the script called, so that an error names the function
+// and the script's line as Lua's own does.
+int DeferringNewProxy(lua_State* L) {
+  lua_settop(L, 1);
+  if (lua_toboolean(L, 1) && !lua_isboolean(L, 1)) {
+    // newproxy(p): p must be a proxy made with a metatable (the library's own
+    // list of such metatables is its upvalue).
+    bool valid = false;
+    if (lua_getmetatable(L, 1)) {
+      if (lua_getupvalue(L, lua_upvalueindex(1), 1) != nullptr) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        valid = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 2);
+      }
+      lua_pop(L, 1);
+    }
+    luaL_argcheck(L, valid, 1, "boolean or proxy expected");
+  }
+  script::DrainIfMany(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 1);                   // 2: the proxy
+  if (!lua_toboolean(L, 1)) return 1;  // no metatable, no finalizer
+  NoteAlive(L, 2);
+  if (lua_isboolean(L, 1) && lua_getmetatable(L, 2)) {  // 3: a new metatable, a proxy's (no __gc yet)
+    lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+    lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+    lua_rawset(L, 3);
+    // 4: its stand-in, an empty userdata whose environment is the real
+    // metatable (the two keep each other, nothing else is made).
+    lua_newuserdata(L, 0);
+    PushRegistryTable(L, &kStandInMetaKey);
+    lua_setmetatable(L, 4);
+    lua_pushvalue(L, 3);
+    lua_setfenv(L, 4);
+    lua_setfield(L, 3, "__metatable");
+  }
   lua_settop(L, 2);
   return 1;
 }
 
-// rawset(t, k, v) and rawget(t, k): on a stand-in, what a field set or read
-// through it does; else the library's own (upvalue 1).
-int StandInRawSet(lua_State* L) {
-  if (PushStandInMeta(L, 1)) {
-    lua_getfield(L, -1, "__newindex");
+// rawset(t, k, v) and rawget(t, k) as Lua's (their checks here, in the frame
+// the script called), but on a stand-in what a field set or read through it does.
+int ScriptRawSet(lua_State* L) {
+  const bool standIn = IsStandIn(L, 1);
+  if (!standIn) luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checkany(L, 2);
+  luaL_checkany(L, 3);
+  lua_settop(L, 3);
+  if (standIn) {
+    lua_pushcfunction(L, &StandInSet);
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_call(L, 3, 0);
-    lua_settop(L, 1);
-    return 1;
+  } else {
+    lua_rawset(L, 1);
   }
-  return script::CallLibraryOwn(L);
+  lua_settop(L, 1);
+  return 1;
 }
 
-int StandInRawGet(lua_State* L) {
-  if (PushStandInMeta(L, 1)) {
-    luaL_checkany(L, 2);
-    lua_getfield(L, -1, "__index");
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
-    return 1;
+int ScriptRawGet(lua_State* L) {
+  const bool standIn = IsStandIn(L, 1);
+  if (!standIn) luaL_checktype(L, 1, LUA_TTABLE);
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  if (standIn) return StandInGet(L);
+  lua_rawget(L, 1);
+  return 1;
+}
+
+// --- luabind's objects -----------------------------------------------------------
+
+// Pushes the object's `__finalize` as luabind looks it up (its own fields,
+// then its class's: raw, no script code runs), nil when it has none.
+void PushObjectFinalizer(lua_State* L, int object) {
+  object = Absolute(L, object);
+  lua_getfenv(L, object);
+  const int fields = lua_gettop(L);
+  if (!lua_istable(L, fields)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
   }
-  return script::CallLibraryOwn(L);
+  lua_pushliteral(L, "__finalize");
+  lua_rawget(L, fields);
+  if (lua_isnil(L, -1) && lua_getmetatable(L, fields)) {
+    lua_pushliteral(L, "__finalize");
+    lua_rawget(L, -2);
+  }
+  lua_replace(L, fields);
+  lua_settop(L, fields);
+}
+
+// Destroys the object's C++ part as luabind's own finalizer does (after its
+// `__finalize`); the value stays a userdata without a metatable.
+void DestroyObject(lua_State* L, int index) {
+  index = Absolute(L, index);
+  object_rep* object = luabind::detail::get_instance(L, index);
+  if (object == nullptr) return;
+  object->release_dependency_refs(L);
+  object->~object_rep();
+  lua_pushnil(L);
+  lua_setmetatable(L, index);
+}
+
+// The `__gc` of luabind's objects: notes a `__finalize`, or destroys the
+// object at once when it has none (or while the state closes).
+int NoteObjectFinalizer(lua_State* L) {
+  lua_settop(L, 1);
+  if (luabind::detail::get_instance(L, 1) == nullptr) return 0;
+  PushObjectFinalizer(L, 1);  // 2
+  if (!lua_isnil(L, 2)) {
+    if (!gSkip) {
+      Note(L, 2, 1);  // the object stays whole until it ran
+      return 0;
+    }
+    ++gSkipped;
+  }
+  DestroyObject(L, 1);
+  return 0;
+}
+
+// Calls an object's finalizer (1) with the object (2), as luabind did: a
+// property named `__finalize` gives the function to call.
+int RunObjectFinalizer(lua_State* L) {
+  lua_settop(L, 2);
+  if (lua_tocfunction(L, 1) == &luabind::detail::property_tag) {
+    lua_getupvalue(L, 1, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 1);
+    lua_replace(L, 1);
+  }
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+std::string ObjectContext(lua_State* L, int index) {
+  const object_rep* object = luabind::detail::get_instance(L, index);
+  const char* name = object != nullptr && object->crep() != nullptr ? object->crep()->name() : nullptr;
+  return std::string("the finalizer (__finalize) of a ") + (name != nullptr ? name : "(unnamed)") + " object: ";
+}
+
+// The constructor of every class a script declares (the `__call` of luabind's
+// metatable of Lua classes): a binding's entry, and the object is known to the
+// close's rounds. Upvalue 1: luabind's own.
+int ConstructLuaObject(lua_State* L) {
+  script::DrainIfMany(L);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  if (lua_type(L, 1) == LUA_TUSERDATA) NoteAlive(L, 1);
+  return 1;
+}
+
+// A table with weak keys or values, in the registry under `key`.
+void MakeWeakTable(lua_State* L, const char* key, const char* mode) {
+  lua_pushlightuserdata(L, const_cast<char*>(key));
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushstring(L, mode);
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Starts an empty queue when the one there is empty and grew large.
+void RenewQueueIfLarge(lua_State* L) {
+  if (gHighWater <= kQueueKeptPairs) return;
+  lua_newtable(L);  // its allocation may step the collector, which notes more
+  if (gEnd == 0) {  // still empty
+    lua_pushlightuserdata(L, const_cast<char*>(&kQueueKey));
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);  // the key is there: no allocation
+    gHighWater = 0;
+  } else {
+    lua_pop(L, 1);
+  }
+}
+
+// Takes the oldest entry off the queue: pushes its finalizer and value.
+bool PopOldest(lua_State* L) {
+  if (gFirst >= gEnd) return false;
+  PushRegistryTable(L, &kQueueKey);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  const int queue = lua_gettop(L);
+  const int at = 2 * gFirst;
+  lua_rawgeti(L, queue, at + 1);
+  lua_rawgeti(L, queue, at + 2);
+  lua_pushnil(L);
+  lua_rawseti(L, queue, at + 1);
+  lua_pushnil(L);
+  lua_rawseti(L, queue, at + 2);
+  lua_remove(L, queue);
+  if (++gFirst == gEnd) {
+    gFirst = gEnd = 0;
+    RenewQueueIfLarge(L);
+  }
+  return true;
 }
 
 }  // namespace
 
 namespace script {
 
-void InstallDeferredFinalizers(lua_State* L) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
+void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsScope steps) {
+  gDrain = drain;
+  gEngineSteps = steps;
+  lua_pushlightuserdata(L, const_cast<char*>(&kQueueKey));
   lua_newtable(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
-  for (const char* key : {&kLiveProxiesKey, &kFinalizedKey}) {
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
+  MakeWeakTable(L, &kLiveKey, "k");
+  // The stand-ins' metatable: every field read or set reaches the real
+  // metatable; the stand-in's own metatable is not to be had or changed.
+  lua_pushlightuserdata(L, const_cast<char*>(&kStandInMetaKey));
+  lua_createtable(L, 0, 3);
+  lua_pushcfunction(L, &StandInGet);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, &StandInSet);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  lua_rawset(L, LUA_REGISTRYINDEX);
   script::WrapLibraryFunction(L, "newproxy", &DeferringNewProxy);
-  script::WrapLibraryFunction(L, "rawset", &StandInRawSet);
-  script::WrapLibraryFunction(L, "rawget", &StandInRawGet);
+  script::WrapLibraryFunction(L, "rawset", &ScriptRawSet);
+  script::WrapLibraryFunction(L, "rawget", &ScriptRawGet);
 }
 
-int DueFinalizerCount() { return gDueFinalizers; }
-
-int TakeDueFinalizers(lua_State* L) {
-  lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
-  lua_pushlightuserdata(L, const_cast<char*>(&kDueFinalizersKey));
-  lua_newtable(L);
-  lua_rawset(L, LUA_REGISTRYINDEX);
-  const int taken = gDueFinalizers;
-  gDueFinalizers = 0;
-  return taken;
+void InstallObjectFinalizers(lua_State* L) {
+  luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
+  if (registry == nullptr) return;
+  // One metatable serves every object luabind makes.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance());
+  if (lua_istable(L, -1)) {
+    lua_pushliteral(L, "__gc");
+    lua_pushcfunction(L, &NoteObjectFinalizer);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, registry->lua_class());
+  if (lua_istable(L, -1)) {
+    lua_pushliteral(L, "__call");
+    lua_rawget(L, -2);
+    if (lua_iscfunction(L, -1)) {
+      lua_pushcclosure(L, &ConstructLuaObject, 1);
+      lua_pushliteral(L, "__call");
+      lua_insert(L, -2);
+      lua_rawset(L, -3);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
 }
 
-int TakeLiveFinalizers(lua_State* L) {
+int DueFinalizerCount() { return gEnd - gFirst; }
+
+void DrainIfMany(lua_State* L) {
+  if (gDrain != nullptr && !gRunning && !gSkip && DueFinalizerCount() >= kDrainThreshold && !lux::os::MemoryRanOut())
+    gDrain(L);
+}
+
+int RunDueFinalizers(lua_State* L, int limit, FinalizerCall call) {
+  if (gRunning || call == nullptr) return 0;
+  // Not re-entered: a finalizer's own newproxy or collectgarbage runs none.
+  struct SRunning {
+    SRunning() { gRunning = true; }
+    ~SRunning() { gRunning = false; }
+  } running;
   const int top = lua_gettop(L);
-  lua_newtable(L);                         // top + 1: the list
-  PushRegistryTable(L, &kLiveProxiesKey);  // top + 2
-  if (!lua_istable(L, -1)) {
-    lua_settop(L, top + 1);
+  int ran = 0;
+  while (ran < limit && lua_checkstack(L, 8) && PopOldest(L)) {  // top + 1: finalizer, top + 2: value
+    ++ran;
+    if (luabind::detail::get_instance(L, top + 2) != nullptr) {
+      const std::string context = ObjectContext(L, top + 2);
+      lua_pushcfunction(L, &RunObjectFinalizer);
+      lua_pushvalue(L, top + 1);
+      lua_pushvalue(L, top + 2);
+      const bool more = call(L, 2, context.c_str());
+      DestroyObject(L, top + 2);  // whatever its finalizer did
+      if (!more) break;
+    } else if (!call(L, 1, kProxyContext)) {
+      break;
+    }
+    lua_settop(L, top);
+  }
+  lua_settop(L, top);
+  return ran;
+}
+
+int NoteLiveFinalizers(lua_State* L, int limit) {
+  const int top = lua_gettop(L);
+  PushRegistryTable(L, &kLiveKey);  // top + 1
+  if (!lua_istable(L, -1) || limit <= 0) {
+    lua_settop(L, top);
     return 0;
   }
-  // (number of its making, finalizer, value) of each proxy whose metatable
-  // has a finalizer not taken yet.
+  // (number of its making, finalizer, value) of each value alive whose
+  // finalizer was not taken yet.
   struct SFound {
     lua_Number made;
     int at;
   };
   std::vector<SFound> found;
-  lua_newtable(L);  // top + 3: finalizer, value pairs as found
+  lua_newtable(L);  // top + 2: finalizer, value pairs as found
   int pairs = 0;
   lua_pushnil(L);
-  while (lua_next(L, top + 2) != 0) {  // key: the proxy, value: its number
-    const lua_Number made = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    if (lua_getmetatable(L, -1)) {
-      lua_getfield(L, -1, "__gc");
-      if (lua_tocfunction(L, -1) == &NoteFinalizer && lua_getupvalue(L, -1, 1) != nullptr && TakeFinalizerOnce(L, -4)) {
+  while (lua_next(L, top + 1) != 0) {  // key: the value (top + 3), its number (top + 4)
+    if (lua_type(L, top + 4) == LUA_TNUMBER) {
+      const lua_Number made = lua_tonumber(L, top + 4);
+      if (luabind::detail::get_instance(L, top + 3) != nullptr) {
+        PushObjectFinalizer(L, top + 3);
+      } else if (lua_getmetatable(L, top + 3)) {
+        PushProxyFinalizer(L, -1);
+        lua_remove(L, -2);
+      } else {
+        lua_pushnil(L);
+      }
+      if (!lua_isnil(L, -1)) {  // top + 5
         ++pairs;
-        lua_rawseti(L, top + 3, 2 * pairs - 1);  // the finalizer
-        lua_pushvalue(L, -3);
-        lua_rawseti(L, top + 3, 2 * pairs);  // the value
+        lua_rawseti(L, top + 2, 2 * pairs - 1);
+        lua_pushvalue(L, top + 3);
+        lua_rawseti(L, top + 2, 2 * pairs);
         found.push_back({made, pairs});
       }
-      lua_settop(L, top + 4);  // the key stays for lua_next
     }
+    lua_settop(L, top + 3);  // the key stays for lua_next
   }
   // Newest first, as Lua's own close takes them.
   std::sort(found.begin(), found.end(), [](const SFound& a, const SFound& b) { return a.made > b.made; });
-  int n = 0;
+  if (static_cast<int>(found.size()) > limit) found.resize(limit);
   for (const SFound& f : found) {
-    lua_rawgeti(L, top + 3, 2 * f.at - 1);
-    lua_rawseti(L, top + 1, ++n);
-    lua_rawgeti(L, top + 3, 2 * f.at);
-    lua_rawseti(L, top + 1, ++n);
+    lua_rawgeti(L, top + 2, 2 * f.at - 1);  // top + 3
+    lua_rawgeti(L, top + 2, 2 * f.at);      // top + 4
+    lua_pushvalue(L, top + 4);
+    lua_pushboolean(L, 0);
+    lua_rawset(L, top + 1);  // taken
+    Note(L, top + 3, top + 4);
+    lua_settop(L, top + 2);
   }
-  lua_settop(L, top + 1);
+  if (!found.empty()) gTakenAny = true;
+  lua_settop(L, top);
   return static_cast<int>(found.size());
 }
 
-void SkipFinalizersFromNowOn() { gSkipFinalizers = true; }
+void SkipFinalizersFromNowOn(lua_State* L) {
+  gSkip = true;
+  const int top = lua_gettop(L);
+  while (lua_checkstack(L, 4) && PopOldest(L)) {
+    ++gSkipped;
+    DestroyObject(L, top + 2);
+    lua_settop(L, top);
+  }
+}
 
-int SkippedFinalizerCount() { return gSkippedFinalizers; }
+int SkippedFinalizerCount() { return gSkipped; }
 
 }  // namespace script

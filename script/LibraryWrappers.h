@@ -1,7 +1,14 @@
 #pragma once
 // The engine's own forms of some of Lua's library functions (newproxy, rawset,
-// rawget, collectgarbage): each is a C closure whose upvalue 1 is the
-// library's own, which it calls where it has nothing of its own to do.
+// rawget, collectgarbage): each is a C closure whose upvalue 1 is
+// the library's own, which it calls where it has nothing of its own to do.
+//
+// A wrapper checks the arguments itself, as the library's own does, before it
+// calls it: an argument error raised inside the library's function, called
+// from C, named no function ("bad argument #1 to '?'") and no script line;
+// raised in the wrapper's frame, which the script called, it reads as Lua's
+// own ("GameInit.lua:4: bad argument #1 to 'rawget' (table expected, got
+// number)").
 
 #include <lua.hpp>
 

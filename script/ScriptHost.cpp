@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -58,6 +59,8 @@ const char kStoppedForMemory[] = "the game ran out of memory: the script is stop
 // Rounds of the finalizers of the proxies alive when the game ends (each may
 // make more).
 constexpr int kFinalizerRoundsAtTheEnd = 8;
+// The most finalizers the end of the game runs, in all its rounds.
+constexpr int kFinalizersAtTheEnd = 16 * script::kFinalizersPerSafePoint;
 
 // What an error row of a proxy's finalizer begins with.
 const char kFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
@@ -200,16 +203,22 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
-  // The finalizers already due run first, as at a frame's start; then those of
-  // every proxy still alive, newest first, while everything is whole, in
-  // rounds for the proxies they make. Lua's close runs a finalizer of a value
-  // that existed when it began only: a value made by one it ran was never
-  // finalized (luabind's part of a Vector made then leaked).
-  RunDueFinalizers();
-  for (int round = 0; round < kFinalizerRoundsAtTheEnd && !lux::os::MemoryRanOut(); ++round) {
-    const int found = RunFinalizers(&script::TakeLiveFinalizers);
-    RunDueFinalizers();
-    if (found == 0) break;
+  // The finalizers already due run first, with those of every value still
+  // alive (newest first), while everything is whole; then, in rounds, those of
+  // the values they make. Lua's close runs a finalizer of a value that existed
+  // when it began only: a value made by one it ran was never finalized
+  // (luabind's part of a Vector made then leaked). The rounds are bounded, in
+  // number and in the finalizers they run (finalizers that make two values
+  // each would never end), and end at the first finalizer that runs out of
+  // memory.
+  int budget = kFinalizersAtTheEnd;
+  for (int round = 0; round <= kFinalizerRoundsAtTheEnd && budget > 0 && !lux::os::MemoryRanOut(); ++round) {
+    // Round 0: what existed, those due first; then what the rounds made.
+    script::NoteLiveFinalizers(mState, budget - std::min(budget, script::DueFinalizerCount()));
+    mFinalizerRanOutOfMemory = false;
+    const int ran = RunFinalizerBatch(std::min(budget, script::DueFinalizerCount()));
+    budget -= ran;
+    if (ran == 0 || mFinalizerRanOutOfMemory) break;
   }
   EndCalls();
   mClosing = true;
@@ -219,14 +228,16 @@ void CScriptHost::Close() {
   // half while it closes (a finalizer asking more gets "not enough memory").
   mMemory.closingLimit = mMemory.bytes + mMemory.bytes / 2;
   DeferLuaClasses(mState);
-  // The finalizers of proxies the last round made are left out.
-  script::SkipFinalizersFromNowOn();
+  // The finalizers of values the last round made are left out (an object's
+  // C++ part is destroyed without its __finalize).
+  script::SkipFinalizersFromNowOn(mState);
   lua_close(mState);
   if (const int skipped = script::SkippedFinalizerCount())
     CGameLog::Instance().Warning("The game ended: " + std::to_string(skipped) +
-                                 " finalizers (__gc) of newproxy values that finalizers made while it ended were "
+                                 " finalizers (__gc, __finalize) of values that finalizers made while it ended were "
                                  "not run (" +
-                                 std::to_string(kFinalizerRoundsAtTheEnd) + " rounds)");
+                                 std::to_string(kFinalizerRoundsAtTheEnd) + " rounds, " +
+                                 std::to_string(kFinalizersAtTheEnd) + " finalizers at most)");
   mState = nullptr;
   mMemory.state = nullptr;
   mClosing = false;
@@ -288,6 +299,7 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
   // LUA_ERRERR: the message handler itself failed, as it does when the memory
   // ran out while it reported.
   if (status != LUA_ERRMEM && status != LUA_ERRERR) return false;
+  mFinalizerRanOutOfMemory = true;
   lua_State* L = mState;
   const bool refused = mMemory.refused;
   mMemory.refused = false;
@@ -314,6 +326,11 @@ namespace {
 // functions and classes): the rest of that finalizer and the finalizers after
 // it would call freed bindings. Then "collect" and "step" collect nothing.
 int CollectGarbage(lua_State* L) {
+  // The library's checks, in this frame (script/LibraryWrappers.h).
+  static const char* const kOptions[] = {"stop", "restart",  "collect",    "count",
+                                         "step", "setpause", "setstepmul", nullptr};
+  luaL_checkoption(L, 1, "collect", kOptions);
+  luaL_optint(L, 2, 0);
   if (Orrery::ScriptStateClosing()) {
     const char* option = luaL_optstring(L, 1, "collect");
     if (std::strcmp(option, "step") == 0) {
@@ -325,7 +342,12 @@ int CollectGarbage(lua_State* L) {
       return 1;
     }
   }
-  return script::CallLibraryOwn(L);
+  // A binding's entry and exit: many finalizers due run here (a loop that
+  // collects keeps its memory flat), as they would in Lua's own collection.
+  script::DrainIfMany(L);
+  const int results = script::CallLibraryOwn(L);
+  script::DrainIfMany(L);
+  return results;
 }
 
 void InstallCollectGarbage(lua_State* L) { script::WrapLibraryFunction(L, "collectgarbage", &CollectGarbage); }
@@ -426,7 +448,10 @@ CScriptHost::CScriptHost() {
   InstallCoroutineTracking(mState);
   // Finalizers of the scripts' proxies run at the engine's safe points
   // (script/Finalizers.h).
-  script::InstallDeferredFinalizers(mState);
+  script::InstallDeferredFinalizers(mState, &CScriptHost::DrainFinalizers, &CScriptHost::FinalizerNoteSteps);
+  lua_pushstring(mState, kFinalizerContext);
+  lua_pushcclosure(mState, &CScriptHost::ContextErrorHandler, 1);
+  mProxyHandlerRef = luaL_ref(mState, LUA_REGISTRYINDEX);
   // Kept for good in the registry: raising it later makes no allocation.
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
@@ -437,6 +462,8 @@ CScriptHost::CScriptHost() {
   // Before any class is bound: every script object's operators, safe on a
   // deleted engine object (script/ScriptOperators.h).
   script::InstallObjectOperators(mState);
+  // luabind's objects' finalizers (__finalize) are noted as the proxies' are.
+  script::InstallObjectFinalizers(mState);
   // Errors of luabind's own protected calls (calls made by bindings through
   // luabind::call_function and friends) are reported the same way.
   luabind::set_pcall_callback(&ScriptErrorHandler);
@@ -448,37 +475,46 @@ CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
   if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
-  RunFinalizers(&script::TakeDueFinalizers);
+  RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
-int CScriptHost::RunFinalizers(int (*take)(lua_State*)) {
-  lua_State* L = mState;
-  const int top = lua_gettop(L);
-  int taken = 0;
+int CScriptHost::RunFinalizerBatch(int limit) {
+  // The queue's own steps go past the bound (a refusal there would be an error
+  // outside every protected call); each finalizer runs under it.
+  SEngineSteps steps(mMemory);
+  return script::RunDueFinalizers(mState, limit, &CScriptHost::CallFinalizer);
+}
+
+void CScriptHost::DrainFinalizers(lua_State* L) {
+  // On the main thread only: a coroutine's finalizers wait for the next safe
+  // point (the host's calls and reports work the main thread's stack).
+  CScriptHost* host = gScriptHost;
+  if (host == nullptr || host->mState != L || host->mClosing) return;
+  host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
+}
+
+void CScriptHost::FinalizerNoteSteps(bool enter) {
+  if (CScriptHost* host = gScriptHost) host->mMemory.engineSteps += enter ? 1 : -1;
+}
+
+bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
+  CScriptHost* host = gScriptHost;
+  const int function = lua_gettop(L) - nargs;
   {
-    SEngineSteps steps(mMemory);
-    taken = take(L);  // top + 1: finalizer, value, finalizer, value, ...
-  }
-  RunFinalizerList(top + 1);
-  lua_settop(L, top);
-  return taken;
-}
-
-void CScriptHost::RunFinalizerList(int list) {
-  lua_State* L = mState;
-  const int count = static_cast<int>(lua_objlen(L, list));
-  for (int i = 1; i + 1 <= count; i += 2) {
-    {
-      SEngineSteps steps(mMemory);
-      if (!lua_checkstack(L, 4)) break;
-      lua_pushstring(L, kFinalizerContext);
+    SEngineSteps steps(host->mMemory);
+    if (std::strcmp(context, kFinalizerContext) == 0 && host->mProxyHandlerRef != LUA_NOREF) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, host->mProxyHandlerRef);
+    } else {
+      lua_pushstring(L, context);
       lua_pushcclosure(L, &CScriptHost::ContextErrorHandler, 1);
-      lua_rawgeti(L, list, i);
-      lua_rawgeti(L, list, i + 1);
     }
-    FinishCall(list + 1, 1, 0);
-    lua_settop(L, list);
+    lua_insert(L, function);
   }
+  host->mFinalizerRanOutOfMemory = false;
+  host->FinishCall(function, nargs, 0);
+  lua_settop(L, function - 1);
+  // Out of memory: the next would be too, each after a whole collection.
+  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut();
 }
 
 std::string CScriptHost::RunningScriptLocation() {

@@ -207,8 +207,9 @@ class CScriptHost {
   // EndCalls: the engine calls its scripts no more; RunFile, DoString,
   // CheckFile and every CallFunction and CallMethod form do nothing and give
   // the empty value (one Warning row names the first call left out). Close:
-  // the finalizers (__gc) of the scripts' proxies still alive run, in rounds
-  // for the proxies they make, while everything they reach is whole; then
+  // the finalizers due and those of the scripts' values still alive (a
+  // proxy's __gc, an object's __finalize) run, then in bounded rounds those of
+  // the values they make, while everything they reach is whole; then
   // EndCalls, and the state closes (Lua's close runs luabind's finalizers, no
   // script code). From then on the host has no state (GetState gives null),
   // nothing enters it, and the process's exit does not make another.
@@ -243,10 +244,11 @@ class CScriptHost {
   // Lines kept for a console that does not exist yet (oldest first).
   const std::deque<std::string>& PendingConsoleLines() const { return mPendingLines; }
 
-  // Runs the finalizers (`__gc`) of script values that Lua's collector found
-  // due since the last call, each in a protected call (script/Finalizers.h).
-  // The engine calls it where nothing of its own is under way: at the start of
-  // each frame, and before the state closes.
+  // Runs the finalizers (a proxy's `__gc`, an object's `__finalize`) of script
+  // values that Lua's collector found due, each in a protected call, the
+  // oldest first and at most script::kFinalizersPerSafePoint of them (the rest
+  // wait for the next call: script/Finalizers.h). The engine calls it where
+  // nothing of its own is under way: at the start of each frame.
   void RunDueFinalizers();
 
   // Collects the scripts' garbage (a full collection), as the engine's own
@@ -329,11 +331,15 @@ class CScriptHost {
   R CompleteCall(int base, int extra, const std::string& name, const A&... args);
   void ReportPushFailure(const std::string& what, const char* error);
   bool RunLoaded(int loadStatus);
-  // Runs the finalizers of a list at stack index `list` (finalizer, value, ...),
-  // each in a protected call; the stack is left as it was.
-  void RunFinalizerList(int list);
-  // Runs the list `take` pushes (script/Finalizers.h); returns how many it took.
-  int RunFinalizers(int (*take)(lua_State*));
+  // Runs at most `limit` of the finalizers due (script/Finalizers.h), each in
+  // a protected call, up to the first that runs out of memory (its error
+  // reported, the garbage collected: the rest wait); returns how many ran.
+  int RunFinalizerBatch(int limit);
+  // script::FinalizerDrain, script::FinalizerCall and script::EngineStepsScope:
+  // the host's.
+  static void DrainFinalizers(lua_State* L);
+  static bool CallFinalizer(lua_State* L, int nargs, const char* context);
+  static void FinalizerNoteSteps(bool enter);
   // Reads a script file (path resolved on disk) and loads it as Lua source
   // text (script/ChunkLoader.h): Lua's status, with the chunk or the message
   // on top of the stack.
@@ -466,6 +472,10 @@ class CScriptHost {
   bool mCallsEnded = false;
   bool mRefusalReported = false;
   bool mClosing = false;
+  // The message handler of the proxies' finalizers (one for all).
+  int mProxyHandlerRef = LUA_NOREF;
+  // A call ran out of memory since the flag was cleared (the finalizers' runs).
+  bool mFinalizerRanOutOfMemory = false;
   // Objects made for the scripts while the state closed (Lua finalizes none of them).
   std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> mMadeWhileClosing;
   friend bool Orrery::ScriptStateClosing();

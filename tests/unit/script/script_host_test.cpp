@@ -21,6 +21,7 @@
 #include "script/ScriptHostStart.h"
 #include "support/FileText.h"
 #include "support/GameLogCapture.h"
+#include "support/ScriptValues.h"
 
 namespace fs = std::filesystem;
 
@@ -696,6 +697,65 @@ TEST(ScriptFinalizers, RunAtTheSafePointWhicheverWayTheyWereGiven) {
     assert(rawget(t, 'k') == 1 and select('#', rawget(t, 'nothing')) == 1, 'rawset and rawget of plain tables')
   )"));
   host.DoString("finalized, p = nil");
+}
+
+// The engine's forms of Lua's library functions (rawget, rawset, collectgarbage,
+// newproxy) raise Lua's own argument errors: the function's name and the
+// script's line, as a bare Lua state gives them. Before, the library's function
+// was called from the wrapper, and its errors read "bad argument #1 to '?'"
+// without a line.
+TEST(ScriptFinalizers, WrappedLibraryFunctionsRaiseLuasOwnArgumentErrors) {
+  CScriptHost& host = CScriptHost::Instance();
+  const char* calls[] = {
+      "rawget(5)",
+      "rawget({})",
+      "rawset(5)",
+      "rawset({}, 1)",
+      "rawset({}, nil, 1)",
+      "collectgarbage(5)",
+      "collectgarbage('sweep')",
+      "collectgarbage('step', 'x')",
+      "newproxy(5)",
+      "newproxy({})",
+      "newproxy(newproxy(false))",
+      "newproxy(io.stdout)",
+  };
+  lua_State* bare = luaL_newstate();
+  luaL_openlibs(bare);
+  // What the chunk leaves in `message`: the error of the call, made from a
+  // script function and directly from pcall.
+  auto chunk = [](const std::string& call) {
+    return "local ok, e = pcall(function() return " + call + " end) message = tostring(e) .. ' | ' .. " +
+           "select(2, pcall(" + call.substr(0, call.find('(')) + ", " +
+           call.substr(call.find('(') + 1, call.size() - call.find('(') - 2) + "))";
+  };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    const std::string text = chunk(call);
+    ASSERT_EQ(0, luaL_loadbuffer(bare, text.data(), text.size(), text.c_str()));
+    ASSERT_EQ(0, lua_pcall(bare, 0, 0, 0));
+    lua_getglobal(bare, "message");
+    const std::string expected = lua_tostring(bare, -1);
+    lua_pop(bare, 1);
+    ASSERT_TRUE(host.DoString(text));
+    EXPECT_EQ(expected, testsupport::ScriptText("message"));
+    EXPECT_TRUE(expected.find("bad argument") != std::string::npos ||
+                expected.find("index is nil") != std::string::npos)
+        << expected;
+  }
+  lua_close(bare);
+  // The stand-in of a proxy's metatable takes rawget and rawset with the same checks.
+  ASSERT_TRUE(host.DoString(R"(
+    local mt = getmetatable(newproxy(true))
+    local _, e1 = pcall(function() return rawget(mt) end)
+    local _, e2 = pcall(function() return rawset(mt, 'k') end)
+    message = e1 .. ' | ' .. e2
+  )"));
+  EXPECT_EQ(
+      "[string \"...\"]:3: bad argument #2 to 'rawget' (value expected) | [string \"...\"]:4: bad "
+      "argument #3 to 'rawset' (value expected)",
+      testsupport::ScriptText("message"));
+  host.DoString("message = nil");
 }
 
 // Proxies whose finalizers fail, let go while the engine's own steps allocate

@@ -3,7 +3,9 @@
 #include <luabind/luabind.hpp>
 
 #include "platform/core/LiveObject.h"
+#include "script/Finalizers.h"
 #include "script/ScriptLuabind.h"
+#include "support/GameLogCapture.h"
 #include "support/ScriptValues.h"
 
 namespace {
@@ -114,4 +116,71 @@ TEST(ScriptLuabind, LiveObjectsKeepFieldsPropertiesAndLuaClasses) {
   EXPECT_EQ("20", text("counted"));
   EXPECT_EQ(errorsBefore, host.ErrorCount());
   ASSERT_TRUE(host.DoString("a, b, p, c, results = nil, nil, nil, nil, nil; collectgarbage()"));
+}
+
+// Finalizers (__finalize) of objects: of a class a script declared (based on a
+// bound class or on none), given as a property, or set on one object, a bound
+// class's too. Made and let go while the engine's own steps allocate (values
+// it stores), each runs once at the safe point, in a protected call, with the
+// object's C++ part whole; an error is its own row. Before, luabind called
+// them inside Lua's collector: one that raised there, outside every protected
+// call, ended the process ("Lua error outside a protected call").
+TEST(ScriptLuabind, ObjectFinalizersRunOnceAtTheSafePointWithTheirObjectWhole) {
+  CScriptHost& host = ProbeHost();
+  testsupport::GameLogCapture log;
+  const unsigned long errorsBefore = host.ErrorCount();
+  ASSERT_TRUE(host.DoString(R"(
+    finalized = {}
+    class 'Based' (CLiveProbe)
+    function Based:__init(v) CLiveProbe.__init(self) self:Set(v) end
+    function Based:__finalize() finalized[#finalized + 1] = self:Get() end
+    class 'Failing'
+    function Failing:__init() end
+    function Failing:__finalize() error('object finalizer failed') end
+    class 'Plain'
+    function Plain:__init() end
+    class 'AsProperty'
+    function AsProperty:__init() end
+    AsProperty.__finalize = property(function(self) return function(o) seen.property = (seen.property or 0) + 1 end end)
+    seen = {}
+    function Churn()
+      for i = 1, 300 do local b, f = Based(i), Failing() end
+      local p = Plain()
+      p.__finalize = function(self) seen.field = (seen.field or 0) + 1 end
+      local q = CLiveProbe()
+      q:Set(5)
+      q.__finalize = function(self) seen.bound = self:Get() end
+      local r = AsProperty()
+    end
+  )"));
+  for (int round = 0; round < 3; ++round) {
+    host.CallFunction("Churn");
+    // Values of the engine's alone: the collector's steps come in them.
+    for (int i = 0; i < 20000; ++i) host.SetGlobal("churnValue", std::string(100, 'v') + std::to_string(i));
+  }
+  ASSERT_TRUE(host.DoString("collectgarbage() collectgarbage()"));
+  for (int i = 0; i < 10 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+  EXPECT_EQ(0, script::DueFinalizerCount());
+  auto text = [](const std::string& expression) { return testsupport::ScriptText(expression); };
+  // Each once, the C++ part whole: every value 1..300 three times.
+  EXPECT_EQ("900", text("#finalized"));
+  EXPECT_EQ("135450", text("(function() local s = 0 for _, v in ipairs(finalized) do s = s + v end return s end)()"));
+  EXPECT_EQ("3", text("seen.field"));
+  EXPECT_EQ("5", text("seen.bound"));
+  EXPECT_EQ("3", text("seen.property"));
+  EXPECT_EQ(errorsBefore + 900, host.ErrorCount());
+  EXPECT_GE(log.Count("the finalizer (__finalize) of a Failing object: "), 1u);
+  EXPECT_GE(log.Count("object finalizer failed"), 1u);
+  EXPECT_EQ(0u, log.Count("outside a protected call"));
+  // A finalized object is a bare value: using it is a script error.
+  ASSERT_TRUE(host.DoString(R"(
+    class 'Keeper'
+    function Keeper:__init() end
+    function Keeper:__finalize() kept = self end
+    Keeper() collectgarbage() collectgarbage()
+  )"));
+  host.RunDueFinalizers();
+  ASSERT_TRUE(host.DoString("ok = pcall(function() return kept.anything end)"));
+  EXPECT_EQ("false", text("ok"));
+  host.DoString("finalized, seen, kept, ok, Churn, churnValue = nil");
 }
