@@ -127,7 +127,13 @@ TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
       {"return debug.setmetatable(setmetatable({}, {__metatable = 1}), {})",
        "error cannot change a protected metatable"},
       {"return debug.getmetatable(setmetatable({}, {__metatable = 1}))", "ok 1"},
-      {"return type(debug.getmetatable(newproxy(true)))", "ok table"},
+      // A proxy's metatable as the scripts see it: the engine's stand-in, never
+      // the real one (a raw __gc set there would run inside the collector).
+      {"local p = newproxy(true) local mt = debug.getmetatable(p) return type(mt) .. ' ' .. tostring(mt == "
+       "getmetatable(p))",
+       "ok userdata true"},
+      {"local mt = debug.getmetatable(newproxy(true)) return debug.setmetatable(mt, {})",
+       "error bad argument #1 to 'setmetatable' (a userdata's metatable cannot be changed)"},
       {"local mt = {} return debug.setmetatable({}, mt) and debug.getmetatable(setmetatable({}, mt)) == mt", "ok true"},
       {"debug.setmetatable(0, {__index = math}) local r = (4):sqrt() debug.setmetatable(0, nil) return r", "ok 2"},
       {"return debug.setmetatable({}, 5)", "error bad argument #2 to 'setmetatable' (nil or table expected)"},
