@@ -20,28 +20,27 @@ set(lifecycle_findings
     # A value a finalizer made while the state closed was never finalized.
     finalizer_at_close_makes_a_value
     # Found by the kinds of script misuse (seq-clock, os-exit, extreme,
-    # debug-options, replace-global, lua-class); each is enabled by the fix it
-    # waits for.
+    # debug-options, replace-global, lua-class).
     # A sequence's clock run from a script runs an end action that deletes the
     # sequence, its walker or its owner.
-    sequence_rewound_ends_and_removes_itself DISABLED
-    sequence_rewound_walker_removed_by_end_action DISABLED
-    sequence_played_from_walker_removed_by_end_action DISABLED
-    sequence_rewound_owner_collected DISABLED
+    sequence_rewound_ends_and_removes_itself
+    sequence_rewound_walker_removed_by_end_action
+    sequence_played_from_walker_removed_by_end_action
+    sequence_rewound_owner_collected
     # os.exit from a script ends the process past the engine's end.
-    exit_from_delayed_chunk_with_a_finalizer DISABLED
+    exit_from_delayed_chunk_with_a_finalizer
     # Numbers past the int range reach integer arithmetic.
-    clipping_rects_past_int_range DISABLED
-    soft_edges_past_int_range DISABLED
+    clipping_rects_past_int_range
+    soft_edges_past_int_range
     # debug.getinfo trusts an option string starting with '>'.
-    getinfo_options_starting_with_greater DISABLED
+    getinfo_options_starting_with_greater
     # A replaced debug.traceback runs outside the scripts' memory bound.
-    traceback_replaced_outside_memory_bound DISABLED
+    traceback_replaced_outside_memory_bound
     # A script class's finalizer at the close makes a value nobody frees; one
     # that raises ends the process when the collector runs it outside a
     # protected call.
-    class_finalizer_at_close_makes_a_value DISABLED
-    class_finalizer_raises_outside_a_protected_call DISABLED)
+    class_finalizer_at_close_makes_a_value
+    class_finalizer_raises_outside_a_protected_call)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")
