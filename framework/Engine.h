@@ -70,9 +70,10 @@ class CEngine : public Orrery::CLiveObject {
   // engine exists): the game ends as by its close box. While the frame loop
   // runs, Exit() (the game saves its players) and the exit flag: the loop ends
   // after this frame. Before the loop (the start's scripts), the flag alone:
-  // the start calls no more scripts and no frame runs (the players' files are
-  // not read yet, so nothing is saved). During the end of the game, nothing
-  // more. The exit code is the script host's (app/main.cpp).
+  // the start calls no more scripts (after GameInit.lua it reads no players'
+  // files and makes no console) and no frame runs; nothing is saved, since a
+  // start cut short changed nothing a player made. During the end of the game,
+  // nothing more. The exit code is the script host's (app/main.cpp).
   void AnswerScriptExit();
   bool ScriptExitAnswered() const { return mScriptExitAnswered; }
   // What the last Exit saved, for that row ("The players are saved and the

@@ -47,8 +47,6 @@ int gSkipped = 0;
 script::FinalizerDrain gDrain = nullptr;
 script::EngineStepsScope gEngineSteps = nullptr;
 
-const char kProxyContext[] = "the finalizer (__gc) of a newproxy value: ";
-
 void PushRegistryTable(lua_State* L, const char* key) {
   lua_pushlightuserdata(L, const_cast<char*>(key));
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -102,6 +100,26 @@ bool TakenAlready(lua_State* L, int value) {
   return taken;
 }
 
+// The collector noted this value's finalizer: the close's rounds take it no more
+// (an existing key: no allocation).
+void MarkTaken(lua_State* L, int value) {
+  value = Absolute(L, value);
+  PushRegistryTable(L, &kLiveKey);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, value);
+    lua_rawget(L, -2);
+    const bool known = lua_type(L, -1) == LUA_TNUMBER;
+    lua_pop(L, 1);
+    if (known) {
+      lua_pushvalue(L, value);
+      lua_pushboolean(L, 0);
+      lua_rawset(L, -3);
+      gTakenAny = true;
+    }
+  }
+  lua_pop(L, 1);
+}
+
 // Known to the close's rounds, newest last.
 void NoteAlive(lua_State* L, int value) {
   value = Absolute(L, value);
@@ -139,6 +157,7 @@ int NoteProxyFinalizer(lua_State* L) {
     return 0;
   }
   Note(L, 3, 1);
+  MarkTaken(L, 1);
   return 0;
 }
 
@@ -325,6 +344,7 @@ int NoteObjectFinalizer(lua_State* L) {
   if (!lua_isnil(L, 2)) {
     if (!gSkip) {
       Note(L, 2, 1);  // the object stays whole until it ran
+      MarkTaken(L, 1);
       return 0;
     }
     ++gSkipped;
@@ -494,7 +514,7 @@ int RunDueFinalizers(lua_State* L, int limit, FinalizerCall call) {
       const bool more = call(L, 2, context.c_str());
       DestroyObject(L, top + 2);  // whatever its finalizer did
       if (!more) break;
-    } else if (!call(L, 1, kProxyContext)) {
+    } else if (!call(L, 1, script::kProxyFinalizerContext)) {
       break;
     }
     lua_settop(L, top);

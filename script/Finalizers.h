@@ -45,6 +45,9 @@
 
 namespace script {
 
+// What the Error row of a proxy's failed finalizer begins with.
+inline constexpr char kProxyFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
+
 // The work of one safe point, and of one binding's entry when at least
 // kDrainThreshold are due.
 constexpr int kFinalizersPerSafePoint = 4096;

@@ -74,8 +74,11 @@ bool InIntRange(lua_Number n) { return n >= INT_MIN && n <= INT_MAX; }
 
 int CheckedUnpack(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  const lua_Number i = luaL_optnumber(L, 2, 1);
-  const lua_Number j = lua_isnoneornil(L, 3) ? static_cast<lua_Number>(lua_objlen(L, 1)) : luaL_checknumber(L, 3);
+  // Lua reads both as ints, truncated: the count is that of the truncated
+  // numbers (0.5 to 2^31-1 is 2^31 results, past an int).
+  const lua_Number i = std::trunc(luaL_optnumber(L, 2, 1));
+  const lua_Number j =
+      lua_isnoneornil(L, 3) ? static_cast<lua_Number>(lua_objlen(L, 1)) : std::trunc(luaL_checknumber(L, 3));
   if (i > j) return 0;
   if (!InIntRange(i) || !InIntRange(j) || j - i >= INT_MAX) return luaL_error(L, "too many results to unpack");
   return CallOwn(L);

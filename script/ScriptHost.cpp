@@ -62,9 +62,6 @@ constexpr int kFinalizerRoundsAtTheEnd = 8;
 // The most finalizers the end of the game runs, in all its rounds.
 constexpr int kFinalizersAtTheEnd = 16 * script::kFinalizersPerSafePoint;
 
-// What an error row of a proxy's finalizer begins with.
-const char kFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
-
 // The error value of a script stopped by os.exit: a light userdata of this
 // address, which no script can make (and raising it makes no allocation).
 const char kExitStop = 0;
@@ -234,8 +231,8 @@ void CScriptHost::Close() {
   lua_close(mState);
   if (const int skipped = script::SkippedFinalizerCount())
     CGameLog::Instance().Warning("The game ended: " + std::to_string(skipped) +
-                                 " finalizers (__gc, __finalize) of values that finalizers made while it ended were "
-                                 "not run (" +
+                                 " finalizers (__gc, __finalize) were not run: those of values that finalizers "
+                                 "made while it ended, past its rounds and its most, or after memory ran out (" +
                                  std::to_string(kFinalizerRoundsAtTheEnd) + " rounds, " +
                                  std::to_string(kFinalizersAtTheEnd) + " finalizers at most)");
   mState = nullptr;
@@ -449,7 +446,7 @@ CScriptHost::CScriptHost() {
   // Finalizers of the scripts' proxies run at the engine's safe points
   // (script/Finalizers.h).
   script::InstallDeferredFinalizers(mState, &CScriptHost::DrainFinalizers, &CScriptHost::FinalizerNoteSteps);
-  lua_pushstring(mState, kFinalizerContext);
+  lua_pushstring(mState, script::kProxyFinalizerContext);
   lua_pushcclosure(mState, &CScriptHost::ContextErrorHandler, 1);
   mProxyHandlerRef = luaL_ref(mState, LUA_REGISTRYINDEX);
   // Kept for good in the registry: raising it later makes no allocation.
@@ -489,7 +486,7 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   // On the main thread only: a coroutine's finalizers wait for the next safe
   // point (the host's calls and reports work the main thread's stack).
   CScriptHost* host = gScriptHost;
-  if (host == nullptr || host->mState != L || host->mClosing) return;
+  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping) return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
@@ -502,7 +499,7 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   const int function = lua_gettop(L) - nargs;
   {
     SEngineSteps steps(host->mMemory);
-    if (std::strcmp(context, kFinalizerContext) == 0 && host->mProxyHandlerRef != LUA_NOREF) {
+    if (std::strcmp(context, script::kProxyFinalizerContext) == 0 && host->mProxyHandlerRef != LUA_NOREF) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, host->mProxyHandlerRef);
     } else {
       lua_pushstring(L, context);
@@ -514,7 +511,7 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   host->FinishCall(function, nargs, 0);
   lua_settop(L, function - 1);
   // Out of memory: the next would be too, each after a whole collection.
-  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut();
+  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping;
 }
 
 std::string CScriptHost::RunningScriptLocation() {
@@ -562,12 +559,14 @@ bool CScriptHost::ScriptHookMayRun(lua_State* L, lua_Debug* ar) {
   if (host == nullptr || !host->mMemory.Bounded()) return false;
   // Lua calls the message handler of a failed call as a function: its call
   // and return would run the hook inside the engine's report of the error (an
-  // error there would lose the report).
+  // error there would lose the report). The host's own collection is a C
+  // function called the same way (a hook's error there would skip it).
   if (ar->event == LUA_HOOKCALL || ar->event == LUA_HOOKRET) {
     if (!lua_checkstack(L, 1) || !lua_getinfo(L, "f", ar)) return false;
     const lua_CFunction f = lua_tocfunction(L, -1);
     lua_pop(L, 1);
-    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler) return false;
+    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler || f == &CScriptHost::CollectInProtectedCall)
+      return false;
   }
   return true;
 }
@@ -696,6 +695,11 @@ void CScriptHost::EndExitStop() {
   mHookCountBeforeExitStop = 0;
 }
 
+int CScriptHost::CollectInProtectedCall(lua_State* L) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
 void CScriptHost::CollectGarbage() {
   if (lux::os::MemoryRanOut() || CallsEnded()) return;
   lua_State* L = GetState();
@@ -703,10 +707,7 @@ void CScriptHost::CollectGarbage() {
   {
     SEngineSteps steps(mMemory);
     lua_pushcfunction(L, &ScriptErrorHandler);
-    lua_pushcfunction(L, [](lua_State* S) -> int {
-      lua_gc(S, LUA_GCCOLLECT, 0);
-      return 0;
-    });
+    lua_pushcfunction(L, &CollectInProtectedCall);
   }
   const int status = ProtectedCall(0, 0, top + 1);
   if (status != 0) RecoverFromMemoryError(status);

@@ -418,6 +418,8 @@ class CScriptHost {
   // ExitHook while os.exit stops the scripts), nullptr when none is: a
   // script's hook hands over to it, and debug.sethook does not replace it.
   static lua_Hook StopInForce();
+  // The host's collection (CollectGarbage), run in a protected call.
+  static int CollectInProtectedCall(lua_State* L);
   // coroutine.resume and coroutine.wrap's functions as Lua's, but the
   // coroutines running are listed while they run (mRunningThreads), so that
   // the stop reaches them.

@@ -216,6 +216,7 @@ bool GameApp::Init() {
   // run, and no frame runs (CEngine::Run); the game then ends as usual.
   if (ScriptExitAnswered()) return true;
   CGameManager& manager = CGameManager::Instance();  // runs data/Scripts/GameInit.lua
+  if (ScriptExitAnswered()) return true;
   manager.SetPlayersFile("data\\users.xml");
   lux::os::MarkStartup("game manager made (GameInit.lua)");
   manager.LoadProfiles();

@@ -79,6 +79,10 @@ TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
       // unpack's count in an int (a segmentation fault).
       {"return select('#', unpack({}, -2^31, 2^31 - 1))", "error too many results to unpack"},
       {"return select('#', unpack({}, 1, 2^31))", "error too many results to unpack"},
+      // Lua truncates both ends: 2^31 results from these too.
+      {"return select('#', unpack({}, 0.5, 2^31 - 1))", "error too many results to unpack"},
+      {"return select('#', unpack({}, -2^31, -1.5))", "error too many results to unpack"},
+      {"return select('#', unpack({1, 2, 3}, 1.5, 3.9))", "ok 3"},
       {"return select('#', unpack({}, 1, 1e6))", "error too many results to unpack"},
       {"return select('#', unpack({1, 2, 3}))", "ok 3"},
       {"return unpack({1, 2, 3}, 2)", "ok 2"},

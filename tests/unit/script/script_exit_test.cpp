@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "script/Finalizers.h"
 #include "script/ScriptHost.h"
 #include "support/GameLogCapture.h"
 
@@ -249,7 +250,8 @@ TEST_F(ScriptExit, AReplacedTracebackIsNotTheReports) {
 }
 
 // The host's own collection (a scripted screen's end) is Lua's collector,
-// not the global collectgarbage a script may have replaced.
+// not the global collectgarbage a script may have replaced, and runs no
+// script's hook.
 TEST_F(ScriptExit, TheHostsCollectionIsNotTheGlobal) {
   CScriptHost& host = CScriptHost::Instance();
   host.RunDueFinalizers();
@@ -260,9 +262,46 @@ TEST_F(ScriptExit, TheHostsCollectionIsNotTheGlobal) {
     getmetatable(p).__gc = function() finalized = true end
     p = nil
   )"));
+  // A script's call and return hook is no part of it either (one that raised
+  // there skipped the collection).
+  ASSERT_TRUE(host.DoString("HookCalls = 0 debug.sethook(function() HookCalls = HookCalls + 1 end, 'cr')"));
+  lua_State* L = host.GetState();
+  auto hookCalls = [L] {
+    lua_getglobal(L, "HookCalls");
+    const lua_Integer calls = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return calls;
+  };
+  const lua_Integer before = hookCalls();
   host.CollectGarbage();
+  EXPECT_EQ(before, hookCalls());
+  lua_sethook(L, nullptr, 0, 0);
   host.RunDueFinalizers();
   EXPECT_TRUE(Global("finalized"));
   EXPECT_FALSE(Global("after"));
-  host.DoString("collectgarbage = SavedCollect SavedCollect = nil");
+  host.DoString("collectgarbage = SavedCollect SavedCollect, HookCalls = nil");
+}
+
+// A finalizer that calls os.exit while a binding runs the due ones (here
+// collectgarbage, with more than a batch's threshold due) stops the script
+// that called the binding, and the binding runs no more finalizers: the rest
+// stay due and run at the next safe point. Before, the batch went on while the
+// stop lasted, so every later finalizer was stopped at its first instruction
+// and dropped without a row.
+TEST_F(ScriptExit, AFinalizerThatCallsItInsideABindingLeavesTheOthersDue) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.RunDueFinalizers();
+  ASSERT_TRUE(host.DoString(
+      "Exits = 0 local exited = false "
+      "local function f() if not exited then exited = true os.exit(0) end Exits = Exits + 1 end "
+      "for i = 1, 2000 do local p = newproxy(true) getmetatable(p).__gc = f end"));
+  EXPECT_FALSE(host.DoString("collectgarbage('collect') after = true"));
+  EXPECT_TRUE(host.ExitAsked());
+  EXPECT_FALSE(Global("after"));
+  for (int i = 0; i < 4 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+  lua_State* L = host.GetState();
+  lua_getglobal(L, "Exits");
+  EXPECT_EQ(1999, lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  EXPECT_EQ(0u, log_.Count("Error:"));
 }

@@ -33,7 +33,7 @@ function Churn:OnDefaultUpdate(dt)
 end
 function Churn:OnDefaultGainFocus() end
 function Churn:OnDefaultLostFocus() end
-function Churn:OnDefaultBeforeDestroy() end
+function Churn:OnDefaultBeforeDestroy() heldToTheEnd = nil end
 function Churn:OnDefaultDestroy() end
 
 function StartApplication()
@@ -66,3 +66,29 @@ function Kept:__finalize()
   if self.what == "kept" then local again = Kept("made by a finalizer") end
 end
 kept = Kept("kept")
+
+-- Let go by the screen's last callback: the engine's collection after it
+-- finds them due as the game ends, and the close runs them (the proxies' and
+-- the objects' alike), each once. Before, the close took them again among the
+-- values alive: each ran twice, an object's the second time on the destroyed
+-- object.
+runs = {}
+class 'DueAtEnd'
+function DueAtEnd:__init(name) self.name = name end
+function DueAtEnd:__finalize()
+  runs[self.name] = (runs[self.name] or 0) + 1
+  Log("due at the end: " .. self.name .. " ran " .. runs[self.name])
+end
+function MakeDueAtEnd()
+  heldToTheEnd = {}
+  for i = 1, 2 do
+    local p = newproxy(true)
+    local name = "proxy " .. i
+    getmetatable(p).__gc = function()
+      runs[name] = (runs[name] or 0) + 1
+      Log("due at the end: " .. name .. " ran " .. runs[name])
+    end
+    heldToTheEnd[#heldToTheEnd + 1] = p
+    heldToTheEnd[#heldToTheEnd + 1] = DueAtEnd("object " .. i)
+  end
+end
