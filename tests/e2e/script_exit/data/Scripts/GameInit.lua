@@ -5,13 +5,13 @@
 -- then the state closes and the log last; the game's exit code is the first
 -- os.exit's. Each case is an input file <case>.txt with <case>-expect.txt;
 -- SCRIPT_EXIT_AT picks a start-up script or, for the game program itself,
--- a delayed chunk.
+-- a delayed chunk. From GameInit.lua, the start makes no console after it
+-- (its making would call RegisterConsoleCommands).
 local quit = os.exit  -- kept before any call: the same, the engine's
-
 if CONSTANTS_WENT_ON then Log("Constants.lua went on after os.exit") end
 Log("GameInit.lua ran")
 if os.getenv("SCRIPT_EXIT_AT") == "gameinit" then
-  os.exit(11)
+  function RegisterConsoleCommands() Log("RegisterConsoleCommands ran") end os.exit(11)
   Log("GameInit.lua went on after os.exit")
 end
 
