@@ -87,6 +87,10 @@ void luxAnimation::Advance(float dt) {
   // one update (a period that long, a rate of 1e30): at most kMaxSteps are
   // taken, the rest of the time is dropped as a stall's is.
   constexpr int kMaxSteps = 1 << 20;
+  // A frame time too small to take from the time left (a rate of 1e30 over a
+  // period this long) leaves it as it is: every update would spin through all
+  // kMaxSteps. No whole frame time can be counted off: only the rest is kept.
+  if (mElapsed - mFrameTime == mElapsed) mElapsed = std::fmod(mElapsed, mFrameTime);
   int steps = 0;
   while (mElapsed >= mFrameTime) {
     if (++steps > kMaxSteps) {

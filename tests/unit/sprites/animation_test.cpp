@@ -157,5 +157,13 @@ TEST(Animation, HugeStepsEndQuicklyAndMatchSmallSteps) {
   auto start = std::chrono::steady_clock::now();
   a.Advance(1e9f);
   EXPECT_TRUE(a.IsPlaying());
+  // A script's rate of 1e30 over a frame count near the int range: a frame
+  // time the time left cannot lose, every update of the game.
+  luxAnimation fast(nullptr, 2147483647, 1e30f, 0, 0, 10, 10);
+  fast.SetMode(4);
+  fast.Play();
+  fast.Advance(0);
+  for (int i = 0; i < 200; ++i) fast.Advance(0.05f);
+  EXPECT_TRUE(fast.IsPlaying());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
