@@ -138,8 +138,8 @@ def main():
     check("a program that calls os.exit ends its batch",
           all(not p.exits for b in batches for _, p in b[:-1]) and
           sum(len(b) for b in batches) == len(programs) and max(len(b) for b in batches) == 8)
-    check("the exit codes of a text", lifecycle.exit_codes('x GTimerDoString("os.exit(-1)", 0.1)\nos.exit(256)')
-          == {0, 255})
+    check("the runner's status is 0 whatever code a program's os.exit gives",
+          lifecycle.exit_codes('x GTimerDoString("os.exit(-1)", 0.1)\nos.exit(256)') == {0})
     closed = "<TR>row</TR>" + lifecycle.LOG_FOOTER
     for what, code, exits, log, output, want in (
             ("an exit with the program's code, the log whole", 42, {0, 42}, closed, "", None),

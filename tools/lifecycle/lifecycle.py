@@ -470,8 +470,10 @@ EXIT_FINALIZERS = ['Log("finalized")', 'error("finalized")', "GM:SetCurrentScree
 
 
 def exit_codes(text):
-    """The exit codes a program's text may end with: 0, and the codes its os.exit calls give."""
-    return {0} | {int(c) & 255 for c in re.findall(r"os\.exit\((-?\d+)\)", text)}
+    """The exit codes a program's text may end with: 0. The runner answers a
+    script's os.exit by ending the game in order and gives its own status,
+    never the script's code; a process ended from inside the game gives 4."""
+    return {0}
 
 
 class Program:

@@ -229,20 +229,29 @@ std::string Absolute(const std::string& p) {
 class ModifierKeys {
  public:
   // Before the key goes down: each modifier of the bits that is not held yet
-  // (and is not the key itself) goes down; they stay held for `key`.
+  // (and is not the key itself) goes down; it stays held while any key held
+  // with its bit is (keydown 65 2, keydown 66 2, keyup 65: Ctrl still held).
   void Press(int key, unsigned modifiers) {
     std::vector<int>& held = mHeldFor[key];
     for (const auto& [bit, vk] : kModifiers)
-      if ((modifiers & bit) && vk != key && !lux::os::IsKeyHeld(vk)) {
-        luxInject::Key(vk, true, modifiers);
+      if ((modifiers & bit) && vk != key) {
         held.push_back(vk);
+        if (mUsers[vk]++ == 0 && !lux::os::IsKeyHeld(vk)) {
+          luxInject::Key(vk, true, modifiers);
+          mPressed[vk] = true;
+        }
       }
   }
-  // After `key` went up: the modifiers pressed for it go up.
+  // After `key` went up: the modifiers held for it and for no other key go up
+  // (those the runner pressed; one a keydown line holds stays).
   void Release(int key, unsigned modifiers) {
     auto it = mHeldFor.find(key);
     if (it == mHeldFor.end()) return;
-    for (int vk : it->second) luxInject::Key(vk, false, modifiers & ~ModifierBit(vk));
+    for (int vk : it->second)
+      if (--mUsers[vk] == 0 && mPressed[vk]) {
+        luxInject::Key(vk, false, modifiers & ~ModifierBit(vk));
+        mPressed[vk] = false;
+      }
     mHeldFor.erase(it);
   }
   // A `key` line's modifiers are let go before the next frame runs: the frame
@@ -262,6 +271,8 @@ class ModifierKeys {
     return 0;
   }
   std::map<int, std::vector<int>> mHeldFor;
+  std::map<int, int> mUsers;     // modifier -> keys held with its bit
+  std::map<int, bool> mPressed;  // modifier -> the runner pressed it
   std::vector<int> mAfterFrame;
 };
 
