@@ -8,6 +8,9 @@
 --   edit          opens the level editor on the current screen (the level's play
 --                 field), or closes it
 --   quit          ends the game
+--   exit [code]   ends the game with that exit code (os.exit: the game ends in
+--                 its own order, the players saved, and the program returns
+--                 the code)
 
 local commands = {}
 
@@ -47,6 +50,10 @@ end
 commands.quit = function()
   APP:Exit()
   return "bye"
+end
+
+commands.exit = function(code)
+  os.exit(tonumber(code) or 0)
 end
 
 local previousRegister = RegisterConsoleCommands
