@@ -5,15 +5,14 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "script/LibraryWrappers.h"
+
 namespace script {
 namespace {
 
 // The most quantified items and captures a pattern may have (Lua 5.2's bound
 // of the matcher's recursion).
 constexpr int kMaxPatternDepth = 200;
-
-// Calls the library's own function (upvalue 1, a C function) in this frame.
-int CallOwn(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 // How deep Lua 5.1's matcher can recurse for `p`: one level per capture's
 // start and end and per quantified single-character class. Malformed patterns
@@ -64,11 +63,11 @@ int CheckedPattern(lua_State* L) {
   const char* pattern = lua_tolstring(L, 2, &length);  // a wrong type is the library's error
   if (pattern != nullptr && PatternDepth(pattern, length) > kMaxPatternDepth)
     return luaL_error(L, "pattern too complex");
-  return CallOwn(L);
+  return CallLibraryOwn(L);
 }
 
 // string.find(s, text, init, true) looks for plain text: no pattern.
-int CheckedFind(lua_State* L) { return lua_toboolean(L, 4) ? CallOwn(L) : CheckedPattern(L); }
+int CheckedFind(lua_State* L) { return lua_toboolean(L, 4) ? CallLibraryOwn(L) : CheckedPattern(L); }
 
 bool InIntRange(lua_Number n) { return n >= INT_MIN && n <= INT_MAX; }
 
@@ -81,7 +80,7 @@ int CheckedUnpack(lua_State* L) {
       lua_isnoneornil(L, 3) ? static_cast<lua_Number>(lua_objlen(L, 1)) : std::trunc(luaL_checknumber(L, 3));
   if (i > j) return 0;
   if (!InIntRange(i) || !InIntRange(j) || j - i >= INT_MAX) return luaL_error(L, "too many results to unpack");
-  return CallOwn(L);
+  return CallLibraryOwn(L);
 }
 
 // The position argument of table.insert (3 arguments) and table.remove.
@@ -95,13 +94,13 @@ int CheckedInsert(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     CheckPosition(L, 2);
   }
-  return CallOwn(L);
+  return CallLibraryOwn(L);
 }
 
 int CheckedRemove(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   if (!lua_isnoneornil(L, 2) && lua_objlen(L, 1) > 0) CheckPosition(L, 2);
-  return CallOwn(L);
+  return CallLibraryOwn(L);
 }
 
 int CheckedRep(lua_State* L) {
@@ -114,7 +113,7 @@ int CheckedRep(lua_State* L) {
   }
   const lua_Number total = std::floor(n) * static_cast<lua_Number>(length);
   if (total >= 2147483648.0) return luaL_error(L, "resulting string too large");
-  if (total <= 65536) return CallOwn(L);
+  if (total <= 65536) return CallLibraryOwn(L);
   // By doubling: the piece at 2, the result at 3.
   auto count = static_cast<long long>(n);
   lua_settop(L, 1);
@@ -136,35 +135,23 @@ int CheckedRep(lua_State* L) {
   return 1;
 }
 
-// Puts `fn` in the place of `table[name]` (a C function of the library),
-// with the library's own as its upvalue 1.
-void Wrap(lua_State* L, int table, const char* name, lua_CFunction fn) {
-  lua_getfield(L, table, name);
-  if (!lua_iscfunction(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pushcclosure(L, fn, 1);
-  lua_setfield(L, table, name);
-}
-
 }  // namespace
 
 void InstallLibraryChecks(lua_State* L) {
-  Wrap(L, LUA_GLOBALSINDEX, "unpack", &CheckedUnpack);
+  WrapLibraryFunction(L, LUA_GLOBALSINDEX, "unpack", &CheckedUnpack);
   lua_getfield(L, LUA_GLOBALSINDEX, "string");
   if (lua_istable(L, -1)) {
     const int string = lua_gettop(L);
-    Wrap(L, string, "find", &CheckedFind);
-    for (const char* name : {"match", "gmatch", "gsub"}) Wrap(L, string, name, &CheckedPattern);
-    Wrap(L, string, "rep", &CheckedRep);
+    WrapLibraryFunction(L, string, "find", &CheckedFind);
+    for (const char* name : {"match", "gmatch", "gsub"}) WrapLibraryFunction(L, string, name, &CheckedPattern);
+    WrapLibraryFunction(L, string, "rep", &CheckedRep);
   }
   lua_pop(L, 1);
   lua_getfield(L, LUA_GLOBALSINDEX, "table");
   if (lua_istable(L, -1)) {
     const int table = lua_gettop(L);
-    Wrap(L, table, "insert", &CheckedInsert);
-    Wrap(L, table, "remove", &CheckedRemove);
+    WrapLibraryFunction(L, table, "insert", &CheckedInsert);
+    WrapLibraryFunction(L, table, "remove", &CheckedRemove);
   }
   lua_pop(L, 1);
 }

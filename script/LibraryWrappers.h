@@ -1,7 +1,8 @@
 #pragma once
 // The engine's own forms of some of Lua's library functions (newproxy, rawset,
-// rawget, collectgarbage): each is a C closure whose upvalue 1 is
-// the library's own, which it calls where it has nothing of its own to do.
+// rawget, collectgarbage; those whose arguments Lua trusts,
+// script/LibraryChecks.h): each is a C closure whose upvalue 1 is the
+// library's own, which it calls where it has nothing of its own to do.
 //
 // A wrapper checks the arguments itself, as the library's own does, before it
 // calls it: an argument error raised inside the library's function, called
@@ -14,25 +15,29 @@
 
 namespace script {
 
-// Calls the library's own function (upvalue 1) with this call's arguments and
-// returns its results.
-inline int CallLibraryOwn(lua_State* L) {
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
-}
+// Calls the library's own function (upvalue 1, a C function) in this frame,
+// with this call's arguments, and returns its results: an error it raises
+// names the function the script called and the script's line. Only for a
+// library function that reads no upvalue of its own (newproxy does: it is
+// called with lua_call).
+inline int CallLibraryOwn(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
-// Puts `fn` in the place of the global function `name`, with the library's
-// own as its upvalue 1 (nothing when there is no such global).
-inline void WrapLibraryFunction(lua_State* L, const char* name, lua_CFunction fn) {
-  lua_getfield(L, LUA_GLOBALSINDEX, name);
-  if (lua_isnil(L, -1)) {
+// Puts `fn` in the place of the library's C function `table[name]` (a stack
+// index), with the library's own as its upvalue 1 (nothing when there is no
+// such function).
+inline void WrapLibraryFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
+  lua_getfield(L, table, name);
+  if (!lua_iscfunction(L, -1)) {
     lua_pop(L, 1);
     return;
   }
   lua_pushcclosure(L, fn, 1);
-  lua_setfield(L, LUA_GLOBALSINDEX, name);
+  lua_setfield(L, table, name);
+}
+
+// The same for the global function `name`.
+inline void WrapLibraryFunction(lua_State* L, const char* name, lua_CFunction fn) {
+  WrapLibraryFunction(L, LUA_GLOBALSINDEX, name, fn);
 }
 
 }  // namespace script

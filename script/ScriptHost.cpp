@@ -323,11 +323,6 @@ namespace {
 // functions and classes): the rest of that finalizer and the finalizers after
 // it would call freed bindings. Then "collect" and "step" collect nothing.
 int CollectGarbage(lua_State* L) {
-  // The library's checks, in this frame (script/LibraryWrappers.h).
-  static const char* const kOptions[] = {"stop", "restart",  "collect",    "count",
-                                         "step", "setpause", "setstepmul", nullptr};
-  luaL_checkoption(L, 1, "collect", kOptions);
-  luaL_optint(L, 2, 0);
   if (Orrery::ScriptStateClosing()) {
     const char* option = luaL_optstring(L, 1, "collect");
     if (std::strcmp(option, "step") == 0) {
