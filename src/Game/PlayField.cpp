@@ -224,6 +224,10 @@ void CPlayField::OnMouseButton(int button, bool pressed) {
 
 void CPlayField::OnObjectFound(CGameObject* object) {
   if (!object) return;
+  // A second find of an object in flight is ignored whole: its callbacks too,
+  // or a level that counts its finds in "OnDefaultObjectFound" counts it twice.
+  if (CPlayFieldLevel* level = GetLevel())
+    if (level->RefusesFind(object)) return;
   Call("OnDefaultObjectMouseLeave", object);
   if (CPlayFieldLevel* level = GetLevel()) level->OnObjectFound(object);
   Call("OnDefaultObjectFound", object);

@@ -30,6 +30,9 @@ class CPlayFieldLevel {
   virtual const CScriptedGameScreen::SScriptObject* GetScriptObject() = 0;
   virtual CScriptedGameScreen* GetPanel() = 0;
   virtual CScriptedGameScreen* GetInventory() = 0;
+  // True, with a Warning row, for a find the level ignores: the object is
+  // already flying to the panel. Nothing else of the find runs then.
+  virtual bool RefusesFind(CGameObject* object) = 0;
   // The level's bookkeeping of a find (task, flight to the panel).
   virtual void OnObjectFound(CGameObject* object) = 0;
 };
@@ -67,7 +70,8 @@ class CPlayField : public SOLVFramework::CEntity {
   const std::string& GetTool() const { return mTool; }
   // "OnDefaultObjectMouseLeave", the level's bookkeeping, "OnDefaultObjectFound".
   // A script error in the level's bookkeeping is thrown on (CLevelScreen): it
-  // belongs to the script that called this.
+  // belongs to the script that called this. A find the level refuses (the
+  // object is already flying to the panel) calls nothing.
   void OnObjectFound(CGameObject* object);
   // A tool found: "OnDefaultToolFound"(object) at once, or at the timer's next
   // update when the level has no script object yet (the name is not used).
