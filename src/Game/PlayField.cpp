@@ -197,8 +197,10 @@ void CPlayField::UpdateObjectUnderMouse() {
 }
 
 void CPlayField::Update(float dt) {
-  UpdateObjectUnderMouse();
-  Call("OnUpdateCursorOverObject", mUnderMouse);
+  if (!mEdited) {  // the level editor's mouse is none of the level's
+    UpdateObjectUnderMouse();
+    Call("OnUpdateCursorOverObject", mUnderMouse);
+  }
   Call("OnDefaultUpdate", dt);
   Orrery::IGuiInput& input = Orrery::GuiInput();
   if (input.KeyDown(1)) OnMouseButton(1, true);
@@ -209,7 +211,7 @@ void CPlayField::Update(float dt) {
 }
 
 void CPlayField::OnMouseButton(int button, bool pressed) {
-  if (!IsActive()) return;
+  if (!IsActive() || mEdited) return;
   DropGone();
   if (!pressed) {
     Call("OnDefaultObjectMouseUp", mUnderMouse);

@@ -66,6 +66,12 @@ class CPlayField : public SOLVFramework::CEntity {
   // The level, or null once a level that can be deleted is gone.
   CPlayFieldLevel* GetLevel() const { return !mLevelToken || mLevelToken->alive ? mLevel : nullptr; }
 
+  // While the level editor is open on it the level runs on (its update, its
+  // timer), but the mouse is the editor's: no object under the mouse, no
+  // cursor call, no presses.
+  void SetEdited(bool edited) { mEdited = edited; }
+  bool IsEdited() const { return mEdited; }
+
   void SetTool(const std::string& name) { mTool = name; }
   const std::string& GetTool() const { return mTool; }
   // "OnDefaultObjectMouseLeave", the level's bookkeeping, "OnDefaultObjectFound".
@@ -111,6 +117,7 @@ class CPlayField : public SOLVFramework::CEntity {
   CGameObject* mUnderMouse = nullptr;
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;
   std::string mTool;
+  bool mEdited = false;
   std::set<std::string> mIgnored;
   std::string mOwnerText;  // how script errors name the level (made at the first callback)
   std::set<std::string> mReportedMissing;
