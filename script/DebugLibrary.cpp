@@ -194,24 +194,28 @@ int SetLocal(lua_State* L) {
   return 1;
 }
 
-// debug.getmetatable(value): as the base library's (a metatable protected by
-// "__metatable" gives that field). The engine protects its objects' and its
-// proxies' metatables so; a script's own are as they are.
+// debug.getmetatable(value): as Lua's, but for a userdata as the base
+// library's (a metatable protected by "__metatable" gives that field): the
+// engine protects its objects' and its proxies' metatables so. A table's
+// metatable, or a whole type's, is the script's own, protected or not.
 int GetMetatable(lua_State* L) {
   luaL_checkany(L, 1);
   if (!lua_getmetatable(L, 1)) {
     lua_pushnil(L);
     return 1;
   }
-  luaL_getmetafield(L, 1, "__metatable");
+  const int type = lua_type(L, 1);
+  if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) luaL_getmetafield(L, 1, "__metatable");
   return 1;
 }
 
 // debug.setmetatable(value, table or nil): as Lua's (a number, a string, a
-// function, a boolean, nil or a thread sets the metatable of its whole type),
-// except for a userdata (the engine's objects and classes, file handles and
-// proxies, whose metatables the engine and Lua's libraries read unchecked, and
-// whose finalizers are the engine's to run) and for a protected metatable.
+// function, a boolean, nil or a thread sets the metatable of its whole type;
+// a protected metatable, "__metatable", is replaced as well), except for a
+// userdata: the engine's objects and classes, file handles and proxies, whose
+// metatables the engine and Lua's libraries read unchecked, and whose
+// finalizers are the engine's to run. Every metatable the engine protects is
+// a userdata's; a table's, or a whole type's, is the script's own.
 int SetMetatable(lua_State* L) {
   const int t = lua_type(L, 2);
   luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
@@ -219,7 +223,6 @@ int SetMetatable(lua_State* L) {
   const int type = lua_type(L, 1);
   if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA)
     return luaL_argerror(L, 1, "a userdata's metatable cannot be changed");
-  if (luaL_getmetafield(L, 1, "__metatable")) return luaL_error(L, "cannot change a protected metatable");
   lua_settop(L, 2);
   lua_pushboolean(L, lua_setmetatable(L, 1));
   return 1;

@@ -23,11 +23,10 @@
 //     "(for generator)" and "(*temporary)", give nil and are left alone);
 //   - getupvalue and setupvalue, as Lua's own (they never touch a C
 //     function's upvalues);
-//   - getmetatable, as the base library's, and setmetatable for every value
-//     but a userdata (luabind's objects and classes, file handles, proxies)
-//     and for no metatable protected by "__metatable" (the engine protects its
-//     own that way, and the library cannot tell a script's protected
-//     metatable from the engine's);
+//   - getmetatable and setmetatable, as Lua's for every value but a
+//     userdata (luabind's objects and classes, file handles, proxies: every
+//     metatable the engine protects is one of these), whose metatable
+//     getmetatable gives as the base library's and setmetatable refuses;
 //   - getfenv and setfenv, for Lua functions and threads (a C function's
 //     environment is its state, a userdata's may be too);
 //   - sethook and gethook, as Lua's, per thread, with the limits below.

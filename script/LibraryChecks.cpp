@@ -83,23 +83,29 @@ int CheckedUnpack(lua_State* L) {
   return CallLibraryOwn(L);
 }
 
-// The position argument of table.insert (3 arguments) and table.remove.
-void CheckPosition(lua_State* L, int arg) {
-  const lua_Number pos = luaL_checknumber(L, arg);
-  luaL_argcheck(L, pos >= 1 && pos <= INT_MAX, arg, "position out of bounds");
-}
-
+// table.insert(t, pos, v) moves every element from the table's end down to
+// pos: a position below 1, or past the int range (which Lua's conversion
+// wraps), is refused, as later Lua versions refuse it.
 int CheckedInsert(lua_State* L) {
   if (lua_gettop(L) == 3) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    CheckPosition(L, 2);
+    const lua_Number pos = luaL_checknumber(L, 2);
+    luaL_argcheck(L, pos >= 1 && pos <= INT_MAX, 2, "position out of bounds");
   }
   return CallLibraryOwn(L);
 }
 
+// table.remove(t, pos) checks first that pos lies from 1 to #t, and removes
+// nothing otherwise (0 and -1 included): it moves at most #t elements, and
+// every position in the int range is left to it. A position past the int
+// range (NaN too) is refused: Lua's conversion wraps it, and 2^32 + 1 removed
+// t[1].
 int CheckedRemove(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  if (!lua_isnoneornil(L, 2) && lua_objlen(L, 1) > 0) CheckPosition(L, 2);
+  if (!lua_isnoneornil(L, 2)) {
+    const lua_Number pos = std::trunc(luaL_checknumber(L, 2));
+    luaL_argcheck(L, InIntRange(pos), 2, "position out of bounds");
+  }
   return CallLibraryOwn(L);
 }
 

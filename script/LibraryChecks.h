@@ -11,10 +11,13 @@
 //   - unpack(t, i, j) counts j - i + 1 in an int: unpack({}, -2^31, 2^31 - 1)
 //     overflowed it and ended the game. A range beyond the int range is
 //     "too many results to unpack", as a long one was already.
-//   - table.insert(t, pos, v) and table.remove(t, pos) move every element
-//     between the table's end and pos, and take pos as an int: pos = -1e8 or
-//     2^31 (which became -2^31) moved elements for minutes. A position below 1
-//     or past the int range is "position out of bounds".
+//   - table.insert(t, pos, v) moves every element between the table's end
+//     and pos, and takes pos as an int: pos = -1e8 or 2^31 (which became
+//     -2^31) moved elements for minutes. A position below 1 or past the int
+//     range is "position out of bounds", as later Lua versions give.
+//   - table.remove(t, pos) takes pos as an int too, wrapped past the int
+//     range (2^32 + 1 removed t[1]): such a position is "position out of
+//     bounds"; any other is Lua's (nothing is removed outside 1 to #t).
 //   - string.rep(s, n) adds s n times, one character at a time: an empty s
 //     with n = 1e15 never ended, and 1e9 bytes took seconds to reach the
 //     memory bound. A result of 2 GB or more is "resulting string too large";
