@@ -10,6 +10,23 @@ namespace {
 
 DebugHookPolicy gPolicy;
 
+lua_CFunction gHidden[kMaxHiddenFunctions] = {};
+int gHiddenCount = 0;
+
+// Whether a call or return event is that of a function HideFromCallHooks
+// marked (only C functions are).
+bool IsHiddenCall(lua_State* L, lua_Debug* ar) {
+  if (gHiddenCount == 0 || (ar->event != LUA_HOOKCALL && ar->event != LUA_HOOKRET)) return false;
+  if (!lua_getinfo(L, "f", ar)) return false;
+  const lua_CFunction fn = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  if (fn == nullptr) return false;
+  for (int i = 0; i < gHiddenCount; ++i) {
+    if (gHidden[i] == fn) return true;
+  }
+  return false;
+}
+
 // Registry key (its address) of the scripts' hooks: a table with weak keys,
 // thread -> hook function.
 const char kHooksKey = 0;
@@ -271,6 +288,7 @@ void ScriptHook(lua_State* L, lua_Debug* ar) {
     return;
   }
   if (gPolicy.mayRun != nullptr && !gPolicy.mayRun(L, ar)) return;
+  if (IsHiddenCall(L, ar)) return;
   static const char* const kEvents[] = {"call", "return", "line", "count", "tail return"};
   PushHooks(L);
   if (!lua_istable(L, -1)) {
@@ -358,6 +376,14 @@ int GetHook(lua_State* L) {
 }
 
 }  // namespace
+
+void HideFromCallHooks(lua_CFunction fn) {
+  if (fn == nullptr) return;
+  for (int i = 0; i < gHiddenCount; ++i) {
+    if (gHidden[i] == fn) return;
+  }
+  if (gHiddenCount < kMaxHiddenFunctions) gHidden[gHiddenCount++] = fn;
+}
 
 void InstallDebugLibrary(lua_State* L, const DebugHookPolicy& policy) {
   gPolicy = policy;

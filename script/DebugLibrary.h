@@ -35,7 +35,9 @@
 //
 // Hooks: a script's hook runs only where script code may run. The engine's
 // own steps (its message handler, its reports, what it pushes for a call) run
-// no hook, nor does Lua run one inside a finalizer note of the collector. Once
+// no hook, nor does Lua run one inside a finalizer note of the collector. The
+// calls the engine's forms of Lua's functions make on their way are not
+// events (HideFromCallHooks): a hook sees the calls a script makes in Lua. Once
 // the process's memory has run out the engine's stop hook takes over: a
 // script's hook hands over to it at its next event, and sethook does not
 // replace it.
@@ -58,6 +60,14 @@ struct DebugHookPolicy {
   // engine's own steps); nullptr: always.
   bool (*mayRun)(lua_State* L, lua_Debug* ar) = nullptr;
 };
+
+// Marks `fn`, a C function the engine's forms of Lua's functions call on
+// their way (the library's own behind them, a proxy's stand-in metatable's
+// field functions): a script's call hook sees no call or return of it, since
+// Lua makes no such call. At most kMaxHiddenFunctions; set before any script
+// runs.
+constexpr int kMaxHiddenFunctions = 8;
+void HideFromCallHooks(lua_CFunction fn);
 
 // Makes the global "debug" table (the same table as package.loaded.debug)
 // hold the functions above and nothing else. Call after the standard

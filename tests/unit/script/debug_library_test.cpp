@@ -321,6 +321,70 @@ HooksOk = true
   EXPECT_TRUE(host.DoString("assert(HooksOk and debug.gethook() == nil) HooksOk = nil"));
 }
 
+// A call hook sees the calls and returns Lua 5.1 gives for the same script:
+// the engine's forms of the library's functions make no call of their own on
+// the way. Before, newproxy and rawset on a proxy's stand-in metatable called
+// the library's own, or the stand-in's setter, with lua_call, a field read or
+// set through the stand-in was a call of its metamethod, and coroutine.wrap
+// and resume called Lua's own: one unnamed C call and return more than Lua
+// gives, for each.
+TEST(DebugLibraryHooks, CallEventsAreLuasOwn) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  const char kHookEvents[] = R"(
+function HookEvents(chunk)
+  local f = assert(loadstring(chunk))
+  local events = {}
+  debug.sethook(function(event)
+    local info = debug.getinfo(2, 'Sn')
+    events[#events + 1] = event .. ' ' .. info.what .. ' ' .. tostring(info.name)
+  end, 'cr')
+  f()
+  debug.sethook()
+  return #events .. ': ' .. table.concat(events, ', ')
+end
+)";
+  testsupport::StockLua stock;
+  ASSERT_EQ("", stock.Run(kHookEvents));
+  ASSERT_TRUE(host.DoString(kHookEvents));
+  const char* chunks[] = {
+      "newproxy(true)",
+      "newproxy(false)",
+      "newproxy()",
+      "local p = newproxy(true) local q = newproxy(p)",
+      "local p = newproxy(true) pcall(newproxy, {})",
+      "local mt = getmetatable(newproxy(true)) rawset(mt, 'x', 1) local x = rawget(mt, 'x')",
+      "local mt = getmetatable(newproxy(true)) rawset(mt, '__gc', print) rawset(mt, '__gc', nil)",
+      "local t = {} rawset(t, 1, 2) local x = rawget(t, 1)",
+      "local n = collectgarbage('count')",
+      "local a, b = string.find('abc', 'b')",
+      "local a, b = string.find('abc', 'b', 1, true)",
+      "local a = ('abc'):match('(b)')",
+      "local s = ('abc'):gsub('%w', function(c) return c:upper() end)",
+      "local s = ('abc'):gsub('%w', {a = 1})",
+      "for w in ('a b'):gmatch('%a') do end",
+      "local x = table.remove({1, 2}, 0) table.remove({1, 2}, 1)",
+      "table.insert({}, 1, 2) table.insert({}, 2)",
+      "local a, b = unpack({1, 2})",
+      "local s = string.rep('ab', 40000) .. string.rep('x', 3)",
+      "debug.setmetatable({}, {}) local mt = debug.getmetatable({})",
+      "pcall(error, 'x')",
+      "local mt = getmetatable(newproxy(true)) mt.__gc = type local g = mt.__gc mt.x = 1 mt.__gc = nil",
+      "coroutine.wrap(function() end)()",
+      "local co = coroutine.create(function() end) coroutine.resume(co)",
+      "local ok = pcall(coroutine.wrap(function() error('x') end))",
+      "local ok = pcall(coroutine.resume, 5)",
+      "local f = loadstring('return 1') f()",
+      "table.sort({3, 2, 1}, function(a, b) return a < b end)",
+      "local x = setmetatable({}, {__index = function() return 1 end}).x",
+  };
+  for (const char* chunk : chunks) {
+    EXPECT_EQ(stock.Call("HookEvents", chunk), host.CallFunction<std::string>("HookEvents", chunk)) << chunk;
+  }
+  host.DoString("HookEvents = nil");
+  EXPECT_EQ(0u, log.Count(">Error:<")) << log.Text();
+}
+
 // A hook runs only where script code may run: not in the engine's message
 // handler (its call and return, and the traceback it takes), nor inside a
 // finalizer note of the collector. Before, with Lua's hooks, a hook that
