@@ -6,68 +6,10 @@
 #include <initializer_list>
 
 #include "script/LibraryWrappers.h"
+#include "script/PatternMatching.h"
 
 namespace script {
 namespace {
-
-// The most quantified items and captures a pattern may have (Lua 5.2's bound
-// of the matcher's recursion).
-constexpr int kMaxPatternDepth = 200;
-
-// How deep Lua 5.1's matcher can recurse for `p`: one level per capture's
-// start and end and per quantified single-character class. Malformed patterns
-// are left to the matcher's own errors; this only never reads past the end.
-int PatternDepth(const char* p, std::size_t length) {
-  const char* end = p + length;
-  int depth = 0;
-  while (p < end) {
-    switch (*p) {
-      case '(':
-      case ')':
-        ++depth;
-        ++p;
-        continue;
-      case '%':
-        if (p + 1 >= end) return depth;
-        if (p[1] == 'b') {  // %bxy: no recursion
-          p += 4;
-          continue;
-        }
-        if (p[1] == 'f') {  // %f[set]: the set follows
-          p += 2;
-          continue;
-        }
-        p += 2;
-        break;
-      case '[':
-        ++p;
-        if (p < end && *p == '^') ++p;
-        do {  // the first ']' is part of the set, as in the matcher
-          if (p >= end) return depth;
-          if (*(p++) == '%' && p < end) ++p;
-        } while (p < end && *p != ']');
-        ++p;
-        break;
-      default: ++p; break;
-    }
-    if (p < end && (*p == '?' || *p == '*' || *p == '+' || *p == '-')) {
-      ++depth;
-      ++p;
-    }
-  }
-  return depth;
-}
-
-int CheckedPattern(lua_State* L) {
-  std::size_t length = 0;
-  const char* pattern = lua_tolstring(L, 2, &length);  // a wrong type is the library's error
-  if (pattern != nullptr && PatternDepth(pattern, length) > kMaxPatternDepth)
-    return luaL_error(L, "pattern too complex");
-  return CallLibraryOwn(L);
-}
-
-// string.find(s, text, init, true) looks for plain text: no pattern.
-int CheckedFind(lua_State* L) { return lua_toboolean(L, 4) ? CallLibraryOwn(L) : CheckedPattern(L); }
 
 bool InIntRange(lua_Number n) { return n >= INT_MIN && n <= INT_MAX; }
 
@@ -148,8 +90,7 @@ void InstallLibraryChecks(lua_State* L) {
   lua_getfield(L, LUA_GLOBALSINDEX, "string");
   if (lua_istable(L, -1)) {
     const int string = lua_gettop(L);
-    WrapLibraryFunction(L, string, "find", &CheckedFind);
-    for (const char* name : {"match", "gmatch", "gsub"}) WrapLibraryFunction(L, string, name, &CheckedPattern);
+    InstallPatternFunctions(L, string);
     WrapLibraryFunction(L, string, "rep", &CheckedRep);
   }
   lua_pop(L, 1);

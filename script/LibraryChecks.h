@@ -3,11 +3,10 @@
 // before they run. Each is Lua's own once its arguments pass (called in the
 // same frame, so its errors name it as Lua's do); what it refuses is an
 // argument error or a script error, as later Lua versions give:
-//   - string.find, string.match, string.gmatch and string.gsub match a pattern
-//     by recursion, one C call per quantified item or capture: a pattern of
-//     some 100,000 items ("a?" repeated) overflowed the C stack (a
-//     segmentation fault). A pattern with more than 200 such items is the
-//     error "pattern too complex".
+//   - string.find, string.match, string.gmatch and string.gsub are the
+//     engine's (script/PatternMatching.h): Lua 5.1's patterns and results over
+//     a matcher whose depth is bounded ("pattern too complex"), where Lua's own
+//     overflowed the C stack on a pattern of some 100,000 items.
 //   - unpack(t, i, j) counts j - i + 1 in an int: unpack({}, -2^31, 2^31 - 1)
 //     overflowed it and ended the game. A range beyond the int range is
 //     "too many results to unpack", as a long one was already.

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's own forms of some of Lua's library functions (rawset, rawget,
-// collectgarbage; those whose arguments Lua trusts, script/LibraryChecks.h):
-// each is a C closure whose upvalue 1 is the library's own, which it calls
-// where it has nothing of its own to do.
+// collectgarbage; those whose arguments Lua trusts, script/LibraryChecks.h,
+// and the pattern functions): each is a C closure whose upvalue 1 is the
+// library's own, which it calls where it has nothing of its own to do.
 // (newproxy makes its proxies itself: script/Finalizers.cpp.)
 //
 // A wrapper checks the arguments itself, as the library's own does, before it
