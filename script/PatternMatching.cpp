@@ -459,8 +459,18 @@ int Gsub(lua_State* L) {
 void InstallPatternFunctions(lua_State* L, int string) {
   WrapLibraryFunction(L, string, "find", &Find);
   WrapLibraryFunction(L, string, "match", &MatchFunction);
-  WrapLibraryFunction(L, string, "gmatch", &Gmatch);
   WrapLibraryFunction(L, string, "gsub", &Gsub);
+  // string.gfind, Lua 5.0's name that Lua 5.1 keeps, is the library's gmatch
+  // itself: the engine's gmatch under both names, as in Lua.
+  lua_getfield(L, string, "gfind");
+  lua_getfield(L, string, "gmatch");
+  const bool sameFunction = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  WrapLibraryFunction(L, string, "gmatch", &Gmatch);
+  if (sameFunction) {
+    lua_getfield(L, string, "gmatch");
+    lua_setfield(L, string, "gfind");
+  }
 }
 
 }  // namespace script

@@ -1,7 +1,8 @@
 #pragma once
-// The engine's pattern functions: string.find, string.match, string.gmatch and
-// string.gsub, with Lua 5.1's patterns, results and errors, over a matcher
-// whose recursion is bounded while it matches.
+// The engine's pattern functions: string.find, string.match, string.gmatch
+// (and string.gfind, its older name) and string.gsub, with Lua 5.1's patterns,
+// results and errors, over a matcher whose recursion is bounded while it
+// matches.
 //
 // Lua 5.1's matcher recurses once for every capture and every quantified item
 // it enters, whether or not the item matches anything, and nothing bounds it:

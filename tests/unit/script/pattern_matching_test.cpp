@@ -339,6 +339,9 @@ TEST(PatternFunctions, DepthIsBoundedWhileMatching) {
       {"return string.gsub(string.rep('a', 1000), string.rep('a-', 300000) .. 'b', 'x')", "pattern too complex", false},
       {"for w in string.gmatch(string.rep('a', 1000), string.rep('[a]?', 300000)) do end", "pattern too complex",
        false},
+      // string.gfind, the older name Lua 5.1 keeps for gmatch: the same function.
+      {"for w in string.gfind(string.rep('a', 300000), string.rep('a?', 300000)) do end", "pattern too complex", false},
+      {"return string.gfind == string.gmatch", "true", true},
       // Items that match nothing nest no call: any number of them.
       {"return select(2, string.gsub(string.rep('a', 1000), string.rep('a*', 300000), function() end))", "2", false},
       {"return coroutine.wrap(function() return ('a'):rep(1000):find(('a?'):rep(1000)) end)()", "pattern too complex",
