@@ -31,7 +31,10 @@
 //     environment is its state, a userdata's may be too);
 //   - sethook and gethook, as Lua's, per thread, with the limits below.
 // Left out: getregistry (the registry holds the engine's own tables) and
-// debug (it waits for console input: a game without a console would hang).
+// debug, which runs each line of standard input as a chunk: loaded by Lua's
+// own loader (binary chunks too), run in its own lua_pcall (its errors are
+// not reported), and an error value that is not a string is handed to fputs
+// as a null pointer (a crash).
 //
 // Hooks: a script's hook runs only where script code may run. The engine's
 // own steps (its message handler, its reports, what it pushes for a call) run
