@@ -238,8 +238,7 @@ TEST(PatternFunctions, GiveLuasOwnResultsAndErrors) {
       "return string.match('abc', '(b)(c)', -2)",
       "return string.match('abc')",
       "return string.gmatch('abc')",
-      "local r = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do r[#r + 1] = k .. v end "
-      "return table.concat(r)",
+      "local r = '' for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do r = r .. k .. v end return r",
       "local r = {} for w in string.gmatch('^a^a', '^a') do r[#r + 1] = w end return table.concat(r, ',')",
       "local r = {} for p in string.gmatch('abc', '()') do r[#r + 1] = p end return table.concat(r, ',')",
       "local f = string.gmatch('ab', '.') return f(), f(), f(), f()",
