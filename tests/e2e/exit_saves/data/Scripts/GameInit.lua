@@ -72,8 +72,9 @@ function StartApplication()
     -- A request to end the program (as at a desktop's logout) while the
     -- start runs: answered by the first frame, as the close box.
     Ann().gameState:SetState("value", "v2")
-    local pid = io.open("/proc/self/stat"):read("*n")
-    os.execute("kill -TERM " .. pid)
+    local stat = io.open("/proc/self/stat")
+    os.execute("kill -TERM " .. stat:read("*n"))
+    stat:close()
   elseif at == "close_then_exit" then
     -- A frame in which the close was asked (it saved) changes the value and
     -- then ends the game.

@@ -46,7 +46,9 @@ function Start(mode, request, at)
   MODE = mode
   if mode == "doubling" then getmetatable(newproxy(true)).__gc = twice end
   END_AT = at
-  local kill = "kill -TERM " .. io.open("/proc/self/stat"):read("*n")
+  local stat = io.open("/proc/self/stat")
+  local kill = "kill -TERM " .. stat:read("*n")
+  stat:close()
   if request == "exit" then
     END = function() os.exit(5) end
   elseif request == "sigterm" then
