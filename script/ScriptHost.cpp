@@ -200,6 +200,7 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
+  mFinalizerWait.finalRounds = true;  // they run now whether they waited for memory or not
   // The finalizers already due run first, with those of every value still
   // alive (newest first), while everything is whole; then, in rounds, those of
   // the values they make. Lua's close runs a finalizer of a value that existed
@@ -466,8 +467,44 @@ CScriptHost::CScriptHost() {
 CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
-  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
+  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut() || !FinalizersMayRun()) return;
   RunFinalizerBatch(script::kFinalizersPerSafePoint);
+}
+
+void CScriptHost::HoldFinalizersForMemory() {
+  // What the state holds now, after the failure's collection.
+  const std::size_t held = mMemory.bytes;
+  const std::size_t bound = mMemory.limit != 0 ? std::min(mMemory.limit, held) : held;
+  const std::size_t margin = std::max((mMemory.limit != 0 ? mMemory.limit : held) / 16, kFinalizerWaitMinimumMargin);
+  mFinalizerWait.waiting = true;
+  mFinalizerWait.resumeAt = bound > margin ? bound - margin : 0;
+  const auto mb = [](std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
+  CGameLog::Instance().Warning("A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + mb(held) +
+                               "): the " + std::to_string(script::DueFinalizerCount()) +
+                               " finalizers due wait until the scripts' memory falls to " +
+                               mb(mFinalizerWait.resumeAt) + ", and those found due meanwhile with them");
+}
+
+void CScriptHost::SetMemoryLimit(std::size_t bytes) {
+  SFinalizerWait& wait = mFinalizerWait;
+  if (wait.waiting && mMemory.limit != 0) {
+    if (bytes == 0)
+      wait.resumeAt = std::numeric_limits<std::size_t>::max();
+    else if (bytes > mMemory.limit)
+      wait.resumeAt += bytes - mMemory.limit;
+    else
+      wait.resumeAt -= std::min(wait.resumeAt, mMemory.limit - bytes);
+  }
+  mMemory.limit = bytes;
+}
+
+bool CScriptHost::FinalizersMayRun() {
+  if (!mFinalizerWait.waiting) return true;
+  if (mMemory.bytes > mFinalizerWait.resumeAt) return false;
+  mFinalizerWait.waiting = false;
+  CGameLog::Instance().Info("The scripts' memory fell to " + std::to_string(mMemory.bytes >> 20) + " MB: the " +
+                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again");
+  return true;
 }
 
 int CScriptHost::RunFinalizerBatch(int limit) {
@@ -481,7 +518,8 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   // On the main thread only: a coroutine's finalizers wait for the next safe
   // point (the host's calls and reports work the main thread's stack).
   CScriptHost* host = gScriptHost;
-  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping) return;
+  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping || !host->FinalizersMayRun())
+    return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
@@ -505,6 +543,7 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   host->mFinalizerRanOutOfMemory = false;
   host->FinishCall(function, nargs, 0);
   lua_settop(L, function - 1);
+  if (host->mFinalizerRanOutOfMemory && !host->mFinalizerWait.finalRounds) host->HoldFinalizersForMemory();
   // Out of memory: the next would be too, each after a whole collection.
   return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping;
 }
