@@ -219,6 +219,7 @@ void CScriptHost::Close() {
     if (ran == 0 || mFinalizerRanOutOfMemory) break;
   }
   EndCalls();
+  WriteLaterExitCount();
   mClosing = true;
   // A finalizer that allocates more than the state holds would start a
   // collection inside it, which runs the close's remaining finalizers there,
@@ -508,10 +509,14 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
     lua_insert(L, function);
   }
   host->mFinalizerRanOutOfMemory = false;
+  const bool exitAskedBefore = host->mExit.asked;
   host->FinishCall(function, nargs, 0);
   lua_settop(L, function - 1);
-  // Out of memory: the next would be too, each after a whole collection.
-  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping;
+  // Out of memory: the next would be too, each after a whole collection. A
+  // finalizer whose os.exit ends the game ends its batch wherever it runs (a
+  // binding, the frame's start): the others wait, and run as the game ends.
+  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping &&
+         (exitAskedBefore || !host->mExit.asked);
 }
 
 std::string CScriptHost::RunningScriptLocation() {
@@ -663,7 +668,14 @@ bool CScriptHost::AskToEnd(lua_State* L, int code, const char* given) {
   std::string row = std::string("A script called os.exit(") + given + ")" + (where.empty() ? "" : " at " + where);
   if (first) {
     row += ": the script is stopped, and the game ends in order with exit code " + std::to_string(code);
+  } else if (!where.empty() && where == mLaterExits.place) {
+    // Called again from the place of the one before (finalizers as the game
+    // ends, a loop): counted, one row for them all (WriteLaterExitCount).
+    ++mLaterExits.count;
+    return mMemory.scriptsRunning > 0;
   } else {
+    WriteLaterExitCount();
+    mLaterExits.place = where;
     row += ": the script is stopped; the game is already ending, with exit code " + std::to_string(mExit.code) +
            ", that of the first os.exit";
   }
@@ -687,6 +699,14 @@ void CScriptHost::AllowExitHooksAgain() {
   if (lua_gethook(mState) == &CScriptHost::ExitHook) script::AllowHooks(mState);
   for (lua_State* thread : mRunningThreads)
     if (lua_gethook(thread) == &CScriptHost::ExitHook) script::AllowHooks(thread);
+}
+
+void CScriptHost::WriteLaterExitCount() {
+  if (mLaterExits.count > 0)
+    CGameLog::Instance().Info("os.exit was called " + std::to_string(mLaterExits.count) + " more times at " +
+                              mLaterExits.place + ": each call stopped its script; the game was already ending, " +
+                              "with exit code " + std::to_string(mExit.code));
+  mLaterExits = SLaterExits{};
 }
 
 void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {

@@ -459,3 +459,35 @@ TEST_F(ScriptExit, PcallAndXpcallKeepLuasAnswers) {
   lua_close(bare);
   host.DoString("answer = nil");
 }
+
+// At a frame's start each finalizer is an outermost call, so the stop ended
+// after each: 1,100 finalizers that each called os.exit ran in one batch, a
+// row each. Now the finalizer whose os.exit ends the game ends the batch, as
+// inside a binding (the others run as the game ends), and later calls from
+// the place of the one before are one row with a count.
+TEST_F(ScriptExit, FinalizersThatEachCallItEndTheirBatchAndAreOneRow) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.RunDueFinalizers();
+  ASSERT_TRUE(
+      host.DoString("Exits = 0 local function f() Exits = Exits + 1 os.exit(6) end "
+                    "for i = 1, 1100 do getmetatable(newproxy(true)).__gc = f end"));
+  ASSERT_TRUE(host.DoString("collectgarbage('stop')"));  // no binding runs them
+  lua_State* L = host.GetState();
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  ASSERT_EQ(1100, script::DueFinalizerCount());
+  host.RunDueFinalizers();
+  EXPECT_EQ(1099, script::DueFinalizerCount());
+  for (int i = 0; i < 4 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+  EXPECT_EQ(0, script::DueFinalizerCount());
+  EXPECT_FALSE(host.DoString("os.exit(9)"));  // another place: the count is written first
+  ASSERT_TRUE(host.DoString("collectgarbage('restart')"));
+  lua_getglobal(L, "Exits");
+  EXPECT_EQ(1100, lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  EXPECT_EQ(6, host.ExitCode());
+  EXPECT_EQ(1u, log_.Count("the script is stopped, and the game ends in order with exit code 6"));
+  EXPECT_EQ(2u, log_.Count("the script is stopped; the game is already ending, with exit code 6"));
+  EXPECT_EQ(1u, log_.Count("os.exit was called 1098 more times at [string &quot;Exits = 0"));
+  EXPECT_EQ(0u, log_.Count("Error:"));
+  host.DoString("Exits = nil");
+}
