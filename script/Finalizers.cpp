@@ -208,18 +208,18 @@ int NoteProxyFinalizer(lua_State* L) {
 // kept under kProxyKey, as a proxy's: the io library's own `__gc` (the
 // function) until a script sets another, kProxyKey itself for nil.
 
+// The file handles' metatable (the io library keeps it in the registry for
+// good): its address, for a look that reads nothing else.
+const void* gFileMetatable = nullptr;
+
 // Whether the table at `index` is the file handles' metatable.
 bool IsFileMetatable(lua_State* L, int index) {
-  index = Absolute(L, index);
-  lua_getfield(L, LUA_REGISTRYINDEX, LUA_FILEHANDLE);  // the key exists: no allocation
-  const bool file = lua_istable(L, -1) && lua_rawequal(L, -1, index);
-  lua_pop(L, 1);
-  return file;
+  return gFileMetatable != nullptr && lua_topointer(L, index) == gFileMetatable;
 }
 
 bool IsFileHandle(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
-  const bool file = IsFileMetatable(L, -1);
+  if (gFileMetatable == nullptr || lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+  const bool file = lua_topointer(L, -1) == gFileMetatable;
   lua_pop(L, 1);
   return file;
 }
@@ -474,6 +474,7 @@ void InstallFileHandleFinalizers(lua_State* L) {
     return;
   }
   gFileOwnGc = lua_tocfunction(L, -1);
+  gFileMetatable = lua_topointer(L, real);
   lua_pushlightuserdata(L, const_cast<char*>(&kFileOwnGcKey));
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
