@@ -346,8 +346,8 @@ TEST_F(ScriptExit, WhereLuaRunsNoHookTheStopHoldsToo) {
       "pcall(CallInner)",
       // finalizers a binding runs (collectgarbage, with more than its
       // threshold due), the first of which calls os.exit
-      "for i = 1, 1100 do getmetatable(newproxy(true)).__gc = ExitFinalizer end "
-      "collectgarbage() collectgarbage()",
+      ("for i = 1, 1100 do getmetatable(newproxy(true)).__gc = ExitFinalizer end "
+       "collectgarbage() collectgarbage()"),
   };
   for (const char* body : bodies) {
     SCOPED_TRACE(body);
