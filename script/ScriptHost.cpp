@@ -33,6 +33,7 @@
 #include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
+#include "script/StopRules.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ void CScriptHost::Close() {
     if (ran == 0 || mFinalizerRanOutOfMemory) break;
   }
   EndCalls();
+  WriteLaterExitCount();
   mClosing = true;
   // A finalizer that allocates more than the state holds would start a
   // collection inside it, which runs the close's remaining finalizers there,
@@ -431,6 +433,10 @@ CScriptHost::CScriptHost() {
   hooks.isStop = [](lua_Hook hook) { return hook == &CScriptHost::StopHook || hook == &CScriptHost::ExitHook; };
   hooks.mayRun = &CScriptHost::ScriptHookMayRun;
   script::InstallDebugLibrary(mState, hooks);
+  // pcall, xpcall and xpcall's handlers give way to the stop; the stop's hook
+  // may run where Lua runs none (script/StopRules.h).
+  script::InstallStopRules(mState, [] { return CScriptHost::StopInForce() != nullptr; });
+  script::CheckHookSwitch(mState);
   // Library functions whose arguments Lua trusts, checked (script/LibraryChecks.h).
   script::InstallLibraryChecks(mState);
   InstallCollectGarbage(mState);
@@ -541,11 +547,15 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
     lua_insert(L, function);
   }
   host->mFinalizerRanOutOfMemory = false;
+  const bool exitAskedBefore = host->mExit.asked;
   host->FinishCall(function, nargs, 0);
   lua_settop(L, function - 1);
   if (host->mFinalizerRanOutOfMemory && !host->mFinalizerWait.finalRounds) host->HoldFinalizersForMemory();
-  // Out of memory: the next would be too, each after a whole collection.
-  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping;
+  // Out of memory: the next would be too, each after a whole collection. A
+  // finalizer whose os.exit ends the game ends its batch wherever it runs (a
+  // binding, the frame's start): the others wait, and run as the game ends.
+  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping &&
+         (exitAskedBefore || !host->mExit.asked);
 }
 
 std::string CScriptHost::RunningScriptLocation() {
@@ -667,22 +677,20 @@ int CScriptHost::OsExit(lua_State* L) {
     // The row is lost (no memory): the request stands.
     stop = host != nullptr && host->mMemory.scriptsRunning > 0;
   }
-  if (stop && !host->mMemory.exitStopping) {
-    host->mMemory.exitStopping = true;
-    // Every thread running now: this one, the main thread, the coroutines
-    // resumed (each by the one before it). The memory's stop stays where it is.
-    auto hook = [](lua_State* thread) {
-      const lua_Hook current = lua_gethook(thread);
-      if (current != &CScriptHost::StopHook && current != &CScriptHost::ExitHook)
-        lua_sethook(thread, &CScriptHost::ExitHook, LUA_MASKCOUNT, 1);
-    };
+  if (stop) {
     lua_State* main = host->mState;
-    host->mHookBeforeExitStop = lua_gethook(main);
-    host->mHookMaskBeforeExitStop = lua_gethookmask(main);
-    host->mHookCountBeforeExitStop = lua_gethookcount(main);
-    hook(main);
-    hook(L);
-    for (lua_State* thread : host->mRunningThreads) hook(thread);
+    if (!host->mMemory.exitStopping) {
+      host->mMemory.exitStopping = true;
+      host->mHookBeforeExitStop = lua_gethook(main);
+      host->mHookMaskBeforeExitStop = lua_gethookmask(main);
+      host->mHookCountBeforeExitStop = lua_gethookcount(main);
+    }
+    // Every thread running now: this one, the main thread, the coroutines
+    // resumed (each by the one before it), also where Lua runs no hook (a
+    // hook's body). The memory's stop stays where it is.
+    StopThreadForExit(main);
+    StopThreadForExit(L);
+    for (lua_State* thread : host->mRunningThreads) StopThreadForExit(thread);
   }
   // The call does not come back: the script ends here.
   lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
@@ -699,13 +707,45 @@ bool CScriptHost::AskToEnd(lua_State* L, int code, const char* given) {
   std::string row = std::string("A script called os.exit(") + given + ")" + (where.empty() ? "" : " at " + where);
   if (first) {
     row += ": the script is stopped, and the game ends in order with exit code " + std::to_string(code);
+  } else if (!where.empty() && where == mLaterExits.place) {
+    // Called again from the place of the one before (finalizers as the game
+    // ends, a loop): counted, one row for them all (WriteLaterExitCount).
+    ++mLaterExits.count;
+    return mMemory.scriptsRunning > 0;
   } else {
+    WriteLaterExitCount();
+    mLaterExits.place = where;
     row += ": the script is stopped; the game is already ending, with exit code " + std::to_string(mExit.code) +
            ", that of the first os.exit";
   }
   CGameLog::Instance().Info(row);
   if (first && gExitListener != nullptr) gExitListener();
   return mMemory.scriptsRunning > 0;
+}
+
+void CScriptHost::StopThreadForExit(lua_State* thread) {
+  const lua_Hook current = lua_gethook(thread);
+  if (current != &CScriptHost::StopHook && current != &CScriptHost::ExitHook)
+    lua_sethook(thread, &CScriptHost::ExitHook, LUA_MASKCOUNT, 1);
+  script::AllowHooks(thread);
+}
+
+void CScriptHost::AllowExitHooksAgain() {
+  // A protected call that ended inside the stop gave its thread back the
+  // switch it had (no hook inside a hook's body): the stop's hook runs there
+  // again, so the script that called into the engine goes no further.
+  if (mState == nullptr) return;
+  if (lua_gethook(mState) == &CScriptHost::ExitHook) script::AllowHooks(mState);
+  for (lua_State* thread : mRunningThreads)
+    if (lua_gethook(thread) == &CScriptHost::ExitHook) script::AllowHooks(thread);
+}
+
+void CScriptHost::WriteLaterExitCount() {
+  if (mLaterExits.count > 0)
+    CGameLog::Instance().Info("os.exit was called " + std::to_string(mLaterExits.count) + " more times at " +
+                              mLaterExits.place + ": each call stopped its script; the game was already ending, " +
+                              "with exit code " + std::to_string(mExit.code));
+  mLaterExits = SLaterExits{};
 }
 
 void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {
@@ -752,12 +792,17 @@ int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
   // The stack holds Lua's own resume, the coroutine and the arguments.
   CScriptHost* host = gScriptHost;
   if (host != nullptr) host->mRunningThreads.push_back(thread);
+  // A coroutine resumed while os.exit stops the scripts stops at once.
+  if (host != nullptr && host->mMemory.exitStopping) StopThreadForExit(thread);
   // Lua's resume raises only for its arguments; the call is protected so that
   // the list is right whatever happens, and its error raised again.
   const int base = lua_gettop(L) - arguments - 2;
   const int status = lua_pcall(L, arguments + 1, LUA_MULTRET, 0);
   if (host != nullptr) host->mRunningThreads.pop_back();
   if (status != 0) return lua_error(L);
+  // A coroutine stopped (its error in the results) does not hand the stop
+  // back to the resumer as a result.
+  if (!lua_toboolean(L, base + 1)) script::RaiseAgainWhileStopped(L);
   return lua_gettop(L) - base;
 }
 

@@ -277,7 +277,10 @@ class CScriptHost {
   // Null: nobody answers (the unit tests' host), the request is only kept.
   static void SetExitListener(void (*listener)());
   // Forgets a request (tests that call os.exit, so that the next test starts clean).
-  void ForgetExitRequestForTests() { mExit = SExitRequest{}; }
+  void ForgetExitRequestForTests() {
+    WriteLaterExitCount();
+    mExit = SExitRequest{};
+  }
 
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
@@ -456,8 +459,17 @@ class CScriptHost {
   // The end of a protected call or load (SScriptsRun's scope): the stop ends
   // with the outermost.
   void AfterScriptsRun() {
-    if (mMemory.scriptsRunning == 0 && mMemory.exitStopping) EndExitStop();
+    if (!mMemory.exitStopping) return;
+    if (mMemory.scriptsRunning == 0)
+      EndExitStop();
+    else
+      AllowExitHooksAgain();
   }
+  // Hooks a thread with the exit's stop, also where Lua runs no hook.
+  static void StopThreadForExit(lua_State* thread);
+  // The stop's hook runs again on the threads it hooked (after a protected
+  // call inside the stop).
+  void AllowExitHooksAgain();
   // After a failed call: a memory error is reported (Lua calls no message
   // handler for it) and the garbage collected; false when it was no memory error.
   bool RecoverFromMemoryError(int status);
@@ -474,6 +486,14 @@ class CScriptHost {
     int code = 0;
   };
   SExitRequest mExit;
+  // The later calls of os.exit (the game already ending) from the place of
+  // the last one written, counted instead of a row each.
+  struct SLaterExits {
+    std::string place;
+    int count = 0;
+  };
+  SLaterExits mLaterExits;
+  void WriteLaterExitCount();
   // The main thread's hook before the exit stop replaced it (a script's).
   lua_Hook mHookBeforeExitStop = nullptr;
   int mHookMaskBeforeExitStop = 0;
