@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/StopRules.h"
+
 // The functions below may raise Lua errors (a longjmp in Lua 5.1 built as C):
 // none of them holds an object with a destructor.
 
@@ -126,7 +128,10 @@ int LoadFunction(lua_State* L) {
   const char* chunkName = luaL_optstring(L, 2, "=(load)");
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_settop(L, 3);  // the function, the name, the slot of the piece being read
-  return LoadResults(L, LoadChunk(L, &ReadFromFunction, nullptr, chunkName));
+  const int status = LoadChunk(L, &ReadFromFunction, nullptr, chunkName);
+  // The reader is script code: a stop raised in it (os.exit) is not load's error.
+  if (status != 0) script::RaiseAgainWhileStopped(L);
+  return LoadResults(L, status);
 }
 
 // loadfile([filename])

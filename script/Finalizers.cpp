@@ -11,6 +11,7 @@
 
 #include "platform/os/OutOfMemory.h"
 #include "script/CheckedPointer.h"
+#include "script/DebugLibrary.h"
 #include "script/LibraryWrappers.h"
 
 namespace {
@@ -30,6 +31,8 @@ const char kQueueKey = 0;
 const char kLiveKey = 0;
 const char kStandInMetaKey = 0;
 const char kProxyKey = 0;
+// The io library's own `__gc` of file handles (the function value).
+const char kFileOwnGcKey = 0;
 
 // The queue: the entries from gFirst (the oldest) to gEnd, pairs counted from 0
 // at the Lua indices 2i+1 (finalizer) and 2i+2 (value). gHighWater is the most
@@ -46,6 +49,18 @@ bool gSkip = false;
 int gSkipped = 0;
 script::FinalizerDrain gDrain = nullptr;
 script::EngineStepsScope gEngineSteps = nullptr;
+// The io library's own `__gc` of file handles, which closes a file not closed yet.
+lua_CFunction gFileOwnGc = nullptr;
+
+// The host's own steps (past the scripts' memory bound) for the scope's length.
+struct SEngineStepsHere {
+  SEngineStepsHere() {
+    if (gEngineSteps != nullptr) gEngineSteps(true);
+  }
+  ~SEngineStepsHere() {
+    if (gEngineSteps != nullptr) gEngineSteps(false);
+  }
+};
 
 void PushRegistryTable(lua_State* L, const char* key) {
   lua_pushlightuserdata(L, const_cast<char*>(key));
@@ -132,6 +147,26 @@ void NoteAlive(lua_State* L, int value) {
   lua_pop(L, 1);
 }
 
+// As NoteAlive, for a value that may be known already (a file handle the io
+// library hands out again): a known one keeps its entry, whose finalizer the
+// close may have taken.
+void NoteAliveOnce(lua_State* L, int value) {
+  value = Absolute(L, value);
+  PushRegistryTable(L, &kLiveKey);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, value);
+    lua_rawget(L, -2);
+    const bool known = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!known) {
+      lua_pushvalue(L, value);
+      lua_pushnumber(L, ++gMade);
+      lua_rawset(L, -3);
+    }
+  }
+  lua_pop(L, 1);
+}
+
 // --- proxies ------------------------------------------------------------------
 
 // Pushes the script's finalizer of a proxy whose real metatable is at `real`
@@ -161,6 +196,82 @@ int NoteProxyFinalizer(lua_State* L) {
   return 0;
 }
 
+// --- file handles ----------------------------------------------------------------
+//
+// The io library's one metatable of file handles ("FILE*" in the registry) is
+// every handle's, and scripts reached it (`getmetatable(io.stdout)`): a `__gc`
+// put there ran inside the collector, for every handle collected and for the
+// standard files at the state's close. The metatable gets a stand-in as a
+// proxy's does, and its own `__gc` is the engine's: it closes a file the
+// collector finds as the io library's own `__gc` does, or, when a script put a
+// finalizer in its place, notes that finalizer (run at a safe point with the
+// file still open; the file is closed right after it). What the script set is
+// kept under kProxyKey, as a proxy's: the io library's own `__gc` (the
+// function) until a script sets another, kProxyKey itself for nil.
+
+// The file handles' metatable (the io library keeps it in the registry for
+// good): its address, for a look that reads nothing else.
+const void* gFileMetatable = nullptr;
+
+// Whether the table at `index` is the file handles' metatable.
+bool IsFileMetatable(lua_State* L, int index) {
+  return gFileMetatable != nullptr && lua_topointer(L, index) == gFileMetatable;
+}
+
+bool IsFileHandle(lua_State* L, int index) {
+  if (gFileMetatable == nullptr || lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return false;
+  const bool file = lua_topointer(L, -1) == gFileMetatable;
+  lua_pop(L, 1);
+  return file;
+}
+
+// Pushes the finalizer a script put in the place of the io library's own in
+// the file handles' metatable at `real`, nil when it put none (or nil).
+void PushFileFinalizer(lua_State* L, int real) {
+  real = Absolute(L, real);
+  lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+  lua_rawget(L, real);
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA || lua_isnil(L, -1) || lua_tocfunction(L, -1) == gFileOwnGc) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
+// Closes the file at `index` as the io library's own `__gc` does (a file
+// closed already, and a standard file, are left as they are), protected.
+void CloseFile(lua_State* L, int index) {
+  index = Absolute(L, index);
+  lua_pushlightuserdata(L, const_cast<char*>(&kFileOwnGcKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, index);
+  if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+}
+
+// The file handles' `__gc`, argument 1 the handle the collector finalizes.
+// Runs no script code: a script's finalizer is noted, the io library's own is
+// called here, in this frame (it reads the handle in slot 1, as when Lua calls it).
+int NoteFileFinalizer(lua_State* L) {
+  lua_settop(L, 1);
+  if (!lua_getmetatable(L, 1)) return 0;
+  PushFileFinalizer(L, 2);  // 3
+  SEngineStepsHere steps;
+  if (!lua_isnil(L, 3) && !TakenAlready(L, 1)) {
+    if (!gSkip) {
+      Note(L, 3, 1);  // the file stays open until it ran
+      MarkTaken(L, 1);
+      return 0;
+    }
+    ++gSkipped;
+  }
+  lua_settop(L, 1);
+  if (gFileOwnGc != nullptr) gFileOwnGc(L);
+  return 0;
+}
+
 // The real metatable of the stand-in at `index` (pushed), or nothing.
 bool PushStandInTarget(lua_State* L, int index) {
   index = Absolute(L, index);
@@ -186,7 +297,13 @@ int StandInGet(lua_State* L) {
   lua_settop(L, 2);
   if (!PushStandInTarget(L, 1)) return 0;  // 3: the real metatable
   if (IsFieldName(L, 2, "__gc")) {
-    PushProxyFinalizer(L, 3);
+    if (IsFileMetatable(L, 3)) {  // what the script set, or the io library's own
+      lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+      lua_rawget(L, 3);
+      if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) lua_pushnil(L);
+    } else {
+      PushProxyFinalizer(L, 3);
+    }
     return 1;
   }
   lua_pushvalue(L, 2);
@@ -202,6 +319,17 @@ int StandInSet(lua_State* L) {
   // The real metatable has no metatable: settable is a raw set that refuses
   // a nil or NaN key as Lua does, and keeps the metatable's cache of absent
   // events right (rawset does not reset it in Lua 5.1).
+  if (IsFieldName(L, 2, "__gc") && IsFileMetatable(L, 4)) {
+    // The file handles' own __gc stays the engine's, which closes the file
+    // or notes what the script set.
+    lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+    if (lua_isnil(L, 3))
+      lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+    else
+      lua_pushvalue(L, 3);
+    lua_rawset(L, 4);
+    return 0;
+  }
   if (IsFieldName(L, 2, "__gc")) {
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     if (lua_isnil(L, 3))
@@ -226,33 +354,35 @@ int StandInSet(lua_State* L) {
   return 0;
 }
 
-// newproxy(arg): upvalue 1 is the library's own. Its argument is checked
-// here, in the frame the script called, so that an error names the function
-// and the script's line as Lua's own does.
+// newproxy(arg), made here as the library's own makes it (upvalue 1: the
+// library's table of the metatables newproxy made, weak keys), with no call of
+// the library's function: a script's call hook sees the one call it made, as
+// in Lua. Its argument is checked in the frame the script called, so that an
+// error names the function and the script's line as Lua's own does.
 int DeferringNewProxy(lua_State* L) {
   lua_settop(L, 1);
-  if (lua_toboolean(L, 1) && !lua_isboolean(L, 1)) {
-    // newproxy(p): p must be a proxy made with a metatable (the library's own
-    // list of such metatables is its upvalue).
+  const bool withMetatable = lua_toboolean(L, 1) != 0;
+  const bool newMetatable = withMetatable && lua_isboolean(L, 1);
+  if (withMetatable && !newMetatable) {
+    // newproxy(p): p must be a proxy made with a metatable.
     bool valid = false;
     if (lua_getmetatable(L, 1)) {
-      if (lua_getupvalue(L, lua_upvalueindex(1), 1) != nullptr) {
-        lua_pushvalue(L, -2);
-        lua_rawget(L, -2);
-        valid = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 2);
-      }
+      lua_rawget(L, lua_upvalueindex(1));
+      valid = lua_toboolean(L, -1) != 0;
       lua_pop(L, 1);
     }
     luaL_argcheck(L, valid, 1, "boolean or proxy expected");
   }
   script::DrainIfMany(L);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_pushvalue(L, 1);
-  lua_call(L, 1, 1);                   // 2: the proxy
-  if (!lua_toboolean(L, 1)) return 1;  // no metatable, no finalizer
+  lua_newuserdata(L, 0);  // 2: the proxy
+  if (!withMetatable) return 1;
   NoteAlive(L, 2);
-  if (lua_isboolean(L, 1) && lua_getmetatable(L, 2)) {  // 3: a new metatable, a proxy's (no __gc yet)
+  if (newMetatable) {
+    // 3: a new metatable, a proxy's (no __gc yet), known as one.
+    lua_newtable(L);
+    lua_pushvalue(L, 3);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, lua_upvalueindex(1));
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     lua_rawset(L, 3);
@@ -264,9 +394,33 @@ int DeferringNewProxy(lua_State* L) {
     lua_pushvalue(L, 3);
     lua_setfenv(L, 4);
     lua_setfield(L, 3, "__metatable");
+  } else {
+    lua_getmetatable(L, 1);  // 3: p's, shared
   }
-  lua_settop(L, 2);
+  lua_setmetatable(L, 2);
   return 1;
+}
+
+// Puts DeferringNewProxy in place of the library's newproxy, with the
+// library's table of proxy metatables (a new one when there is none).
+void InstallNewProxy(lua_State* L) {
+  const int top = lua_gettop(L);
+  lua_getfield(L, LUA_GLOBALSINDEX, "newproxy");
+  if (!lua_iscfunction(L, top + 1)) {
+    lua_settop(L, top);
+    return;
+  }
+  if (lua_getupvalue(L, top + 1, 1) == nullptr || !lua_istable(L, -1)) {
+    lua_settop(L, top);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+  }
+  lua_pushcclosure(L, &DeferringNewProxy, 1);
+  lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
+  lua_settop(L, top);
 }
 
 // rawset(t, k, v) and rawget(t, k) as Lua's (their checks here, in the frame
@@ -278,11 +432,7 @@ int ScriptRawSet(lua_State* L) {
   luaL_checkany(L, 3);
   lua_settop(L, 3);
   if (standIn) {
-    lua_pushcfunction(L, &StandInSet);
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_call(L, 3, 0);
+    StandInSet(L);  // in this frame: a call hook sees rawset alone, as in Lua
   } else {
     lua_rawset(L, 1);
   }
@@ -298,6 +448,89 @@ int ScriptRawGet(lua_State* L) {
   if (standIn) return StandInGet(L);
   lua_rawget(L, 1);
   return 1;
+}
+
+// --- file handles' install ------------------------------------------------------
+
+// The io library's functions that make a file handle, in the engine's form:
+// the library's own (upvalue 1) is called in this frame, whose environment is
+// the library function's (a new handle takes it: its way to close), and the
+// handle made is known to the close's rounds (also the file of io.lines's
+// iterator).
+int NotingNewFiles(lua_State* L) {
+  const int results = script::CallLibraryOwn(L);
+  const int top = lua_gettop(L);
+  for (int i = top - results + 1; i <= top; ++i) {
+    if (IsFileHandle(L, i)) {
+      NoteAliveOnce(L, i);
+    } else if (lua_iscfunction(L, i) && lua_getupvalue(L, i, 1) != nullptr) {
+      if (IsFileHandle(L, -1)) NoteAliveOnce(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  return results;
+}
+
+// Puts NotingNewFiles in the place of io's `name`, with the library
+// function's own environment.
+void WrapFileMaker(lua_State* L, int io, const char* name) {
+  lua_getfield(L, io, name);
+  if (!lua_iscfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(L, -1);
+  lua_pushcclosure(L, &NotingNewFiles, 1);
+  lua_getfenv(L, -2);
+  lua_setfenv(L, -2);
+  lua_setfield(L, io, name);
+  lua_pop(L, 1);
+}
+
+void InstallFileHandleFinalizers(lua_State* L) {
+  const int top = lua_gettop(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_FILEHANDLE);
+  const int real = lua_gettop(L);
+  lua_getfield(L, real, "__gc");
+  if (!lua_istable(L, real) || !lua_iscfunction(L, -1)) {
+    lua_settop(L, top);
+    return;
+  }
+  gFileOwnGc = lua_tocfunction(L, -1);
+  gFileMetatable = lua_topointer(L, real);
+  lua_pushlightuserdata(L, const_cast<char*>(&kFileOwnGcKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  // What scripts read as __gc: the library's own until they set another.
+  lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
+  lua_insert(L, -2);
+  lua_rawset(L, real);
+  lua_pushcfunction(L, &NoteFileFinalizer);
+  lua_setfield(L, real, "__gc");
+  // The stand-in scripts see: getmetatable(file), and the metatable's
+  // __index (the library's methods are read through it, so no handle's
+  // field gives the real metatable).
+  lua_newuserdata(L, 0);
+  PushRegistryTable(L, &kStandInMetaKey);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, real);
+  lua_setfenv(L, -2);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, real, "__metatable");
+  lua_setfield(L, real, "__index");
+  // The files alive that the close's rounds know: the standard files now,
+  // the others as the io library makes them.
+  lua_getfield(L, LUA_GLOBALSINDEX, "io");
+  if (lua_istable(L, -1)) {
+    const int io = lua_gettop(L);
+    for (const char* name : {"stdin", "stdout", "stderr"}) {
+      lua_getfield(L, io, name);
+      if (IsFileHandle(L, -1)) NoteAliveOnce(L, -1);
+      lua_pop(L, 1);
+    }
+    for (const char* name : {"open", "popen", "tmpfile", "lines", "input", "output"}) WrapFileMaker(L, io, name);
+  }
+  lua_settop(L, top);
 }
 
 // --- luabind's objects -----------------------------------------------------------
@@ -449,6 +682,10 @@ void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsSc
   // metatable; the stand-in's own metatable is not to be had or changed.
   lua_pushlightuserdata(L, const_cast<char*>(&kStandInMetaKey));
   lua_createtable(L, 0, 3);
+  // A field read or set through a stand-in is a table's field in Lua: no call
+  // a script's hook would see.
+  script::HideFromCallHooks(&StandInGet);
+  script::HideFromCallHooks(&StandInSet);
   lua_pushcfunction(L, &StandInGet);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, &StandInSet);
@@ -456,9 +693,10 @@ void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsSc
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "__metatable");
   lua_rawset(L, LUA_REGISTRYINDEX);
-  script::WrapLibraryFunction(L, "newproxy", &DeferringNewProxy);
+  InstallNewProxy(L);
   script::WrapLibraryFunction(L, "rawset", &ScriptRawSet);
   script::WrapLibraryFunction(L, "rawget", &ScriptRawGet);
+  InstallFileHandleFinalizers(L);
 }
 
 void InstallObjectFinalizers(lua_State* L) {
@@ -514,6 +752,12 @@ int RunDueFinalizers(lua_State* L, int limit, FinalizerCall call) {
       const bool more = call(L, 2, context.c_str());
       DestroyObject(L, top + 2);  // whatever its finalizer did
       if (!more) break;
+    } else if (IsFileHandle(L, top + 2)) {
+      lua_pushvalue(L, top + 1);
+      lua_pushvalue(L, top + 2);
+      const bool more = call(L, 1, script::kFileFinalizerContext);
+      CloseFile(L, top + 2);  // whatever its finalizer did
+      if (!more) break;
     } else if (!call(L, 1, script::kProxyFinalizerContext)) {
       break;
     }
@@ -546,7 +790,10 @@ int NoteLiveFinalizers(lua_State* L, int limit) {
       if (luabind::detail::get_instance(L, top + 3) != nullptr) {
         PushObjectFinalizer(L, top + 3);
       } else if (lua_getmetatable(L, top + 3)) {
-        PushProxyFinalizer(L, -1);
+        if (IsFileMetatable(L, -1))
+          PushFileFinalizer(L, -1);
+        else
+          PushProxyFinalizer(L, -1);
         lua_remove(L, -2);
       } else {
         lua_pushnil(L);

@@ -40,6 +40,11 @@
 // the engine's, which looks `__finalize` up as luabind does (raw, in the
 // object's own fields, then its class's) and notes it, or destroys the object
 // at once when it has none.
+// For file handles: the io library's one metatable of handles gets a stand-in
+// too (its `__index` is the stand-in, so no handle's field gives the real
+// metatable), and its `__gc` is the engine's: it closes a file the collector
+// finds as the library's own does, or notes the finalizer a script put in the
+// library's place; the file is closed right after that finalizer ran.
 
 #include <lua.hpp>
 
@@ -47,6 +52,8 @@ namespace script {
 
 // What the Error row of a proxy's failed finalizer begins with.
 inline constexpr char kProxyFinalizerContext[] = "the finalizer (__gc) of a newproxy value: ";
+// What the Error row of a file handle's failed finalizer begins with.
+inline constexpr char kFileFinalizerContext[] = "the finalizer (__gc) of a file handle: ";
 
 // The work of one safe point, and of one binding's entry when at least
 // kDrainThreshold are due.
@@ -67,8 +74,9 @@ using FinalizerDrain = void (*)(lua_State* L);
 // object not noted would never be destroyed).
 using EngineStepsScope = void (*)(bool enter);
 
-// Puts the engine's newproxy, rawset and rawget in place (once, when the state
-// is made, before any script runs).
+// Puts the engine's newproxy, rawset and rawget in place, and the file
+// handles' stand-in and `__gc` (once, when the state is made, before any
+// script runs).
 void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsScope steps);
 // After luabind::open: the finalizers of luabind's objects are noted as the
 // proxies' are, and a Lua class's constructor is a binding's entry.

@@ -34,6 +34,7 @@
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
 #include "script/ScriptValueKeeper.h"
+#include "script/StopRules.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
+  mFinalizerWait.finalRounds = true;  // they run now whether they waited for memory or not
   // The finalizers already due run first, with those of every value still
   // alive (newest first), while everything is whole; then, in rounds, those of
   // the values they make. Lua's close runs a finalizer of a value that existed
@@ -219,6 +221,7 @@ void CScriptHost::Close() {
     if (ran == 0 || mFinalizerRanOutOfMemory) break;
   }
   EndCalls();
+  WriteLaterExitCount();
   // What native code keeps of the state is let go while the state is whole
   // (script/ScriptValueKeeper.h): a screen or a level the finalizers made is
   // deleted after the close, and its last notices find no script object.
@@ -435,6 +438,10 @@ CScriptHost::CScriptHost() {
   hooks.isStop = [](lua_Hook hook) { return hook == &CScriptHost::StopHook || hook == &CScriptHost::ExitHook; };
   hooks.mayRun = &CScriptHost::ScriptHookMayRun;
   script::InstallDebugLibrary(mState, hooks);
+  // pcall, xpcall and xpcall's handlers give way to the stop; the stop's hook
+  // may run where Lua runs none (script/StopRules.h).
+  script::InstallStopRules(mState, [] { return CScriptHost::StopInForce() != nullptr; });
+  script::CheckHookSwitch(mState);
   // Library functions whose arguments Lua trusts, checked (script/LibraryChecks.h).
   script::InstallLibraryChecks(mState);
   InstallCollectGarbage(mState);
@@ -471,8 +478,44 @@ CScriptHost::CScriptHost() {
 CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
-  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
+  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut() || !FinalizersMayRun()) return;
   RunFinalizerBatch(script::kFinalizersPerSafePoint);
+}
+
+void CScriptHost::HoldFinalizersForMemory() {
+  // What the state holds now, after the failure's collection.
+  const std::size_t held = mMemory.bytes;
+  const std::size_t bound = mMemory.limit != 0 ? std::min(mMemory.limit, held) : held;
+  const std::size_t margin = std::max((mMemory.limit != 0 ? mMemory.limit : held) / 16, kFinalizerWaitMinimumMargin);
+  mFinalizerWait.waiting = true;
+  mFinalizerWait.resumeAt = bound > margin ? bound - margin : 0;
+  const auto mb = [](std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
+  CGameLog::Instance().Warning("A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + mb(held) +
+                               "): the " + std::to_string(script::DueFinalizerCount()) +
+                               " finalizers due wait until the scripts' memory falls to " +
+                               mb(mFinalizerWait.resumeAt) + ", and those found due meanwhile with them");
+}
+
+void CScriptHost::SetMemoryLimit(std::size_t bytes) {
+  SFinalizerWait& wait = mFinalizerWait;
+  if (wait.waiting && mMemory.limit != 0) {
+    if (bytes == 0)
+      wait.resumeAt = std::numeric_limits<std::size_t>::max();
+    else if (bytes > mMemory.limit)
+      wait.resumeAt += bytes - mMemory.limit;
+    else
+      wait.resumeAt -= std::min(wait.resumeAt, mMemory.limit - bytes);
+  }
+  mMemory.limit = bytes;
+}
+
+bool CScriptHost::FinalizersMayRun() {
+  if (!mFinalizerWait.waiting) return true;
+  if (mMemory.bytes > mFinalizerWait.resumeAt) return false;
+  mFinalizerWait.waiting = false;
+  CGameLog::Instance().Info("The scripts' memory fell to " + std::to_string(mMemory.bytes >> 20) + " MB: the " +
+                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again");
+  return true;
 }
 
 int CScriptHost::RunFinalizerBatch(int limit) {
@@ -486,7 +529,8 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   // On the main thread only: a coroutine's finalizers wait for the next safe
   // point (the host's calls and reports work the main thread's stack).
   CScriptHost* host = gScriptHost;
-  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping) return;
+  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping || !host->FinalizersMayRun())
+    return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
@@ -508,10 +552,15 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
     lua_insert(L, function);
   }
   host->mFinalizerRanOutOfMemory = false;
+  const bool exitAskedBefore = host->mExit.asked;
   host->FinishCall(function, nargs, 0);
   lua_settop(L, function - 1);
-  // Out of memory: the next would be too, each after a whole collection.
-  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping;
+  if (host->mFinalizerRanOutOfMemory && !host->mFinalizerWait.finalRounds) host->HoldFinalizersForMemory();
+  // Out of memory: the next would be too, each after a whole collection. A
+  // finalizer whose os.exit ends the game ends its batch wherever it runs (a
+  // binding, the frame's start): the others wait, and run as the game ends.
+  return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping &&
+         (exitAskedBefore || !host->mExit.asked);
 }
 
 std::string CScriptHost::RunningScriptLocation() {
@@ -633,22 +682,20 @@ int CScriptHost::OsExit(lua_State* L) {
     // The row is lost (no memory): the request stands.
     stop = host != nullptr && host->mMemory.scriptsRunning > 0;
   }
-  if (stop && !host->mMemory.exitStopping) {
-    host->mMemory.exitStopping = true;
-    // Every thread running now: this one, the main thread, the coroutines
-    // resumed (each by the one before it). The memory's stop stays where it is.
-    auto hook = [](lua_State* thread) {
-      const lua_Hook current = lua_gethook(thread);
-      if (current != &CScriptHost::StopHook && current != &CScriptHost::ExitHook)
-        lua_sethook(thread, &CScriptHost::ExitHook, LUA_MASKCOUNT, 1);
-    };
+  if (stop) {
     lua_State* main = host->mState;
-    host->mHookBeforeExitStop = lua_gethook(main);
-    host->mHookMaskBeforeExitStop = lua_gethookmask(main);
-    host->mHookCountBeforeExitStop = lua_gethookcount(main);
-    hook(main);
-    hook(L);
-    for (lua_State* thread : host->mRunningThreads) hook(thread);
+    if (!host->mMemory.exitStopping) {
+      host->mMemory.exitStopping = true;
+      host->mHookBeforeExitStop = lua_gethook(main);
+      host->mHookMaskBeforeExitStop = lua_gethookmask(main);
+      host->mHookCountBeforeExitStop = lua_gethookcount(main);
+    }
+    // Every thread running now: this one, the main thread, the coroutines
+    // resumed (each by the one before it), also where Lua runs no hook (a
+    // hook's body). The memory's stop stays where it is.
+    StopThreadForExit(main);
+    StopThreadForExit(L);
+    for (lua_State* thread : host->mRunningThreads) StopThreadForExit(thread);
   }
   // The call does not come back: the script ends here.
   lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
@@ -665,13 +712,45 @@ bool CScriptHost::AskToEnd(lua_State* L, int code, const char* given) {
   std::string row = std::string("A script called os.exit(") + given + ")" + (where.empty() ? "" : " at " + where);
   if (first) {
     row += ": the script is stopped, and the game ends in order with exit code " + std::to_string(code);
+  } else if (!where.empty() && where == mLaterExits.place) {
+    // Called again from the place of the one before (finalizers as the game
+    // ends, a loop): counted, one row for them all (WriteLaterExitCount).
+    ++mLaterExits.count;
+    return mMemory.scriptsRunning > 0;
   } else {
+    WriteLaterExitCount();
+    mLaterExits.place = where;
     row += ": the script is stopped; the game is already ending, with exit code " + std::to_string(mExit.code) +
            ", that of the first os.exit";
   }
   CGameLog::Instance().Info(row);
   if (first && gExitListener != nullptr) gExitListener();
   return mMemory.scriptsRunning > 0;
+}
+
+void CScriptHost::StopThreadForExit(lua_State* thread) {
+  const lua_Hook current = lua_gethook(thread);
+  if (current != &CScriptHost::StopHook && current != &CScriptHost::ExitHook)
+    lua_sethook(thread, &CScriptHost::ExitHook, LUA_MASKCOUNT, 1);
+  script::AllowHooks(thread);
+}
+
+void CScriptHost::AllowExitHooksAgain() {
+  // A protected call that ended inside the stop gave its thread back the
+  // switch it had (no hook inside a hook's body): the stop's hook runs there
+  // again, so the script that called into the engine goes no further.
+  if (mState == nullptr) return;
+  if (lua_gethook(mState) == &CScriptHost::ExitHook) script::AllowHooks(mState);
+  for (lua_State* thread : mRunningThreads)
+    if (lua_gethook(thread) == &CScriptHost::ExitHook) script::AllowHooks(thread);
+}
+
+void CScriptHost::WriteLaterExitCount() {
+  if (mLaterExits.count > 0)
+    CGameLog::Instance().Info("os.exit was called " + std::to_string(mLaterExits.count) + " more times at " +
+                              mLaterExits.place + ": each call stopped its script; the game was already ending, " +
+                              "with exit code " + std::to_string(mExit.code));
+  mLaterExits = SLaterExits{};
 }
 
 void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {
@@ -718,12 +797,17 @@ int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
   // The stack holds Lua's own resume, the coroutine and the arguments.
   CScriptHost* host = gScriptHost;
   if (host != nullptr) host->mRunningThreads.push_back(thread);
+  // A coroutine resumed while os.exit stops the scripts stops at once.
+  if (host != nullptr && host->mMemory.exitStopping) StopThreadForExit(thread);
   // Lua's resume raises only for its arguments; the call is protected so that
   // the list is right whatever happens, and its error raised again.
   const int base = lua_gettop(L) - arguments - 2;
   const int status = lua_pcall(L, arguments + 1, LUA_MULTRET, 0);
   if (host != nullptr) host->mRunningThreads.pop_back();
   if (status != 0) return lua_error(L);
+  // A coroutine stopped (its error in the results) does not hand the stop
+  // back to the resumer as a result.
+  if (!lua_toboolean(L, base + 1)) script::RaiseAgainWhileStopped(L);
   return lua_gettop(L) - base;
 }
 
@@ -763,9 +847,9 @@ int CScriptHost::Wrap(lua_State* L) {
   // Upvalues: Lua's coroutine.create, Lua's coroutine.resume.
   luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
   lua_settop(L, 1);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, 1, 1);
+  // Lua's create in this frame (no call a script's hook would see): the
+  // thread on top.
+  lua_tocfunction(L, lua_upvalueindex(1))(L);
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_pushcclosure(L, &CScriptHost::CallWrapped, 2);
   return 1;
@@ -780,6 +864,9 @@ void CScriptHost::InstallCoroutineTracking(lua_State* L) {
   const int table = lua_gettop(L);
   lua_getfield(L, table, "resume");  // Lua's own, kept by both
   lua_getfield(L, table, "create");
+  // Lua's resume, called on the way: a script's call hook sees the engine's
+  // resume alone, as it sees Lua's.
+  script::HideFromCallHooks(lua_tocfunction(L, -2));
   lua_pushvalue(L, -2);
   lua_pushcclosure(L, &CScriptHost::Wrap, 2);
   lua_setfield(L, table, "wrap");

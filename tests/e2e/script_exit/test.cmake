@@ -12,7 +12,7 @@ file(COPY ${CMAKE_CURRENT_LIST_DIR}/app.ini ${CMAKE_CURRENT_LIST_DIR}/data DESTI
 file(COPY ${CMAKE_SOURCE_DIR}/tests/e2e/engine_callbacks/data/Scripts/Probe.lua
      DESTINATION ${script_exit_game}/data/Scripts)
 foreach(case chunk_log chunk_raise chunk_screen callback coroutine finalizer end saved arguments console
-             screen_file)
+             screen_file hook_pcall hook_screen_file handler_loop)
   lumaris_runner_test(NAME script_exit_${case} GAME ${script_exit_game} FRAMES 20
                       INPUT ${CMAKE_CURRENT_LIST_DIR}/${case}.txt
                       EXPECT ${CMAKE_CURRENT_LIST_DIR}/${case}-expect.txt)

@@ -11,6 +11,7 @@
 #include "script/Finalizers.h"
 #include "script/ScriptHost.h"
 #include "support/GameLogCapture.h"
+#include "support/ScriptValues.h"
 
 namespace {
 
@@ -291,10 +292,10 @@ TEST_F(ScriptExit, TheHostsCollectionIsNotTheGlobal) {
 TEST_F(ScriptExit, AFinalizerThatCallsItInsideABindingLeavesTheOthersDue) {
   CScriptHost& host = CScriptHost::Instance();
   host.RunDueFinalizers();
-  ASSERT_TRUE(host.DoString(
-      "Exits = 0 local exited = false "
-      "local function f() if not exited then exited = true os.exit(0) end Exits = Exits + 1 end "
-      "for i = 1, 2000 do local p = newproxy(true) getmetatable(p).__gc = f end"));
+  ASSERT_TRUE(
+      host.DoString("Exits = 0 local exited = false "
+                    "local function f() if not exited then exited = true os.exit(0) end Exits = Exits + 1 end "
+                    "for i = 1, 2000 do local p = newproxy(true) getmetatable(p).__gc = f end"));
   EXPECT_FALSE(host.DoString("collectgarbage('collect') after = true"));
   EXPECT_TRUE(host.ExitAsked());
   EXPECT_FALSE(Global("after"));
@@ -304,4 +305,189 @@ TEST_F(ScriptExit, AFinalizerThatCallsItInsideABindingLeavesTheOthersDue) {
   EXPECT_EQ(1999, lua_tointeger(L, -1));
   lua_pop(L, 1);
   EXPECT_EQ(0u, log_.Count("Error:"));
+}
+
+namespace {
+
+// A binding that calls back into the scripts through the host, as the
+// engine's bindings do (a scripted screen's file, a level's callbacks).
+int CallInnerThroughTheHost(lua_State*) {
+  CScriptHost::Instance().CallFunction("Inner");
+  return 0;
+}
+
+}  // namespace
+
+// Lua runs no hook inside a hook's body (a script's debug.sethook function
+// and all it calls), so the stop's hook never came there: pcall, xpcall,
+// coroutine.resume and load's reader handed the stop back as a result, and a
+// binding whose own call into the scripts was stopped (finalizers it ran, a
+// function the host called) returned to a body that went on past os.exit.
+// Now the catchers raise the stop again while it is in force, and the stop's
+// hook runs inside the body too.
+TEST_F(ScriptExit, WhereLuaRunsNoHookTheStopHoldsToo) {
+  CScriptHost& host = CScriptHost::Instance();
+  lua_State* L = host.GetState();
+  lua_register(L, "CallInner", &CallInnerThroughTheHost);
+  ASSERT_TRUE(
+      host.DoString("function Inner() os.exit(3) afterInner = true end "
+                    "function ExitFinalizer() os.exit(3) end"));
+  const char* const bodies[] = {
+      "os.exit(3)",
+      "pcall(os.exit, 3)",
+      "pcall(pcall, os.exit, 3)",
+      "xpcall(function() os.exit(3) end, function(m) return m end)",
+      "xpcall(function() error('e') end, function(m) os.exit(3) end)",
+      "coroutine.resume(coroutine.create(function() os.exit(3) end))",
+      "pcall(coroutine.wrap(function() os.exit(3) end))",
+      "load(function() os.exit(3) end)",
+      "pcall(load, function() pcall(os.exit, 3) end)",
+      "CallInner()",
+      "pcall(CallInner)",
+      // finalizers a binding runs (collectgarbage, with more than its
+      // threshold due), the first of which calls os.exit
+      ("for i = 1, 1100 do getmetatable(newproxy(true)).__gc = ExitFinalizer end "
+       "collectgarbage() collectgarbage()"),
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    host.ForgetExitRequestForTests();
+    const unsigned long errors = host.ErrorCount();
+    EXPECT_FALSE(host.DoString(std::string("debug.sethook(function() debug.sethook() ") + body +
+                               " after = true end, '', 1) local x = 1 afterOuter = true"));
+    EXPECT_TRUE(host.ExitAsked());
+    EXPECT_EQ(3, host.ExitCode());
+    EXPECT_FALSE(Global("after"));
+    EXPECT_FALSE(Global("afterInner"));
+    EXPECT_FALSE(Global("afterOuter"));
+    EXPECT_EQ(errors, host.ErrorCount());
+    // The finalizers left due run (each calls os.exit: stopped, no error).
+    for (int i = 0; i < 4 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+    EXPECT_EQ(nullptr, lua_gethook(L));
+    EXPECT_TRUE(host.DoString("assert(not after) ranAfterTheStop = true"));
+    EXPECT_TRUE(Global("ranAfterTheStop"));
+    host.DoString("after, afterInner, afterOuter, ranAfterTheStop = nil");
+  }
+  EXPECT_EQ(0u, log_.Count("Error:"));
+  host.DoString("CallInner, Inner, ExitFinalizer = nil");
+}
+
+// Lua calls an xpcall's message handler for the stop's error too, and when
+// the stop raised from its hook Lua runs no hook inside the handler: one that
+// never returned held the game for ever (deaf to the signal to end), one that
+// called os.exit was called again and again (3 times, up to 219). Stock Lua
+// never calls it (its os.exit ends the process). Now the stop goes past the
+// script's handler; an error before the stop still calls it, once.
+TEST_F(ScriptExit, AMessageHandlerIsNotCalledForTheStop) {
+  CScriptHost& host = CScriptHost::Instance();
+  const struct {
+    const char* call;
+    int handlerCalls;
+  } cases[] = {
+      {"xpcall(function() os.exit(7) end, function(m) HandlerCalls = HandlerCalls + 1 "
+       "for i = 1, 1e6 do end return m end)",
+       0},
+      {"xpcall(function() os.exit(7) end, function(m) HandlerCalls = HandlerCalls + 1 os.exit(8) end)", 0},
+      {"xpcall(function() error('e') end, function(m) HandlerCalls = HandlerCalls + 1 os.exit(7) end)", 1},
+      {"xpcall(function() error('e') end, function(m) HandlerCalls = HandlerCalls + 1 pcall(os.exit, 7) "
+       "return m end)",
+       1},
+      {"xpcall(function() os.exit(7) end, debug.traceback)", 0},
+      {"coroutine.wrap(function() xpcall(function() pcall(os.exit, 7) end, "
+       "function(m) HandlerCalls = HandlerCalls + 1 end) end)()",
+       0},
+      {"debug.sethook(function() debug.sethook() xpcall(function() os.exit(7) end, "
+       "function(m) HandlerCalls = HandlerCalls + 1 end) end, '', 1) local x = 1",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    host.ForgetExitRequestForTests();
+    ASSERT_TRUE(host.DoString("HandlerCalls = 0"));
+    EXPECT_FALSE(host.DoString(std::string(c.call) + " after = true"));
+    EXPECT_TRUE(host.ExitAsked());
+    EXPECT_EQ(7, host.ExitCode());
+    EXPECT_FALSE(Global("after"));
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "HandlerCalls");
+    EXPECT_EQ(c.handlerCalls, lua_tointeger(L, -1));
+    lua_pop(L, 1);
+  }
+  EXPECT_EQ(0u, log_.Count("Error:"));
+  host.DoString("HandlerCalls = nil");
+}
+
+// Without a stop, the engine's pcall and xpcall answer as Lua's own: results,
+// errors, a handler's answer, a handler that is no function or that fails,
+// the traceback as a handler, the argument errors (compared with a bare Lua
+// state's answers).
+TEST_F(ScriptExit, PcallAndXpcallKeepLuasAnswers) {
+  CScriptHost& host = CScriptHost::Instance();
+  const char* calls[] = {
+      "pcall(function(...) return select('#', ...), ... end, 1, nil, 3)",
+      "pcall(error, 'x')",
+      "pcall(error, setmetatable({}, {__tostring = function() return 'a table' end}))",
+      "pcall(error)",
+      "pcall(pcall)",
+      "pcall(pcall, error, 'inner')",
+      "pcall()",
+      "xpcall(function() return 1, 2 end, print)",
+      "xpcall(function() error('x') end, function(m) return 'handled: ' .. m end)",
+      "xpcall(function() error('x') end, function(m) return 1, 2 end)",
+      "xpcall(function() error({}) end, function(m) return type(m) end)",
+      "xpcall(function() error('x') end, 42)",
+      "xpcall(function() error('x') end, function(m) error('again') end)",
+      "xpcall(function() local t = nil; return t.x end, debug.traceback)",
+      "xpcall(function() error('x') end)",
+      "xpcall()",
+  };
+  lua_State* bare = luaL_newstate();
+  luaL_openlibs(bare);
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    const std::string text = std::string("local r = {pcall(function() return ") + call +
+                             " end)} local out = {} for i = 1, table.maxn(r) do out[i] = tostring(r[i]) end "
+                             "answer = #r .. ': ' .. table.concat(out, ' | ')";
+    ASSERT_EQ(0, luaL_loadbuffer(bare, text.data(), text.size(), text.c_str()));
+    ASSERT_EQ(0, lua_pcall(bare, 0, 0, 0));
+    lua_getglobal(bare, "answer");
+    const std::string expected = lua_tostring(bare, -1);
+    lua_pop(bare, 1);
+    ASSERT_TRUE(host.DoString(text));
+    EXPECT_EQ(expected, testsupport::ScriptText("answer"));
+  }
+  lua_close(bare);
+  host.DoString("answer = nil");
+}
+
+// At a frame's start each finalizer is an outermost call, so the stop ended
+// after each: 1,100 finalizers that each called os.exit ran in one batch, a
+// row each. Now the finalizer whose os.exit ends the game ends the batch, as
+// inside a binding (the others run as the game ends), and later calls from
+// the place of the one before are one row with a count.
+TEST_F(ScriptExit, FinalizersThatEachCallItEndTheirBatchAndAreOneRow) {
+  CScriptHost& host = CScriptHost::Instance();
+  host.RunDueFinalizers();
+  ASSERT_TRUE(
+      host.DoString("Exits = 0 local function f() Exits = Exits + 1 os.exit(6) end "
+                    "for i = 1, 1100 do getmetatable(newproxy(true)).__gc = f end"));
+  ASSERT_TRUE(host.DoString("collectgarbage('stop')"));  // no binding runs them
+  lua_State* L = host.GetState();
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  ASSERT_EQ(1100, script::DueFinalizerCount());
+  host.RunDueFinalizers();
+  EXPECT_EQ(1099, script::DueFinalizerCount());
+  for (int i = 0; i < 4 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+  EXPECT_EQ(0, script::DueFinalizerCount());
+  EXPECT_FALSE(host.DoString("os.exit(9)"));  // another place: the count is written first
+  ASSERT_TRUE(host.DoString("collectgarbage('restart')"));
+  lua_getglobal(L, "Exits");
+  EXPECT_EQ(1100, lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  EXPECT_EQ(6, host.ExitCode());
+  EXPECT_EQ(1u, log_.Count("the script is stopped, and the game ends in order with exit code 6"));
+  EXPECT_EQ(2u, log_.Count("the script is stopped; the game is already ending, with exit code 6"));
+  EXPECT_EQ(1u, log_.Count("os.exit was called 1098 more times at [string &quot;Exits = 0"));
+  EXPECT_EQ(0u, log_.Count("Error:"));
+  host.DoString("Exits = nil");
 }

@@ -27,7 +27,12 @@ local function walk(t, seen)
 end
 walk(_G, {})
 walk(getmetatable(""), {})
-walk(getmetatable(io.stdout), {})
+-- The file handles' metatable is seen through a stand-in (a userdata, which
+-- pairs refuses): the io library's methods by name.
+local fileMeta = getmetatable(io.stdout)
+for _, name in ipairs({"close", "flush", "lines", "read", "seek", "setvbuf", "write", "__gc", "__tostring"}) do
+  known[fileMeta[name]] = true
+end
 
 local function isC(f)
   local info = debug.getinfo(f, "S")

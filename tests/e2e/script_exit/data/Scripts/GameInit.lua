@@ -127,3 +127,29 @@ function ExitFromScreenFile()
   GM:SetCurrentScreen(CreateScriptedScreen("data/Scripts/Exiting.lua", "CExiting"))
   Log("went on after the screen's file")
 end
+
+-- os.exit where Lua runs no hook: inside a hook's body (a debugging
+-- script's), through pcall, or through a binding that runs a scripted
+-- screen's file which calls it. The body goes no further: it would make a
+-- screen and save the players after os.exit.
+function ExitInHookBody(how)
+  debug.sethook(function()
+    debug.sethook()
+    if how == "pcall" then
+      pcall(os.exit, 5)
+    else
+      GM:SetCurrentScreen(CreateScriptedScreen("data/Scripts/Exiting.lua", "CExiting"))
+    end
+    Log("the hook's body went on after os.exit")
+    GM:SetCurrentScreen(Probe({}))
+    GM:SavePlayers()
+  end, "", 1)
+  local x = 1
+  Log("went on after the hooked line")
+end
+
+-- An xpcall whose message handler never returns: the stop goes past it.
+function ExitPastAHandler(code)
+  xpcall(function() os.exit(code) end, function(m) while true do end end)
+  Log("went on after xpcall")
+end

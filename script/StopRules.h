@@ -1,0 +1,51 @@
+#pragma once
+// What the engine's stop of every script (a script's os.exit, until the
+// engine's outermost call into the scripts returns; the process's memory run
+// out, for good) means for the places where Lua would let a script go on.
+//
+// The stop is a hook that raises at the next instruction of every thread
+// running (script/ScriptHost.h). Lua runs no hook in some places, and some
+// functions catch the stop's error and hand it back to the script:
+//   - pcall, xpcall, coroutine.resume and load's reader function catch it:
+//     while a stop is in force their engine forms raise it again
+//     (RaiseAgainWhileStopped), so no script goes on past it there;
+//   - xpcall's message handler: Lua calls it for every error, the stop's too,
+//     and when the stop raised from its hook Lua runs no hook inside the
+//     handler (a handler that never returned kept the game for ever, one that
+//     called os.exit was called again, up to 219 times). The engine's xpcall
+//     hands the stop on without calling the script's handler (Lua's own
+//     traceback, which runs no script code, is called as it is);
+//   - a hook's body (a script's debug.sethook function and all it calls on
+//     that thread): Lua runs no hook there, so a binding that ran script code
+//     which called os.exit returned to a body that went on. The engine lets
+//     the stop's hook run there (AllowHooks), where the Lua library's own
+//     layout of a thread is the one this engine was built against
+//     (HookSwitchKnown; checked on a real thread when the state is made).
+
+#include <lua.hpp>
+
+namespace script {
+
+// Puts the engine's pcall and xpcall in place of the library's (once, when
+// the state is made, before any script runs; after the debug library, whose
+// traceback a handler may be). `stopInForce` says whether a stop is in force.
+void InstallStopRules(lua_State* L, bool (*stopInForce)());
+
+// Whether a stop is in force now (false before InstallStopRules).
+bool StopInForce();
+
+// After a protected run that failed, its error value on top of the stack:
+// raises that value again while a stop is in force, else does nothing.
+void RaiseAgainWhileStopped(lua_State* L);
+
+// Checks once, on a thread of the state, that a thread's hook fields lie
+// where the engine reads them (Lua 5.1's own layout): true when they do.
+bool CheckHookSwitch(lua_State* L);
+bool HookSwitchKnown();
+
+// Lets the thread's hook run again where Lua runs none (a hook's body, a
+// message handler called from a hook): the stop's hook, set on the thread,
+// raises at its next instruction. Nothing when the layout is not known.
+void AllowHooks(lua_State* thread);
+
+}  // namespace script
