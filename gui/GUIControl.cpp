@@ -134,7 +134,7 @@ void CGUIControl::UpdateMouse() {
     // A control stopped by a notice of this step (its screen hidden by its
     // enter handler) takes no press: it would keep it through the stop and
     // hear its release when it runs again, long after the player let go.
-    if (!mLeftPressed && !IsPaused() && input.KeyDown(kLeftButton)) {
+    if (!mLeftPressed && input.KeyDown(kLeftButton) && !IsPaused()) {
       mLeftPressed = true;
       OnLeftButton(true);
       if (!self.IsAlive()) return;
@@ -146,7 +146,7 @@ void CGUIControl::UpdateMouse() {
         if (!self.IsAlive()) return;
       }
     }
-    if (!mRightPressed && !IsPaused() && input.KeyDown(kRightButton)) {
+    if (!mRightPressed && input.KeyDown(kRightButton) && !IsPaused()) {
       mRightPressed = true;
       OnRightButton(true);
       if (!self.IsAlive()) return;
