@@ -758,9 +758,9 @@ int CScriptHost::Wrap(lua_State* L) {
   // Upvalues: Lua's coroutine.create, Lua's coroutine.resume.
   luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
   lua_settop(L, 1);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, 1, 1);
+  // Lua's create in this frame (no call a script's hook would see): the
+  // thread on top.
+  lua_tocfunction(L, lua_upvalueindex(1))(L);
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_pushcclosure(L, &CScriptHost::CallWrapped, 2);
   return 1;
@@ -775,6 +775,9 @@ void CScriptHost::InstallCoroutineTracking(lua_State* L) {
   const int table = lua_gettop(L);
   lua_getfield(L, table, "resume");  // Lua's own, kept by both
   lua_getfield(L, table, "create");
+  // Lua's resume, called on the way: a script's call hook sees the engine's
+  // resume alone, as it sees Lua's.
+  script::HideFromCallHooks(lua_tocfunction(L, -2));
   lua_pushvalue(L, -2);
   lua_pushcclosure(L, &CScriptHost::Wrap, 2);
   lua_setfield(L, table, "wrap");
