@@ -121,7 +121,9 @@ const script::SDoc kGameManagerDocs[] = {
     {"CGameState:Clear(tag)", "Empties the tag; \"\" empties every tag."},
     {"CGameState:Clear()", "Empties every tag."},
     {"CGameState:GetPath()", "The file it was made with (\"\" for a player's state)."},
-    {"CGameState:Save(path)", "Writes the states to the file (replaced whole, never half written)."},
+    {"CGameState:Save(path)",
+     "Writes the states to the file (replaced whole, never half written); returns nothing. A save refused (too "
+     "large to read back, a failed write) leaves the file as it was, with a Warning row naming the file and why."},
     {"CGameState:Load(path)",
      "Replaces the states by the file's (XML, or written with nothing escaped); false (nothing "
      "changed) when it cannot be read."},

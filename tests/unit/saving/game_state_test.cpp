@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Saving/XMLShape.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileText.h"
+#include "support/GameLogCapture.h"
 #include "support/TempDir.h"
 
 using Orrery::CGameState;
@@ -264,7 +267,56 @@ TEST(GameState, WrittenSizeAtLeastCountsTheMarkup) {
       EXPECT_FALSE(s.Save((dir / "state.xml").string()));
       EXPECT_FALSE(std::filesystem::exists(dir / "state.xml"));
     }
-    if (std::string(c.what).find("empty values") != std::string::npos)
+    if (std::string(c.what).find("empty values") != std::string::npos) {
       EXPECT_GE(s.WrittenBytesAtLeast(), file.size() - 200);
+    }
+  }
+}
+
+// Issue: a refused Save (too large to read back, a failed write) wrote no row,
+// and a script's "Save" returns nothing, so a script author never learnt of
+// it. Each refusal is a Warning row naming the file and why; an old file
+// stays as it was.
+TEST(GameState, ARefusedSaveIsAWarningRowNamingTheFileAndWhy) {
+  testsupport::GameLogCapture log;
+  testsupport::TempDir dir("gamestate-refused");
+  std::ofstream(dir / "a file") << "not a folder";
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<void(CGameState&)> fill;
+    std::size_t fileSizeLimit;  // 0: none
+    std::string why;
+  } cases[] = {
+      {"too large to read back", (dir / "large.xml").string(),
+       [](CGameState& s) {
+         for (int i = 0; i < 200000; ++i) s.AddState("", "");
+       },
+       0, "not written: it would be larger than 8 MB to read back"},
+      {"a full disk", (dir / "full.xml").string(), [](CGameState& s) { s.AddState("long", std::string(1 << 20, 'v')); },
+       256 << 10,  // room for the log
+       "cannot write " + (dir / "full.xml").string() + ".tmp-"},
+      {"a folder that cannot be made", (dir / "a file" / "state.xml").string(), [](CGameState&) {}, 0,
+       "cannot create " + (dir / "a file" / "state.xml").string() + ".tmp-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool hasOldFile = static_cast<bool>(std::ofstream(c.path) << "the old file");
+    CGameState s;
+    s.AddState("kept", "1");
+    c.fill(s);
+    bool saved = true;
+    {
+      std::optional<testsupport::FileSizeLimit> limit;
+      if (c.fileSizeLimit != 0) limit.emplace(c.fileSizeLimit);
+      saved = s.Save(c.path);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(1u,
+              log.Count(CGameLog::LevelLabel(ELogLevel::Warning) + "Game state not saved to " + c.path + ": " + c.why))
+        << log.Text();
+    if (hasOldFile) {
+      EXPECT_EQ("the old file", testsupport::ReadFile(c.path));
+    }
   }
 }
