@@ -1,4 +1,5 @@
-# A script's own state files: a refused CGameState:Save is a Warning row. The
+# A script's own state files: a refused CGameState:Save is a Warning row, and a
+# save or load removes the temporary files killed saves of its file left. The
 # game runs from a copy of its folder under the build folder, where its saves go.
 set(game_state_saves_game ${CMAKE_BINARY_DIR}/e2e/game_state_saves-game)
 file(REMOVE_RECURSE ${game_state_saves_game})
