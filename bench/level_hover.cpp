@@ -54,6 +54,7 @@ struct Level : CPlayFieldLevel {
   const CScriptedGameScreen::SScriptObject* GetScriptObject() override { return &script; }
   CScriptedGameScreen* GetPanel() override { return nullptr; }
   CScriptedGameScreen* GetInventory() override { return nullptr; }
+  bool RefusesFind(CGameObject*) override { return false; }
   void OnObjectFound(CGameObject*) override {}
 };
 

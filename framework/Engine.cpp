@@ -308,7 +308,6 @@ void CEngine::Run() {
   // A start-up script called os.exit: no frame runs.
   if (mScriptExitAnswered) return;
   mLux->SeedRandom(0);
-  mLoopRunning = true;
   // Inside a parent window the platform runs one frame per call, for a host
   // that drives the frames from its own loop; this program is that host.
   try {
@@ -323,15 +322,18 @@ void CEngine::Run() {
     lux::os::NoteMemoryRanOut("the frame loop");
     EndForLackOfMemory();
   }
-  mLoopRunning = false;
 }
 
 void CEngine::AnswerScriptExit() {
   if (mScriptExitAnswered) return;
   mScriptExitAnswered = true;
-  // As the close box: the game saves its players (a game's Exit), once; a
-  // close asked before in this frame saved them already.
-  if (mLoopRunning && !mExitFlag) Exit();
+  // As APP:Exit() where the script ran: the game saves its players (a game's
+  // Exit), also when a close asked before saved them, since the script may
+  // have changed them since. Before, only an os.exit in a frame saved: one
+  // from the start's scripts after the players were read (StartApplication,
+  // a screen's file run then), from a last callback or a finalizer as the
+  // game ended lost what the players had made since their last save.
+  if (ExitMaySave()) Exit();
   mExitFlag = true;
 }
 

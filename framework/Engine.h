@@ -67,15 +67,21 @@ class CEngine : public Orrery::CLiveObject {
   // The text of that row up to what the save wrote.
   std::string OutOfMemoryText() const;
   // A script's os.exit (the script host's exit listener, installed while the
-  // engine exists): the game ends as by its close box. While the frame loop
-  // runs, Exit() (the game saves its players) and the exit flag: the loop ends
-  // after this frame. Before the loop (the start's scripts), the flag alone:
-  // the start calls no more scripts (after GameInit.lua it reads no players'
-  // files and makes no console) and no frame runs; nothing is saved, since a
-  // start cut short changed nothing a player made. During the end of the game,
-  // nothing more. The exit code is the script host's (app/main.cpp).
+  // engine exists): the game ends as by its close box, once. Wherever the
+  // script ran (a start-up function, a frame, a last callback or a finalizer
+  // as the game ends), Exit() saves what the game holds as APP:Exit() does
+  // there, once the game has read it (ExitMaySave); then the exit flag. In a
+  // frame, the loop ends after it; in the start, the start calls no more
+  // scripts (after GameInit.lua it reads no players' files and makes no
+  // console) and no frame runs. The exit code is the script host's
+  // (app/main.cpp).
   void AnswerScriptExit();
   bool ScriptExitAnswered() const { return mScriptExitAnswered; }
+  // Whether the game has read what its Exit() saves (the game's players):
+  // before, an os.exit ends the game without Exit(), since there is nothing
+  // to save and an empty list must not overwrite the saved one. The engine
+  // alone saves nothing: true.
+  virtual bool ExitMaySave() const { return true; }
   // What the last Exit saved, for that row ("The players are saved and the
   // game ends." and the like); the engine saves nothing itself.
   virtual std::string ExitSaveText() const { return "The game ends."; }
@@ -152,7 +158,6 @@ class CEngine : public Orrery::CLiveObject {
   bool mExitFlag = false;
   bool mWindowClosed = false;  // Exit() let the platform end its loop
   bool mEndedForMemory = false;
-  bool mLoopRunning = false;         // Run's frame loop is under way
   bool mScriptExitAnswered = false;  // a script's os.exit was answered (AnswerScriptExit)
   bool mEngineCursorOn = true;
   LUX* mLux = nullptr;

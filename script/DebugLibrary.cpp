@@ -10,6 +10,23 @@ namespace {
 
 DebugHookPolicy gPolicy;
 
+lua_CFunction gHidden[kMaxHiddenFunctions] = {};
+int gHiddenCount = 0;
+
+// Whether a call or return event is that of a function HideFromCallHooks
+// marked (only C functions are).
+bool IsHiddenCall(lua_State* L, lua_Debug* ar) {
+  if (gHiddenCount == 0 || (ar->event != LUA_HOOKCALL && ar->event != LUA_HOOKRET)) return false;
+  if (!lua_getinfo(L, "f", ar)) return false;
+  const lua_CFunction fn = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  if (fn == nullptr) return false;
+  for (int i = 0; i < gHiddenCount; ++i) {
+    if (gHidden[i] == fn) return true;
+  }
+  return false;
+}
+
 // Registry key (its address) of the scripts' hooks: a table with weak keys,
 // thread -> hook function.
 const char kHooksKey = 0;
@@ -194,24 +211,28 @@ int SetLocal(lua_State* L) {
   return 1;
 }
 
-// debug.getmetatable(value): as the base library's (a metatable protected by
-// "__metatable" gives that field). The engine protects its objects' and its
-// proxies' metatables so; a script's own are as they are.
+// debug.getmetatable(value): as Lua's, but for a userdata as the base
+// library's (a metatable protected by "__metatable" gives that field): the
+// engine protects its objects' and its proxies' metatables so. A table's
+// metatable, or a whole type's, is the script's own, protected or not.
 int GetMetatable(lua_State* L) {
   luaL_checkany(L, 1);
   if (!lua_getmetatable(L, 1)) {
     lua_pushnil(L);
     return 1;
   }
-  luaL_getmetafield(L, 1, "__metatable");
+  const int type = lua_type(L, 1);
+  if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) luaL_getmetafield(L, 1, "__metatable");
   return 1;
 }
 
 // debug.setmetatable(value, table or nil): as Lua's (a number, a string, a
-// function, a boolean, nil or a thread sets the metatable of its whole type),
-// except for a userdata (the engine's objects and classes, file handles and
-// proxies, whose metatables the engine and Lua's libraries read unchecked, and
-// whose finalizers are the engine's to run) and for a protected metatable.
+// function, a boolean, nil or a thread sets the metatable of its whole type;
+// a protected metatable, "__metatable", is replaced as well), except for a
+// userdata: the engine's objects and classes, file handles and proxies, whose
+// metatables the engine and Lua's libraries read unchecked, and whose
+// finalizers are the engine's to run. Every metatable the engine protects is
+// a userdata's; a table's, or a whole type's, is the script's own.
 int SetMetatable(lua_State* L) {
   const int t = lua_type(L, 2);
   luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
@@ -219,7 +240,6 @@ int SetMetatable(lua_State* L) {
   const int type = lua_type(L, 1);
   if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA)
     return luaL_argerror(L, 1, "a userdata's metatable cannot be changed");
-  if (luaL_getmetafield(L, 1, "__metatable")) return luaL_error(L, "cannot change a protected metatable");
   lua_settop(L, 2);
   lua_pushboolean(L, lua_setmetatable(L, 1));
   return 1;
@@ -268,6 +288,7 @@ void ScriptHook(lua_State* L, lua_Debug* ar) {
     return;
   }
   if (gPolicy.mayRun != nullptr && !gPolicy.mayRun(L, ar)) return;
+  if (IsHiddenCall(L, ar)) return;
   static const char* const kEvents[] = {"call", "return", "line", "count", "tail return"};
   PushHooks(L);
   if (!lua_istable(L, -1)) {
@@ -355,6 +376,14 @@ int GetHook(lua_State* L) {
 }
 
 }  // namespace
+
+void HideFromCallHooks(lua_CFunction fn) {
+  if (fn == nullptr) return;
+  for (int i = 0; i < gHiddenCount; ++i) {
+    if (gHidden[i] == fn) return;
+  }
+  if (gHiddenCount < kMaxHiddenFunctions) gHidden[gHiddenCount++] = fn;
+}
 
 void InstallDebugLibrary(lua_State* L, const DebugHookPolicy& policy) {
   gPolicy = policy;

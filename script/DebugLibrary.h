@@ -23,20 +23,24 @@
 //     "(for generator)" and "(*temporary)", give nil and are left alone);
 //   - getupvalue and setupvalue, as Lua's own (they never touch a C
 //     function's upvalues);
-//   - getmetatable, as the base library's, and setmetatable for every value
-//     but a userdata (luabind's objects and classes, file handles, proxies)
-//     and for no metatable protected by "__metatable" (the engine protects its
-//     own that way, and the library cannot tell a script's protected
-//     metatable from the engine's);
+//   - getmetatable and setmetatable, as Lua's for every value but a
+//     userdata (luabind's objects and classes, file handles, proxies: every
+//     metatable the engine protects is one of these), whose metatable
+//     getmetatable gives as the base library's and setmetatable refuses;
 //   - getfenv and setfenv, for Lua functions and threads (a C function's
 //     environment is its state, a userdata's may be too);
 //   - sethook and gethook, as Lua's, per thread, with the limits below.
 // Left out: getregistry (the registry holds the engine's own tables) and
-// debug (it waits for console input: a game without a console would hang).
+// debug, which runs each line of standard input as a chunk: loaded by Lua's
+// own loader (binary chunks too), run in its own lua_pcall (its errors are
+// not reported), and an error value that is not a string is handed to fputs
+// as a null pointer (a crash).
 //
 // Hooks: a script's hook runs only where script code may run. The engine's
 // own steps (its message handler, its reports, what it pushes for a call) run
-// no hook, nor does Lua run one inside a finalizer note of the collector. Once
+// no hook, nor does Lua run one inside a finalizer note of the collector. The
+// calls the engine's forms of Lua's functions make on their way are not
+// events (HideFromCallHooks): a hook sees the calls a script makes in Lua. Once
 // the process's memory has run out the engine's stop hook takes over: a
 // script's hook hands over to it at its next event, and sethook does not
 // replace it.
@@ -59,6 +63,14 @@ struct DebugHookPolicy {
   // engine's own steps); nullptr: always.
   bool (*mayRun)(lua_State* L, lua_Debug* ar) = nullptr;
 };
+
+// Marks `fn`, a C function the engine's forms of Lua's functions call on
+// their way (the library's own behind them, a proxy's stand-in metatable's
+// field functions): a script's call hook sees no call or return of it, since
+// Lua makes no such call. At most kMaxHiddenFunctions; set before any script
+// runs.
+constexpr int kMaxHiddenFunctions = 8;
+void HideFromCallHooks(lua_CFunction fn);
 
 // Makes the global "debug" table (the same table as package.loaded.debug)
 // hold the functions above and nothing else. Call after the standard

@@ -11,6 +11,7 @@
 
 #include "platform/os/OutOfMemory.h"
 #include "script/CheckedPointer.h"
+#include "script/DebugLibrary.h"
 #include "script/LibraryWrappers.h"
 
 namespace {
@@ -226,33 +227,35 @@ int StandInSet(lua_State* L) {
   return 0;
 }
 
-// newproxy(arg): upvalue 1 is the library's own. Its argument is checked
-// here, in the frame the script called, so that an error names the function
-// and the script's line as Lua's own does.
+// newproxy(arg), made here as the library's own makes it (upvalue 1: the
+// library's table of the metatables newproxy made, weak keys), with no call of
+// the library's function: a script's call hook sees the one call it made, as
+// in Lua. Its argument is checked in the frame the script called, so that an
+// error names the function and the script's line as Lua's own does.
 int DeferringNewProxy(lua_State* L) {
   lua_settop(L, 1);
-  if (lua_toboolean(L, 1) && !lua_isboolean(L, 1)) {
-    // newproxy(p): p must be a proxy made with a metatable (the library's own
-    // list of such metatables is its upvalue).
+  const bool withMetatable = lua_toboolean(L, 1) != 0;
+  const bool newMetatable = withMetatable && lua_isboolean(L, 1);
+  if (withMetatable && !newMetatable) {
+    // newproxy(p): p must be a proxy made with a metatable.
     bool valid = false;
     if (lua_getmetatable(L, 1)) {
-      if (lua_getupvalue(L, lua_upvalueindex(1), 1) != nullptr) {
-        lua_pushvalue(L, -2);
-        lua_rawget(L, -2);
-        valid = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 2);
-      }
+      lua_rawget(L, lua_upvalueindex(1));
+      valid = lua_toboolean(L, -1) != 0;
       lua_pop(L, 1);
     }
     luaL_argcheck(L, valid, 1, "boolean or proxy expected");
   }
   script::DrainIfMany(L);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_pushvalue(L, 1);
-  lua_call(L, 1, 1);                   // 2: the proxy
-  if (!lua_toboolean(L, 1)) return 1;  // no metatable, no finalizer
+  lua_newuserdata(L, 0);  // 2: the proxy
+  if (!withMetatable) return 1;
   NoteAlive(L, 2);
-  if (lua_isboolean(L, 1) && lua_getmetatable(L, 2)) {  // 3: a new metatable, a proxy's (no __gc yet)
+  if (newMetatable) {
+    // 3: a new metatable, a proxy's (no __gc yet), known as one.
+    lua_newtable(L);
+    lua_pushvalue(L, 3);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, lua_upvalueindex(1));
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     lua_rawset(L, 3);
@@ -264,9 +267,33 @@ int DeferringNewProxy(lua_State* L) {
     lua_pushvalue(L, 3);
     lua_setfenv(L, 4);
     lua_setfield(L, 3, "__metatable");
+  } else {
+    lua_getmetatable(L, 1);  // 3: p's, shared
   }
-  lua_settop(L, 2);
+  lua_setmetatable(L, 2);
   return 1;
+}
+
+// Puts DeferringNewProxy in place of the library's newproxy, with the
+// library's table of proxy metatables (a new one when there is none).
+void InstallNewProxy(lua_State* L) {
+  const int top = lua_gettop(L);
+  lua_getfield(L, LUA_GLOBALSINDEX, "newproxy");
+  if (!lua_iscfunction(L, top + 1)) {
+    lua_settop(L, top);
+    return;
+  }
+  if (lua_getupvalue(L, top + 1, 1) == nullptr || !lua_istable(L, -1)) {
+    lua_settop(L, top);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+  }
+  lua_pushcclosure(L, &DeferringNewProxy, 1);
+  lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
+  lua_settop(L, top);
 }
 
 // rawset(t, k, v) and rawget(t, k) as Lua's (their checks here, in the frame
@@ -278,11 +305,7 @@ int ScriptRawSet(lua_State* L) {
   luaL_checkany(L, 3);
   lua_settop(L, 3);
   if (standIn) {
-    lua_pushcfunction(L, &StandInSet);
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, 3);
-    lua_call(L, 3, 0);
+    StandInSet(L);  // in this frame: a call hook sees rawset alone, as in Lua
   } else {
     lua_rawset(L, 1);
   }
@@ -449,6 +472,10 @@ void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsSc
   // metatable; the stand-in's own metatable is not to be had or changed.
   lua_pushlightuserdata(L, const_cast<char*>(&kStandInMetaKey));
   lua_createtable(L, 0, 3);
+  // A field read or set through a stand-in is a table's field in Lua: no call
+  // a script's hook would see.
+  script::HideFromCallHooks(&StandInGet);
+  script::HideFromCallHooks(&StandInSet);
   lua_pushcfunction(L, &StandInGet);
   lua_setfield(L, -2, "__index");
   lua_pushcfunction(L, &StandInSet);
@@ -456,7 +483,7 @@ void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsSc
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "__metatable");
   lua_rawset(L, LUA_REGISTRYINDEX);
-  script::WrapLibraryFunction(L, "newproxy", &DeferringNewProxy);
+  InstallNewProxy(L);
   script::WrapLibraryFunction(L, "rawset", &ScriptRawSet);
   script::WrapLibraryFunction(L, "rawget", &ScriptRawGet);
 }

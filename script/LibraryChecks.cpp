@@ -6,68 +6,10 @@
 #include <initializer_list>
 
 #include "script/LibraryWrappers.h"
+#include "script/PatternMatching.h"
 
 namespace script {
 namespace {
-
-// The most quantified items and captures a pattern may have (Lua 5.2's bound
-// of the matcher's recursion).
-constexpr int kMaxPatternDepth = 200;
-
-// How deep Lua 5.1's matcher can recurse for `p`: one level per capture's
-// start and end and per quantified single-character class. Malformed patterns
-// are left to the matcher's own errors; this only never reads past the end.
-int PatternDepth(const char* p, std::size_t length) {
-  const char* end = p + length;
-  int depth = 0;
-  while (p < end) {
-    switch (*p) {
-      case '(':
-      case ')':
-        ++depth;
-        ++p;
-        continue;
-      case '%':
-        if (p + 1 >= end) return depth;
-        if (p[1] == 'b') {  // %bxy: no recursion
-          p += 4;
-          continue;
-        }
-        if (p[1] == 'f') {  // %f[set]: the set follows
-          p += 2;
-          continue;
-        }
-        p += 2;
-        break;
-      case '[':
-        ++p;
-        if (p < end && *p == '^') ++p;
-        do {  // the first ']' is part of the set, as in the matcher
-          if (p >= end) return depth;
-          if (*(p++) == '%' && p < end) ++p;
-        } while (p < end && *p != ']');
-        ++p;
-        break;
-      default: ++p; break;
-    }
-    if (p < end && (*p == '?' || *p == '*' || *p == '+' || *p == '-')) {
-      ++depth;
-      ++p;
-    }
-  }
-  return depth;
-}
-
-int CheckedPattern(lua_State* L) {
-  std::size_t length = 0;
-  const char* pattern = lua_tolstring(L, 2, &length);  // a wrong type is the library's error
-  if (pattern != nullptr && PatternDepth(pattern, length) > kMaxPatternDepth)
-    return luaL_error(L, "pattern too complex");
-  return CallLibraryOwn(L);
-}
-
-// string.find(s, text, init, true) looks for plain text: no pattern.
-int CheckedFind(lua_State* L) { return lua_toboolean(L, 4) ? CallLibraryOwn(L) : CheckedPattern(L); }
 
 bool InIntRange(lua_Number n) { return n >= INT_MIN && n <= INT_MAX; }
 
@@ -83,23 +25,29 @@ int CheckedUnpack(lua_State* L) {
   return CallLibraryOwn(L);
 }
 
-// The position argument of table.insert (3 arguments) and table.remove.
-void CheckPosition(lua_State* L, int arg) {
-  const lua_Number pos = luaL_checknumber(L, arg);
-  luaL_argcheck(L, pos >= 1 && pos <= INT_MAX, arg, "position out of bounds");
-}
-
+// table.insert(t, pos, v) moves every element from the table's end down to
+// pos: a position below 1, or past the int range (which Lua's conversion
+// wraps), is refused, as later Lua versions refuse it.
 int CheckedInsert(lua_State* L) {
   if (lua_gettop(L) == 3) {
     luaL_checktype(L, 1, LUA_TTABLE);
-    CheckPosition(L, 2);
+    const lua_Number pos = luaL_checknumber(L, 2);
+    luaL_argcheck(L, pos >= 1 && pos <= INT_MAX, 2, "position out of bounds");
   }
   return CallLibraryOwn(L);
 }
 
+// table.remove(t, pos) checks first that pos lies from 1 to #t, and removes
+// nothing otherwise (0 and -1 included): it moves at most #t elements, and
+// every position in the int range is left to it. A position past the int
+// range (NaN too) is refused: Lua's conversion wraps it, and 2^32 + 1 removed
+// t[1].
 int CheckedRemove(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
-  if (!lua_isnoneornil(L, 2) && lua_objlen(L, 1) > 0) CheckPosition(L, 2);
+  if (!lua_isnoneornil(L, 2)) {
+    const lua_Number pos = std::trunc(luaL_checknumber(L, 2));
+    luaL_argcheck(L, InIntRange(pos), 2, "position out of bounds");
+  }
   return CallLibraryOwn(L);
 }
 
@@ -142,8 +90,7 @@ void InstallLibraryChecks(lua_State* L) {
   lua_getfield(L, LUA_GLOBALSINDEX, "string");
   if (lua_istable(L, -1)) {
     const int string = lua_gettop(L);
-    WrapLibraryFunction(L, string, "find", &CheckedFind);
-    for (const char* name : {"match", "gmatch", "gsub"}) WrapLibraryFunction(L, string, name, &CheckedPattern);
+    InstallPatternFunctions(L, string);
     WrapLibraryFunction(L, string, "rep", &CheckedRep);
   }
   lua_pop(L, 1);

@@ -1,15 +1,18 @@
 #pragma once
-// The engine's own forms of some of Lua's library functions (newproxy, rawset,
-// rawget, collectgarbage; those whose arguments Lua trusts,
-// script/LibraryChecks.h): each is a C closure whose upvalue 1 is the
+// The engine's own forms of some of Lua's library functions (rawset, rawget,
+// collectgarbage; those whose arguments Lua trusts, script/LibraryChecks.h,
+// and the pattern functions): each is a C closure whose upvalue 1 is the
 // library's own, which it calls where it has nothing of its own to do.
+// (newproxy makes its proxies itself: script/Finalizers.cpp.)
 //
 // A wrapper checks the arguments itself, as the library's own does, before it
 // calls it: an argument error raised inside the library's function, called
 // from C, named no function ("bad argument #1 to '?'") and no script line;
 // raised in the wrapper's frame, which the script called, it reads as Lua's
 // own ("GameInit.lua:4: bad argument #1 to 'rawget' (table expected, got
-// number)").
+// number)"). Nor does a wrapper call anything through lua_call on its way: a
+// script's call hook would see that as a call of its own, one Lua does not
+// make.
 
 #include <lua.hpp>
 
@@ -18,8 +21,7 @@ namespace script {
 // Calls the library's own function (upvalue 1, a C function) in this frame,
 // with this call's arguments, and returns its results: an error it raises
 // names the function the script called and the script's line. Only for a
-// library function that reads no upvalue of its own (newproxy does: it is
-// called with lua_call).
+// library function that reads no upvalue of its own (newproxy does).
 inline int CallLibraryOwn(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 // Puts `fn` in the place of the library's C function `table[name]` (a stack

@@ -200,6 +200,7 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
+  mFinalizerWait.finalRounds = true;  // they run now whether they waited for memory or not
   // The finalizers already due run first, with those of every value still
   // alive (newest first), while everything is whole; then, in rounds, those of
   // the values they make. Lua's close runs a finalizer of a value that existed
@@ -466,8 +467,44 @@ CScriptHost::CScriptHost() {
 CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
-  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut()) return;
+  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut() || !FinalizersMayRun()) return;
   RunFinalizerBatch(script::kFinalizersPerSafePoint);
+}
+
+void CScriptHost::HoldFinalizersForMemory() {
+  // What the state holds now, after the failure's collection.
+  const std::size_t held = mMemory.bytes;
+  const std::size_t bound = mMemory.limit != 0 ? std::min(mMemory.limit, held) : held;
+  const std::size_t margin = std::max((mMemory.limit != 0 ? mMemory.limit : held) / 16, kFinalizerWaitMinimumMargin);
+  mFinalizerWait.waiting = true;
+  mFinalizerWait.resumeAt = bound > margin ? bound - margin : 0;
+  const auto mb = [](std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
+  CGameLog::Instance().Warning("A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + mb(held) +
+                               "): the " + std::to_string(script::DueFinalizerCount()) +
+                               " finalizers due wait until the scripts' memory falls to " +
+                               mb(mFinalizerWait.resumeAt) + ", and those found due meanwhile with them");
+}
+
+void CScriptHost::SetMemoryLimit(std::size_t bytes) {
+  SFinalizerWait& wait = mFinalizerWait;
+  if (wait.waiting && mMemory.limit != 0) {
+    if (bytes == 0)
+      wait.resumeAt = std::numeric_limits<std::size_t>::max();
+    else if (bytes > mMemory.limit)
+      wait.resumeAt += bytes - mMemory.limit;
+    else
+      wait.resumeAt -= std::min(wait.resumeAt, mMemory.limit - bytes);
+  }
+  mMemory.limit = bytes;
+}
+
+bool CScriptHost::FinalizersMayRun() {
+  if (!mFinalizerWait.waiting) return true;
+  if (mMemory.bytes > mFinalizerWait.resumeAt) return false;
+  mFinalizerWait.waiting = false;
+  CGameLog::Instance().Info("The scripts' memory fell to " + std::to_string(mMemory.bytes >> 20) + " MB: the " +
+                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again");
+  return true;
 }
 
 int CScriptHost::RunFinalizerBatch(int limit) {
@@ -481,7 +518,8 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   // On the main thread only: a coroutine's finalizers wait for the next safe
   // point (the host's calls and reports work the main thread's stack).
   CScriptHost* host = gScriptHost;
-  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping) return;
+  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping || !host->FinalizersMayRun())
+    return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
@@ -505,6 +543,7 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   host->mFinalizerRanOutOfMemory = false;
   host->FinishCall(function, nargs, 0);
   lua_settop(L, function - 1);
+  if (host->mFinalizerRanOutOfMemory && !host->mFinalizerWait.finalRounds) host->HoldFinalizersForMemory();
   // Out of memory: the next would be too, each after a whole collection.
   return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping;
 }
@@ -769,9 +808,9 @@ int CScriptHost::Wrap(lua_State* L) {
   // Upvalues: Lua's coroutine.create, Lua's coroutine.resume.
   luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
   lua_settop(L, 1);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, 1, 1);
+  // Lua's create in this frame (no call a script's hook would see): the
+  // thread on top.
+  lua_tocfunction(L, lua_upvalueindex(1))(L);
   lua_pushvalue(L, lua_upvalueindex(2));
   lua_pushcclosure(L, &CScriptHost::CallWrapped, 2);
   return 1;
@@ -786,6 +825,9 @@ void CScriptHost::InstallCoroutineTracking(lua_State* L) {
   const int table = lua_gettop(L);
   lua_getfield(L, table, "resume");  // Lua's own, kept by both
   lua_getfield(L, table, "create");
+  // Lua's resume, called on the way: a script's call hook sees the engine's
+  // resume alone, as it sees Lua's.
+  script::HideFromCallHooks(lua_tocfunction(L, -2));
   lua_pushvalue(L, -2);
   lua_pushcclosure(L, &CScriptHost::Wrap, 2);
   lua_setfield(L, table, "wrap");

@@ -249,8 +249,13 @@ class CScriptHost {
   // values that Lua's collector found due, each in a protected call, the
   // oldest first and at most script::kFinalizersPerSafePoint of them (the rest
   // wait for the next call: script/Finalizers.h). The engine calls it where
-  // nothing of its own is under way: at the start of each frame.
+  // nothing of its own is under way: at the start of each frame. Once a
+  // finalizer ran out of memory, none runs here nor at a binding's entry
+  // until the scripts' memory fell a margin below what it held then
+  // (FinalizersWaitForMemory): the ones due stay due.
   void RunDueFinalizers();
+  // Whether the finalizers due wait for memory to be freed (above).
+  bool FinalizersWaitForMemory() const { return mFinalizerWait.waiting; }
 
   // Collects the scripts' garbage (a full collection), as the engine's own
   // step: Lua's collector itself, not the global "collectgarbage", which a
@@ -311,7 +316,9 @@ class CScriptHost {
   // apply: a refusal there would be an error outside every protected call).
   int ProtectedCall(int nargs, int nresults, int handler);
   class CEngineStepsScope;
-  void SetMemoryLimit(std::size_t bytes) { mMemory.limit = bytes; }
+  // (Finalizers waiting for memory wait for the same room under the new bound,
+  // and no longer once there is none.)
+  void SetMemoryLimit(std::size_t bytes);
   std::size_t MemoryLimit() const { return mMemory.limit; }
   std::size_t MemoryInUse() const { return mMemory.bytes; }
 
@@ -494,6 +501,26 @@ class CScriptHost {
   int mProxyHandlerRef = LUA_NOREF;
   // A call ran out of memory since the flag was cleared (the finalizers' runs).
   bool mFinalizerRanOutOfMemory = false;
+  // A finalizer that runs out of memory is followed by a whole collection
+  // (RecoverFromMemoryError), and with the memory still full the next one
+  // fails the same way: drained at every binding's entry and frame start,
+  // that was a collection of the whole heap each time, and no frame ended.
+  // So after such a failure the finalizers due wait until the scripts' memory
+  // is at most `resumeAt`: a margin (a sixteenth of the bound, 1 MB at least)
+  // below both the bound and what the state held after that collection, so
+  // each failure with its collection is paid for by memory freed since.
+  struct SFinalizerWait {
+    bool waiting = false;
+    std::size_t resumeAt = 0;
+    bool finalRounds = false;  // the close's rounds, which end at such a failure themselves
+  };
+  SFinalizerWait mFinalizerWait;
+  static constexpr std::size_t kFinalizerWaitMinimumMargin = 1u << 20;
+  // After a finalizer ran out of memory: they wait (one Warning row).
+  void HoldFinalizersForMemory();
+  // False while they wait; true again (one Info row) once the memory fell to
+  // `resumeAt`.
+  bool FinalizersMayRun();
   // Objects made for the scripts while the state closed (Lua finalizes none of them).
   std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> mMadeWhileClosing;
   friend bool Orrery::ScriptStateClosing();

@@ -36,6 +36,16 @@ LUA = {'pcall', 'xpcall', 'error', 'print', 'tostring', 'tonumber', 'type', 'pai
        'dump'}
 # The library functions the reference says a script may replace or call (os.exit, debug.traceback).
 LUA |= {'debug', 'traceback', 'exit'}
+# The rest of Lua 5.1's standard libraries, which the differences from them name.
+LUA |= {'getfenv', 'setfenv', 'rawequal', 'newproxy', 'gcinfo', 'module',
+        'coroutine', 'create', 'resume', 'running', 'status', 'wrap', 'yield',
+        'gethook', 'getinfo', 'getlocal', 'getregistry', 'getupvalue', 'sethook', 'setlocal', 'setupvalue',
+        'close', 'flush', 'input', 'lines', 'open', 'output', 'popen', 'read', 'tmpfile', 'write', 'stdin',
+        'stdout', 'stderr', 'seek', 'setvbuf',
+        'clock', 'date', 'difftime', 'execute', 'getenv', 'remove', 'rename', 'setlocale', 'time', 'tmpname',
+        'loaded', 'loaders', 'path', 'preload', 'seeall',
+        'byte', 'char', 'find', 'format', 'gmatch', 'gsub', 'len', 'lower', 'match', 'rep', 'reverse', 'sub',
+        'upper', 'gfind', 'concat', 'insert', 'maxn', 'sort'}
 # Names the reference explains that are not functions: resource-script kinds,
 # app.ini keys, the built-in font, the keys of tool icons' file names (cursor
 # names, CursorDefault and the like, are matched by CURSOR_NAME).

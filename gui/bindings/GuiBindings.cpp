@@ -475,8 +475,9 @@ const script::SDoc kListBoxDocs[] = {
      "list box's x, the row's top plus half a row), its width as it is and its height at the list box's "
      "scale: a Sprite with `hotspot` at its middle is centred on the row, one without starts there."},
     {"ListboxEntityEx:SetRectSize(width, height)",
-     "Its rectangle: width x height pixels centred on its position; the "
-     "rows that fit are shown."},
+     "Its rectangle: width x height pixels centred on its position. A row is shown when its bottom lies "
+     "strictly above the rectangle's bottom: a height of exactly n rows (n x line height x scale) shows n - 1 "
+     "rows, so give a pixel more (72 with 24-pixel rows shows 2, 73 shows 3)."},
     {"ListboxEntityEx:SetFont(font)", "The font (file) of the rows, and of the selected row."},
     {"ListboxEntityEx:SetSelectFont(font)", "The font (file) of the selected row."},
     {"ListboxEntityEx:RemoveAllItems()", "Removes every row; nothing is selected."},

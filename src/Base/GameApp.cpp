@@ -220,6 +220,7 @@ bool GameApp::Init() {
   manager.SetPlayersFile("data\\users.xml");
   lux::os::MarkStartup("game manager made (GameInit.lua)");
   manager.LoadProfiles();
+  mPlayersRead = true;  // from here on every end saves them (an os.exit in the start's scripts too)
   lux::os::MarkStartup("players loaded");
   mScriptsReady = true;
   PublishGameApp(this);  // the global "APP"
@@ -311,12 +312,15 @@ bool GameApp::Exit() {
 void GameApp::PerformExit() {
   mExitFlag = true;
   if (mLux) mLux->IniWriteInt("SYSTEM", "Windowed", mLux->System_GetFlag(Windowed) ? 1 : 0);
+  // Before the players were read there is nothing to save, and an empty list
+  // must not overwrite the players file.
+  if (!mPlayersRead) return;
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
 }
 
 std::string GameApp::ExitSaveText() const {
   const CGameManager* manager = CGameManager::InstanceIfCreated();
-  if (manager == nullptr) return "The game ends.";
+  if (manager == nullptr || !mPlayersRead) return "The game ends.";
   if (!manager->GetSavingRefusedReason().empty())
     return "Nothing is saved in this run (" + manager->GetSavingRefusedReason() + " at start), and the game ends.";
   const Orrery::CPlayerProfiles::SSaveOutcome& outcome = manager->GetLastSaveOutcome();

@@ -41,6 +41,8 @@ class GameApp : public Orrery::CApplication {
   bool Exit() override;
   void PerformExit() override;
   std::string ExitSaveText() const override;
+  // Once the players were read (Init): before, the game's exit saves nothing.
+  bool ExitMaySave() const override { return mPlayersRead; }
   void DisplayMessage(const std::string& title, const std::string& text) override;
   void FullScreenChanged() override;
 
@@ -87,6 +89,7 @@ class GameApp : public Orrery::CApplication {
 
   SPendingCursor mPendingCursor;
   bool mScriptsReady = false;
+  bool mPlayersRead = false;  // the players file was read: the exit may save over it
   std::string mDebugInfo;
   bool mStripesDisabled = false;
   bool mCollectorsEdition = false;

@@ -130,7 +130,8 @@ const script::SDoc kAppDocs[] = {
     {"SetRegisteredFontSettings(font, scale, tracking, lineSpacing)",
      "Changes a loaded font (its file) for every text "
      "using it: scale, space between letters, line "
-     "spacing factor; colour opaque white."},
+     "spacing factor; colour opaque white. The engine itself sets \"data/Font/comics.fnt\" to scale 0.7 and "
+     "tracking -9 after GameInit.lua has run: change it from `InitResources` on."},
     {"SetRegisteredFontSettings(font, scale, tracking, lineSpacing, color)",
      "As the four-argument form, with a colour "
      "string \"0xAARRGGBB\"."},

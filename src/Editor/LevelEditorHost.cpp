@@ -26,10 +26,8 @@ CLevelEditorHost::CLevelEditorHost(std::unique_ptr<CLevelEditor> editor, SOLVFra
   SetName("level_editor");
   if (Orrery::QueueIntoEntityList(this)) OnAddedToEngine();
   AttachTo(scene);
-  if (field) {
-    mFieldWasActive = field->GetOwnActive();
-    field->SetActive(false);  // the level hears no presses while its objects are edited
-  }
+  // The level runs on while its objects are edited; only the mouse is the editor's.
+  if (field) field->SetEdited(true);
   Orrery::GuiInput().GetFrameMouse(mLastX, mLastY);
   mEditor->SetEnabled(true);
 }
@@ -39,7 +37,7 @@ CLevelEditorHost::~CLevelEditorHost() { SwitchOff(); }
 void CLevelEditorHost::SwitchOff() {
   if (!mEditor->GetScene().Entity()) return;  // the scene has gone, and the controls with it
   mEditor->SetEnabled(false);
-  if (CPlayField* field = mField.Get()) field->SetActive(mFieldWasActive);
+  if (CPlayField* field = mField.Get()) field->SetEdited(false);
 }
 
 void CLevelEditorHost::Close() {

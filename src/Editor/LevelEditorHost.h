@@ -2,9 +2,10 @@
 // The level editor's host in the running game: an entity attached to the edited
 // scene that owns the editor, turns the frame's mouse into the editor's presses,
 // releases and drags (over the scene's objects, the pixel hit test) and runs its
-// per-frame input. While it is open a play field's own presses are off, so a
-// click selects an object instead of finding it. The host goes away with its
-// scene. Input typed into a shown developer console does not reach it.
+// per-frame input. While it is open a play field hears no mouse (no object
+// under it, no presses), so a click selects an object instead of finding it;
+// the level runs on (its update and timer, effectors, physics). The host goes
+// away with its scene. Input typed into a shown developer console does not reach it.
 //
 // The developer console's "edit" command of the sample game opens and closes it
 // through the script functions "OpenLevelEditor", "CloseLevelEditor" and
@@ -35,7 +36,6 @@ class CLevelEditorHost : public SOLVFramework::CEntity {
 
   std::unique_ptr<CLevelEditor> mEditor;
   Orrery::CLiveHandle<CPlayField> mField;
-  bool mFieldWasActive = true;
   bool mHeld = false;
   float mLastX = 0.0f, mLastY = 0.0f;
 };

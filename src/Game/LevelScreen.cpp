@@ -198,15 +198,21 @@ void CLevelScreen::OnObjectFound(CGameObject* object) {
   Find(object);
 }
 
-void CLevelScreen::Find(CGameObject* object) {
-  const std::string name = object->GetName();
+bool CLevelScreen::RefusesFind(CGameObject* object) {
   // A second find during the flight (a second click on the flying object) would
   // land it twice and could end the level twice.
+  const Orrery::CLiveHandle<CGameObject> handle(object);
+  if (!object || std::none_of(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); }))
+    return false;
+  CGameLog::Instance().Warning("OnObjectFound: \"" + object->GetName() +
+                               "\" is already flying to the panel; the find is ignored");
+  return true;
+}
+
+void CLevelScreen::Find(CGameObject* object) {
+  if (RefusesFind(object)) return;
+  const std::string name = object->GetName();
   Orrery::CLiveHandle<CGameObject> handle(object);
-  if (std::any_of(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); })) {
-    CGameLog::Instance().Warning("OnObjectFound: \"" + name + "\" is already flying to the panel; the find is ignored");
-    return;
-  }
   auto task = mTaskOf.find(name);
   if (task != mTaskOf.end()) {
     task->second->OnObjectFound(name);

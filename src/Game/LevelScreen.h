@@ -80,6 +80,8 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   // (Warning) and still flies; a find of an object already in flight is ignored
   // (Warning). A find whose flight fails to start still lands, at once.
   void OnObjectFound(CGameObject* object) override;
+  // An object already flying to the panel (Warning row): its find is ignored.
+  bool RefusesFind(CGameObject* object) override;
   // The end of a flight (run by the timer; protected).
   void OnObjectReachPanel(CGameObject* object);
 

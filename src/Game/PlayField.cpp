@@ -197,8 +197,10 @@ void CPlayField::UpdateObjectUnderMouse() {
 }
 
 void CPlayField::Update(float dt) {
-  UpdateObjectUnderMouse();
-  Call("OnUpdateCursorOverObject", mUnderMouse);
+  if (!mEdited) {  // the level editor's mouse is none of the level's
+    UpdateObjectUnderMouse();
+    Call("OnUpdateCursorOverObject", mUnderMouse);
+  }
   Call("OnDefaultUpdate", dt);
   Orrery::IGuiInput& input = Orrery::GuiInput();
   if (input.KeyDown(1)) OnMouseButton(1, true);
@@ -209,7 +211,7 @@ void CPlayField::Update(float dt) {
 }
 
 void CPlayField::OnMouseButton(int button, bool pressed) {
-  if (!IsActive()) return;
+  if (!IsActive() || mEdited) return;
   DropGone();
   if (!pressed) {
     Call("OnDefaultObjectMouseUp", mUnderMouse);
@@ -224,6 +226,10 @@ void CPlayField::OnMouseButton(int button, bool pressed) {
 
 void CPlayField::OnObjectFound(CGameObject* object) {
   if (!object) return;
+  // A second find of an object in flight is ignored whole: its callbacks too,
+  // or a level that counts its finds in "OnDefaultObjectFound" counts it twice.
+  if (CPlayFieldLevel* level = GetLevel())
+    if (level->RefusesFind(object)) return;
   Call("OnDefaultObjectMouseLeave", object);
   if (CPlayFieldLevel* level = GetLevel()) level->OnObjectFound(object);
   Call("OnDefaultObjectFound", object);

@@ -30,6 +30,9 @@ class CPlayFieldLevel {
   virtual const CScriptedGameScreen::SScriptObject* GetScriptObject() = 0;
   virtual CScriptedGameScreen* GetPanel() = 0;
   virtual CScriptedGameScreen* GetInventory() = 0;
+  // True, with a Warning row, for a find the level ignores: the object is
+  // already flying to the panel. Nothing else of the find runs then.
+  virtual bool RefusesFind(CGameObject* object) = 0;
   // The level's bookkeeping of a find (task, flight to the panel).
   virtual void OnObjectFound(CGameObject* object) = 0;
 };
@@ -63,11 +66,18 @@ class CPlayField : public SOLVFramework::CEntity {
   // The level, or null once a level that can be deleted is gone.
   CPlayFieldLevel* GetLevel() const { return !mLevelToken || mLevelToken->alive ? mLevel : nullptr; }
 
+  // While the level editor is open on it the level runs on (its update, its
+  // timer), but the mouse is the editor's: no object under the mouse, no
+  // cursor call, no presses.
+  void SetEdited(bool edited) { mEdited = edited; }
+  bool IsEdited() const { return mEdited; }
+
   void SetTool(const std::string& name) { mTool = name; }
   const std::string& GetTool() const { return mTool; }
   // "OnDefaultObjectMouseLeave", the level's bookkeeping, "OnDefaultObjectFound".
   // A script error in the level's bookkeeping is thrown on (CLevelScreen): it
-  // belongs to the script that called this.
+  // belongs to the script that called this. A find the level refuses (the
+  // object is already flying to the panel) calls nothing.
   void OnObjectFound(CGameObject* object);
   // A tool found: "OnDefaultToolFound"(object) at once, or at the timer's next
   // update when the level has no script object yet (the name is not used).
@@ -107,6 +117,7 @@ class CPlayField : public SOLVFramework::CEntity {
   CGameObject* mUnderMouse = nullptr;
   float mLastMouseX = 0.0f, mLastMouseY = 0.0f;
   std::string mTool;
+  bool mEdited = false;
   std::set<std::string> mIgnored;
   std::string mOwnerText;  // how script errors name the level (made at the first callback)
   std::set<std::string> mReportedMissing;

@@ -1,8 +1,10 @@
 #include "tools/runner/RunnerSupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -77,6 +79,107 @@ bool ParseLevel(const std::string& name, ELogLevel& level) {
 // The exact text of a row's body in Log.html.
 std::string RowText(ELogLevel level, const std::string& text) {
   return CGameLog::LevelLabel(level) + CGameLog::Escape(text) + "\t</FONT></TD>";
+}
+
+// A row of a log as the game wrote it and how often it came: 1, plus the
+// repeats that the count rows after it folded into "Last row repeated N more
+// times" (or "Last K rows repeated N more times" for a round of K rows, with
+// " so far" while a run was cut short). Counting only the written rows took a
+// row that came a hundred times in a row for one that came once.
+struct SLogRow {
+  std::string text;  // Log.html: the row's markup from <TR> to </TR>; app.log: the line and its continuations
+  uint64_t times = 1;
+};
+
+// "Last row repeated 1,234 more times[ so far]" at `at` of `text`: the rows and
+// the repeats it counts; false for any other text. `end` is where the count
+// must end (the rest of the row).
+bool ReadCount(const std::string& text, std::size_t at, const std::string& end, std::size_t& rows, uint64_t& repeats) {
+  auto take = [&](const char* word) {
+    const std::size_t n = std::char_traits<char>::length(word);
+    if (text.compare(at, n, word) != 0) return false;
+    at += n;
+    return true;
+  };
+  auto number = [&](uint64_t& value) {
+    const std::size_t from = at;
+    value = 0;
+    while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ',')) {
+      if (text[at] != ',') value = value * 10 + static_cast<uint64_t>(text[at] - '0');
+      ++at;
+    }
+    return at > from;
+  };
+  if (!take("Last ")) return false;
+  rows = 1;
+  if (!take("row")) {
+    uint64_t k = 0;
+    if (!number(k) || !take(" rows") || k == 0) return false;
+    rows = static_cast<std::size_t>(k);
+  }
+  if (!take(" repeated ") || !number(repeats) || !take(" more time")) return false;
+  take("s");
+  take(" so far");
+  return take(end.c_str()) && at == text.size();
+}
+
+// Adds the repeats of each count row to the rows it counts, and drops the
+// count rows themselves.
+std::vector<SLogRow> Unfold(std::vector<SLogRow> rows,
+                            const std::function<bool(const std::string&, std::size_t&, uint64_t&)>& isCount) {
+  std::vector<SLogRow> out;
+  for (SLogRow& row : rows) {
+    std::size_t k = 0;
+    uint64_t repeats = 0;
+    if (isCount(row.text, k, repeats) && k <= out.size()) {
+      for (std::size_t i = out.size() - k; i < out.size(); ++i) out[i].times += repeats;
+      continue;
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::vector<SLogRow> HtmlLogRows(const std::string& log) {
+  std::vector<SLogRow> rows;
+  for (std::size_t p = log.find("<TR>"); p != std::string::npos; p = log.find("<TR>", p + 1)) {
+    const std::size_t end = log.find("</TR>", p);
+    rows.push_back({log.substr(p, end == std::string::npos ? std::string::npos : end + 5 - p)});
+  }
+  const std::string rowEnd = "\t</FONT></TD>\n</TR>";
+  return Unfold(std::move(rows), [&](const std::string& row, std::size_t& k, uint64_t& repeats) {
+    for (ELogLevel level : {ELogLevel::Info, ELogLevel::Debug, ELogLevel::Warning, ELogLevel::Error}) {
+      const std::string label = CGameLog::LevelLabel(level);
+      const std::size_t at = row.find(label);
+      if (at != std::string::npos && ReadCount(row, at + label.size(), rowEnd, k, repeats)) return true;
+    }
+    return false;
+  });
+}
+
+std::vector<SLogRow> AppLogRows(const std::string& log) {
+  // A row of several lines goes on in lines indented by four blanks.
+  std::vector<SLogRow> rows;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!rows.empty() && line.compare(0, 4, "    ") == 0)
+      rows.back().text += "\n" + line;
+    else
+      rows.push_back({line});
+  }
+  return Unfold(std::move(rows), [](const std::string& row, std::size_t& k, uint64_t& repeats) {
+    return ReadCount(row, 0, "", k, repeats);
+  });
+}
+
+// How often `text` came in the rows: each time it is in a row, times the row came.
+long CountInRows(const std::vector<SLogRow>& rows, const std::string& text) {
+  long n = 0;
+  for (const SLogRow& row : rows)
+    for (std::size_t p = row.text.find(text); p != std::string::npos; p = row.text.find(text, p + text.size()))
+      n += static_cast<long>(row.times);
+  return n;
 }
 
 }  // namespace
@@ -215,6 +318,18 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
   const std::string appLog = ReadAll(ctx.saveFolder + "app.log");
   std::size_t logPos = 0, appPos = 0;
   std::map<std::string, SPicture> pictures;
+  std::vector<SLogRow> htmlRowList, appRowList;
+  bool htmlRowsRead = false, appRowsRead = false;
+  auto htmlRows = [&]() -> const std::vector<SLogRow>& {
+    if (!htmlRowsRead) htmlRowList = HtmlLogRows(log);
+    htmlRowsRead = true;
+    return htmlRowList;
+  };
+  auto appRows = [&]() -> const std::vector<SLogRow>& {
+    if (!appRowsRead) appRowList = AppLogRows(appLog);
+    appRowsRead = true;
+    return appRowList;
+  };
   for (const SExpectation& e : expectations) {
     const std::string where = "line " + std::to_string(e.line) + " (" + e.kind + "): ";
     if (e.kind == "pixel") {
@@ -271,10 +386,8 @@ std::vector<std::string> CheckExpectations(const std::vector<SExpectation>& expe
         failures.push_back(where + "unknown level " + e.args[1]);
         continue;
       }
-      const std::string text = html ? RowText(level, e.rest) : e.rest;
-      const std::string& in = html ? log : appLog;
-      long n = 0;
-      for (std::size_t p = in.find(text); p != std::string::npos; p = in.find(text, p + text.size())) ++n;
+      // A row the log folded into a count of its repeats counts as often as it came.
+      const long n = html ? CountInRows(htmlRows(), RowText(level, e.rest)) : CountInRows(appRows(), e.rest);
       if (n != std::atol(e.args[0].c_str()))
         failures.push_back(where + (html ? "Log.html has " : "app.log has ") + std::to_string(n) + " times, expected " +
                            e.args[0] + ": " + e.rest);

@@ -56,14 +56,18 @@
 //   log-row LEVEL TEXT      Log.html has this row (Info/Debug/Warning/Error);
 //                           log-row lines must appear in this order
 //   no-log-row LEVEL TEXT   Log.html has no such row
-//   error-rows N            Log.html has exactly N Error rows
-//   log-row-count N LEVEL TEXT  Log.html has exactly N such rows
+//   error-rows N            Log.html has exactly N Error rows (as written: a
+//                           count row of repeated Error rows is one)
+//   log-row-count N LEVEL TEXT  the row came exactly N times (a row written
+//                           once with "Last row repeated K more times" after
+//                           it came K + 1 times)
 //   log-contains TEXT       Log.html contains the text (raw HTML)
 //   no-log-contains TEXT    Log.html does not contain the text (raw HTML)
 //   applog TEXT             app.log has this line; applog lines in this order
 //   no-applog TEXT          app.log has no such line
 //   applog-contains TEXT    app.log contains the text
-//   applog-count N TEXT     app.log contains the text exactly N times
+//   applog-count N TEXT     app.log has the text exactly N times (a line
+//                           folded into a count of its repeats as often as it came)
 //   log-size-below N        Log.html has fewer than N bytes
 //   applog-size-below N     app.log has fewer than N bytes
 //   file NAME               the save folder holds the file

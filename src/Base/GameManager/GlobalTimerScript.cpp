@@ -88,7 +88,8 @@ const script::SDoc kGlobalTimerDocs[] = {
      "Calls the global function of that name (looked up then) after `delay` "
      "seconds of the timer's time; nil `timer`: the current screen's timer (or the "
      "global one, with a Warning row); a name that is no function then is an "
-     "Error row."},
+     "Error row. It runs in the frame after the one that used the delay up, so a call that schedules itself "
+     "again comes every `delay` plus one frame (see Timers under the rules scripts can see)."},
     {"TimerDoString(chunk, delay, timer)",
      "Runs the Lua text after `delay` seconds of the timer's time; nil `timer` as "
      "for `Timer`."},

@@ -1,8 +1,11 @@
 # What the script reference says of placement and presses in a level, run: a
 # video centred on its position, a still particle system at its object's hot
-# spot, a text field's text and caret centred, the panel over the inventory at
-# equal depth, OnDefaultToolApply("") for presses on no object of the play
-# field, the level editor's handles centred on the object's position. Pictures,
+# spot, a text field's text and caret centred, at equal depth the later object
+# over the earlier (the panel's board over the inventory's shell made before it,
+# a pearl the inventory makes during play over the board) and the panel's
+# screen raised over both, OnDefaultToolApply("") for presses on no object of
+# the play field and nothing for a right press on an object with a tool held,
+# the level editor's handles centred on the object's position. Pictures,
 # particles, video and fonts come from other tests (gui_buttons,
 # visual_entities, video, text_layout) and the repository (the editor's); the
 # caret's font is the block font with a bar for "|".
@@ -19,5 +22,5 @@ file(READ ${CMAKE_SOURCE_DIR}/tests/e2e/text_layout/data/Font/blocks.fnt level_p
 string(REPLACE "chars count=70" "chars count=71" level_placement_font "${level_placement_font}")
 string(APPEND level_placement_font "char id=124 x=0 y=0 width=2 height=20 xoffset=0 yoffset=0 xadvance=4 page=0 chnl=15\n")
 file(WRITE ${level_placement_game}/data/Font/caret.fnt "${level_placement_font}")
-lumaris_runner_test(NAME level_placement GAME ${level_placement_game} FRAMES 40 SHOTS 4:placed.bmp
+lumaris_runner_test(NAME level_placement GAME ${level_placement_game} FRAMES 58 SHOTS 4:placed.bmp 52:later.bmp 56:raised.bmp
                     INPUT ${CMAKE_CURRENT_LIST_DIR}/input.txt EXPECT ${CMAKE_CURRENT_LIST_DIR}/expect.txt)

@@ -44,6 +44,7 @@ struct FakeLevel : CPlayFieldLevel {
   const CScriptedGameScreen::SScriptObject* GetScriptObject() override { return &script; }
   CScriptedGameScreen* GetPanel() override { return panel; }
   CScriptedGameScreen* GetInventory() override { return inventory; }
+  bool RefusesFind(CGameObject*) override { return false; }
   void OnObjectFound(CGameObject* o) override { found.push_back(o->GetName()); }
 };
 

@@ -425,7 +425,7 @@ TEST_F(LevelEditorTest, TheHostTurnsTheFramesMouseIntoSelectionAndDrags) {
   CGameObject* a = Make("a", 200, 200);
   auto* host = new CLevelEditorHost(std::make_unique<CLevelEditor>(MakeEditedScene(field)), field, field);
   list.Update(0);
-  EXPECT_FALSE(field->IsActive()) << "the level hears no presses while editing";
+  EXPECT_TRUE(field->IsEdited()) << "the level hears no presses while editing";
   CLevelEditor& ed = host->GetEditor();
   auto frame = [&] {
     list.Update(1.0f / 60);
@@ -459,6 +459,7 @@ TEST_F(LevelEditorTest, TheHostTurnsTheFramesMouseIntoSelectionAndDrags) {
 
   host->Close();
   list.Update(0);
+  EXPECT_FALSE(field->IsEdited());
   EXPECT_TRUE(field->IsActive());
   EXPECT_FALSE(field->HasObject("ed_control_base"));
 
@@ -468,6 +469,78 @@ TEST_F(LevelEditorTest, TheHostTurnsTheFramesMouseIntoSelectionAndDrags) {
   field->Destroy();
   list.Update(0);
   list.Update(0);
+  EXPECT_EQ(0u, NewErrors());
+}
+
+// While the editor is open the level runs on as without it: its
+// "OnDefaultUpdate" and its play field's timer go on, as effectors and physics
+// do; only the mouse is the editor's, so no object under the mouse, no cursor
+// call and no press reach the level. (The host switched the whole play field
+// off: those two stopped while the rest of the level ran.)
+TEST_F(LevelEditorTest, TheLevelRunsOnWhileEditedAndOnlyTheMouseIsTheEditors) {
+  ASSERT_TRUE(Run(R"(
+    trace, updates, ticks = {}, 0, 0
+    local function name(o) return o and o:GetName() or 'nil' end
+    edited = {}
+    function edited:OnDefaultUpdate(dt) updates = updates + 1 end
+    function edited:OnDefaultMouseMove(from, to) end
+    function edited:OnUpdateCursorOverObject(o) if o then trace[#trace + 1] = 'cursor ' .. name(o) end end
+    function edited:OnDefaultObjectMouseEnter(o) trace[#trace + 1] = 'enter ' .. name(o) end
+    function edited:OnDefaultObjectMouseLeave(o) trace[#trace + 1] = 'leave ' .. name(o) end
+    function edited:OnObjectMouseDown(o, button) trace[#trace + 1] = 'down ' .. name(o) .. ' ' .. button end
+    function edited:OnDefaultObjectMouseUp(o) trace[#trace + 1] = 'up ' .. name(o) end
+    function edited:OnDefaultToolApply(tool) trace[#trace + 1] = 'tool "' .. tool .. '"' end
+    function Tick() ticks = ticks + 1 end
+  )"));
+  leveltest::FakeLevel level;
+  lua_State* L = host.GetState();
+  lua_getglobal(L, "edited");
+  level.script.value = luabind::object(luabind::from_stack(L, -1));
+  lua_pop(L, 1);
+  auto* scene = new CPlayField(&level);
+  list.Update(0);
+  scene->CreateObject("a", leveltest::Picture(40, 20), 200, 200, 1, 0, 1, 1);
+  auto frame = [&] {
+    list.Update(1.0f / 60);
+    input.EndFrame();
+  };
+  struct SCase {
+    bool open;
+    const char* trace;  // the mouse's callbacks while it goes over "a", presses and leaves
+  } cases[] = {
+      {false, "enter a|cursor a|cursor a|down a 1|cursor a|up a|leave a"},
+      {true, ""},
+      {false, "enter a|cursor a|cursor a|down a 1|cursor a|up a|leave a"},
+  };
+  CLevelEditorHost* editing = nullptr;
+  for (const SCase& c : cases) {
+    if (c.open && !editing)
+      editing = new CLevelEditorHost(std::make_unique<CLevelEditor>(MakeEditedScene(scene)), scene, scene);
+    if (!c.open && editing) {
+      editing->Close();
+      editing = nullptr;
+    }
+    input.Move(600, 600);
+    frame();
+    ASSERT_TRUE(Run("trace, updates, ticks = {}, 0, 0 Timer('Tick', 0, play_field:GetTimer())"));
+    input.Move(200, 200);
+    frame();
+    input.Press();
+    frame();
+    input.Release();
+    frame();
+    input.Move(600, 600);
+    frame();
+    SCOPED_TRACE(c.open ? "editor open" : "editor closed");
+    EXPECT_EQ(c.trace, String("table.concat(trace, '|')"));
+    EXPECT_EQ(4, Number("updates"));
+    EXPECT_EQ(1, Number("ticks"));
+    if (editing) {
+      Orrery::CGameObjectBase* selected = editing->GetEditor().GetSelection();
+      EXPECT_EQ("a", selected ? selected->GetName() : "none") << "the press went to the editor";
+    }
+  }
+  level.script.value = luabind::object();
   EXPECT_EQ(0u, NewErrors());
 }
 

@@ -173,6 +173,42 @@ TEST_F(LevelScreens, TwoFlightsLandInOrderAndTheLastLandingEndsTheLevel) {
   EXPECT_EQ(0u, NewErrors());
 }
 
+// A find of an object already flying to the panel is ignored whole: no task,
+// no flight, and none of the find's callbacks, so a level that counts its finds
+// in "OnDefaultObjectFound" counts each object once. (The play field called
+// "OnDefaultObjectMouseLeave" and "OnDefaultObjectFound" for it all the same.)
+TEST_F(LevelScreens, AFindIgnoredInFlightCallsNothing) {
+  Make();
+  Add("a", 100);
+  Add("b", 200);
+  Task("a b");
+  Run("durations.a = 1 finds = 0 "
+      "function Level:OnDefaultObjectFound(o) finds = finds + 1 log('found ' .. o:GetName()) end "
+      "function Level:OnDefaultObjectMouseLeave(o) log('leave ' .. o:GetName()) end");
+  ClearTrace();
+  struct SCase {
+    const char* find;
+    const char* trace;  // what the find adds to the trace
+    int finds;          // "OnDefaultObjectFound" so far
+    unsigned warnings;  // "already flying" rows so far
+  } cases[] = {
+      {"a", "leave a|fly a|found a", 1, 0},
+      {"a", "", 1, 1},  // in flight: ignored, with a Warning row
+      {"b", "leave b|fly b|last b|found b", 2, 1},
+  };
+  for (const SCase& c : cases) {
+    Find(c.find);
+    SCOPED_TRACE(std::string("find ") + c.find + " after: " + Trace());
+    EXPECT_EQ(c.trace, Trace());
+    EXPECT_EQ(std::to_string(c.finds), String("tostring(finds)"));
+    EXPECT_EQ(c.warnings, log.Count("&quot;a&quot; is already flying to the panel; the find is ignored"));
+    ClearTrace();
+  }
+  Frames(6);  // 1.5 s: both have landed, once each
+  EXPECT_EQ("reach b|default reach b|reach a|default reach a|all found", Trace());
+  EXPECT_EQ(0u, NewErrors());
+}
+
 TEST_F(LevelScreens, ZeroFlightLandsAtTheNextTimerUpdateAndFocusLossHoldsLandings) {
   CLevelScreen* level = Make();
   CGameObject* a = Add("a", 100);

@@ -4,6 +4,7 @@
 
 #include "script/ScriptHost.h"
 #include "support/GameLogCapture.h"
+#include "support/StockLua.h"
 
 namespace {
 
@@ -26,18 +27,24 @@ std::string Try(const std::string& chunk) {
 // Lua 5.1's library functions trust some arguments: the debug library's
 // getinfo reads the value on a thread's stack as a function when the options
 // start with ">", the pattern matcher recurses once per item, unpack counts
-// in an int, table.insert and table.remove move elements one by one to any
-// int position, string.rep adds a character at a time, io's functions read
-// their environment as FILE pointers. Each line ended the game (a
-// segmentation fault) or held it for minutes, or (for the rest) is what the
-// library checks itself, kept so; every one is now an error or a result.
+// in an int, table.insert moves elements one by one to any int position,
+// string.rep adds a character at a time, io's functions read their
+// environment as FILE pointers. Each such line ended the game (a
+// segmentation fault) or held it for minutes, and is now an error or a
+// result; the rest are what the library checks itself, kept so, and what
+// the checks must leave as they are. Where stock Lua gives a value (kAsStock)
+// a bare Lua 5.1 state runs the line too and gives the same text.
 TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
   CScriptHost& host = CScriptHost::Instance();
   testsupport::GameLogCapture log;
   ASSERT_TRUE(host.DoString(kTryChunk));
+  // A case a stock Lua 5.1 state runs too, with the same text; the others
+  // crashed or hung it, or give a value the engine refuses or hides.
+  constexpr bool kAsStock = true;
   const struct {
     const char* chunk;
     const char* result;  // the start of Try's text, or of the error message after the chunk's name
+    bool asStock = false;
   } cases[] = {
       // getinfo's ">" (a segmentation fault in lua_getinfo; a fake function;
       // a string's bytes as an upvalue count; a coroutine's table as a closure).
@@ -49,69 +56,90 @@ TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
       {"return debug.getinfo(print, '>S')", "error bad argument #2 to 'getinfo' (invalid option)"},
       {"return debug.getinfo(coroutine.create(function() end), 0, '>S')",
        "error bad argument #3 to 'getinfo' (invalid option)"},
-      {"return debug.getinfo(1, 'S>').what", "error bad argument #2 to 'getinfo' (invalid option)"},
-      {"return debug.getinfo(1, 'S').what", "ok main"},
+      {"return debug.getinfo(1, 'S>').what", "error bad argument #2 to 'getinfo' (invalid option)", kAsStock},
+      {"return debug.getinfo(1, 'S').what", "ok main", kAsStock},
       // Levels past the int range are no level (2^32 + 1 became level 1).
       {"return debug.getinfo(2^32 + 1, 'l')", "ok nil"},
       {"return debug.getinfo(-1, 'l')", "ok nil"},
       {"return debug.getinfo(0/0, 'l')", "ok nil"},
       {"return debug.getlocal(2^32 + 1, 1)", "error bad argument #1 to 'getlocal' (level out of range)"},
       {"return debug.setlocal(2^32 + 1, 1, 0)", "error bad argument #1 to 'setlocal' (level out of range)"},
-      {"return debug.getlocal(1, -2^31)", "ok nil"},
-      {"return debug.getupvalue(function() end, 2^31)", "ok nil"},
+      {"return debug.getlocal(1, -2^31)", "ok nil", kAsStock},
+      {"return debug.getupvalue(function() end, 2^31)", "ok nil", kAsStock},
       {"return debug.traceback('x', -2^31)", "ok x\nstack traceback:"},
       {"return #debug.traceback('x', -2^31) == #debug.traceback('x', 2^31)", "ok true"},
       {"return debug.traceback('x', 2^32 + 1) == debug.traceback('x', 1)", "ok false"},
-      {"return debug.traceback('x', 1):find('main chunk') ~= nil", "ok true"},
+      {"return debug.traceback('x', 1):find('main chunk') ~= nil", "ok true", kAsStock},
       {"return debug.getlocal(-1, 1)", "error bad argument #1 to 'getlocal' (level out of range)"},
       // Patterns of more items than the matcher's recursion may take (a
       // segmentation fault: the C stack overflowed).
       {"return string.find(string.rep('a', 300000), string.rep('a?', 300000))", "error pattern too complex"},
       {"return string.match(string.rep('a', 300000), '(a?)' .. string.rep('a?', 300000))", "error pattern too complex"},
       {"return string.gsub(string.rep('a', 1000), string.rep('a-', 300000) .. 'b', 'x')", "error pattern too complex"},
-      {"for w in string.gmatch('aaa', string.rep('[a]*', 201)) do end", "error pattern too complex"},
-      {"return ('aaa'):find(string.rep('%a?', 201))", "error pattern too complex"},
-      {"return ('aaa'):find(string.rep('a?', 200))", "ok 1"},
-      {"return ('x' .. string.rep('a?', 300)):find(string.rep('a?', 300), 1, true)", "ok 2"},
-      {"return (string.gsub('one two', '(%w+)', '<%1>'))", "ok <one> <two>"},
-      {"return string.find('a]b', '[]]')", "ok 2"},
-      {"return string.find('abc', '[a')", "error malformed pattern (missing ']')"},
+      {"for w in string.gmatch('aaa', string.rep('[a]*', 201)) do end", "ok nil", kAsStock},
+      {"return ('aaa'):find(string.rep('%a?', 201))", "ok 1", kAsStock},
+      {"return ('aaa'):find(string.rep('a?', 200))", "ok 1", kAsStock},
+      {"return ('x' .. string.rep('a?', 300)):find(string.rep('a?', 300), 1, true)", "ok 2", kAsStock},
+      {"return (string.gsub('one two', '(%w+)', '<%1>'))", "ok <one> <two>", kAsStock},
+      {"return string.find('a]b', '[]]')", "ok 2", kAsStock},
+      {"return string.find('abc', '[a')", "error malformed pattern (missing ']')", kAsStock},
       // unpack's count in an int (a segmentation fault).
       {"return select('#', unpack({}, -2^31, 2^31 - 1))", "error too many results to unpack"},
       {"return select('#', unpack({}, 1, 2^31))", "error too many results to unpack"},
       // Lua truncates both ends: 2^31 results from these too.
       {"return select('#', unpack({}, 0.5, 2^31 - 1))", "error too many results to unpack"},
       {"return select('#', unpack({}, -2^31, -1.5))", "error too many results to unpack"},
-      {"return select('#', unpack({1, 2, 3}, 1.5, 3.9))", "ok 3"},
-      {"return select('#', unpack({}, 1, 1e6))", "error too many results to unpack"},
-      {"return select('#', unpack({1, 2, 3}))", "ok 3"},
-      {"return unpack({1, 2, 3}, 2)", "ok 2"},
-      {"return select('#', unpack({1, 2, 3}, 3, 1))", "ok 0"},
-      // table.insert and table.remove far below the table (minutes of moves).
+      {"return select('#', unpack({1, 2, 3}, 1.5, 3.9))", "ok 3", kAsStock},
+      {"return select('#', unpack({}, 1, 1e6))", "error too many results to unpack", kAsStock},
+      {"return select('#', unpack({1, 2, 3}))", "ok 3", kAsStock},
+      {"return unpack({1, 2, 3}, 2)", "ok 2", kAsStock},
+      {"return select('#', unpack({1, 2, 3}, 3, 1))", "ok 0", kAsStock},
+      // table.insert far below the table (minutes of moves).
       {"local t = {1, 2, 3} table.insert(t, -1e8, 5) return #t",
        "error bad argument #2 to 'insert' (position out of bounds)"},
       {"local t = {1, 2, 3} table.insert(t, 2^31, 5) return #t",
        "error bad argument #2 to 'insert' (position out of bounds)"},
-      {"local t = {1, 2, 3} return table.remove(t, -1e8)",
-       "error bad argument #2 to 'remove' (position out of bounds)"},
+      // table.remove outside 1 to #t removes nothing at once: every int
+      // position is Lua's; one past the int range, which Lua wraps (2^32 + 1
+      // removed t[1]), is refused.
+      {"local t = {1, 2, 3} return table.remove(t, -1e8)", "ok nil", kAsStock},
       {"local t = {1, 2, 3} return table.remove(t, 2^31)",
        "error bad argument #2 to 'remove' (position out of bounds)"},
-      {"local t = {1, 2, 3} table.insert(t, 2, 'x') return table.concat(t, ',')", "ok 1,x,2,3"},
-      {"local t = {} table.insert(t, 10, 'x') return t[10]", "ok x"},
-      {"local t = {1, 2, 3} table.insert(t, 4) return table.concat(t, ',')", "ok 1,2,3,4"},
-      {"local t = {1, 2, 3} return table.remove(t, 1) .. #t", "ok 12"},
-      {"local t = {1, 2, 3} return table.remove(t) .. #t", "ok 32"},
-      {"return table.remove({}, -5)", "ok nil"},
-      {"return table.insert({}, 1, 2, 3)", "error wrong number of arguments to 'insert'"},
+      {"local t = {1, 2, 3} return select('#', table.remove(t, 0)) .. #t", "ok 03", kAsStock},
+      {"local t = {1, 2, 3} return select('#', table.remove(t, -1)) .. #t", "ok 03", kAsStock},
+      {"local t = {1, 2, 3} return select('#', table.remove(t, -2^31)) .. #t", "ok 03", kAsStock},
+      {"local t = {1, 2, 3} return select('#', table.remove(t, 4)) .. #t", "ok 03", kAsStock},
+      {"return select('#', table.remove({}, 0))", "ok 0", kAsStock},
+      {"local t = {'a', 'b', 'c'} local function indexOf(l, x) for i, v in ipairs(l) do if v == x then return i end "
+       "end return 0 end table.remove(t, indexOf(t, 'z')) table.remove(t, indexOf(t, 'b')) return table.concat(t)",
+       "ok ac", kAsStock},
+      {"local t = {1, 2, 3} return table.remove(t, 2.9) .. #t", "ok 22", kAsStock},
+      {"local t = {1, 2, 3} return table.remove(t, '3') .. #t", "ok 32", kAsStock},
+      {"local t = {1, 2, 3} return table.remove(t, 2^32 + 1)",
+       "error bad argument #2 to 'remove' (position out of bounds)"},
+      {"local t = {1, 2, 3} return table.remove(t, -2^31 - 1)",
+       "error bad argument #2 to 'remove' (position out of bounds)"},
+      {"local t = {1, 2, 3} return table.remove(t, 0/0)", "error bad argument #2 to 'remove' (position out of bounds)"},
+      {"return table.remove({}, 2^32 + 1)", "error bad argument #2 to 'remove' (position out of bounds)"},
+      {"return table.remove({1}, 'x')", "error bad argument #2 to 'remove' (number expected, got string)", kAsStock},
+      {"return table.remove(5)", "error bad argument #1 to 'remove' (table expected, got number)", kAsStock},
+      {"return table.remove({})", "ok nil", kAsStock},
+      {"local t = {1, 2, 3} table.insert(t, 2, 'x') return table.concat(t, ',')", "ok 1,x,2,3", kAsStock},
+      {"local t = {} table.insert(t, 10, 'x') return t[10]", "ok x", kAsStock},
+      {"local t = {1, 2, 3} table.insert(t, 4) return table.concat(t, ',')", "ok 1,2,3,4", kAsStock},
+      {"local t = {1, 2, 3} return table.remove(t, 1) .. #t", "ok 12", kAsStock},
+      {"local t = {1, 2, 3} return table.remove(t) .. #t", "ok 32", kAsStock},
+      {"return table.remove({}, -5)", "ok nil", kAsStock},
+      {"return table.insert({}, 1, 2, 3)", "error wrong number of arguments to 'insert'", kAsStock},
       // string.rep (an empty string 1e15 times never ended).
       {"return #string.rep('', 1e15)", "ok 0"},
       {"return #string.rep('x', 2^31)", "error resulting string too large"},
-      {"return #string.rep('x', 0/0)", "ok 0"},
-      {"return #string.rep('abc', 1e6 + 1)", "ok 3000003"},
-      {"local s = string.rep('ab', 40001) return #s .. s:sub(-3)", "ok 80002bab"},
-      {"return string.rep('ab', 3)", "ok ababab"},
-      {"return ('x'):rep(-1)", "ok "},
-      {"return string.rep('x')", "error bad argument #2 to 'rep' (number expected, got no value)"},
+      {"return #string.rep('x', 0/0)", "ok 0", kAsStock},
+      {"return #string.rep('abc', 1e6 + 1)", "ok 3000003", kAsStock},
+      {"local s = string.rep('ab', 40001) return #s .. s:sub(-3)", "ok 80002bab", kAsStock},
+      {"return string.rep('ab', 3)", "ok ababab", kAsStock},
+      {"return ('x'):rep(-1)", "ok ", kAsStock},
+      {"return string.rep('x')", "error bad argument #2 to 'rep' (number expected, got no value)", kAsStock},
       // Environments and metatables the engine's and Lua's C functions read
       // unchecked (io.write read its default output from its environment: a
       // segmentation fault).
@@ -119,18 +147,27 @@ TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
       {"return debug.setfenv(io.stdout, {})", "error 'setfenv' cannot change environment of given object"},
       {"return debug.getfenv(io.write)", "ok nil"},
       {"return debug.getfenv(io.stdout)", "ok nil"},
-      {"local function f() return x end debug.setfenv(f, {x = 5}) return f()", "ok 5"},
-      {"return debug.getfenv(function() end) == _G", "ok true"},
+      {"local function f() return x end debug.setfenv(f, {x = 5}) return f()", "ok 5", kAsStock},
+      {"return debug.getfenv(function() end) == _G", "ok true", kAsStock},
       {"local co, t = coroutine.create(function() end), {} return debug.setfenv(co, t) == co and debug.getfenv(co) == "
        "t",
-       "ok true"},
+       "ok true", kAsStock},
       {"return debug.setmetatable(io.stdout, {})",
        "error bad argument #1 to 'setmetatable' (a userdata's metatable cannot be changed)"},
       {"return debug.setmetatable(newproxy(true), nil)",
        "error bad argument #1 to 'setmetatable' (a userdata's metatable cannot be changed)"},
-      {"return debug.setmetatable(setmetatable({}, {__metatable = 1}), {})",
-       "error cannot change a protected metatable"},
-      {"return debug.getmetatable(setmetatable({}, {__metatable = 1}))", "ok 1"},
+      // A table's protected metatable is the script's own: replaced as Lua does.
+      {"return debug.setmetatable(setmetatable({}, {__metatable = 1}), {})", "ok true", kAsStock},
+      {"local t = setmetatable({}, {__metatable = 'mine'}) debug.setmetatable(t, {__index = {x = 5}}) "
+       "return t.x .. tostring(getmetatable(t).__index.x)",
+       "ok 55", kAsStock},
+      {"debug.setmetatable(true, {__metatable = false}) local r = getmetatable(false) debug.setmetatable(true, nil) "
+       "return tostring(r) .. tostring(getmetatable(true))",
+       "ok falsenil", kAsStock},
+      {"return getmetatable(setmetatable({}, {__metatable = 1}))", "ok 1", kAsStock},
+      {"local mt = {__metatable = 1} return debug.getmetatable(setmetatable({}, mt)) == mt", "ok true", kAsStock},
+      {"return debug.getmetatable(Vector(1, 2))", "ok true"},
+      {"return debug.getmetatable(io.stdout) == getmetatable(io.stdout)", "ok true", kAsStock},
       // A proxy's metatable as the scripts see it: the engine's stand-in, never
       // the real one (a raw __gc set there would run inside the collector).
       {"local p = newproxy(true) local mt = debug.getmetatable(p) return type(mt) .. ' ' .. tostring(mt == "
@@ -138,48 +175,58 @@ TEST(DebugLibraryArguments, WhatLuaTrustsIsCheckedOrRefused) {
        "ok userdata true"},
       {"local mt = debug.getmetatable(newproxy(true)) return debug.setmetatable(mt, {})",
        "error bad argument #1 to 'setmetatable' (a userdata's metatable cannot be changed)"},
-      {"local mt = {} return debug.setmetatable({}, mt) and debug.getmetatable(setmetatable({}, mt)) == mt", "ok true"},
-      {"debug.setmetatable(0, {__index = math}) local r = (4):sqrt() debug.setmetatable(0, nil) return r", "ok 2"},
-      {"return debug.setmetatable({}, 5)", "error bad argument #2 to 'setmetatable' (nil or table expected)"},
+      {"local mt = {} return debug.setmetatable({}, mt) and debug.getmetatable(setmetatable({}, mt)) == mt", "ok true",
+       kAsStock},
+      {"debug.setmetatable(0, {__index = math}) local r = (4):sqrt() debug.setmetatable(0, nil) return r", "ok 2",
+       kAsStock},
+      {"return debug.setmetatable({}, 5)", "error bad argument #2 to 'setmetatable' (nil or table expected)", kAsStock},
       // setlocal: a C function's frame (table.sort reads its table from slot
       // 1 unchecked) and Lua's hidden slots are left alone.
       {"local r table.sort({3, 1, 2}, function(a, b) r = debug.setlocal(2, 1, 5) return a < b end) "
        "return tostring(r)",
        "ok nil"},
       {"local function f() local a = 1 return debug.setlocal(1, 2, 9) end return f()", "ok nil"},
-      {"local a = 1 local name = debug.setlocal(1, 1, 42) return name .. a", "ok a42"},
+      {"local a = 1 local name = debug.setlocal(1, 1, 42) return name .. a", "ok a42", kAsStock},
       {"for i = 1, 1 do return debug.setlocal(1, 1, 'x') end", "ok nil"},
-      {"local u = 1 local function f() return u end debug.setupvalue(f, 1, 7) return f() .. u", "ok 77"},
-      {"return debug.setupvalue(print, 1, 7)", "ok nil"},
+      {"local u = 1 local function f() return u end debug.setupvalue(f, 1, 7) return f() .. u", "ok 77", kAsStock},
+      {"return debug.setupvalue(print, 1, 7)", "ok nil", kAsStock},
       // What Lua checks itself.
-      {"return select(-2^31, 1, 2)", "error bad argument #1 to 'select' (index out of range)"},
-      {"return select(2^31, 1, 2)", "error bad argument #1 to 'select' (index out of range)"},
-      {"return string.byte('abc', -2^31, 2^31)", "ok 97"},
-      {"return string.sub('abc', -2^53, 2^53)", "ok abc"},
-      {"return string.char(256)", "error bad argument #1 to 'char' (invalid value)"},
-      {"return string.format('%100d', 1)", "error invalid format (width or precision too long)"},
-      {"return #string.format('%99.99f', 1e308)", "ok 409"},
-      {"return table.concat({}, ',', 1, 2^31 - 1)", "error invalid value (nil) at index 1 in table for 'concat'"},
+      {"return select(-2^31, 1, 2)", "error bad argument #1 to 'select' (index out of range)", kAsStock},
+      {"return select(2^31, 1, 2)", "error bad argument #1 to 'select' (index out of range)", kAsStock},
+      {"return string.byte('abc', -2^31, 2^31)", "ok 97", kAsStock},
+      {"return string.sub('abc', -2^53, 2^53)", "ok abc", kAsStock},
+      {"return string.char(256)", "error bad argument #1 to 'char' (invalid value)", kAsStock},
+      {"return string.format('%100d', 1)", "error invalid format (width or precision too long)", kAsStock},
+      {"return #string.format('%99.99f', 1e308)", "ok 409", kAsStock},
+      {"return table.concat({}, ',', 1, 2^31 - 1)", "error invalid value (nil) at index 1 in table for 'concat'",
+       kAsStock},
       {"local t = {} for i = 1, 100 do t[i] = i end table.sort(t, function() return true end)",
-       "error invalid order function for sorting"},
-      {"return math.random(0)", "error bad argument #1 to 'random' (interval is empty)"},
-      {"return getfenv(2^31)", "error bad argument #1 to 'getfenv' (level must be non-negative)"},
-      {"return setfenv(2^31, {})", "error bad argument #1 to 'setfenv' (level must be non-negative)"},
-      {"return coroutine.resume(coroutine.running())", "error bad argument #1 to 'resume' (coroutine expected)"},
-      {"return coroutine.yield(1)", "error attempt to yield across metamethod/C-call boundary"},
+       "error invalid order function for sorting", kAsStock},
+      {"return math.random(0)", "error bad argument #1 to 'random' (interval is empty)", kAsStock},
+      {"return getfenv(2^31)", "error bad argument #1 to 'getfenv' (level must be non-negative)", kAsStock},
+      {"return setfenv(2^31, {})", "error bad argument #1 to 'setfenv' (level must be non-negative)", kAsStock},
+      {"return coroutine.resume(coroutine.running())", "error bad argument #1 to 'resume' (coroutine expected)",
+       kAsStock},
+      {"return coroutine.yield(1)", "error attempt to yield across metamethod/C-call boundary", kAsStock},
       {"local function f() coroutine.wrap(f)() end f()", "error "},
-      {"local old = collectgarbage('setpause', -2^31) collectgarbage('setpause', old) return old > 0", "ok true"},
+      {"local old = collectgarbage('setpause', -2^31) collectgarbage('setpause', old) return old > 0", "ok true",
+       kAsStock},
       {"return collectgarbage('step', 2^40)", "ok "},
-      {"return collectgarbage('bogus')", "error bad argument #1 to '"},
-      {"return os.getenv(('x'):rep(1e5))", "ok nil"},
-      {"return os.date('*t', 2^62)", "ok nil"},
-      {"return os.date('%c', 1e300)", "ok nil"},
-      {"return io.open('/nonexistent/x', 'r')", "ok nil"},
-      {"return io.read('*x')", "error bad argument #1 to 'read' (invalid format)"},
-      {"return loadstring(string.rep('(', 1e5))", "ok nil"},
+      {"return collectgarbage('bogus')", "error bad argument #1 to '", kAsStock},
+      {"return os.getenv(('x'):rep(1e5))", "ok nil", kAsStock},
+      {"return os.date('*t', 2^62)", "ok nil", kAsStock},
+      {"return os.date('%c', 1e300)", "ok nil", kAsStock},
+      {"return io.open('/nonexistent/x', 'r')", "ok nil", kAsStock},
+      {"return io.read('*x')", "error bad argument #1 to 'read' (invalid format)", kAsStock},
+      {"return loadstring(string.rep('(', 1e5))", "ok nil", kAsStock},
   };
+  testsupport::StockLua stock;
+  ASSERT_EQ("", stock.Run(kTryChunk));
   for (const auto& c : cases) {
     const std::string result = Try(c.chunk);
+    if (c.asStock) {
+      EXPECT_EQ(stock.Call("DebugLibraryTry", c.chunk), result) << c.chunk;
+    }
     const std::string expected = c.result;
     // An error's message starts with the chunk's name and line.
     std::string shown = result;
@@ -272,6 +319,70 @@ HooksOk = true
                     "debug.sethook(co, function(e, line) error('in the coroutine at ' .. line) end, 'l')\n"
                     "local ok, m = coroutine.resume(co) assert(not ok and m:find('in the coroutine at 1$'), m)"));
   EXPECT_TRUE(host.DoString("assert(HooksOk and debug.gethook() == nil) HooksOk = nil"));
+}
+
+// A call hook sees the calls and returns Lua 5.1 gives for the same script:
+// the engine's forms of the library's functions make no call of their own on
+// the way. Before, newproxy and rawset on a proxy's stand-in metatable called
+// the library's own, or the stand-in's setter, with lua_call, a field read or
+// set through the stand-in was a call of its metamethod, and coroutine.wrap
+// and resume called Lua's own: one unnamed C call and return more than Lua
+// gives, for each.
+TEST(DebugLibraryHooks, CallEventsAreLuasOwn) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  const char kHookEvents[] = R"(
+function HookEvents(chunk)
+  local f = assert(loadstring(chunk))
+  local events = {}
+  debug.sethook(function(event)
+    local info = debug.getinfo(2, 'Sn')
+    events[#events + 1] = event .. ' ' .. info.what .. ' ' .. tostring(info.name)
+  end, 'cr')
+  f()
+  debug.sethook()
+  return #events .. ': ' .. table.concat(events, ', ')
+end
+)";
+  testsupport::StockLua stock;
+  ASSERT_EQ("", stock.Run(kHookEvents));
+  ASSERT_TRUE(host.DoString(kHookEvents));
+  const char* chunks[] = {
+      "newproxy(true)",
+      "newproxy(false)",
+      "newproxy()",
+      "local p = newproxy(true) local q = newproxy(p)",
+      "local p = newproxy(true) pcall(newproxy, {})",
+      "local mt = getmetatable(newproxy(true)) rawset(mt, 'x', 1) local x = rawget(mt, 'x')",
+      "local mt = getmetatable(newproxy(true)) rawset(mt, '__gc', print) rawset(mt, '__gc', nil)",
+      "local t = {} rawset(t, 1, 2) local x = rawget(t, 1)",
+      "local n = collectgarbage('count')",
+      "local a, b = string.find('abc', 'b')",
+      "local a, b = string.find('abc', 'b', 1, true)",
+      "local a = ('abc'):match('(b)')",
+      "local s = ('abc'):gsub('%w', function(c) return c:upper() end)",
+      "local s = ('abc'):gsub('%w', {a = 1})",
+      "for w in ('a b'):gmatch('%a') do end",
+      "local x = table.remove({1, 2}, 0) table.remove({1, 2}, 1)",
+      "table.insert({}, 1, 2) table.insert({}, 2)",
+      "local a, b = unpack({1, 2})",
+      "local s = string.rep('ab', 40000) .. string.rep('x', 3)",
+      "debug.setmetatable({}, {}) local mt = debug.getmetatable({})",
+      "pcall(error, 'x')",
+      "local mt = getmetatable(newproxy(true)) mt.__gc = type local g = mt.__gc mt.x = 1 mt.__gc = nil",
+      "coroutine.wrap(function() end)()",
+      "local co = coroutine.create(function() end) coroutine.resume(co)",
+      "local ok = pcall(coroutine.wrap(function() error('x') end))",
+      "local ok = pcall(coroutine.resume, 5)",
+      "local f = loadstring('return 1') f()",
+      "table.sort({3, 2, 1}, function(a, b) return a < b end)",
+      "local x = setmetatable({}, {__index = function() return 1 end}).x",
+  };
+  for (const char* chunk : chunks) {
+    EXPECT_EQ(stock.Call("HookEvents", chunk), host.CallFunction<std::string>("HookEvents", chunk)) << chunk;
+  }
+  host.DoString("HookEvents = nil");
+  EXPECT_EQ(0u, log.Count(">Error:<")) << log.Text();
 }
 
 // A hook runs only where script code may run: not in the engine's message

@@ -17,6 +17,7 @@
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/Threads.h"
 #include "script/CheckedPointer.h"
+#include "script/Finalizers.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
 #include "support/FileText.h"
@@ -785,4 +786,111 @@ TEST(ScriptFinalizers, FailingFinalizersFoundDuringTheEnginesStepsEndNothing) {
   EXPECT_GE(log.Count("finalizer failed"), 1u);
   EXPECT_EQ(0u, log.Count("outside a protected call"));
   host.DoString("Churn, churnValue = nil");
+}
+
+// A finalizer that runs out of memory at the scripts' bound, for proxies and
+// for objects of a script's class: the finalizers due wait (kept due) until
+// the scripts' memory was freed, at every drain point (the frame's start,
+// newproxy, collectgarbage, a class's constructor), and then run, every one.
+// Before, each drain point ran the next due finalizer, which failed the same
+// way after a collection of the whole heap: a drain point every constructor,
+// and no frame ended.
+TEST(ScriptFinalizers, AfterOneRanOutOfMemoryTheOthersWaitUntilMemoryIsFreed) {
+  CScriptHost& host = CScriptHost::Instance();
+  testsupport::GameLogCapture log;
+  host.RunDueFinalizers();
+  ASSERT_TRUE(host.DoString(R"(
+    -- Each finalizer keeps a table of 4096 numbers (64 KB) while waitKeep holds.
+    local function keep()
+      waitRuns = waitRuns + 1
+      if waitKeep then
+        local t = {}
+        for i = 1, 4096 do t[i] = i end
+        waitKept[#waitKept + 1] = t
+      end
+    end
+    class 'WaitKeeper'
+    function WaitKeeper:__init() end
+    function WaitKeeper:__finalize() keep() end
+    function MakeDue(kind, n)
+      for i = 1, n do
+        if kind == 'proxy' then getmetatable(newproxy(true)).__gc = keep else WaitKeeper() end
+      end
+    end
+    -- A script's drain points: each runs the finalizers due when many are.
+    function DrainInNewproxy() newproxy(false) end
+    function DrainInCollectgarbage() collectgarbage('count') end
+    function DrainInConstructor() WaitKeeper() end
+    function FreeWhatTheyKept() waitKeep, waitKept = false, false end
+  )"));
+  lua_State* L = host.GetState();
+  auto runs = [L] {
+    lua_getglobal(L, "waitRuns");
+    const double n = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return n;
+  };
+  // Runs every finalizer due.
+  auto settle = [&host] {
+    for (int i = 0; i < 100 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+  };
+  struct SDrain {
+    const char* where;
+    std::function<void()> drain;
+  };
+  const SDrain drains[] = {
+      {"the frame's start", [&] { host.RunDueFinalizers(); }},
+      {"newproxy", [&] { host.CallFunction("DrainInNewproxy"); }},
+      {"collectgarbage", [&] { host.CallFunction("DrainInCollectgarbage"); }},
+      {"a class's constructor", [&] { host.CallFunction("DrainInConstructor"); }},
+  };
+  // The finalizers' kind, and how memory comes free: what they kept let go
+  // and collected by the engine, or the bound raised by 16 MB (the room grew).
+  struct SCase {
+    const char* kind;
+    bool raiseTheBound;
+  };
+  for (const SCase& c : {SCase{"proxy", false}, SCase{"class", false}, SCase{"class", true}}) {
+    SCOPED_TRACE(std::string(c.kind) + (c.raiseTheBound ? ", the bound raised" : ", let go"));
+    ASSERT_TRUE(host.DoString("waitRuns, waitKeep, waitKept = 0, true, {}"));
+    host.SetMemoryLimit(host.MemoryInUse() + (4u << 20));
+    host.CallFunction("MakeDue", std::string(c.kind), 3000);
+    host.CollectGarbage();  // every one made is due
+    host.RunDueFinalizers();
+    ASSERT_TRUE(host.FinalizersWaitForMemory());
+    // (The rounds' rows may read the same: a repeat is counted, not written.)
+    const std::size_t waitRows = log.Count("ran out of memory (the scripts hold");
+    EXPECT_GE(waitRows, 1u);
+    const double ran = runs();
+    const int due = script::DueFinalizerCount();
+    EXPECT_GT(due, script::kDrainThreshold);
+    for (const SDrain& d : drains) {
+      SCOPED_TRACE(d.where);
+      for (int i = 0; i < 20; ++i) d.drain();
+      EXPECT_EQ(ran, runs());  // none was tried
+      EXPECT_GE(script::DueFinalizerCount(), due);
+      EXPECT_TRUE(host.FinalizersWaitForMemory());
+    }
+    EXPECT_EQ(waitRows, log.Count("ran out of memory (the scripts hold"));
+    // Memory comes free: the ones due run, none left out.
+    if (c.raiseTheBound) {
+      lua_pushboolean(L, 0);  // what runs now keeps nothing (set from here: no script runs at the bound)
+      lua_setglobal(L, "waitKeep");
+      host.SetMemoryLimit(host.MemoryLimit() + (16u << 20));
+    } else {
+      host.CallFunction("FreeWhatTheyKept");
+      host.CollectGarbage();
+    }
+    settle();
+    EXPECT_FALSE(host.FinalizersWaitForMemory());
+    EXPECT_EQ(0, script::DueFinalizerCount());
+    EXPECT_GE(runs(), ran + due);
+    EXPECT_GE(log.Count("finalizers due run again"), 1u);
+    host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+    ASSERT_TRUE(host.DoString("waitKeep, waitKept = false, false"));
+    host.CollectGarbage();  // what the drain points made, so that no later test finalizes it
+    settle();
+  }
+  EXPECT_EQ(0u, log.Count("outside a protected call"));
+  host.DoString("waitRuns, waitKeep, waitKept, MakeDue, FreeWhatTheyKept = nil");
 }

@@ -1,5 +1,6 @@
 -- The level "Dock": a crate (a task object) and a lamp, 60 x 18 each with the
--- hot spot in the middle. Presses that reach the level are counted and logged.
+-- hot spot in the middle. Presses that reach the level are counted and logged,
+-- and so are the objects the mouse comes over; its updates are counted.
 local PICTURE = "data\\Texture\\Common\\area.png"
 
 local Methods = {}
@@ -23,3 +24,10 @@ function Methods:OnObjectMouseDown(object, button)
   presses = presses + 1
   Log("level: pressed " .. object:GetName() .. " (" .. presses .. ")")
 end
+
+updates = 0
+function Methods:OnDefaultUpdate(dt) updates = updates + 1 end
+
+function Methods:OnDefaultObjectMouseEnter(object) Log("level: mouse over " .. object:GetName()) end
+
+function Tick() Log("level: tick, " .. updates - UPDATES_FROM .. " updates") end

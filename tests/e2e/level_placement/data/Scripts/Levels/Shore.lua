@@ -44,3 +44,6 @@ function Methods:OnDefaultToolApply(tool, object)
 end
 function Methods:OnDefaultButtonPress(name) Log("level: button " .. name) end
 function Methods:OnObjectMouseDown(object, button) Log("level: pressed " .. object:GetName()) end
+function Methods:OnDefaultObjectMouseUp(object)
+  if object then Log("level: released over " .. object:GetName()) end
+end

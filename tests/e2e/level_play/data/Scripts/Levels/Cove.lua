@@ -46,6 +46,11 @@ function Methods:OnObjectMouseDown(object, button)
     Log("level: no task object " .. object:GetName())
   end
 end
+local finds = 0
+function Methods:OnDefaultObjectFound(object)
+  finds = finds + 1
+  Log("level: finds " .. finds .. ", the last " .. object:GetName())
+end
 function Methods:OnDefaultObjectReachPanel(object) Log("level: default reach " .. object:GetName()) end
 function Methods:OnDefaultAllItemsFound()
   Log("level: all items found")
