@@ -5,11 +5,16 @@
 // 10 states each: when one player changed since the last save, and when all did.
 // And the player list of 10,000 players: adding them one after another, adding
 // or deleting one more among them, and loading them. And a save that refuses a
-// player grown to 3,000,000 empty values.
+// player grown to 3,000,000 empty values. And a script's own state file
+// loaded beside 10,000 other files.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -275,5 +280,40 @@ void BM_SaveRefusedEmptyValues3M(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_SaveRefusedEmptyValues3M)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+
+// A script's own state file loaded again and again in a folder of 10,000
+// files (the data folder of 10,000 players): each load removes what killed
+// saves of that file left beside it, which takes a look at the folder. The
+// folder is listed only when it may have changed since the last look found
+// nothing: one look at its stamp while it stays as it was (range 1: it
+// changed long ago), a listing every time while it just changed (range 0;
+// what every load cost without the stamp). Against reading the same file into
+// a state with no look at all (range 2).
+void BM_GameStateLoadBeside10000Files(benchmark::State& state) {
+  const fs::path folder = Folder("game-state-load");
+  const fs::path data = folder / "data";
+  for (int i = 0; i < 10000; ++i)
+    std::ofstream(data / ("Player " + std::to_string(i) + "_state.xml")) << "<GameState/>";
+  Orrery::CGameState saved;
+  for (int i = 0; i < 20; ++i) saved.AddState("Value" + std::to_string(i), "x");
+  const std::string path = (data / "slot.xml").string();
+  saved.Save(path);
+  const timespec settled[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+  if (state.range(0) != 0) ::utimensat(AT_FDCWD, data.c_str(), settled, 0);
+  for (auto _ : state) {
+    if (state.range(0) == 0) ::utimensat(AT_FDCWD, data.c_str(), nullptr, 0);  // the folder just changed
+    if (state.range(0) == 2) {
+      Orrery::XMLDocument doc("");
+      Orrery::CGameState loaded;
+      if (doc.LoadFile(path)) loaded.ReadFromRoot(*doc.GetRootPtr());
+      benchmark::DoNotOptimize(loaded);
+    } else {
+      Orrery::CGameState loaded;
+      benchmark::DoNotOptimize(loaded.Load(path));
+    }
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_GameStateLoadBeside10000Files)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,8 @@
 //    e:SetXY) over N entities, against the same loop calling a bare Lua C
 //    method on a plain userdata (the floor), and against the loop with no call
 //    at all (what the interpreter alone costs);
+//  - a bound constructor called from Lua ("Vector(x, y)") against a bare Lua
+//    C function that makes a userdata of two floats;
 //  - the sprite point test against a direct read of the alpha copy;
 //  - a script that allocates, through the host's allocator, against the same
 //    script in a bare state with the C library's allocator; and the check of
@@ -35,6 +37,14 @@ int BareAnd(lua_State* L) {
   return 1;
 }
 
+// The floor of a constructor: a userdata of two floats, without a class.
+int BareNewPoint(lua_State* L) {
+  auto* p = static_cast<float*>(lua_newuserdata(L, 2 * sizeof(float)));
+  p[0] = static_cast<float>(lua_tonumber(L, 1));
+  p[1] = static_cast<float>(lua_tonumber(L, 2));
+  return 1;
+}
+
 void Prepare() {
   static bool done = false;
   if (done) return;
@@ -45,10 +55,15 @@ void Prepare() {
   CScriptHost::AddBindings(&RegisterEngineScriptBindings);
   lua_State* L = CScriptHost::Instance().GetState();
   lua_register(L, "bare_and", &BareAnd);
+  lua_register(L, "bare_new_point", &BareNewPoint);
   CScriptHost::Instance().DoString(
       "function RunBare(n) local x = 0 for i = 1, n do x = bare_and(i, 255) end return x end\n"
       "function RunBitwise(n) local x = 0 for i = 1, n do x = bitwise_and(i, 255) end return x end\n"
       "function RunRandom(n) local x = 0 for i = 1, n do x = GetRandomFloat(0, 1) end return x end\n"
+      // A bound constructor (the object it makes is checked first:
+      // docs/scripting.md, "The object a constructor makes").
+      "function RunBareNewPoint(n) local x for i = 1, n do x = bare_new_point(i, 2) end return n end\n"
+      "function RunConstructVector(n) local x for i = 1, n do x = Vector(i, 2) end return n end\n"
       // A binding that takes a script value (a luabind::object made from its
       // argument): on the main thread and inside a coroutine, whose values
       // look the main thread up (docs/scripting.md, "Script values made in a
@@ -70,6 +85,8 @@ void RunLoop(benchmark::State& state, const char* function) {
 void BM_FloorBareCFunctionFromLua(benchmark::State& state) { RunLoop(state, "RunBare"); }
 void BM_BitwiseAndFromLua(benchmark::State& state) { RunLoop(state, "RunBitwise"); }
 void BM_GetRandomFloatFromLua(benchmark::State& state) { RunLoop(state, "RunRandom"); }
+void BM_FloorBareNewPointFromLua(benchmark::State& state) { RunLoop(state, "RunBareNewPoint"); }
+void BM_ConstructVectorFromLua(benchmark::State& state) { RunLoop(state, "RunConstructVector"); }
 void BM_ObjectArgumentFromLua(benchmark::State& state) { RunLoop(state, "RunObjectArgument"); }
 void BM_ObjectArgumentInCoroutine(benchmark::State& state) { RunLoop(state, "RunObjectArgumentInCoroutine"); }
 
@@ -249,6 +266,8 @@ BENCHMARK(BM_MoveLoopEntitySetXY)->Arg(10000)->Arg(100000)->Unit(benchmark::kMic
 BENCHMARK(BM_FloorBareCFunctionFromLua);
 BENCHMARK(BM_BitwiseAndFromLua);
 BENCHMARK(BM_GetRandomFloatFromLua);
+BENCHMARK(BM_FloorBareNewPointFromLua);
+BENCHMARK(BM_ConstructVectorFromLua);
 BENCHMARK(BM_ObjectArgumentFromLua);
 BENCHMARK(BM_ObjectArgumentInCoroutine);
 BENCHMARK(BM_FloorAlphaCopyRead);

@@ -355,6 +355,7 @@ bool CEngine::FrameCallback() {
     // The scripts' finalizers that came due during the last frame: here
     // nothing of the engine is under way.
     CScriptHost::Instance().RunDueFinalizers();
+    e->TakeFrameInput();
     if (e->mEntityManager) e->mEntityManager->Update(dt);
     if (e->mAudioManager) e->mAudioManager->Update(dt);
     e->Update(dt);

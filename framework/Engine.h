@@ -29,6 +29,9 @@ class CEngine : public Orrery::CLiveObject {
   CEngine& operator=(const CEngine&) = delete;
 
   // --- operations the platform's callbacks reach ---
+  // The frame's input before the entity list sees it (the application's
+  // developer console takes the keyboard while it is shown).
+  virtual void TakeFrameInput() {}
   // Per-frame work after the entity list and the audio manager; the result is not used.
   virtual bool Update(float dt);
   // Drawing after the entity list; the result is not used.

@@ -10,6 +10,7 @@
 #include "Orrery/Core/Log/GameLog.h"
 #include "framework/Entity.h"
 #include "platform/drawing/luxSprite.h"
+#include "script/ScriptHost.h"
 
 using SOLVFramework::CEntity;
 
@@ -61,6 +62,7 @@ bool CEntityManager::DeleteAll(int rounds) {
       slot = nullptr;
       if (e) DeleteEntity(e);
     }
+    FinishDeletions();
   }
   return mEntities.empty() && mPending.empty();
 }
@@ -102,9 +104,29 @@ void CEntityManager::DeleteEntity(CEntity* e) {
   // and the place of the current screen no more. Then its life ends, and
   // nothing of its teardown calls a script.
   e->mDeleting = true;
+  const uint64_t asked = CScriptHost::CollectionsAsked();
   e->OnBeforeDelete();
+  if (CScriptHost::CollectionsAsked() != asked) {
+    // Its notices asked for what its script object held to be collected
+    // before its memory goes (a scripted screen): it waits for the end of the
+    // pass, where one collection serves every entity that asked.
+    mAwaitingCollection.push_back(e);
+    return;
+  }
   e->BeginTeardown(this);
   delete e;
+}
+
+void CEntityManager::FinishDeletions() {
+  CScriptHost::RunAskedCollections();
+  while (!mAwaitingCollection.empty()) {
+    std::vector<CEntity*> ending;
+    ending.swap(mAwaitingCollection);
+    for (CEntity* e : ending) {
+      e->BeginTeardown(this);
+      delete e;
+    }
+  }
 }
 
 void CEntityManager::Update(float dt) {
@@ -125,6 +147,7 @@ void CEntityManager::Update(float dt) {
       deleted = true;
       DeleteEntity(e);
     }
+    FinishDeletions();
     if (deleted) {
       mEntities.erase(std::remove(mEntities.begin(), mEntities.end(), nullptr), mEntities.end());
       mActiveListStale = true;

@@ -129,7 +129,12 @@ class CEntityManager {
   // The focus notice a teardown left to give (Forget): the top gets its OnFocusGained.
   void GiveDueFocus();
   void CompactRenderList();
+  // An entity's last notices, then its deletion; one whose notices asked for a
+  // collection (CScriptHost::AskCollection) waits for FinishDeletions.
   void DeleteEntity(CEntity* e);
+  // The end of a deletion pass: the collections asked for, once for all, then
+  // the deletion of the entities that waited for them.
+  void FinishDeletions();
 
   std::vector<CEntity*> mEntities;
   std::vector<CEntity*> mRenderList;  // null slots are removed entries
@@ -159,7 +164,8 @@ class CEntityManager {
   SOLVFramework::QuadPlace mBuiltPlace;  // beside mBuiltQuad
   luxQuadRecord mBuiltQuad;              // the quad of a changed entity
   std::vector<CEntity*> mPending;
-  std::vector<CEntity*> mTakingIn;  // scratch for the taking-in phase
+  std::vector<CEntity*> mAwaitingCollection;  // notified, deleted after the collection they asked for
+  std::vector<CEntity*> mTakingIn;            // scratch for the taking-in phase
   struct SortKey {
     float layer;
     float z;

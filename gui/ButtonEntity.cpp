@@ -134,7 +134,12 @@ void CButtonEntity::SetEventHandlerOnLeave(const std::string& name, const luabin
 
 void CButtonEntity::Update(float /*dt*/) {
   if (mUnreported) ReportMissingPictures();
-  if (mDisableIfHidden && !IsVisible()) return;
+  if (mDisableIfHidden && !IsVisible()) {
+    // It hears no release while it is hidden: a press held now ends, or its
+    // release would be heard when it is shown again, however long after.
+    EndPresses();
+    return;
+  }
   if (KeyEquivalentPressed()) PerformAction();
   UpdateMouse();
 }
@@ -172,15 +177,25 @@ void CButtonEntity::OnLeftButton(bool down) {
     if (l) l->ButtonPress(GetName());
     return;
   }
+  // Whether this release ends a click is settled before the listener hears
+  // it: a depress callback that hides the screen (stopping the button, which
+  // ends its press) does not take back the click the player made.
+  const bool click = mLeftPressed && mMouseOver;
+  const SLifeRef self = GetLifeRef();
   if (l) l->ButtonDepress(GetName());
-  if (mLeftPressed && mMouseOver) PerformAction();
+  if (click && self.IsAlive()) PerformAction();
+}
+
+void CButtonEntity::EndPresses() {
+  CGUIControl::EndPresses();
+  mPressed = false;
 }
 
 void CButtonEntity::Stop() {
-  mPressed = false;
+  EndPresses();
   OnMouseOver(false);
-  // The control's own press and hover go too, so nothing fires after Go.
-  mLeftPressed = mRightPressed = mMouseOver = false;
+  // The control's own hover goes too, so nothing fires after Go.
+  mMouseOver = false;
   CEntity::Stop();
 }
 

@@ -43,6 +43,8 @@ class CButtonEntity : public CGUIControl {
   void OnFocusLost() override {}
   void OnLeftButton(bool down) override;
   void OnMouseOver(bool over) override;
+  // The control's presses and the button's drawn-down state.
+  void EndPresses() override;
   bool TestPoint(float x, float y) override;
   // The button and its own caption (the text GetCaption made) share the hover.
   bool SharesHoverWith(const CGUIControl& other) const override;

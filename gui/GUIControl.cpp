@@ -86,6 +86,11 @@ void CGUIControl::UpdateMouse() {
   float mx = 0, my = 0;
   input.GetFrameMouse(mx, my);
 
+  // Each notice below may run a script (a handler, a screen's callback) that
+  // stops, hides, moves or deletes this control: the control's flag is set
+  // before its notice, so that a stop inside it, which ends the press, holds,
+  // and after each notice the step goes on only while the control is there.
+  const SLifeRef self = GetLifeRef();
   bool hit = TestPoint(mx, my);
   bool covered = false;
   if (hit) {
@@ -114,6 +119,7 @@ void CGUIControl::UpdateMouse() {
       const SLifeRef life = other->GetLifeRef();
       other->OnMouseOver(false);
       if (life.IsAlive()) other->mMouseOver = false;
+      if (!self.IsAlive()) return;
     }
   }
 
@@ -121,32 +127,55 @@ void CGUIControl::UpdateMouse() {
     LoseMouse();
   } else if (hit) {
     if (!mMouseOver) {
-      OnMouseOver(true);
       mMouseOver = true;
+      OnMouseOver(true);
+      if (!self.IsAlive()) return;
     }
-    if (!mLeftPressed && input.KeyDown(kLeftButton)) {
-      OnLeftButton(true);
+    // A control stopped by a notice of this step (its screen hidden by its
+    // enter handler) takes no press: it would keep it through the stop and
+    // hear its release when it runs again, long after the player let go.
+    if (!mLeftPressed && input.KeyDown(kLeftButton) && !IsPaused()) {
       mLeftPressed = true;
+      OnLeftButton(true);
+      if (!self.IsAlive()) return;
+      // Hidden, moved or faded out by its own press: it has the mouse no more,
+      // as it would not have it in the next frame, so a release within this
+      // frame runs no action either.
+      if (mMouseOver && !TestPoint(mx, my)) {
+        LoseMouse();
+        if (!self.IsAlive()) return;
+      }
     }
-    if (!mRightPressed && input.KeyDown(kRightButton)) {
-      OnRightButton(true);
+    if (!mRightPressed && input.KeyDown(kRightButton) && !IsPaused()) {
       mRightPressed = true;
+      OnRightButton(true);
+      if (!self.IsAlive()) return;
     }
   } else {
     LoseMouse();
   }
+  if (!self.IsAlive()) return;
 
   // Releases are seen in every frame, covered or not: a release over another
   // control ends the press without an action (the hover is gone), and no press
   // is left over to fire later.
   if (mLeftPressed && (input.KeyReleased(kLeftButton) || !input.KeyHeld(kLeftButton))) {
     OnLeftButton(false);
+    if (!self.IsAlive()) return;
     mLeftPressed = false;
   }
   if (mRightPressed && (input.KeyReleased(kRightButton) || !input.KeyHeld(kRightButton))) {
     OnRightButton(false);
+    if (!self.IsAlive()) return;
     mRightPressed = false;
   }
+}
+
+void CGUIControl::EndPresses() { mLeftPressed = mRightPressed = false; }
+
+void CGUIControl::Stop() {
+  EndPresses();
+  CEntity::Stop();
 }
 
 void CGUIControl::OnLeftButton(bool down) {

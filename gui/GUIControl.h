@@ -39,6 +39,9 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
 
   void Update(float dt) override;
   void OnPositionChanged() override;
+  // Pauses the control and ends its presses (EndPresses): a stopped control
+  // hears nothing of a release, so nothing it was pressed for runs later.
+  void Stop() override;
 
   // The left button went down over the control (true) or was released after
   // such a press (false). Base: a release while pressed and hovered runs the action.
@@ -54,6 +57,11 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
 
   // The per-frame mouse step (hover, presses, releases).
   void UpdateMouse();
+  // Ends the control's presses of either button as if they had never been:
+  // no release notice, no action (a button's drawn-down state and a slider's
+  // drag go with them). Runs no script. Called by Stop, and by a screen that
+  // hides or closes for the controls deeper in it, which its Stop does not reach.
+  virtual void EndPresses();
   // Plays the action sound and runs the action (nothing while disabled).
   void PerformAction();
   // True when the key equivalent is set and went down in this frame.

@@ -102,6 +102,11 @@ void CSlider::OnLeftButton(bool down) {
   PerformAction();
 }
 
+void CSlider::EndPresses() {
+  CGUIControl::EndPresses();
+  mDragging = false;
+}
+
 void CSlider::Render() {
   const float o = GetScrOpacity();
   const float x = mRectX, y = mRectY, w = mRectW, h = mRectH;

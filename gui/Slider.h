@@ -32,6 +32,9 @@ class CSlider : public CGUIControl {
   void Update(float dt) override;
   void Render() override;
   void OnLeftButton(bool down) override;
+  // The press and the drag with it: a drag that commits at its end is dropped
+  // (the value stays as it was), a continuous one keeps the value it reached.
+  void EndPresses() override;
 
   float GetValue() const { return mValue; }
   // Stores the value as given, also outside 0..1 (the knob is then drawn off

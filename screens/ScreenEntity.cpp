@@ -29,12 +29,32 @@ void CScreenEntity::FadeStep(float dt) {
   }
 }
 
+namespace {
+
+// Ends the presses of every control below `entity` (EndPresses runs no
+// script, so the tree stays as it is during the walk).
+void EndPressesBelow(const SOLVFramework::CEntity& entity) {
+  for (SOLVFramework::CEntity* child : entity.GetChildren()) {
+    if (auto* control = dynamic_cast<CGUIControl*>(child)) control->EndPresses();
+    EndPressesBelow(*child);
+  }
+}
+
+}  // namespace
+
 // A child's Stop or Go may run a script (a button's leave and enter handlers),
 // which may change the children or delete a later one (the script's own,
 // collected): the walk takes the children as they are now and skips each one
 // that is gone when its turn comes.
+//
+// Stop reaches the direct children; a control deeper in the screen (a button
+// on a group entity, in another button) is paused through its parent, which
+// keeps its press: it would hear the release when the screen is shown again
+// and run its action then, however long after the player let go. Its press
+// ends here as well.
 void CScreenEntity::StopChildren() {
   ForEachLiveChild([](SOLVFramework::CEntity* child) { child->Stop(); });
+  EndPressesBelow(*this);
 }
 
 void CScreenEntity::GoChildren() {

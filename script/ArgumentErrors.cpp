@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <lua.hpp>
+#include <luabind/class.hpp>  // luabind/detail/constructor.hpp, with what it needs
 #include <luabind/detail/call.hpp>
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
@@ -161,7 +162,51 @@ struct SCalled {
   std::vector<SSignature> signatures;
   std::set<std::string> classes;
   std::string call;  // as a script writes it: "CEntity:SetTag", "Vector", "Vector.x", "GetMousePos"
+  // For a constructor called on what it cannot make (Sprite.__init(nil)):
+  // luabind's text for it, said whatever the other arguments are.
+  std::string selfError;
+  // For a method or property called on an object whose bound part was never
+  // made: what UnmadeObjectProblem says.
+  std::string unmadeSelf;
 };
+
+// Whether `fn` is the constructor of `cls`: the "__init" of its table of
+// methods (what a call of the class runs) or of its table of values (what
+// Sprite.__init reads: luabind puts a second function object there).
+bool HoldsConstructor(lua_State* L, const class_rep* cls, int fn) {
+  bool same = false;
+  for (int table = 0; table < 2 && !same; ++table) {
+    if (table == 0)
+      cls->get_table(L);
+    else
+      cls->get_default_table(L);
+    lua_pushliteral(L, "__init");
+    lua_rawget(L, -2);
+    same = lua_rawequal(L, -1, fn) != 0;
+    lua_pop(L, 2);
+  }
+  return same;
+}
+
+// The class whose constructor `fn` is, or null: the most basic class that
+// holds it (a class built on another without a constructor of its own has
+// the base's copied into its tables).
+const class_rep* ConstructorClass(lua_State* L, int fn) {
+  for (const class_rep* cls : Classes(L)) {
+    if (!HoldsConstructor(L, cls, fn)) continue;
+    for (bool climbed = true; climbed;) {
+      climbed = false;
+      for (const class_rep* base : cls->bases())
+        if (base && HoldsConstructor(L, base, fn)) {
+          cls = base;
+          climbed = true;
+          break;
+        }
+    }
+    return cls;
+  }
+  return nullptr;
+}
 
 // False when the function at `level` is no luabind function. Its last
 // `notArguments` values are not its arguments (the error it raises).
@@ -222,6 +267,27 @@ bool ReadCalled(lua_State* L, int level, SCalled& c, int notArguments = 0) {
       }
     }
   }
+  if (c.key == "__init") {
+    // A constructor, called through its class (Sprite(...), where the first
+    // argument is the object luabind made for it) or on a value of the
+    // script's choice (Sprite.__init(x), a Lua class's __init calling its
+    // base's): the class is the one whose constructor it is, and a first
+    // argument it cannot make is what the error says.
+    const class_rep* cls = c.constructor ? ClassNamed(L, c.owner) : ConstructorClass(L, fn);
+    if (cls) {
+      c.owner = cls->name();
+      c.constructor = true;
+      c.method = false;
+      c.property = false;
+      if (lua_checkstack(L, 2)) {
+        int self = lua_gettop(L) + 1;  // no value: called without arguments
+        if (!c.given.empty() && lua_getlocal(L, &ar, 1) != nullptr) self = lua_gettop(L);
+        c.selfError = luabind::detail::construct_self_error(L, self, cls);
+      }
+    }
+  }
+  if ((c.method || c.property) && c.selfGiven && lua_checkstack(L, 1) && lua_getlocal(L, &ar, 1) != nullptr)
+    c.unmadeSelf = UnmadeObjectProblem(L, lua_gettop(L));
   lua_settop(L, top);
   c.call = c.constructor ? c.owner : c.method ? c.owner + ":" + c.key : c.property ? c.owner + "." + c.key : c.key;
   return true;
@@ -242,6 +308,31 @@ int FrameValueCount(lua_State* L, lua_Debug* ar) {
 
 std::string GivenName(lua_State* L, int index) { return ReadGiven(L, index).shown; }
 
+std::string UnmadeObjectProblem(lua_State* L, int index) {
+  const luabind::detail::object_rep* o = luabind::detail::get_instance(L, index);
+  if (!o || o->holder() || !o->crep() || o->crep()->get_class_type() != class_rep::lua_class) return "";
+  // The bound class it is based on, through its Lua classes (bounded: a
+  // script can make a class its own base).
+  const class_rep* bound = nullptr;
+  std::vector<const class_rep*> todo{o->crep()};
+  for (int steps = 0; !todo.empty() && !bound && steps < 1000; ++steps) {
+    const class_rep* c = todo.back();
+    todo.pop_back();
+    for (const class_rep* base : c->bases()) {
+      if (!base) continue;
+      if (base->get_class_type() == class_rep::cpp_class) {
+        bound = base;
+        break;
+      }
+      todo.push_back(base);
+    }
+  }
+  if (!bound) return "";
+  const std::string name = bound->name(), its = o->crep()->name() ? o->crep()->name() : "(unnamed)";
+  return "the " + its + " object has no " + name + " made (a class based on " + name + " makes it by calling " + name +
+         ".__init(self, ...) in its __init)";
+}
+
 std::string Counted(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 bool IsArgumentError(const char* message) {
@@ -253,6 +344,8 @@ std::string ArgumentErrorText(lua_State* L, const char* message, int level, int 
   const bool ambiguous = StartsWith(message, kAmbiguous);
   SCalled c;
   if (!ReadCalled(L, level, c, notArguments)) return "";
+  if (!c.selfError.empty()) return c.selfError;
+  if (!c.unmadeSelf.empty()) return (c.property ? c.owner + "." + c.key : c.call) + ": " + c.unmadeSelf;
   const std::vector<SGiven>& given = c.given;
   const std::vector<SSignature>& signatures = c.signatures;
   const std::set<std::string>& classes = c.classes;

@@ -37,6 +37,13 @@ std::string ArgumentErrorText(lua_State* L, const char* message, int level, int 
 // property. Empty when no luabind function runs.
 std::string BoundArgumentName(lua_State* L, int index);
 
+// What a bound method or property cannot use in the object at stack `index`:
+// an object of a Lua class based on a bound class whose bound part was never
+// made (its __init did not call the base's, or that call failed): "the Lazy
+// object has no Sprite made (a class based on Sprite makes it by calling
+// Sprite.__init(self, ...) in its __init)". Empty for any other value.
+std::string UnmadeObjectProblem(lua_State* L, int index);
+
 // Pieces luabind's other errors read the same way (script/LuabindErrors.cpp).
 // Whether `s` begins with `head`.
 bool StartsWith(const char* s, const char* head);

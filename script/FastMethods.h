@@ -40,6 +40,7 @@
 #include <exception>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -49,6 +50,7 @@
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/luabind.hpp>
 
+#include "script/ArgumentErrors.h"
 #include "script/CheckedPointer.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptIntegers.h"
@@ -165,7 +167,11 @@ C* GeneralSelf(lua_State* L, bool constMethod, Error& error) {
       }
       return static_cast<C*>(p.first);
     }
-    error.Set("%s: the object is not of the class that has this method", MethodName(L));
+    const std::string unmade = UnmadeObjectProblem(L, 1);
+    if (!unmade.empty())
+      error.Set("%s: %s", MethodName(L), unmade.c_str());
+    else
+      error.Set("%s: the object is not of the class that has this method", MethodName(L));
   } catch (const std::exception& e) {
     error.SetFrom(e);
   } catch (...) {

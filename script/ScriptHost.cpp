@@ -781,6 +781,7 @@ int CScriptHost::CollectInProtectedCall(lua_State* L) {
 
 void CScriptHost::CollectGarbage() {
   if (lux::os::MemoryRanOut() || CallsEnded()) return;
+  ++mFullCollections;
   lua_State* L = GetState();
   const int top = lua_gettop(L);
   {
@@ -791,6 +792,16 @@ void CScriptHost::CollectGarbage() {
   const int status = ProtectedCall(0, 0, top + 1);
   if (status != 0) RecoverFromMemoryError(status);
   lua_settop(L, top);
+}
+
+uint64_t CScriptHost::CollectionsAsked() { return gScriptHost != nullptr ? gScriptHost->mCollectionsAsked : 0; }
+
+void CScriptHost::RunAskedCollections() {
+  CScriptHost* host = gScriptHost;
+  if (host == nullptr || host->mCollectionsRun == host->mCollectionsAsked) return;
+  host->mCollectionsRun = host->mCollectionsAsked;
+  host->CollectGarbage();
+  host->CollectGarbage();
 }
 
 int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {

@@ -22,6 +22,7 @@
 // declarations and the Lua C headers.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -262,6 +263,21 @@ class CScriptHost {
   // finalizers it finds are deferred: script/Finalizers.h). Does nothing once
   // the engine's calls ended.
   void CollectGarbage();
+  // The full collections CollectGarbage ran (measures, tests).
+  uint64_t FullCollections() const { return mFullCollections; }
+
+  // A scripted screen's end asks for what its script object held to be
+  // collected before the screen's memory goes: two full collections (what it
+  // held may be finalized in the first). Whoever ends screens runs them once
+  // for every request made since the last run (RunAskedCollections), not once
+  // a screen: the entity list after the notices of a deletion pass, before the
+  // memory of the entities that asked goes. A frame that ended many screens
+  // beside a large heap cost screens x heap.
+  void AskCollection() { ++mCollectionsAsked; }
+  // How many were asked for so far (0 without a host).
+  static uint64_t CollectionsAsked();
+  // The two full collections when any was asked for since the last run.
+  static void RunAskedCollections();
 
   // A script's os.exit([code]) (Lua's own is replaced when the state is made,
   // before any script runs): the script that called it is stopped (below),
@@ -536,6 +552,8 @@ class CScriptHost {
   std::deque<std::string> mPendingLines;
   bool mPendingShow = false;
   unsigned long mErrorCount = 0;
+  uint64_t mFullCollections = 0;
+  uint64_t mCollectionsAsked = 0, mCollectionsRun = 0;
 };
 
 class CScriptHost::CEngineStepsScope {

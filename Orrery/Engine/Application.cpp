@@ -97,10 +97,20 @@ void CApplication::StopPreloader() {
   if (CResourcePreloadManager* preloader = CResourcePreloadManager::InstanceIfCreated()) preloader->Shutdown();
 }
 
+void CApplication::TakeFrameInput() {
+  mWindowModeKey = mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn);
+  CConsole* console = CConsole::InstanceIfCreated();
+  if (console == nullptr || mLux == nullptr || !console->TakesInput()) return;
+  // Its own key, taken with the rest, closes it: the game sees nothing of that
+  // key either, and what comes in the frames after it is the game's again.
+  if (console->TakeFrameInput() && mLux->IniReadInt("System", "CheatsEnabled", 0) != 0) console->Hide();
+}
+
 bool CApplication::Update(float dt) {
   UpdateCursor(dt);
   UpdateConsole();
-  if (mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn)) ToggleWindowMode();
+  if (mWindowModeKey) ToggleWindowMode();
+  mWindowModeKey = false;
   return false;
 }
 
@@ -117,16 +127,16 @@ void CApplication::UpdateConsole() {
   CConsole* console = CConsole::InstanceIfCreated();
   if (console == nullptr) return;
   console->TakePostedLines();  // lines written by other threads this frame
-  // The grave-accent key opens and closes the console when the settings file
-  // enables the developer switches ("CheatsEnabled" in section "System").
+  // The grave-accent key opens the console when the settings file enables the
+  // developer switches ("CheatsEnabled" in section "System"); the game has
+  // seen that key and the rest of the frame's input, as the console was not
+  // shown. A shown console took the frame's keyboard, its own key with it,
+  // and closes in TakeFrameInput.
   if (mLux == nullptr || !mLux->Input_KeyDown(kVkConsole)) return;
   if (mLux->IniReadInt("System", "CheatsEnabled", 0) == 0) return;
-  if (console->IsVisible()) {
-    console->Hide();
-  } else {
-    console->Show();
-    console->ShowConsole();
-  }
+  if (console->TakesInput()) return;
+  console->Show();
+  console->ShowConsole();
 }
 
 bool CApplication::Render() {

@@ -70,8 +70,12 @@ class CApplication : public SOLVFramework::CEngine {
   // Minimises the main window.
   void Minimize();
 
-  // Takes in the console lines of other threads and opens or closes the
-  // console with its key (when the developer switches are enabled).
+  // A shown developer console takes the frame's keyboard before anything
+  // else of the frame sees it, and closes with its key (the grave accent). The
+  // window-mode key (Alt+Enter) is the application's own and is read first.
+  void TakeFrameInput() override;
+  // Takes in the console lines of other threads and opens the console with
+  // its key (when the developer switches are enabled).
   void UpdateConsole();
 
   // Display checks. The logical screen fits the desktop's client area or a
@@ -146,6 +150,7 @@ class CApplication : public SOLVFramework::CEngine {
   bool mForcedFullScreen = false;
   bool mSwitching = false;
   bool mCursorDrawingOn = true;
+  bool mWindowModeKey = false;  // Alt+Enter went down this frame (read before the console)
   bool mTrackMouseOutsideWindow = true;
   int mDesktopClientWidth = 0, mDesktopClientHeight = 0;
   bool mDisplayKnown = false;

@@ -229,13 +229,31 @@ void CConsole::ShowConsole() {
 
 void CConsole::Update(float) {
   TakePostedLines();
+  // The application takes the frame's input for a shown console before the
+  // entity list runs (CApplication::TakeFrameInput); here only what came in
+  // since (nothing, but in a wait of BlockExecution, whose frames run the
+  // console alone).
   if (!IsVisible()) return;
+  TakeFrameInput();
+}
+
+bool CConsole::TakesInput() const { return IsVisible() && !IsPaused(); }
+
+bool CConsole::TakeFrameInput() {
   LUX* lux = Platform();
-  if (lux == nullptr) return;
+  if (lux == nullptr) return false;
+  bool consoleKey = false;
   InputEvent event;
   while (lux->Input_PopEvent(&event)) {
-    if (event.type == INPUT_KEYDOWN) HandleKeyDown(event);
+    if (event.type != INPUT_KEYDOWN) continue;
+    if (event.key == kVkGrave && !(event.flags & INPUT_REPEAT)) consoleKey = true;
+    HandleKeyDown(event);
   }
+  // The key flags, the character and the text input of the frame are the
+  // console's too: a text field would take the text typed into it, a key
+  // equivalent or a script its keys.
+  lux->Input_TakeKeyboard();
+  return consoleKey;
 }
 
 void CConsole::HandleKeyDown(const InputEvent& event) {

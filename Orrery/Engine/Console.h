@@ -80,6 +80,14 @@ class CConsole : public SOLVFramework::CEntity, public IScriptConsoleOutput {
   // One key-down event as the console's Update handles it: the key handler,
   // then the character handler.
   void HandleKeyDown(const InputEvent& event);
+  // Whether the console takes the frame's input: shown (visible, not hidden)
+  // and running.
+  bool TakesInput() const;
+  // Takes the frame's input: every queued event (key-downs handled) and the
+  // keyboard of the frame (LUX::Input_TakeKeyboard), so that nothing after it
+  // in the frame sees a key, a character or text typed into the console. True
+  // when the console's key (the grave accent) went down among the events.
+  bool TakeFrameInput();
 
   // Inspection.
   const std::deque<std::string>& GetOutput() const { return mOutput; }

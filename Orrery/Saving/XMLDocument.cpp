@@ -12,11 +12,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -504,28 +508,103 @@ bool XMLDocument::IsTemporaryFileName(const std::string& fileName) {
   return true;
 }
 
-int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder,
-                                           const std::function<bool(const std::string&)>& ours) {
+namespace {
+
+// Removes the regular files of the folder (not links, not folders, nothing in
+// sub-folders) whose names `stale` accepts, unless a living save holds them
+// locked. `matched` (when given) counts the names accepted.
+int RemoveUnlockedFiles(const std::string& folder, const std::function<bool(const std::string& fileName)>& stale,
+                        int* matched = nullptr) {
+  // The names are looked at before anything else (a folder of thousands of
+  // files costs a read of its entries, not a look at each file).
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return 0;
   int removed = 0;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    // symlink_status: a link is not ours, whatever its name, and is never followed.
-    std::error_code typeError;
-    if (!std::filesystem::is_regular_file(it->symlink_status(typeError)) || typeError) continue;
-    const std::string name = it->path().filename().string();
-    if (!IsTemporaryFileName(name) || !ours(TemporaryFileTarget(name))) continue;
+  std::string name, path;
+  while (const dirent* entry = ::readdir(dir)) {
+    name = entry->d_name;
+    if (!stale(name)) continue;
+    path = (std::filesystem::path(folder) / name).string();
+    // Only a regular file: a link is not ours, whatever its name, and is never followed.
+    struct stat named {};
+    if (entry->d_type != DT_REG &&
+        (entry->d_type != DT_UNKNOWN || ::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)))
+      continue;
+    if (matched) ++*matched;
     // A save in flight holds its file locked (CreateTemporaryFile); the
     // kernel releases the lock of a process that died.
-    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held {
-    }, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(it->path().c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(it->path().c_str()) == 0)
+    struct stat held {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(path.c_str()) == 0)
       ++removed;
     ::close(fd);
   }
+  ::closedir(dir);
+  return removed;
+}
+
+}  // namespace
+
+int XMLDocument::RemoveStaleTemporaryFiles(const std::string& folder,
+                                           const std::function<bool(const std::string&)>& ours) {
+  return RemoveUnlockedFiles(
+      folder, [&](const std::string& name) { return IsTemporaryFileName(name) && ours(TemporaryFileTarget(name)); });
+}
+
+namespace {
+
+// The folders looked at for one file's stale temporary files, with the
+// folder's stamp when that look left none behind.
+struct SStaleLooks {
+  std::mutex mutex;
+  std::unordered_map<std::string, XMLDocument::SFileStamp> clean;
+};
+
+SStaleLooks& StaleLooks() {
+  static SStaleLooks* looks = new SStaleLooks;  // used until the process ends
+  return *looks;
+}
+
+}  // namespace
+
+int XMLDocument::RemoveStaleTemporaryFilesOf(const std::string& diskPath) {
+  const std::filesystem::path path(diskPath);
+  const std::string name = path.filename().string();
+  if (name.empty()) return 0;
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  // A folder changed this recently may change again within the same tick of
+  // the file system's clock, unseen in its stamp: it is listed whatever its
+  // stamp says, and its stamp is not kept.
+  constexpr int64_t kRecentSeconds = 2;
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return 0;
+  const SFileStamp stamp = StampOf(info);
+  const bool settled = static_cast<int64_t>(std::time(nullptr)) - stamp.modifiedSeconds > kRecentSeconds;
+  SStaleLooks& looks = StaleLooks();
+  {
+    std::lock_guard<std::mutex> lock(looks.mutex);
+    const auto it = looks.clean.find(diskPath);
+    if (settled && it != looks.clean.end() && it->second == stamp) return 0;
+  }
+  // Only this file's own temporary names: not the "<file>.tmp" of earlier
+  // versions, which a script may have chosen as a file of its own.
+  const std::string prefix = name + kTemporaryMark;
+  int matched = 0;
+  const int removed = RemoveUnlockedFiles(
+      folder,
+      [&](const std::string& fileName) {
+        return fileName.size() == prefix.size() + kTemporaryLetters &&
+               fileName.compare(0, prefix.size(), prefix) == 0 && IsTemporaryFileName(fileName);
+      },
+      &matched);
+  std::lock_guard<std::mutex> lock(looks.mutex);
+  if (looks.clean.size() >= 1024) looks.clean.clear();
+  if (settled && removed == matched)
+    looks.clean[diskPath] = stamp;
+  else
+    looks.clean.erase(diskPath);
   return removed;
 }
 

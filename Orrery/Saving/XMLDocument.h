@@ -234,6 +234,15 @@ class XMLDocument {
   // unless a living save holds them locked. Returns how many were removed.
   static int RemoveStaleTemporaryFiles(const std::string& folder,
                                        const std::function<bool(const std::string& target)>& ours);
+  // Removes what saves of the one file `diskPath` that were killed left beside
+  // it: regular files named "<file>.tmp-" and six letters or digits, as
+  // RemoveStaleTemporaryFiles does (never one a living save holds locked). The
+  // folder is listed only when it may have changed since the last look for
+  // that file left nothing behind (its stamp differs, or it changed within the
+  // last seconds, which a file system's coarse clock may not tell apart), so a
+  // file read again and again costs one look at its folder. Returns how many
+  // were removed.
+  static int RemoveStaleTemporaryFilesOf(const std::string& diskPath);
   // Makes the renames in a folder durable.
   static void SyncFolder(const std::string& folder);
 

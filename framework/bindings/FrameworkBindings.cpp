@@ -525,7 +525,9 @@ float Console_ElapsedTime(const CConsole& c) { return c.ElapsedTime(); }
 const script::SDoc kConsoleDocs[] = {
     {"Console",
      "The developer console (the global `Console`), opened with the ` key when `CheatsEnabled` is set in "
-     "app.ini; lines typed into it go to `ProcessConsoleCommand`."},
+     "app.ini; lines typed into it go to `ProcessConsoleCommand`. While it is shown it takes the whole "
+     "keyboard, the ` that closes it included: the game sees no key, character or text (the mouse stays "
+     "the game's)."},
     {"Console:Log(value)", "Adds a line to the console's output: a string, or a number (9 significant digits)."},
     {"Console:BlockExecution()",
      "Shows where the calling script stands and runs frames until \"y\" is typed; does not "
@@ -601,8 +603,12 @@ bool IsBuildForCustomerMode() { return true; }
 // Keys are Windows virtual-key numbers (the reference lists them).
 const script::SDoc kInputDocs[] = {
     {"Input_GetKeyState(key)", "True while the key (a virtual-key number; 1, 2, 4 the mouse buttons) is held down."},
-    {"Input_KeyDown(key)", "True in the frame in which the key (virtual-key number 0..255) went down."},
-    {"Input_GetKey()", "The virtual-key number of the last key pressed in this frame; 0 for none."},
+    {"Input_KeyDown(key)",
+     "True in the frame in which the key (virtual-key number 0..255) went down; no key while the developer "
+     "console is shown (it takes them; mouse buttons 1, 2, 4 stay)."},
+    {"Input_GetKey()",
+     "The virtual-key number of the last key pressed in this frame; 0 for none (and for keys typed into the "
+     "developer console)."},
     {"GetMousePos()", "The mouse position in pixels of the game screen, as a `Vector`."},
     {"GetRandomFloat(min, max)", "A random number from min to max, both included."},
     {"GetAnimation(name)",

@@ -50,7 +50,8 @@ const script::SDoc kControlDocs[] = {
      "rectangle, an action, a key and a tag. Of overlapping controls under the mouse, the one on the "
      "higher layer, then the higher screen depth, has it. Screens are controls too, but only for that "
      "rule (a screen's rectangle covers the controls below it): a screen takes no clicks and runs no "
-     "action or key of its own."},
+     "action or key of its own. `Stop` on a control ends its press: the release is not heard, no action "
+     "runs."},
     {"GUIControl:SetRect(x, y, width, height)",
      "Sets the clickable rectangle (top-left corner, size, in screen "
      "pixels); when the control moves it is centred on its position with "

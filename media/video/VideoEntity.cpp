@@ -358,7 +358,8 @@ void CVideoEntity::SetMask(const std::string& textureName) {
 void CVideoEntity::Seek(float seconds) {
   if (mDestroyed) return;
   mClip->Seek(seconds);
-  if (mSound) mSound->SetPosition(seconds);
+  // The sound goes where the picture went (a seek past the end is at the end).
+  if (mSound) mSound->SetPosition(static_cast<float>(mClip->TimePosition()));
 }
 
 float CVideoEntity::GetDuration() const { return mDestroyed ? 0.0f : static_cast<float>(mClip->Duration()); }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/core/FileTail.h"
+
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -22,17 +24,6 @@ std::size_t Copy(char* to, std::size_t room, std::string_view from) {
   std::memcpy(to, from.data(), n);
   to[n] = '\0';
   return n;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // 21381 -> "21,381", without allocating.
@@ -101,17 +92,16 @@ void CCrashNote::Arm(std::string_view path, off_t offset, std::string_view befor
 bool CCrashNote::WriteNow() const noexcept {
   if (!mArmed.load(std::memory_order_acquire) || mWriting.load(std::memory_order_acquire)) return false;
   const uint64_t count = mCount.load(std::memory_order_relaxed);
-  const int fd = ::open(mPath, O_WRONLY | O_CLOEXEC);
+  const int fd = ::open(mPath, O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   char number[40];
   const std::size_t numberSize = GroupedDigits(count, number);
-  bool ok = ::lseek(fd, mOffset, SEEK_SET) == mOffset && WriteAll(fd, mBefore, mBeforeSize) &&
-            WriteAll(fd, number, numberSize) &&
-            (count == 1 ? WriteAll(fd, mAfterOne, mAfterOneSize) : WriteAll(fd, mAfterMany, mAfterManySize));
-  if (ok) {
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    ok = end > 0 && ::ftruncate(fd, end) == 0;
-  }
+  // The count's row and what follows it replace the file's tail so that a
+  // write that fails (a full disk) leaves the row of the count so far whole.
+  const std::string_view text[] = {
+      std::string_view(mBefore, mBeforeSize), std::string_view(number, numberSize),
+      count == 1 ? std::string_view(mAfterOne, mAfterOneSize) : std::string_view(mAfterMany, mAfterManySize)};
+  const bool ok = lux::ReplaceFileTail(fd, mOffset, text, 3);
   ::close(fd);
   return ok;
 }

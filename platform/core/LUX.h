@@ -247,6 +247,12 @@ class LUX {
   // The text typed in this frame (UTF-8, in typing order), empty when none.
   virtual const char* Input_GetText() = 0;
   virtual bool Input_PopEvent(InputEvent* event) = 0;
+  // Takes the frame's keyboard away from the rest of the frame (the developer
+  // console, shown, does): the went-down and went-up flags of every key but
+  // the mouse buttons, the last key unless it was a mouse button's, the last
+  // character and the typed text. The mouse, the wheel, the queue and what
+  // Input_GetKeyState reports (held now) stay.
+  virtual void Input_TakeKeyboard() = 0;
 
   // --- graphics (85-107) ---
   virtual bool Gfx_BeginScene(HTARGET target = nullptr) = 0;

@@ -161,6 +161,7 @@ class LUX_Impl : public LUX {
   int Input_GetCharacter() override;
   const char* Input_GetText() override;
   bool Input_PopEvent(InputEvent* event) override;
+  void Input_TakeKeyboard() override;
 
   bool Gfx_BeginScene(HTARGET target = nullptr) override;
   void Gfx_PresentScene() override;

@@ -269,6 +269,19 @@ bool LUX_Impl::Input_PopEvent(InputEvent* event) {
   return true;
 }
 
+void LUX_Impl::Input_TakeKeyboard() {
+  const auto mouseButton = [](int key) { return key == 1 || key == 2 || key == 4; };
+  for (int key = 0; key < 256; ++key)
+    if (!mouseButton(key)) mKeyFlags[key] = 0;
+  // The last key of the frame is now the last mouse button pressed, if any,
+  // and a mouse button gives no character.
+  mLastKey = 0;
+  for (const InputEvent& e : mEvents)
+    if (e.type == INPUT_MBUTTONDOWN) mLastKey = e.key;
+  mLastChar = 0;
+  mTypedText.clear();
+}
+
 void LUX_Impl::GetMousePos(float* x, float* y) {
   if (x) *x = mMouseX;
   if (y) *y = mMouseY;

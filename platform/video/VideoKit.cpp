@@ -153,7 +153,10 @@ void CVideoClip::EnsureFrame() {
 void CVideoClip::Restart() { Seek(0.0); }
 
 void CVideoClip::Seek(double seconds) {
+  // Before the start is the start, past the end the end (a script's 1e300 or
+  // infinity too: the clock read "inf" and never came back).
   if (!(seconds >= 0.0)) seconds = 0.0;
+  seconds = std::min(seconds, mDuration);
   std::lock_guard<std::mutex> d(mDecodeMutex);
   {
     std::lock_guard<std::mutex> q(mQueueMutex);

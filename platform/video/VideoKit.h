@@ -65,8 +65,11 @@ class CVideoClip {
   void PopFrame();
   // Moves the clock to the next queued frame; the time moved (0 when none is queued).
   float UpdateToNextFrame();
+  // To that time: from 0 (NaN too) to the duration (a seek past the end is at the end).
   void Seek(double seconds);
-  double TimePosition() const { return mTime; }
+  // Where the clock stands, from 0 to the duration (a clock run past the last
+  // frame reads the end).
+  double TimePosition() const { return std::min(mTime, mDuration); }
   // Played to the end: every frame decoded and shown and the clock past the last.
   bool IsDone();
   void SetPlaybackSpeed(float speed) { mSpeed = speed > 0.0f ? speed : 0.0f; }

@@ -63,9 +63,11 @@ const script::SDoc kScreenDocs[] = {
      "on it). `Stop` and `Go` on a screen pause and resume the updates of everything on it but stop and "
      "restart only its movies and sounds: its controls keep a press or hover (see Screens)."},
     {"ScreenEntity:ScreenDestroy()",
-     "Fades the screen out, pausing its children, and destroys it (and them) at the "
-     "end of the fade."},
-    {"ScreenEntity:ScreenHide()", "Fades the screen out, pausing its children; at the end it is hidden and paused."},
+     "Fades the screen out, pausing its children and ending the presses of every control on it, and "
+     "destroys it (and them) at the end of the fade."},
+    {"ScreenEntity:ScreenHide()",
+     "Fades the screen out, pausing its children and ending the presses of every control on it (no "
+     "release, no action later); at the end it is hidden and paused."},
     {"ScreenEntity:ScreenShow()", "Shows the screen and its children again and fades it in from its opacity."},
     {"ScreenEntity:Hide()", "Hides the screen and its children at once (no fade)."},
     {"ScreenEntity:GetName()", "Its name."},

@@ -162,6 +162,21 @@ void CPlayField::UpdateObjectUnderMouse() {
        luabind::object(L, luxVector(x, y)));
   DropGone();  // the callback may have destroyed objects
 
+  // The panel's and the inventory's objects under the mouse are brought up to
+  // this frame's mouse first: their screens' updates track it after the play
+  // field's, so in the frame of a jump (a tap from the panel's object onto the
+  // play field's) they still named the object the pointer had left, and the
+  // press was taken for one on no object (the other way, for one on the play
+  // field's object under the panel's). Their own updates then find the mouse
+  // where they tracked it and call nothing more. Their callbacks may change
+  // the level: it is asked again.
+  for (const bool isPanel : {true, false}) {
+    CPlayFieldLevel* level = GetLevel();
+    CScriptedGameScreen* screen = !level ? nullptr : isPanel ? level->GetPanel() : level->GetInventory();
+    if (screen && screen->IsActive()) screen->TrackMouse();
+  }
+  DropGone();
+
   CGameObject* found = nullptr;
   CPlayFieldLevel* level = GetLevel();
   CScriptedGameScreen* panel = level ? level->GetPanel() : nullptr;

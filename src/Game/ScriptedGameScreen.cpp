@@ -16,9 +16,12 @@ CScriptedGameScreen::CScriptedGameScreen(const std::string& scriptFile, const st
 
 CScriptedGameScreen::~CScriptedGameScreen() {
   // Normally done before deletion (OnBeforeDelete); deleted any other way it
-  // reads as deleted to the script its last callback runs.
+  // reads as deleted to the script its last callback runs, and the collection
+  // it asks for runs here, before its memory goes.
   EndLife();
+  if (mBeforeDestroyCalled) return;
   BeforeDestroy();
+  CScriptHost::RunAskedCollections();
 }
 
 void CScriptedGameScreen::OnBeforeDelete() {
@@ -34,12 +37,13 @@ void CScriptedGameScreen::BeforeDestroy() {
   // screen loses as its controller lets it go) are not its any more.
   mDestroying = true;
   ReleaseScriptValue(mScript->value);
-  // Two full collections (what the screen's script object held may be
-  // finalized in the first): Lua's collector itself, never the global
-  // "collectgarbage", which a script may have replaced.
-  CScriptHost& host = CScriptHost::Instance();
-  host.CollectGarbage();
-  host.CollectGarbage();
+  // What the script object held is collected before the screen's memory goes:
+  // two full collections (what it held may be finalized in the first), Lua's
+  // collector itself, never the global "collectgarbage", which a script may
+  // have replaced. Asked for here and run by the entity list once for every
+  // screen that ended in its pass (the pair a screen cost a frame that ended
+  // many screens beside a large heap screens x heap).
+  CScriptHost::Instance().AskCollection();
   mUnderMouse = {};
 }
 

@@ -36,6 +36,11 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
 
   // None once that object was deleted (held with its life token).
   Orrery::CGameObjectBase* GetObjectUnderMouse() const { return mUnderMouse.Get(); }
+  // One step of the tracking of the object under the mouse, which the
+  // screen's update runs: when the mouse moved, the object there becomes the
+  // object under the mouse ("OnDefaultObjectMouseLeave", "...Enter"). A level's
+  // play field runs it for its panel and inventory before it judges the mouse.
+  void TrackMouse();
   void IgnoreOnTestPoint(const std::string& name) { mIgnored.insert(name); }
   void DoNotIgnoreOnTestPoint(const std::string& name) { mIgnored.erase(name); }
   const std::set<std::string>& GetIgnoredNames() const { return mIgnored; }
@@ -51,7 +56,6 @@ class CScriptedGameScreen : public Orrery::CGameScreen {
   // object each callback name is reported once, then skipped.
   template <class... A>
   void Call(const char* callback, const A&... args);
-  void TrackMouse();
   // "OnDefaultBeforeDestroy", then the script object is let go and collected (once).
   void BeforeDestroy();
 

@@ -47,7 +47,10 @@
 //                               where needed, which text fields and the
 //                               developer console both read; other characters
 //                               come as text input alone, which only text
-//                               fields read)
+//                               fields read. A "`" or "~", the console's key,
+//                               ends the frame's input: the rest of the line
+//                               and the frame's later lines come in the next
+//                               frame, before that frame's own)
 // Events of a frame are injected before that frame runs. The same lines are
 // listed in docs/script-api.md ("The runner"), which --help names.
 //
@@ -310,6 +313,45 @@ void Inject(const SInputEvent& e) {
   }
 }
 
+// The end of a text line's typing in its frame: just after its first console
+// key ("`" or "~", the grave-accent key), or npos when it has none.
+std::size_t ConsoleKeyEnd(const std::string& text) {
+  const std::size_t key = text.find_first_of("`~");
+  return key == std::string::npos ? key : key + 1;
+}
+
+// Injects the input of a frame. A text line's console key ends the frame's
+// input, as keys typed one after another on a keyboard come in frames of
+// their own: the console's key takes effect at the end of its frame (or at
+// once for the keys after it, which a shown console takes), so the rest of
+// the line and the frame's later lines come in the next frame, before its own.
+void InjectFrame(std::map<uint64_t, std::vector<SInputEvent>>& events, uint64_t frame) {
+  auto it = events.find(frame);
+  if (it == events.end()) return;
+  const std::vector<SInputEvent>& lines = it->second;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const SInputEvent& e = lines[i];
+    const std::size_t end = e.kind == SInputEvent::Text ? ConsoleKeyEnd(e.text) : std::string::npos;
+    const bool more = end != std::string::npos && (end < e.text.size() || i + 1 < lines.size());
+    if (!more) {
+      Inject(e);
+      continue;
+    }
+    SInputEvent typed = e;
+    typed.text = e.text.substr(0, end);
+    Inject(typed);
+    std::vector<SInputEvent> later;
+    if (end < e.text.size()) {
+      later.push_back(e);
+      later.back().text = e.text.substr(end);
+    }
+    later.insert(later.end(), lines.begin() + static_cast<long>(i) + 1, lines.end());
+    std::vector<SInputEvent>& next = events[frame + 1];  // (the map keeps `lines` where it is)
+    next.insert(next.begin(), later.begin(), later.end());
+    return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,9 +460,7 @@ int main(int argc, char** argv) {
         if (opt.framePhases) phases.Note(FramePhases::kFrameBegun);
         if (frame == 0) lux::os::MarkStartup("first frame begun");
         gModifierKeys.FrameEnded();
-        auto it = events.find(frame);
-        if (it != events.end())
-          for (const SInputEvent& e : it->second) Inject(e);
+        InjectFrame(events, frame);
       };
       if (opt.framePhases) {
         hooks.afterUpdate = [&](uint64_t) { phases.Note(FramePhases::kUpdated); };

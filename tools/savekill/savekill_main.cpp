@@ -10,14 +10,20 @@
 // instance must succeed, each start must load its profiles whole, and no
 // temporary file of the killed process may be left after a start.
 //
+// With --game-state, the killed process saves a script's own state file
+// (CGameState::Save) in a loop instead: after each kill the file must load
+// whole, never older than before, and the load must remove the temporary
+// files the killed saves left beside it (and nothing else: a temporary file of
+// another name stays).
+//
 // With --slow-read K as well, each start reads slowly (a slow disk, a busy
 // machine): after every K state files it waits until the first instance has
 // finished another save, so that every file read before that moment has been
 // replaced since, and the numbers the file system gave those files are free
 // for the files saved next. No player may be left out of a start's load.
 //
-//   lumaris-savekill --folder DIR [--trials N | --starts N [--slow-read K]] [--players P] [--states S]
-//                    [--max-delay-us U] [--seed X]
+//   lumaris-savekill --folder DIR [--trials N [--game-state] | --starts N [--slow-read K]] [--players P]
+//                    [--states S] [--max-delay-us U] [--seed X]
 //
 // Prints one line per 100 trials and a summary; exit code 0 when every trial held.
 
@@ -31,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <random>
 #include <string>
@@ -48,6 +55,7 @@ struct SOptions {
   std::string folder;
   int trials = 1000, players = 3, states = 50, maxDelayUs = 20000;
   int starts = 0, slowRead = 0;
+  bool gameState = false;
   unsigned seed = 0;
 };
 
@@ -220,6 +228,86 @@ bool KillWhileSaving(const SOptions& o, std::mt19937& random, void (*save)(const
   return true;
 }
 
+// A script's own state file, beside the players' files.
+std::string StateFile(const SOptions& o) { return (fs::path(o.folder) / "data" / "script_state.xml").string(); }
+// A temporary file of another name, which the loads must leave alone.
+const char kOtherTemporary[] = "notes.xml.tmp-a1B2c3";
+
+int StateTemporaryFiles(const SOptions& o) {
+  int count = 0;
+  const std::string prefix = fs::path(StateFile(o)).filename().string() + ".tmp-";
+  for (auto& e : fs::directory_iterator(fs::path(o.folder) / "data")) {
+    const std::string name = e.path().filename().string();
+    if (Orrery::XMLDocument::IsTemporaryFileName(name) && name.rfind(prefix, 0) == 0) ++count;
+  }
+  return count;
+}
+
+void StampState(Orrery::CGameState& s, long generation, int states) {
+  const std::string g = std::to_string(generation);
+  s.SetState("Generation", g);
+  for (int i = 0; i < states; ++i) s.SetState("S" + std::to_string(i), g, i % 2 ? "Odd" : "Even");
+}
+
+long StateGeneration(Orrery::CGameState& s) {
+  auto* rec = s.FindState("Generation");
+  return rec ? std::atol(rec->Get(0).c_str()) : -1;
+}
+
+[[noreturn]] void SaveStateForever(const SOptions& o) {
+  Orrery::CGameState s(StateFile(o));
+  for (long g = StateGeneration(s) + 1;; ++g) {
+    StampState(s, g, o.states);
+    s.Save(StateFile(o));
+  }
+}
+
+// One load after a kill: what went wrong, or "".
+std::string CheckState(const SOptions& o, long& seen) {
+  Orrery::CGameState s(StateFile(o));
+  if (const int left = StateTemporaryFiles(o)) return std::to_string(left) + " temporary file(s) left after the load";
+  if (!fs::exists(fs::path(o.folder) / "data" / kOtherTemporary)) return "another file's temporary file was removed";
+  const long g = StateGeneration(s);
+  if (g < seen) return "the state went back from " + std::to_string(seen) + " to " + std::to_string(g);
+  for (int i = 0; i < o.states; ++i) {
+    auto* rec = s.FindState("S" + std::to_string(i), i % 2 ? "Odd" : "Even");
+    if (!rec || std::atol(rec->Get(0).c_str()) != g) return "the state is torn";
+  }
+  seen = g;
+  return std::string();
+}
+
+int GameStateTrials(const SOptions& o, std::mt19937& random) {
+  {
+    Orrery::CGameState s;
+    StampState(s, 0, o.states);
+    if (!s.Save(StateFile(o))) {
+      std::fprintf(stderr, "the first save of the state failed\n");
+      return 1;
+    }
+    std::ofstream(fs::path(o.folder) / "data" / kOtherTemporary) << "<GameState>";
+  }
+  long seen = 0;
+  int failures = 0, leftTemporary = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int t = 1; t <= o.trials; ++t) {
+    if (!KillWhileSaving(o, random, SaveStateForever)) return 1;
+    if (StateTemporaryFiles(o) > 0) ++leftTemporary;
+    const std::string problem = CheckState(o, seen);
+    if (!problem.empty()) {
+      ++failures;
+      std::printf("trial %d: %s\n", t, problem.c_str());
+    }
+    if (t % 100 == 0) std::printf("%d trials, %d failures\n", t, failures);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "game state kill test: %d trials, %d failures, last generation %ld, %d kills left a temporary file (cleared "
+      "at load), %.1f s\n",
+      o.trials, failures, seen, leftTemporary, seconds);
+  return failures == 0 && leftTemporary > 0 ? 0 : 2;
+}
+
 int ConcurrentStarts(const SOptions& o, std::mt19937& random) {
   void* shared = mmap(nullptr, sizeof(SSaverCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
@@ -264,8 +352,14 @@ int ConcurrentStarts(const SOptions& o, std::mt19937& random) {
 
 int main(int argc, char** argv) {
   SOptions o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i], v = argv[i + 1];
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--game-state") {
+      o.gameState = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const std::string v = argv[++i];
     if (a == "--folder")
       o.folder = v;
     else if (a == "--trials")
@@ -285,11 +379,16 @@ int main(int argc, char** argv) {
   }
   if (o.folder.empty() || o.trials < 1 || o.players < 1) {
     std::fprintf(stderr,
-                 "usage: lumaris-savekill --folder DIR [--trials N | --starts N [--slow-read K]] [--players P] "
-                 "[--states S] [--max-delay-us U] [--seed X]\n");
+                 "usage: lumaris-savekill --folder DIR [--trials N [--game-state] | --starts N [--slow-read K]] "
+                 "[--players P] [--states S] [--max-delay-us U] [--seed X]\n");
     return 1;
   }
   fs::remove_all(o.folder);
+  std::mt19937 random(o.seed ? o.seed : static_cast<unsigned>(std::random_device{}()));
+  if (o.gameState) {
+    fs::create_directories(fs::path(o.folder) / "data");
+    return GameStateTrials(o, random);
+  }
   {
     CPlayerProfiles profiles;
     profiles.SetPlayersFilePath(UsersFile(o));
@@ -302,7 +401,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::mt19937 random(o.seed ? o.seed : static_cast<unsigned>(std::random_device{}()));
   if (o.starts > 0) return ConcurrentStarts(o, random);
   std::vector<long> seen(static_cast<size_t>(o.players), 0);
   int failures = 0, leftTemporary = 0;

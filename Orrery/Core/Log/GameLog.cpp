@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/FileTail.h"
 #include "platform/os/PathResolver.h"
 #include "platform/os/SystemInfo.h"
 
@@ -390,7 +393,8 @@ void CGameLog::RefreshRunningLocked(SteadyClock::time_point now, bool force) {
   if (!force && mRunningAt >= 0 && now - mRunningWritten < kRunningPeriod) return;
   const std::string label = LevelLabel(static_cast<ELogLevel>(mRepeats.RunningTag()));
   const std::time_t wallNow = std::time(nullptr);
-  WriteRowLocked(RowMarkup(label + CRepeatedRows::Summary(rows, repeats, true), wallNow) + Footer(), true);
+  // A count that could not be written (a full disk) is tried again with the next repeat.
+  if (!WriteRowLocked(RowMarkup(label + CRepeatedRows::Summary(rows, repeats, true), wallNow) + Footer(), true)) return;
   mRunningShown = repeats;
   mRunningWritten = now;
   if (mRunningAt < 0) return;
@@ -441,37 +445,41 @@ void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
   WriteRowLocked(row);
 }
 
-void CGameLog::WriteRowLocked(const std::string& row, bool running) {
+bool CGameLog::WriteRowLocked(const std::string& row, bool running) {
   mCrashNote.BeginWriting();
-  std::FILE* f = std::fopen(lux::os::ResolvePath(mPath).c_str(), "r+b");
-  if (f == nullptr) {  // no log file (unwritable folder): the row is lost
+  const int fd = ::open(lux::os::ResolvePath(mPath).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {  // no log file (unwritable folder): the row is lost
     mCrashNote.EndWriting();
-    return;
+    return false;
   }
-  const long footerLen = static_cast<long>(Footer().size());
-  long at = -1;
+  const off_t footerLen = static_cast<off_t>(Footer().size());
+  struct stat info {};
+  const off_t end = ::fstat(fd, &info) == 0 ? info.st_size : 0;
+  off_t at = end;
   if (mRunningAt >= 0) {
     // The running count's row is replaced: by its newer count, or by the rows after it.
-    at = mRunningAt;
-  } else {
-    bool atFooter = false;
-    if (std::fseek(f, -footerLen, SEEK_END) == 0) {
-      std::string tail(Footer().size(), '\0');
-      atFooter = std::fread(&tail[0], 1, tail.size(), f) == tail.size() && tail == Footer();
-    }
-    // Overwrite the footer when the file ends with it; otherwise append, so text
-    // that is not ours is never overwritten.
-    std::fseek(f, atFooter ? -footerLen : 0, SEEK_END);
-    at = std::ftell(f);
+    at = std::min<off_t>(mRunningAt, end);
+  } else if (end >= footerLen) {
+    // Over the footer when the file ends with it; otherwise after the end, so
+    // text that is not ours is never overwritten.
+    std::string tail(Footer().size(), '\0');
+    if (::pread(fd, &tail[0], tail.size(), end - footerLen) == footerLen && tail == Footer()) at = end - footerLen;
   }
-  std::fseek(f, at, SEEK_SET);
-  std::fwrite(row.data(), 1, row.size(), f);
-  std::fflush(f);
-  const long end = std::ftell(f);
-  if (end >= 0 && ftruncate(fileno(f), end) != 0) {
-    // A longer running row stays whole; the file keeps its old tail after the footer.
+  // What the row replaces (the footer, or the running count's row and the
+  // footer), kept to be written back should the write over it fail.
+  std::string oldTail(static_cast<std::size_t>(end - at), '\0');
+  if (!oldTail.empty() && ::pread(fd, &oldTail[0], oldTail.size(), at) != static_cast<ssize_t>(oldTail.size()))
+    oldTail.clear();
+  // The row and the new footer go in so that a write that fails (a full disk)
+  // leaves the file as it was, whole and ending with its footer: the row is
+  // lost, as when the file cannot be opened.
+  const std::string_view text[] = {row};
+  const bool written = lux::ReplaceFileTail(fd, at, text, 1, oldTail);
+  ::close(fd);
+  if (!written) {
+    mCrashNote.EndWriting();
+    return false;
   }
-  std::fclose(f);
   if (!running) {
     const std::size_t rowBytes = row.size() - Footer().size();
     mRunBytes += rowBytes;
@@ -479,7 +487,7 @@ void CGameLog::WriteRowLocked(const std::string& row, bool running) {
     mRunningShown = 0;
     mCrashNote.Disarm();
   } else {
-    mRunningAt = at;
+    mRunningAt = static_cast<long>(at);
   }
   mCrashNote.EndWriting();
   // Rows counted after the engine's shut-down get their count at exit. Set up
@@ -487,4 +495,5 @@ void CGameLog::WriteRowLocked(const std::string& row, bool running) {
   // footer) exists by then, so it is destroyed only after this has run.
   static const bool sFlushAtExit = std::atexit([] { CGameLog::Instance().FlushRepeats(); }) == 0;
   (void)sFlushAtExit;
+  return true;
 }

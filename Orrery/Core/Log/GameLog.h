@@ -124,7 +124,8 @@ class CGameLog {
   void PutRowLocked(const std::string& rowText, std::time_t when);
   // Writes the row (with the footer after it) where the running count stands,
   // else before the footer. `running`: the row is the running count itself.
-  void WriteRowLocked(const std::string& row, bool running = false);
+  // False when it could not be written (the file is left as it was, whole).
+  bool WriteRowLocked(const std::string& row, bool running = false);
   // The count of repeats so far as the last row (`force`: now, else at most once a second).
   void RefreshRunningLocked(CRepeatedRows::Clock::time_point now, bool force);
   // The counts of rows left out (`all`: every one, for the end).

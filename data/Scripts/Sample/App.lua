@@ -1,6 +1,6 @@
--- The application in the sample game: Escape ends the game (unless the
--- developer console is open: there Escape is only a key). The engine's calls
--- about the window and its messages are answered here.
+-- The application in the sample game: Escape ends the game (Escape typed into
+-- the developer console does not: the open console takes the whole keyboard).
+-- The engine's calls about the window and its messages are answered here.
 
 local VK_ESCAPE = 27
 
@@ -8,7 +8,7 @@ SAMPLE_START_TIME = 0
 
 -- Runs once per frame on the global timer.
 function SampleAppPoll()
-  if Input_KeyDown(VK_ESCAPE) and not Console:IsVisible() and not (SampleIntro and SampleIntro.IsPlaying()) then
+  if Input_KeyDown(VK_ESCAPE) and not (SampleIntro and SampleIntro.IsPlaying()) then
     APP:Exit()  -- the game ends after this frame
     return
   end

@@ -44,9 +44,10 @@ function SampleCredits.Toggle()
   end
 end
 
--- A "c" typed into a text field (a player's name) is the player's text, not the key.
+-- A "c" typed into a text field (a player's name) is the player's text, not the key
+-- (one typed into the developer console never reaches the game).
 function SampleCreditsPoll()
-  if Input_KeyDown(VK_C) and not Console:IsVisible() and not ScreenKit.IsTyping() then SampleCredits.Toggle() end
+  if Input_KeyDown(VK_C) and not ScreenKit.IsTyping() then SampleCredits.Toggle() end
   GTimerDoString("SampleCreditsPoll()", 0)
 end
 

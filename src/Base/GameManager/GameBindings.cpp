@@ -121,10 +121,14 @@ const script::SDoc kGameManagerDocs[] = {
     {"CGameState:Clear(tag)", "Empties the tag; \"\" empties every tag."},
     {"CGameState:Clear()", "Empties every tag."},
     {"CGameState:GetPath()", "The file it was made with (\"\" for a player's state)."},
-    {"CGameState:Save(path)", "Writes the states to the file (replaced whole, never half written)."},
+    {"CGameState:Save(path)",
+     "Writes the states to the file (replaced whole, never half written); returns nothing. A save refused (too "
+     "large to read back, a failed write) leaves the file as it was, with a Warning row naming the file and why. "
+     "Removes what killed saves of the file left beside it (\"<file>.tmp-\" and six letters or digits), as `Load` "
+     "does."},
     {"CGameState:Load(path)",
      "Replaces the states by the file's (XML, or written with nothing escaped); false (nothing "
-     "changed) when it cannot be read."},
+     "changed) when it cannot be read. Removes what killed saves of the file left beside it, as `Save` does."},
     {"DEFAULT_TAG_NAME", "The tag used when a call names none."},
     {"SPlayer", "A player profile: its name and saved progress."},
     {"SPlayer.name", "The player's name."},

@@ -75,8 +75,21 @@ void CGameState::Clear(const std::string& tag) {
   }
 }
 
+namespace {
+
+// What saves of this file that were killed left beside it goes (the folder
+// would fill with them, one a kill): a later save or load removes them.
+void RemoveStaleTemporaryFiles(const std::string& path, const std::string& diskPath) {
+  if (const int removed = XMLDocument::RemoveStaleTemporaryFilesOf(diskPath))
+    CGameLog::Instance().Info("Removed " + std::to_string(removed) + " temporary file(s) that an interrupted save of " +
+                              LogSafeText(path) + " left");
+}
+
+}  // namespace
+
 bool CGameState::Load(const std::string& path) {
   const std::string diskPath = XMLDocument::ResolvePath(path);
+  RemoveStaleTemporaryFiles(path, diskPath);
   std::string bytes, why;
   const int error = XMLDocument::ReadFileBytes(diskPath, bytes, why);
   if (error != 0) {
@@ -194,13 +207,24 @@ std::shared_ptr<Element> CGameState::WriteToElement(Element& parent) const {
 }
 
 bool CGameState::Save(const std::string& path) const {
+  const std::string diskPath = XMLDocument::ResolvePath(path);
+  RemoveStaleTemporaryFiles(path, diskPath);
+  // A refusal is a row (a script's "Save" returns nothing): the file stays as it was.
+  const auto refused = [&](const std::string& why) {
+    CGameLog::Instance().Warning("Game state not saved to " + LogSafeText(path) + ": " + LogSafeText(why, 1024) +
+                                 "; the file is left as it was");
+    return false;
+  };
   // A file the reader would refuse is not made at all (the writer refuses it
   // too, but only once it is made, which a state grown without end would take
   // all the memory for).
-  if (TooLargeToReadBack()) return false;
+  std::string beyond;
+  if (TooLargeToReadBack(&beyond)) return refused("not written: it would be " + beyond + " to read back");
   XMLDocument doc("GameState");
   WriteToElement(*doc.GetRootPtr());
-  return doc.Save(path);
+  std::string error;
+  if (!doc.SaveFile(diskPath, &error)) return refused(error);
+  return true;
 }
 
 }  // namespace Orrery

@@ -28,6 +28,32 @@ class ProbeControl : public CGUIControl {
   int enters = 0, leaves = 0;
 };
 
+// What a notice of a DeedControl does to the control itself, as a script's
+// handler might: stop it (its screen's ScreenHide), pause it without a word (its
+// screen's own Stop), move it away from the pointer.
+enum class EDeed { None, Stop, Pause, Move };
+
+class DeedControl : public CGUIControl {
+ public:
+  void OnMouseOver(bool over) override {
+    if (over && onEnter) Do();
+  }
+  void OnLeftButton(bool down) override {
+    if (down && onPress) Do();
+    CGUIControl::OnLeftButton(down);
+  }
+  void Do() {
+    switch (deed) {
+      case EDeed::None: break;
+      case EDeed::Stop: Stop(); break;
+      case EDeed::Pause: CEntity::Stop(); break;
+      case EDeed::Move: SetScrXY(500, 500); break;
+    }
+  }
+  EDeed deed = EDeed::None;
+  bool onEnter = false, onPress = false;
+};
+
 // The kinds of control the hover table builds.
 enum class EKind { Probe, Button, Text, Slider, CheckBox, TextField, Screen, Caption };
 // Where b is: a control of its own, inside a (attached to it), or a's caption
@@ -302,6 +328,137 @@ TEST_F(ControlFixture, ACoveredReleaseEndsThePressWithoutAGhostClickLater) {
   Frame();
   Frame();
   EXPECT_EQ(0, Global("ghost"));
+}
+
+// Stopped while its button is down (its screen hidden), any control lets the
+// press go: the release that comes while it is stopped, and Go after it, run
+// nothing. Before, only a button did; a text or a check box ran its action at
+// the first update after Go and a slider's knob jumped to the pointer.
+TEST_F(ControlFixture, AStopEndsThePressOfEveryKindOfControl) {
+  struct Case {
+    const char* what;
+    EKind kind;
+    int button;
+  };
+  const Case cases[] = {
+      {"probe", EKind::Probe, 1},
+      {"button", EKind::Button, 1},
+      {"text", EKind::Text, 1},
+      {"slider", EKind::Slider, 1},
+      {"check box", EKind::CheckBox, 1},
+      {"text field", EKind::TextField, 1},
+      {"button, right button", EKind::Button, 2},
+      {"text, right button", EKind::Text, 2},
+  };
+  host.DoString(kRecordActions);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGUIControl* control = MakeKind(c.kind, "c");
+    Place(control, 0, 0, 100, 100, 0, 0);
+    list.Update(0);
+    host.DoString("ran = ''");
+    input.Move(50, 50);
+    Frame();
+    input.Press(c.button);
+    Frame();
+    EXPECT_TRUE(c.button == 1 ? control->IsLeftPressed() : control->IsRightPressed());
+    control->Stop();
+    EXPECT_FALSE(control->IsLeftPressed() || control->IsRightPressed());
+    input.Move(80, 50);
+    input.Release(c.button);
+    Frame();
+    control->Go();
+    Frame();
+    Frame();
+    EXPECT_FALSE(control->IsLeftPressed() || control->IsRightPressed());
+    EXPECT_EQ("", testsupport::ScriptText("ran"));
+    if (auto* slider = dynamic_cast<Orrery::CSlider*>(control)) {
+      EXPECT_FALSE(slider->IsDragging());
+      EXPECT_EQ(0.0f, slider->GetValue());
+    }
+    if (auto* box = dynamic_cast<Orrery::CCheckBox*>(control)) {
+      EXPECT_EQ(0, box->GetState());
+    }
+    control->Destroy();
+    list.Update(0);
+  }
+}
+
+// A control's own notices may stop, pause or hide it (a script's handler hides
+// the screen, stops it, hides the control). The press is taken and kept only
+// as the deed leaves it: a stop ends it for good, also from the enter notice
+// of the frame of the press; a hidden control loses the mouse at once, so a
+// click within one frame runs no action, as a slower one does not. Before,
+// the press flag was set after the press notice and so outlived a stop in it:
+// the release was heard after Go, long after the player let go, and ran the
+// action. A pause alone (the screen's own Stop) keeps the press: the release
+// is heard after Go.
+TEST_F(ControlFixture, NoticesThatStopOrHideTheControlLeaveItsPressAsTheyMakeIt) {
+  struct Case {
+    const char* what;
+    EDeed deed;
+    bool onEnter;
+    bool oneFrame;  // press and release in one frame
+    const char* ran;
+    bool pressedAfterGo;
+  };
+  const Case cases[] = {
+      {"stopped by its press", EDeed::Stop, false, false, "", false},
+      {"stopped by its press, a click in one frame", EDeed::Stop, false, true, "", false},
+      {"stopped by its enter in the frame of the press", EDeed::Stop, true, false, "", false},
+      {"moved away by its press", EDeed::Move, false, false, "", false},
+      {"moved away by its press, a click in one frame", EDeed::Move, false, true, "", false},
+      {"paused by its press: the release is heard after Go", EDeed::Pause, false, false, "c", false},
+      {"nothing done: a click", EDeed::None, false, true, "c", false},
+  };
+  host.DoString(kRecordActions);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* control = new DeedControl();
+    list.AddEntity(control);
+    SetActionNamed(control, "c");
+    Place(control, 0, 0, 100, 100, 0, 0);
+    list.Update(0);
+    host.DoString("ran = ''");
+    control->deed = c.deed;
+    control->onEnter = c.onEnter;
+    control->onPress = !c.onEnter;
+    // The pointer comes onto the control in the frame of the press.
+    input.Move(50, 50);
+    input.Press();
+    if (c.oneFrame) input.Release();
+    Frame();
+    if (!c.oneFrame) {
+      input.Release();
+      Frame();
+    }
+    control->deed = EDeed::None;
+    control->Go();
+    Frame();
+    Frame();
+    EXPECT_EQ(c.ran, testsupport::ScriptText("ran"));
+    EXPECT_EQ(c.pressedAfterGo, control->IsLeftPressed());
+    control->Destroy();
+    list.Update(0);
+  }
+}
+
+// A control deleted by its own notice (a script dropped and collected the text
+// it owned) is not touched after it: the step ends there.
+TEST_F(ControlFixture, AControlDeletedByItsNoticeIsLeftAlone) {
+  struct SelfDeleting : CGUIControl {
+    void OnLeftButton(bool down) override {
+      if (down) delete this;
+    }
+  };
+  auto* control = new SelfDeleting();  // (not in the entity list, which would hold it)
+  Place(control, 0, 0, 100, 100, 0, 0);
+  input.Move(50, 50);
+  input.Press();
+  input.Press(2);
+  input.Release();
+  control->UpdateMouse();  // (AddressSanitizer: no use after free)
+  input.EndFrame();
 }
 
 TEST_F(ControlFixture, KeyEquivalentFiresWhileCovered) {

@@ -341,6 +341,71 @@ TEST_F(ButtonFixture, ReleaseWhilePausedByItsPressEndsThePress) {
   EXPECT_EQ((std::vector<std::string>{"enter B", "press B"}), log.events);
 }
 
+// A release the button hears, then a stop: the click was whole when it was let
+// go, so its action runs (a depress callback that hides the screen); before,
+// the stop inside the depress notice took the click back. A button that
+// disables itself while hidden and is hidden with its button down hears no
+// release while hidden, and none when it is shown again (before, the release
+// came then, with the action).
+TEST_F(ButtonFixture, ReleasesHeardAndUnheardTable) {
+  struct Case {
+    const char* what;
+    bool stopOnDepress;
+    bool hideWhilePressed;
+    std::vector<std::string> events;
+    int actions;
+  };
+  const Case cases[] = {
+      {"a depress that stops the button keeps the click",
+       true,
+       false,
+       {"enter B", "press B", "depress B", "leave B", "enter B"},
+       1},
+      {"hidden while pressed, disabled while hidden", false, true, {"enter B", "press B"}, 0},
+  };
+  CScriptHost& host = CScriptHost::Instance();
+  host.DoString("actions = 0 function OnAct() actions = actions + 1 end");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct StoppingListener : ListenerLog {
+      CButtonEntity* button = nullptr;
+      bool stop = false;
+      void ButtonDepress(const std::string& n) override {
+        ListenerLog::ButtonDepress(n);
+        if (stop) button->Stop();
+      }
+    } log;
+    CButtonEntity* b = Make("B", &log);
+    log.button = b;
+    log.stop = c.stopOnDepress;
+    b->SetAction("OnAct");
+    b->DisableIfHidden(true);
+    host.DoString("actions = 0");
+    input.Move(100, 100);
+    Frame();
+    input.Press();
+    Frame();
+    if (c.hideWhilePressed) b->Hide();
+    Frame();
+    input.Release();
+    Frame();
+    Frame();
+    b->Show();
+    b->Go();
+    Frame();
+    Frame();
+    EXPECT_EQ(c.events, log.events);
+    EXPECT_FALSE(b->IsPressed());
+    host.DoString("__a = actions");
+    lua_State* L = host.GetState();
+    lua_getglobal(L, "__a");
+    EXPECT_EQ(c.actions, lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    b->Destroy();
+    Frame();
+  }
+}
+
 // A button is hit on the 1024-pixel picture only, the wide screen's strips
 // (drawn over the scene) included: x 1023 hits, 1023.5 and 1300 miss.
 TEST_F(ButtonFixture, HitBoundByTheLogicalWidthAndOpacity) {

@@ -179,6 +179,57 @@ TEST_F(PlayFields, PanelAndInventoryComeFirstWithTheToolRule) {
   level.inventory = nullptr;
 }
 
+// A press in the frame the pointer jumps (a tap) between an object of the panel
+// or the inventory and one of the play field goes to what lies under it now:
+// the play field brings the screens' objects under the mouse up to the frame's
+// mouse before it judges it. They followed the mouse in the screens' own
+// updates, after the play field's: before, a tap from the panel's object onto
+// the play field's was a press on nothing ("tool 1") and one from the play
+// field's onto the panel's object lying over another went to the object below.
+TEST_F(PlayFields, AJumpIsJudgedWhereThePointerIsNow) {
+  struct Case {
+    const char* what;
+    bool panel;  // the screen is the panel (else the inventory)
+    float fromX, toX;
+    const char* trace;
+  };
+  // The screen's object at (300, 100), over the play field's "under"; the
+  // play field's "a" at (100, 100).
+  const Case cases[] = {
+      {"panel to the play field", true, 300, 100, "enter a|down a 1"},
+      {"inventory to the play field", false, 300, 100, "enter a|down a 1"},
+      {"play field to the panel", true, 100, 300, "leave a|tool 1 \"\" nil"},
+      {"play field to the inventory", false, 100, 300, "leave a|tool 1 \"\" nil"},
+  };
+  testsupport::TempDir dir("play-field-jumps");
+  std::ofstream(dir / "Shelf.lua") << "function Shelf(c, s) return {} end";
+  Make("a", 100, 100, 0.5f);
+  Make("under", 300, 100, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* screen = CreateScriptedScreen((dir / "Shelf.lua").string(), "Shelf");
+    list.Update(0);
+    CGameObject* icon = Object("icon", 300, 100, 0.9f);
+    list.Update(0);
+    screen->RegisterGameObject(icon);
+    (c.panel ? level.panel : level.inventory) = screen;
+    input.Move(c.fromX, 100);
+    Frame();
+    Frame();
+    ClearTrace();
+    input.Move(c.toX, 100);
+    input.Press();
+    Frame();
+    EXPECT_EQ(c.trace, Trace());
+    input.Release();
+    Frame();
+    level.panel = level.inventory = nullptr;
+    icon->Destroy();
+    screen->Destroy();
+    list.Update(0);
+  }
+}
+
 // The level's focus coming back resumes the movies whose parents run.
 TEST_F(PlayFields, FocusGainedResumesMoviesUnderRunningParents) {
   struct Movie : SOLVFramework::CEntity {

@@ -1,6 +1,10 @@
 // Scripted game screens: construction through the script class, the object
 // under the mouse, presses, focus, buttons and destruction.
+#include <cstdint>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "LevelTestSupport.h"
 #include "script/ScriptLuabind.h"
@@ -20,7 +24,7 @@ function CInventory(className, screen)
   log('made ' .. className .. ' ' .. screen:GetName())
   local self = setmetatable({ screen = screen }, Inventory)
   self.probe = newproxy(true)
-  getmetatable(self.probe).__gc = function() collected = true end
+  getmetatable(self.probe).__gc = function() collected = true; collectedCount = (collectedCount or 0) + 1 end
   return self
 end
 function NoObject(className, screen) return nil end
@@ -148,6 +152,59 @@ TEST_F(ScriptedScreens, EventsFocusAndDestructionReachTheScriptObject) {
   EXPECT_EQ("gain|lost|press ok|list names 11111|before destroy", Trace());
   CScriptHost::Instance().RunDueFinalizers();  // finalizers run at the engine's safe points
   EXPECT_EQ("true", String("collected"));
+  EXPECT_EQ(0u, NewErrors());
+}
+
+// A screen that notes the collections run so far when its memory goes.
+class CWatchedScreen : public CScriptedGameScreen {
+ public:
+  CWatchedScreen(const std::string& file, std::vector<uint64_t>& seen)
+      : CScriptedGameScreen(file, "CInventory"), mSeen(seen) {}
+  ~CWatchedScreen() override { mSeen.push_back(CScriptHost::Instance().FullCollections()); }
+
+ private:
+  std::vector<uint64_t>& mSeen;
+};
+
+// Issue: each screen's end ran two full collections, so a frame that ended
+// many screens beside a large heap cost screens x heap (minutes for a 380 MB
+// heap). The screens that end in one deletion pass (a frame's, or a round of
+// the end of the game) share one pair of collections, run after all their
+// last callbacks and before the memory of any of them goes; what their script
+// objects held is collected all the same.
+TEST_F(ScriptedScreens, ScreensEndedTogetherShareOnePairOfCollectionsBeforeTheirMemoryGoes) {
+  const struct {
+    const char* how;
+    int screens;
+    bool endOfGame;  // CEntityManager::DeleteAll, else a frame's update
+  } cases[] = {{"one screen", 1, false},
+               {"two screens", 2, false},
+               {"ten screens", 10, false},
+               {"ten screens at the end of the game", 10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::unique_ptr<CEntityManager> own;
+    if (c.endOfGame) own = std::make_unique<CEntityManager>();
+    CEntityManager& into = own ? *own : list;
+    std::vector<uint64_t> seen;
+    for (int i = 0; i < c.screens; ++i) new CWatchedScreen((dir / "Inventory.lua").string(), seen);
+    into.Update(0);
+    Run("collectedCount = 0");
+    CScriptHost& host = CScriptHost::Instance();
+    const uint64_t before = host.FullCollections();
+    if (c.endOfGame) {
+      EXPECT_TRUE(into.DeleteAll(1));
+    } else {
+      for (SOLVFramework::CEntity* e : into.GetEntities())
+        if (dynamic_cast<CWatchedScreen*>(e)) e->Destroy();
+      into.Update(0);
+    }
+    EXPECT_EQ(before + 2, host.FullCollections());
+    ASSERT_EQ(static_cast<size_t>(c.screens), seen.size());
+    for (uint64_t atDeletion : seen) EXPECT_EQ(before + 2, atDeletion);
+    host.RunDueFinalizers();  // finalizers run at the engine's safe points
+    EXPECT_EQ(std::to_string(c.screens), String("collectedCount"));
+  }
   EXPECT_EQ(0u, NewErrors());
 }
 

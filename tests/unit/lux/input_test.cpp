@@ -2,6 +2,8 @@
 // and the mouse mapping between window and game coordinates.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <SDL.h>
 
 #include "platform/core/LUX_Impl.h"
@@ -384,4 +386,46 @@ TEST_F(Input, OutOfRangeKeysAreNotFlagged) {
   EXPECT_FALSE(lux->Input_KeyReleased(300));
   lux->_QueueInputEvent(INPUT_KEYDOWN, 999, 0, 0, 0, -1, -1);  // no write outside the flags
   EXPECT_FALSE(lux->Input_GetKeyState(999));
+}
+
+// What taking the frame's keyboard (a shown developer console) leaves: the
+// mouse's flags, its last button as the last key, the wheel and the held
+// state; every key's flags, the last key and character and the typed text go.
+TEST_F(Input, TakingTheKeyboardLeavesTheMouse) {
+  struct Case {
+    const char* what;
+    bool keyFirst;  // the key before the click, or after it
+    int lastKey;    // Input_GetKey once the keyboard is taken
+  };
+  const Case cases[] = {{"a key, then a click", true, 1}, {"a click, then a key", false, 1}};
+  lux->System_SetFlag(Windowed, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.keyFirst) luxInject::Type("a");
+    luxInject::Click(LUX_LBUTTON, 10, 20);
+    luxInject::Wheel(2);
+    luxInject::Key('B', true);
+    if (!c.keyFirst) luxInject::Type("a");
+    ASSERT_EQ(2u, std::strlen(lux->Input_GetText()));  // "a" and the "b" of its key
+    lux->Input_TakeKeyboard();
+    EXPECT_FALSE(lux->Input_KeyDown('A'));
+    EXPECT_FALSE(lux->Input_KeyReleased('A'));
+    EXPECT_FALSE(lux->Input_KeyDown('B'));
+    EXPECT_TRUE(lux->Input_GetKeyState('B'));  // held: the system's, not the frame's
+    EXPECT_TRUE(lux->Input_KeyDown(1));
+    EXPECT_TRUE(lux->Input_KeyReleased(1));
+    EXPECT_EQ(c.lastKey, lux->Input_GetKey());
+    EXPECT_EQ(0, lux->Input_GetCharacter());
+    EXPECT_STREQ("", lux->Input_GetText());
+    EXPECT_EQ(2, lux->Input_GetWheelDelta());
+    EXPECT_FALSE(Drain().empty());  // the queue is the console's to pop
+    luxInject::Key('B', false);
+    lux->_ClearFrameInput();
+  }
+  // Without a mouse press in the frame no key is left.
+  luxInject::Key('C', true);
+  lux->Input_TakeKeyboard();
+  EXPECT_EQ(0, lux->Input_GetKey());
+  luxInject::Key('C', false);
+  lux->_ClearFrameInput();
 }

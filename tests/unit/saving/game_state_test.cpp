@@ -2,14 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Saving/XMLShape.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileText.h"
+#include "support/GameLogCapture.h"
 #include "support/TempDir.h"
 
 using Orrery::CGameState;
@@ -264,7 +276,142 @@ TEST(GameState, WrittenSizeAtLeastCountsTheMarkup) {
       EXPECT_FALSE(s.Save((dir / "state.xml").string()));
       EXPECT_FALSE(std::filesystem::exists(dir / "state.xml"));
     }
-    if (std::string(c.what).find("empty values") != std::string::npos)
+    if (std::string(c.what).find("empty values") != std::string::npos) {
       EXPECT_GE(s.WrittenBytesAtLeast(), file.size() - 200);
+    }
+  }
+}
+
+// Issue: a refused Save (too large to read back, a failed write) wrote no row,
+// and a script's "Save" returns nothing, so a script author never learnt of
+// it. Each refusal is a Warning row naming the file and why; an old file
+// stays as it was.
+TEST(GameState, ARefusedSaveIsAWarningRowNamingTheFileAndWhy) {
+  testsupport::GameLogCapture log;
+  testsupport::TempDir dir("gamestate-refused");
+  std::ofstream(dir / "a file") << "not a folder";
+  const struct {
+    const char* what;
+    std::string path;
+    std::function<void(CGameState&)> fill;
+    std::size_t fileSizeLimit;  // 0: none
+    std::string why;
+  } cases[] = {
+      {"too large to read back", (dir / "large.xml").string(),
+       [](CGameState& s) {
+         for (int i = 0; i < 200000; ++i) s.AddState("", "");
+       },
+       0, "not written: it would be larger than 8 MB to read back"},
+      {"a full disk", (dir / "full.xml").string(), [](CGameState& s) { s.AddState("long", std::string(1 << 20, 'v')); },
+       256 << 10,  // room for the log
+       "cannot write " + (dir / "full.xml").string() + ".tmp-"},
+      {"a folder that cannot be made", (dir / "a file" / "state.xml").string(), [](CGameState&) {}, 0,
+       "cannot create " + (dir / "a file" / "state.xml").string() + ".tmp-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool hasOldFile = static_cast<bool>(std::ofstream(c.path) << "the old file");
+    CGameState s;
+    s.AddState("kept", "1");
+    c.fill(s);
+    bool saved = true;
+    {
+      std::optional<testsupport::FileSizeLimit> limit;
+      if (c.fileSizeLimit != 0) limit.emplace(c.fileSizeLimit);
+      saved = s.Save(c.path);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(1u,
+              log.Count(CGameLog::LevelLabel(ELogLevel::Warning) + "Game state not saved to " + c.path + ": " + c.why))
+        << log.Text();
+    if (hasOldFile) {
+      EXPECT_EQ("the old file", testsupport::ReadFile(c.path));
+    }
+  }
+}
+
+// Issue: a kill during a script's own Save left "<file>.tmp-XXXXXX" beside the
+// file, and nothing ever removed it (a folder filled with one a kill). A later
+// save or load of that file removes the temporary files its saves left: only
+// names of its own pattern, only regular files, and never one a living save
+// holds locked. A file of another name, the "<file>.tmp" of earlier versions
+// (a script may have named a file so), links and folders stay.
+TEST(GameState, ASaveOrLoadRemovesTheTemporaryFilesThatKilledSavesOfItsFileLeft) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* call;
+    std::function<void(const std::string& path)> run;
+  } calls[] = {
+      {"Save",
+       [](const std::string& path) {
+         CGameState s;
+         s.AddState("Level", "3");
+         s.Save(path);
+       }},
+      {"Load", [](const std::string& path) { CGameState().Load(path); }},
+      {"the constructor's load", [](const std::string& path) { CGameState made(path); }},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.call);
+    testsupport::GameLogCapture log;
+    testsupport::TempDir dir("gamestate-stale");
+    const fs::path slot = dir / "slot.xml";
+    CGameState s;
+    s.AddState("Level", "3");
+    ASSERT_TRUE(s.Save(slot.string()));
+    for (const char* name : {"slot.xml.tmp-a1B2c3", "slot.xml.tmp-Zz9Zz9", "slot.xml.tmp-locked", "slot.xml.tmp",
+                             "slot.xml.tmp-a1B2c", "other.xml.tmp-a1B2c3", "slot.xml.tmp-abcdef-x"})
+      std::ofstream(dir / name) << "<GameState>";
+    fs::create_directories(dir / "slot.xml.tmp-folder");
+    fs::create_symlink(slot, dir / "slot.xml.tmp-linked");
+    // A save in flight in another process holds its file locked.
+    const int held = ::open((dir / "slot.xml.tmp-locked").c_str(), O_RDONLY);
+    ASSERT_EQ(0, ::flock(held, LOCK_EX));
+    c.run(slot.string());
+    ::close(held);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"other.xml.tmp-a1B2c3", "slot.xml", "slot.xml.tmp", "slot.xml.tmp-a1B2c",
+                                        "slot.xml.tmp-abcdef-x", "slot.xml.tmp-folder", "slot.xml.tmp-linked",
+                                        "slot.xml.tmp-locked"}),
+              left);
+    EXPECT_EQ(1u, log.Count("Removed 2 temporary file(s) that an interrupted save of " + slot.string() + " left"));
+    // The file itself is whole.
+    CGameState back;
+    ASSERT_TRUE(back.Load(slot.string()));
+    EXPECT_TRUE(back.HasState("Level"));
+  }
+}
+
+// A look that found nothing is not made again while the folder stays as it
+// was (a file read again and again costs one look at its folder's stamp): a
+// temporary file left there afterwards is found all the same, also when the
+// folder's time says it changed long ago.
+TEST(GameState, ATemporaryFileLeftAfterALoadIsRemovedByTheNextOne) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir("gamestate-stale-later");
+  const fs::path slot = dir / "slot.xml";
+  CGameState s;
+  s.AddState("Level", "3");
+  ASSERT_TRUE(s.Save(slot.string()));
+  const auto setFolderTime = [&](int secondsAgo) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - secondsAgo, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0));
+  };
+  const struct {
+    const char* when;
+    int folderSecondsAgo;  // after the file was left; -1: as the system left it
+  } cases[] = {{"just now", -1}, {"an hour ago", 3600}, {"a minute before the look that found none", 7260}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    // A look that leaves nothing, in a folder that changed long ago: the next
+    // look at an unchanged folder is spared.
+    setFolderTime(7200);
+    ASSERT_TRUE(CGameState().Load(slot.string()));
+    std::ofstream(dir / "slot.xml.tmp-a1B2c3") << "<GameState>";
+    if (c.folderSecondsAgo >= 0) setFolderTime(c.folderSecondsAgo);
+    ASSERT_TRUE(CGameState().Load(slot.string()));
+    EXPECT_FALSE(fs::exists(dir / "slot.xml.tmp-a1B2c3"));
   }
 }

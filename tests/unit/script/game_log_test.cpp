@@ -3,17 +3,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Orrery/Core/Log/GameLog.h"
 #include "Orrery/Core/Log/LogBridges.h"
 #include "platform/core/CrashNotes.h"
 #include "script/ScriptHost.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileText.h"
 #include "support/RepeatedRowCount.h"
 
@@ -336,4 +342,159 @@ TEST_F(GameLogTest, WarningAndErrorRowsGoToThePlainLogToo) {
   EXPECT_EQ((std::vector<std::string>{"-WARNING: a < b & \"c\"", "ERORR: broken", "ERORR: broken",
                                       "ERORR: Lua error: x & y\nstack"}),
             gPlainLines);
+}
+
+using testsupport::FileSizeLimit;
+
+// Issue: on a full disk Log.html was left cut in the middle of a row with no
+// footer (the row and the footer were written over the old footer, and the
+// write stopped short). A write that fails now leaves the file as it was,
+// whole and ending with its footer, whatever room was left; the row is lost
+// and the next one that fits is written as usual.
+TEST_F(GameLogTest, ARowThatDoesNotFitLeavesTheLogWholeWithItsFooter) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  // Rows of one length (their time of day too): the growth of one is measured.
+  const auto sized = [](const std::string& start) { return start + std::string(240 - start.size(), '.'); };
+  const std::size_t before = ReadFile(path_).size();
+  log.Info(sized("measured row"));
+  const std::size_t growth = ReadFile(path_).size() - before;
+  ASSERT_GT(growth, 200u);
+  const struct {
+    const char* room;
+    std::size_t bytes;  // left for the file to grow
+  } kCases[] = {
+      {"none", 0},
+      {"one byte", 1},
+      {"part of the row", growth / 2},
+      {"the row but not all of its footer", growth - 1},
+  };
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].room);
+    const std::string old = ReadFile(path_);
+    const std::string lost = "lost row " + lux::test::Letters(static_cast<int>(i)) + " ";
+    {
+      FileSizeLimit limit(old.size() + kCases[i].bytes);
+      log.Info(sized(lost));
+    }
+    EXPECT_EQ(old, ReadFile(path_));
+    const std::string kept = "kept row " + lux::test::Letters(static_cast<int>(i));
+    log.Info(kept);
+    const std::string text = ReadFile(path_);
+    EXPECT_EQ(0, Count(text, lost));
+    EXPECT_EQ(1, Count(text, kept + "\t"));
+    EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+    EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+  }
+  // Room for the whole row: written.
+  const std::string old = ReadFile(path_);
+  {
+    FileSizeLimit limit(old.size() + growth);
+    log.Info(sized("room for all of it"));
+  }
+  EXPECT_EQ(old.size() + growth, ReadFile(path_).size());
+}
+
+// A different row after repeats while the disk is full: the final count takes
+// the place of the count so far (it needs no more room) and the new row is
+// lost; the file ends with its footer.
+TEST_F(GameLogTest, TheCountOfRepeatsIsFinalWhenTheRowAfterItDoesNotFit) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  log.Error("boom");
+  log.Error("boom");
+  {
+    FileSizeLimit limit(ReadFile(path_).size());
+    log.Warning("next");
+  }
+  std::string text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 1 more time"}), RowTexts(text));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  log.Warning("after");
+  text = ReadFile(path_);
+  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 1 more time", "after"}), RowTexts(text));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+}
+
+// The count a fatal signal writes may be longer than the count so far it
+// replaces (more digits): on a full disk the row so far stays whole.
+TEST_F(GameLogTest, ACrashNoteThatDoesNotFitLeavesTheCountSoFar) {
+  const std::string footer = CGameLog::Footer();
+  const std::string head = "<rows before>", soFar = "Last row repeated 1 more time so far";
+  const struct {
+    uint64_t count;
+    bool fits;
+    const char* row;
+  } kCases[] = {
+      {7, true, "Last row repeated 7 more times"},
+      {1, true, "Last row repeated 1 more time"},
+      {123456, true, "Last row repeated 123,456 more times"},  // as long as the row so far
+      {1234567, false, "Last row repeated 1 more time so far"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.count);
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << head << soFar << footer;
+    CCrashNote note;
+    note.Arm(path_.string(), static_cast<off_t>(head.size()), "Last row repeated ", " more time" + footer,
+             " more times" + footer, c.count);
+    {
+      FileSizeLimit limit(ReadFile(path_).size());
+      EXPECT_EQ(c.fits, note.WriteNow());
+    }
+    EXPECT_EQ(head + c.row + footer, ReadFile(path_));
+  }
+}
+
+// The same on a disk that really fills: a small file system of its own (a
+// tmpfs in a mount namespace of a child process; skipped where the system
+// allows none). Every row while the disk is full leaves the file whole; once
+// there is room again, rows are written.
+TEST_F(GameLogTest, OnAFullDiskEveryRowLeavesTheLogWhole) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  const fs::path path = disk / "Log.html";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Exit codes: 0 held, 77 no file system of its own could be made, else the failed check.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+      _exit(77);
+    CGameLog& log = CGameLog::Instance();
+    log.SetPath(path.string());
+    log.WriteSystemInfo();
+    const auto whole = [&] {
+      const std::string text = ReadFile(path);
+      return EndsWith(text, CGameLog::Footer()) && Count(text, CGameLog::Footer()) == 1 &&
+             Count(text, "<TR>") == Count(text, "</TR>");
+    };
+    if (!whole()) _exit(2);
+    {
+      // Fill the disk.
+      const int fd = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      const std::string block(4096, 'f');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::close(fd);
+    }
+    int lost = 0;
+    for (int i = 0; i < 40; ++i) {
+      const std::string row = "row while full " + lux::test::Letters(i) + " " + std::string(400, '.');
+      log.Info(row);
+      if (!whole()) _exit(3);
+      lost += Count(ReadFile(path), "row while full " + lux::test::Letters(i) + " ") == 0 ? 1 : 0;
+    }
+    if (lost == 0) _exit(4);  // the disk never was full
+    fs::remove(disk / "filler");
+    log.Info("room again");
+    if (!whole() || Count(ReadFile(path), "room again\t") != 1) _exit(5);
+    umount(disk.c_str());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs of the test's own can be mounted here";
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }

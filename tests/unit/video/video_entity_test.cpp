@@ -116,6 +116,30 @@ TEST_F(VideoSound, AScreensPauseAndResumeReachTheVideosSound) {
   EXPECT_FALSE(Track()->IsPlaying());
 }
 
+// Issue: GetTimePosition() read inf after Seek(1e300). From a script, a seek
+// past the end is at the end (its duration), one before the start at 0.
+TEST_F(VideoSound, ASeekPastTheEndIsAtTheEndFromAScript) {
+  CEntityManager list;
+  CScriptHost& host = CScriptHost::Instance();
+  host.SetGlobal("MOVIE", movie);
+  host.SetGlobal("SOUND", sound);
+  ASSERT_TRUE(host.DoString("v = CreateVideoEntity(MOVIE, SOUND, false) v:PlayVideo()"));
+  EXPECT_EQ("2", testsupport::ScriptText("v:GetDuration()"));
+  const struct {
+    const char* seconds;
+    const char* time;
+  } cases[] = {
+      {"0.5", "0.5"}, {"1e300", "2"}, {"math.huge", "2"}, {"3", "2"},
+      {"2", "2"},     {"-1", "0"},    {"0/0", "0"},       {"-math.huge", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    ASSERT_TRUE(host.DoString(std::string("v:Seek(") + c.seconds + ")"));
+    EXPECT_EQ(c.time, testsupport::ScriptText("v:GetTimePosition()"));
+  }
+  host.DoString("v:Destroy() v, MOVIE, SOUND = nil, nil, nil");
+}
+
 // A video that cannot be played makes no entity: from a script the creating
 // call fails with an error naming the file (both forms, whatever is wrong).
 TEST_F(VideoSound, AVideoThatCannotBePlayedIsTheCreatingCallsError) {

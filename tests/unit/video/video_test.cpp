@@ -757,6 +757,52 @@ TEST(VideoKit, ASeekAskedForAgainGoesOnAndEachCallDecodesABoundedNumber) {
   CVideoManager::Destroy();
 }
 
+// Issue: after Seek(1e300) the clock read inf. A seek before the start is at
+// the start, one past the end at the end, whatever the number; a clock run on
+// past the last frame reads the end too.
+TEST(VideoKit, ASeekPastTheEndIsAtTheEnd) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 10 --fps 25 --size 16x16");
+  CVideoManager* manager = CVideoManager::Create(0);
+  CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 4);
+  ASSERT_NE(nullptr, clip);
+  const double end = clip->Duration();
+  ASSERT_NEAR(0.4, end, 1e-9);
+  const struct {
+    double seek, time;
+    bool done;  // no frame left to show
+  } cases[] = {
+      {0.2, 0.2, false},
+      {-1.0, 0.0, false},
+      {std::nan(""), 0.0, false},
+      {-std::numeric_limits<double>::infinity(), 0.0, false},
+      {end, end, true},
+      {3.0, end, true},
+      {1e300, end, true},
+      {std::numeric_limits<double>::infinity(), end, true},
+      {std::numeric_limits<double>::max(), end, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seek);
+    clip->Seek(c.seek);
+    EXPECT_EQ(c.time, clip->TimePosition());
+    EXPECT_EQ(c.done, clip->IsDone());
+    EXPECT_EQ(c.time, clip->TimePosition());
+  }
+  // Played on past its end: the clock reads the end.
+  clip->Seek(0.0);
+  clip->Play();
+  for (int frame = 0; frame < 30; ++frame) {
+    while (clip->NextFrame()) clip->PopFrame();
+    clip->Update(1.0f / 25.0f);
+    EXPECT_LE(clip->TimePosition(), end);
+  }
+  EXPECT_EQ(end, clip->TimePosition());
+  EXPECT_TRUE(clip->IsDone());
+  manager->DestroyClip(clip);
+  CVideoManager::Destroy();
+}
+
 // A worker thread that cannot be started (no memory, no thread left) leaves the
 // manager with those that started, and says so; with none, clips decode alone.
 TEST(VideoKit, WorkersThatCannotStartLeaveTheOnesThatDid) {

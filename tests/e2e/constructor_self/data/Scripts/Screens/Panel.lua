@@ -1,0 +1,3 @@
+function CPanel(className, screen)
+  return setmetatable({}, {__index = function() return function() end end})
+end

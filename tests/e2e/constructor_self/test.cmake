@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME constructor_self FRAMES 6)
