@@ -72,8 +72,49 @@ endif()
 # static archive, whether Debian's own or one built from its sources, with or
 # without -fPIC, though the calls then skip the library's stubs (measured with
 # bench/script_functions' move loops, same run).
-lumaris_pkg(lua51_pc lua5.1)
-add_library(lua51::lua ALIAS lua51_pc)
+#
+# The sanitizer build (-DLUMARIS_SANITIZE=ON) compiles Lua instead, from Debian's
+# sources of the installed package (fetched by tools/setup.sh into the deps
+# folder, its patches applied), with the build's own compiler and sanitizer
+# flags: a use of freed memory or an overflow inside Lua is then reported
+# like one in the engine. The system's library is not instrumented, so a
+# script value read from a closed state (lua_rawgeti on freed memory) passed
+# the sanitizer build unseen. luabind, built against the same headers, links
+# this library in place of the system's.
+if(LUMARIS_SANITIZE)
+  if(NOT LUA51_SOURCE_DIR)
+    set(LUA51_SOURCE_DIR "${lumaris_deps}/lua5.1-source")
+  endif()
+  if(NOT EXISTS "${LUA51_SOURCE_DIR}/debian-version" OR NOT EXISTS "${LUA51_SOURCE_DIR}/src/lua5.1-deb-multiarch.h")
+    message(FATAL_ERROR "Lua 5.1's sources for the sanitizer build are not in ${LUA51_SOURCE_DIR}: run tools/setup.sh")
+  endif()
+  # The library's files as Debian's liblua5.1 has them (src/Makefile's CORE_O
+  # and LIB_O, built with -DLUA_USE_LINUX): not the interpreter, the compiler
+  # or its listing.
+  set(lua51_sources)
+  foreach(name lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate lstring ltable ltm
+               lundump lvm lzio lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
+    list(APPEND lua51_sources "${LUA51_SOURCE_DIR}/src/${name}.c")
+  endforeach()
+  # A shared library, as Debian's: the script layer wraps lua_error for the
+  # engine's and luabind's calls (cmake/Layers.cmake), and a static Lua would
+  # have the calls inside its own library (luaL_error, the base library's
+  # error) wrapped too.
+  add_library(lua51_sanitized SHARED ${lua51_sources})
+  set_target_properties(lua51_sanitized PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  target_compile_definitions(lua51_sanitized PRIVATE LUA_USE_LINUX)
+  # Third-party code: its warnings are not ours. Lua counts on int arithmetic
+  # that wraps (luaH_getnum tests an array index by key - 1 as unsigned, which
+  # overflows for the key -2^31 a script may write), as Debian's build does.
+  target_compile_options(lua51_sanitized PRIVATE -w -fno-sanitize=signed-integer-overflow)
+  target_include_directories(lua51_sanitized SYSTEM PUBLIC "${LUA51_SOURCE_DIR}/src" "${LUA51_SOURCE_DIR}/etc")
+  target_link_libraries(lua51_sanitized PUBLIC m ${CMAKE_DL_LIBS})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LUA51_SOURCE_DIR}/debian-version")
+  add_library(lua51::lua ALIAS lua51_sanitized)
+else()
+  lumaris_pkg(lua51_pc lua5.1)
+  add_library(lua51::lua ALIAS lua51_pc)
+endif()
 
 if(NOT LUABIND_ROOT)
   set(LUABIND_ROOT "${lumaris_deps}/luabind-lua5.1")

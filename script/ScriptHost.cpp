@@ -33,6 +33,7 @@
 #include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
+#include "script/ScriptValueKeeper.h"
 #include "script/StopRules.h"
 
 namespace {
@@ -221,6 +222,10 @@ void CScriptHost::Close() {
   }
   EndCalls();
   WriteLaterExitCount();
+  // What native code keeps of the state is let go while the state is whole
+  // (script/ScriptValueKeeper.h): a screen or a level the finalizers made is
+  // deleted after the close, and its last notices find no script object.
+  CScriptValueKeeper::DropAll(mState);
   mClosing = true;
   // A finalizer that allocates more than the state holds would start a
   // collection inside it, which runs the close's remaining finalizers there,

@@ -13,6 +13,7 @@
 #include "script/CheckedPointer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptIntegers.h"
+#include "script/ScriptValueKeeper.h"
 
 template <class T>
 void ScriptArg<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>::Push(lua_State* L, T* v) {
@@ -34,3 +35,19 @@ inline void ReleaseScriptValue(luabind::object& value) {
   }
   value = luabind::object();
 }
+
+// A script object native code keeps (a scripted screen's or level's, a
+// sequence's end-action object): let go with its owner, or by the host before
+// the state closes (script/ScriptValueKeeper.h), after which `value` is empty.
+class CKeptScriptObject : public CScriptValueKeeper {
+ public:
+  CKeptScriptObject() = default;
+  ~CKeptScriptObject() override { ReleaseScriptValue(value); }
+
+  luabind::object value;
+
+ private:
+  void DropScriptValue(lua_State* L) override {
+    if (value.is_valid() && value.interpreter() == L) value = luabind::object();
+  }
+};

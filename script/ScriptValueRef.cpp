@@ -28,6 +28,12 @@ void CScriptValueRef::Reset() {
   mRef = LUA_NOREF;
 }
 
+void CScriptValueRef::DropScriptValue(lua_State* L) {
+  // The reference is the host's state's (Set), whose main thread L is.
+  CScriptHost* host = *CScriptHost::InstanceSlot();
+  if (host && host->GetState() == L) Reset();
+}
+
 void CScriptValueRef::RunAction(const std::string& name, const std::string& owner) const {
   if (name.empty()) return;
   CScriptHost& host = CScriptHost::Instance();

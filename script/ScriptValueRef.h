@@ -1,16 +1,19 @@
 #pragma once
 // A script value kept by native code (a control's action object, a button's
-// handler object): a reference in the Lua registry, released with the holder.
+// handler object): a reference in the Lua registry, released with the holder,
+// or let go by the host before its state closes (script/ScriptValueKeeper.h).
 // Light header: no luabind templates.
 
 #include <string>
 
 #include <luabind/object_fwd.hpp>
 
-class CScriptValueRef {
+#include "script/ScriptValueKeeper.h"
+
+class CScriptValueRef : public CScriptValueKeeper {
  public:
   CScriptValueRef() = default;
-  ~CScriptValueRef() { Reset(); }
+  ~CScriptValueRef() override { Reset(); }
   CScriptValueRef(const CScriptValueRef&) = delete;
   CScriptValueRef& operator=(const CScriptValueRef&) = delete;
 
@@ -27,6 +30,8 @@ class CScriptValueRef {
   void RunAction(const std::string& name, const std::string& owner = std::string()) const;
 
  private:
+  void DropScriptValue(lua_State* L) override;
+
   int mRef = -2;  // LUA_NOREF
   bool mTruthy = false;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian 12 and builds luabind against Lua 5.1.
-# Safe to run again: it installs only what is missing and reuses a built luabind.
+# Installs what the build needs on Debian 12, builds luabind against Lua 5.1 and
+# fetches Lua 5.1's sources for the sanitizer build. Safe to run again: it
+# installs only what is missing and reuses a built luabind and fetched sources.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,6 +36,18 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
+# Source packages come from where the machine's packages come from: source
+# entries for its own package sources (its mirror, its suites) are added once.
+deb_src_ready() {
+  if ! has_deb_src /etc/apt; then
+    entries="$(deb_src_entries /etc/apt)"
+    [ -n "$entries" ] || { echo "setup: no deb entries in /etc/apt to take source entries from" >&2; exit 1; }
+    printf '%s\n' "$entries" | $SUDO tee /etc/apt/sources.list.d/lumaris-deb-src.sources >/dev/null
+    apt_updated=0
+  fi
+  apt_update
+}
+
 # luabind: Debian's binary package is built for Lua 5.2, so build its sources for Lua 5.1,
 # with the project's patches (tools/luabind/*.patch, each says what it changes and why).
 # The stamp names the patches a cached build has; a cache built with other patches (an
@@ -49,15 +62,7 @@ if [ ! -f "$lb_prefix/lib/libluabind51.a" ] || [ "$(cat "$lb_stamp" 2>/dev/null)
   echo "setup: building luabind for Lua 5.1 in $lb_prefix"
   work="$deps/luabind-src"
   rm -rf "$work" && mkdir -p "$work"
-  if ! has_deb_src /etc/apt; then
-    # Source entries for the machine's own package sources (its mirror, its
-    # suites), so that the sources come from where its packages come from.
-    entries="$(deb_src_entries /etc/apt)"
-    [ -n "$entries" ] || { echo "setup: no deb entries in /etc/apt to take source entries from" >&2; exit 1; }
-    printf '%s\n' "$entries" | $SUDO tee /etc/apt/sources.list.d/lumaris-deb-src.sources >/dev/null
-    apt_updated=0
-  fi
-  apt_update
+  deb_src_ready
   (cd "$work" && apt-get source -q luabind >/dev/null)
   src="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'luabind-*' | head -n1)"
   [ -n "$src" ] || { echo "setup: luabind sources not found" >&2; exit 1; }
@@ -86,5 +91,31 @@ if [ ! -f "$lb_prefix/lib/libluabind51.a" ] || [ "$(cat "$lb_stamp" 2>/dev/null)
   mv "$lb_prefix/include/luabind.new" "$lb_prefix/include/luabind"
   rm -rf "$lb_prefix/include/luabind.old" "$work"
   echo "$lb_level" > "$lb_stamp"
+fi
+
+# Lua 5.1's sources, as Debian builds its liblua5.1 (its patches applied, the
+# multiarch header its build writes): the sanitizer build (-DLUMARIS_SANITIZE=ON)
+# compiles them with the sanitizers in place of the system's library, which no
+# sanitizer sees inside (cmake/Dependencies.cmake). They follow the installed
+# package: the stamp names its version, and a cache of another is fetched again.
+lua_src="$deps/lua5.1-source"
+lua_stamp="$lua_src/debian-version"
+lua_version="$(dpkg-query -W -f='${Version}' liblua5.1-0-dev)"
+if [ ! -f "$lua_src/src/lapi.c" ] || [ "$(cat "$lua_stamp" 2>/dev/null)" != "$lua_version" ]; then
+  echo "setup: fetching the sources of Lua 5.1 ($lua_version) into $lua_src"
+  work="$deps/lua5.1-fetch"
+  rm -rf "$work" && mkdir -p "$work"
+  deb_src_ready
+  (cd "$work" && apt-get source -q "lua5.1=$lua_version" >/dev/null)
+  src="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'lua5.1-*' | head -n1)"
+  [ -n "$src" ] && [ -f "$src/src/lapi.c" ] || { echo "setup: Lua 5.1 sources not found" >&2; exit 1; }
+  printf '#ifndef _LUA_DEB_MULTIARCH_\n#define _LUA_DEB_MULTIARCH_\n#define DEB_HOST_MULTIARCH "%s"\n#endif\n' \
+    "$(dpkg-architecture -qDEB_HOST_MULTIARCH)" > "$src/src/lua5.1-deb-multiarch.h"
+  # Replaced by a rename, the stamp written last (as luabind's above).
+  rm -rf "$lua_src.old"
+  if [ -d "$lua_src" ]; then mv "$lua_src" "$lua_src.old"; fi
+  mv "$src" "$lua_src"
+  rm -rf "$lua_src.old" "$work"
+  echo "$lua_version" > "$lua_stamp"
 fi
 echo "$lb_prefix"

@@ -8,7 +8,4 @@
 #include "script/CheckedPointer.h"
 #include "script/ScriptLuabind.h"
 
-struct Orrery::CCompositionSequence::SScriptObject {
-  ~SScriptObject() { ReleaseScriptValue(value); }
-  luabind::object value;
-};
+struct Orrery::CCompositionSequence::SScriptObject : CKeptScriptObject {};

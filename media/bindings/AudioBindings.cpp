@@ -27,23 +27,23 @@ using SOLVFramework::CEntity;
 
 namespace {
 
-// A script object kept by a callback. The reference is dropped when the callback
-// goes, and only while the script state still exists (a callback that outlives
-// the state leaves nothing to release).
-class CScriptObjectRef {
+// A script object kept by a callback (a music's or a video's end call). The
+// reference is dropped when the callback goes, or by the host before the state
+// closes (script/ScriptValueKeeper.h): a callback that outlives the state
+// holds nothing, and its object reads as nil.
+class CScriptObjectRef : public CScriptValueKeeper {
  public:
   explicit CScriptObjectRef(const object& value) : mState(CScriptHost::Instance().GetState()) {
+    if (mState == nullptr) return;
     value.push(mState);
     mRef = luaL_ref(mState, LUA_REGISTRYINDEX);
   }
-  ~CScriptObjectRef() {
-    CScriptHost* host = *CScriptHost::InstanceSlot();
-    if (host != nullptr && host->GetState() == mState) luaL_unref(mState, LUA_REGISTRYINDEX, mRef);
-  }
+  ~CScriptObjectRef() override { DropScriptValue(mState); }
   CScriptObjectRef(const CScriptObjectRef&) = delete;
   CScriptObjectRef& operator=(const CScriptObjectRef&) = delete;
 
   object Get() const {
+    if (mRef == LUA_NOREF) return object();
     lua_rawgeti(mState, LUA_REGISTRYINDEX, mRef);
     object o{from_stack(mState, -1)};
     lua_pop(mState, 1);
@@ -51,8 +51,15 @@ class CScriptObjectRef {
   }
 
  private:
+  void DropScriptValue(lua_State* L) override {
+    if (mRef == LUA_NOREF || L != mState) return;
+    CScriptHost* host = *CScriptHost::InstanceSlot();
+    if (host != nullptr && host->GetState() == mState) luaL_unref(mState, LUA_REGISTRYINDEX, mRef);
+    mRef = LUA_NOREF;
+  }
+
   lua_State* mState;
-  int mRef;
+  int mRef = LUA_NOREF;
 };
 
 template <class T>

@@ -161,8 +161,11 @@ void GameApp::EndGame() {
   }
   // The script state closes next, before anything its bindings reach is
   // destroyed: the finalizers of what the scripts still hold run with
-  // everything whole. What they make goes after, without calling a script.
+  // everything whole. What they make goes after, without calling a script and
+  // without its script objects (the host let go of them before the close).
+  // A screen they made current is let go of as those above were.
   if (host) host->Close();
+  if (CGameManager* after = CGameManager::InstanceIfCreated()) after->ForgetScreens();
   if (list) list->DeleteAll(kLastCallbackRounds);
 }
 

@@ -8,16 +8,18 @@
 #include <set>
 #include <string>
 
-struct CScriptedGameScreen::SScriptObject {
-  ~SScriptObject() { ReleaseScriptValue(value); }
-  luabind::object value;
+struct CScriptedGameScreen::SScriptObject : CKeptScriptObject {
   // The owner was made without its script object and that has been said
   // once: its callbacks are then skipped without a row each.
   bool missingReported = false;
 };
 
-// No script object: an empty reference or nil.
-inline bool IsNilObject(const luabind::object& o) { return !o.is_valid() || luabind::type(o) == LUA_TNIL; }
+// No script object: an empty reference or nil. A value of a closed state
+// (none is kept past the close: CKeptScriptObject) is none either, and is
+// not read.
+inline bool IsNilObject(const luabind::object& o) {
+  return !o.is_valid() || CScriptHost::StateClosed() || luabind::type(o) == LUA_TNIL;
+}
 
 // How a script error names the owner of a script object: "screen 'CInventory'
 // (data/Scripts/Screens/Inventory.lua)".
@@ -37,11 +39,12 @@ void MakeScriptObject(CScriptedGameScreen::SScriptObject& script, const std::str
   const bool ran = host.RunFile(file);
   const std::string missing = owner + " has no script object: ";
   lua_State* L = host.GetState();
+  script.missingReported = true;
+  if (L == nullptr) return;  // the state closed: the game is over, the owner goes without
   lua_pushlstring(L, className.data(), className.size());
   lua_rawget(L, LUA_GLOBALSINDEX);
   const bool defined = !lua_isnil(L, -1);
   lua_pop(L, 1);
-  script.missingReported = true;
   if (!defined) {
     host.ReportMessage(missing + (ran ? file + " defines no function " + className
                                       : file + " did not run (its error is the row before)"));

@@ -25,6 +25,11 @@ OUTPUTS = [
     ("a use after free, named by the engine's first frame", 66,
      "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x1\n    #0 0x55 in memcpy\n" + OURS,
      "asan heap-use-after-free in CEntityManager::Update"),
+    ("a use after free inside Lua's sources (the sanitizer build's Lua), named by the engine's frame that called",
+     66, "==1==ERROR: AddressSanitizer: heap-use-after-free on address 0x1\n"
+     "    #0 0x7f in index2adr ../../../deps/lua5.1-source/src/lapi.c:61\n"
+     "    #1 0x7f in lua_rawgeti ../../../deps/lua5.1-source/src/lapi.c:570\n" + OURS,
+     "asan heap-use-after-free in CEntityManager::Update"),
     ("UBSan", 66, "x.cpp:3:5: runtime error: member call on address 0x1234 which does not point to an object\n",
      "ubsan member call on address N which does not point to an object"),
     ("a signal with an assertion", -6, "lumaris-runner: b2_joint.cpp:1: Assertion `def->bodyA != def->bodyB' failed.\n",

@@ -1094,8 +1094,11 @@ def lay_out_game(work):
 
 
 # A sanitizer's frame outside the engine: the allocator, an unloaded module (the
-# GL driver) or a system library.
-FOREIGN = re.compile(r"libsanitizer|<unknown module>|\(/usr/lib/|\(/lib/|/usr/lib/x86_64-linux-gnu/")
+# GL driver), a system library, or Lua's sources, which the sanitizer build
+# compiles from the deps folder (cmake/Dependencies.cmake): a report inside Lua
+# is named by the engine's frame that called it.
+FOREIGN = re.compile(r"libsanitizer|<unknown module>|\(/usr/lib/|\(/lib/|/usr/lib/x86_64-linux-gnu/|"
+                     r"/lua5\.1-source/src/")
 
 
 # Leaks of what the script reference gives the script to delete itself: pictures

@@ -19,6 +19,8 @@ set(lifecycle_findings
     finalizer_at_close_finishes_the_screen
     # A value a finalizer made while the state closed was never finalized.
     finalizer_at_close_makes_a_value
+    # A level a finalizer made while the state closed read it after the close.
+    finalizer_at_close_loads_a_level
     # Found by the kinds of script misuse (seq-clock, os-exit, extreme,
     # debug-options, replace-global, lua-class).
     # A sequence's clock run from a script runs an end action that deletes the
