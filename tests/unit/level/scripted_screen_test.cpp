@@ -208,6 +208,48 @@ TEST_F(ScriptedScreens, ScreensEndedTogetherShareOnePairOfCollectionsBeforeTheir
   EXPECT_EQ(0u, NewErrors());
 }
 
+// A screen that waits in the deletion pass for the collection it asked for is
+// deleted from the moment it waits: the last callbacks of the screens deleted
+// after it in the same pass (scripts) find it so. Each use of it is the
+// deleted-object error, as for any deleted screen. (It stayed whole until the
+// end of the pass: its methods worked and it could be shown again.)
+TEST_F(ScriptedScreens, AScreenWaitingForItsCollectionIsDeletedToTheScriptsOfThatPass) {
+  std::ofstream(dir / "Pair.lua") << R"(
+-- (The file runs at every CreateScriptedScreen.)
+screens = screens or {}
+uses = uses or {}
+Pair = {}
+Pair.__index = Pair
+function CPair(className, screen)
+  screens[#screens + 1] = screen
+  return setmetatable({ index = #screens }, Pair)
+end
+function Pair:OnDefaultBeforeDestroy()
+  if self.index ~= 2 then return end
+  local first = screens[1]
+  local tries = {
+    { 'GetName', function() return first:GetName() end },
+    { 'SetX', function() first:SetX(5) end },
+    { 'ScreenShow', function() first:ScreenShow() end },
+    { 'Show', function() first:Show() end },
+  }
+  for _, try in ipairs(tries) do
+    local ok = pcall(try[2])
+    uses[#uses + 1] = try[1] .. (ok and ' worked' or ' refused')
+  end
+end
+)";
+  auto* first = CreateScriptedScreen((dir / "Pair.lua").string(), "CPair");
+  auto* second = CreateScriptedScreen((dir / "Pair.lua").string(), "CPair");
+  list.Update(0);
+  first->Destroy();
+  second->Destroy();
+  list.Update(0);
+  EXPECT_EQ("GetName refused|SetX refused|ScreenShow refused|Show refused", String("table.concat(uses, '|')"));
+  EXPECT_EQ(0u, NewErrors());
+  Run("screens = nil");
+}
+
 TEST_F(ScriptedScreens, AScreenWithoutItsScriptObjectSaysWhyOnceAndGoesOn) {
   leveltest::LogCapture log;
   const std::string file = (dir / "Inventory.lua").string();
