@@ -127,6 +127,27 @@ TEST_F(ScriptedScreens, HoverFollowsTheMouseOnlyWhenItMoves) {
   Run("screen = nil");
 }
 
+// The object under the mouse is found at the frame's mouse, the position
+// every control's press of the frame reads and the play field tracks. (It was
+// found at the platform's pointer, which a warp in the frame moves: a press
+// was given to the object there, not to the one the frame's press was on.)
+TEST_F(ScriptedScreens, TheObjectUnderTheMouseIsTheOneAtTheFramesMouse) {
+  CScriptedGameScreen* s = Make("CInventory");
+  CGameObject* a = Object("a", 100, 100, 0.5f);
+  CGameObject* b = Object("b", 300, 100, 0.5f);
+  list.Update(0);
+  s->RegisterGameObject(a);
+  s->RegisterGameObject(b);
+  ClearTrace();
+  input.Move(100, 100);
+  input.MovePlatform(300, 100);
+  input.Press(1);
+  Frame();
+  EXPECT_EQ(a, s->GetObjectUnderMouse());
+  EXPECT_EQ("enter a|down a", Trace());
+  EXPECT_EQ(0u, NewErrors());
+}
+
 TEST_F(ScriptedScreens, UnregisteringTheHoveredObjectClearsIt) {
   CScriptedGameScreen* s = Make("CInventory");
   CGameObject* a = Object("a", 100, 100, 0.5f);
