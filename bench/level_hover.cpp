@@ -55,7 +55,7 @@ struct Level : CPlayFieldLevel {
   CScriptedGameScreen* GetPanel() override { return nullptr; }
   CScriptedGameScreen* GetInventory() override { return nullptr; }
   bool RefusesFind(CGameObject*) override { return false; }
-  void OnObjectFound(CGameObject*) override {}
+  bool OnObjectFound(CGameObject*) override { return true; }
 };
 
 // Object i's place: a 20 x 15 grid over the screen, depths varied.

@@ -4,8 +4,10 @@
 // same run. And a script error raised every frame, from the call to its row.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -86,6 +88,34 @@ void BM_GameLogRepeatedRow(benchmark::State& state) { GameLogRows(state, true); 
 BENCHMARK(BM_GameLogRepeatedRow);
 void BM_GameLogWrittenRow(benchmark::State& state) { GameLogRows(state, false); }
 BENCHMARK(BM_GameLogWrittenRow)->Iterations(kWrittenRows);
+
+// Log.html on a full disk (the process's file-size limit at the file's size):
+// rows that differ in letters (each its own place, none left out by the
+// bounds), each refused by the disk. The rows wait and are tried again once a
+// second, so a row costs its keeping, not a failing write.
+void BM_GameLogRowOnAFullDisk(benchmark::State& state) {
+  const fs::path folder = Folder("gamelog-full");
+  CGameLog& log = CGameLog::Instance();
+  log.SetPath((folder / "Log.html").string());
+  log.WriteSystemInfo();
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit full = old;
+  full.rlim_cur = static_cast<rlim_t>(fs::file_size(folder / "Log.html"));
+  setrlimit(RLIMIT_FSIZE, &full);
+  int n = 0;
+  for (auto _ : state) {
+    std::string letters;
+    for (int v = n++; v > 0 || letters.empty(); v /= 26) letters += static_cast<char>('a' + v % 26);
+    benchmark::DoNotOptimize(log.WriteMarkup(ELogLevel::Error, kRow + " " + letters));
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previousHandler);
+  log.SetPath("");
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_GameLogRowOnAFullDisk)->Iterations(2000);
 
 // app.log: the same.
 void AppLogLines(benchmark::State& state, bool repeated) {

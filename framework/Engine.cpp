@@ -351,6 +351,7 @@ bool CEngine::FrameCallback() {
   if (lux::os::MemoryRanOut()) return e->EndForLackOfMemory();
   try {
     const float dt = e->mLux->GetFrameDelta() * e->mTimeScale;
+    ++e->mFrameNumber;
     e->mLux->GetMousePos(&e->mMouseX, &e->mMouseY);
     // The scripts' finalizers that came due during the last frame: here
     // nothing of the engine is under way.

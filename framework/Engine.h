@@ -109,6 +109,8 @@ class CEngine : public Orrery::CLiveObject {
   float GetContentHeight() const { return mContentHeight; }
   float GetDeviceWidth() const { return mDeviceWidth; }
   float GetDeviceHeight() const { return mDeviceHeight; }
+  // The frames begun so far (the first frame is 1).
+  uint64_t GetFrameNumber() const { return mFrameNumber; }
   float GetMouseX() const { return mMouseX; }
   float GetMouseY() const { return mMouseY; }
   void SetMousePos(float x, float y) {
@@ -169,6 +171,7 @@ class CEngine : public Orrery::CLiveObject {
   float mScreenWidth = 800.0f, mScreenHeight = 600.0f;
   float mDeviceWidth = 800.0f, mDeviceHeight = 600.0f;
   float mMouseX = 0.0f, mMouseY = 0.0f;
+  uint64_t mFrameNumber = 0;
   float mTimeScale = 1.0f;
   std::string mIniPath, mLogPath;
   bool mLuxInitiated = false;

@@ -106,6 +106,11 @@ void CEntityManager::DeleteEntity(CEntity* e) {
   e->mDeleting = true;
   const uint64_t asked = CScriptHost::CollectionsAsked();
   e->OnBeforeDelete();
+  // Its teardown begins here, also for an entity that waits below: the
+  // notices of the entities after it in the pass run scripts, which must find
+  // it as deleted (a method call a script error, a screen not made current or
+  // shown again), not whole until the end of the pass.
+  e->BeginTeardown(this);
   if (CScriptHost::CollectionsAsked() != asked) {
     // Its notices asked for what its script object held to be collected
     // before its memory goes (a scripted screen): it waits for the end of the
@@ -113,7 +118,6 @@ void CEntityManager::DeleteEntity(CEntity* e) {
     mAwaitingCollection.push_back(e);
     return;
   }
-  e->BeginTeardown(this);
   delete e;
 }
 
@@ -122,10 +126,7 @@ void CEntityManager::FinishDeletions() {
   while (!mAwaitingCollection.empty()) {
     std::vector<CEntity*> ending;
     ending.swap(mAwaitingCollection);
-    for (CEntity* e : ending) {
-      e->BeginTeardown(this);
-      delete e;
-    }
+    for (CEntity* e : ending) delete e;  // their teardown began when they were parked
   }
 }
 

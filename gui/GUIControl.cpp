@@ -85,6 +85,7 @@ void CGUIControl::UpdateMouse() {
   IGuiInput& input = GuiInput();
   float mx = 0, my = 0;
   input.GetFrameMouse(mx, my);
+  CatchUpFrame();
 
   // Each notice below may run a script (a handler, a screen's callback) that
   // stops, hides, moves or deletes this control: the control's flag is set
@@ -169,6 +170,16 @@ void CGUIControl::UpdateMouse() {
     if (!self.IsAlive()) return;
     mRightPressed = false;
   }
+}
+
+void CGUIControl::CatchUpFrame() {
+  // A control that missed a frame with a button down (not updated: paused
+  // through a parent, inactive, its update skipped) heard none of what the
+  // button did meanwhile: its press ends unheard, as a hide ends it, or the
+  // release it finds now would end a click the player let go of long ago.
+  const uint64_t frame = GuiInput().Frame();
+  if (frame > mLastMouseStep + 1 && (mLeftPressed || mRightPressed)) EndPresses();
+  mLastMouseStep = frame;
 }
 
 void CGUIControl::EndPresses() { mLeftPressed = mRightPressed = false; }

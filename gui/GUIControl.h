@@ -55,8 +55,13 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
   // follows the button's hover). Base: none.
   virtual bool SharesHoverWith(const CGUIControl& /*other*/) const { return false; }
 
-  // The per-frame mouse step (hover, presses, releases).
+  // The per-frame mouse step (hover, presses, releases). It calls CatchUpFrame first.
   void UpdateMouse();
+  // Ends the presses unheard (EndPresses) when the control missed a frame
+  // with a button down: no CatchUpFrame in the frame before (IGuiInput::Frame).
+  // Once per frame is enough; a control whose update reads its press before
+  // UpdateMouse (a slider's drag) calls it first.
+  void CatchUpFrame();
   // Ends the control's presses of either button as if they had never been:
   // no release notice, no action (a button's drawn-down state and a slider's
   // drag go with them). Runs no script. Called by Stop, and by a screen that
@@ -114,6 +119,7 @@ class CGUIControl : public SOLVFramework::CEntity, public CRefCounter {
   int mTag = -1;
   int mKeyEquivalent = -1;
   float mRectX = 0, mRectY = 0, mRectW = 0, mRectH = 0;
+  uint64_t mLastMouseStep = 0;  // the frame of the last CatchUpFrame (IGuiInput::Frame)
 };
 
 // Mouse button key codes of the platform's input.

@@ -46,6 +46,10 @@ class CEngineGuiInput : public IGuiInput {
     const char* text = lux ? lux->Input_GetText() : nullptr;
     return text ? std::string(text) : std::string();
   }
+  uint64_t Frame() override {
+    SOLVFramework::CEngine* engine = SOLVFramework::GetEngine();
+    return engine ? engine->GetFrameNumber() : 0;
+  }
   int WheelDelta() override {
     LUX* lux = GuiPlatform();
     return lux ? lux->Input_GetWheelDelta() : 0;

@@ -28,6 +28,10 @@ class IGuiInput {
   virtual std::string TypedText() = 0;
   // The mouse wheel's notches in this frame (away from the user is positive; none by default).
   virtual int WheelDelta() { return 0; }
+  // The number of the frame (it grows by one each frame): a control whose
+  // last mouse step was not in the frame before missed frames. 0 by default:
+  // no frame is missed.
+  virtual uint64_t Frame() { return 0; }
 };
 
 // The running engine's platform, or null (tests without one).

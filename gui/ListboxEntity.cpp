@@ -114,7 +114,9 @@ int CListboxEntity::VisibleRows() const {
   const float row = GetScale() * mLineHeight;
   if (!(row > 0.0f)) return 0;
   const float h = mRect.y2 - mRect.y1;
-  // The most rows r with r + 1 < h / row: ceil(h / row) - 1, at least 0,
+  // The rows whose bottom lies strictly above the rectangle's bottom: row r
+  // (from 0) when (r + 1) x row < h, so their number is the largest n with
+  // n < h / row, ceil(h / row) - 1, at least 0,
   // saturated at the int range, NaN as 0. (A loop counted them one by one:
   // two billion turns a frame for a script's height of 2^31 rows, and an int
   // overflow beyond.)

@@ -85,6 +85,7 @@ void CSlider::Drag() {
 }
 
 void CSlider::Update(float /*dt*/) {
+  CatchUpFrame();  // a drag through frames the slider missed ends before it moves the knob
   if (mDragging) Drag();
   if (KeyEquivalentPressed()) PerformAction();
   UpdateMouse();

@@ -98,7 +98,9 @@ void CApplication::StopPreloader() {
 }
 
 void CApplication::TakeFrameInput() {
-  mWindowModeKey = mLux && mLux->Input_GetKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn);
+  // Read before the console takes the keyboard, and Alt as the system has it:
+  // the console shown takes Alt from the game, not from the application.
+  mWindowModeKey = mLux && mLux->Input_GetSystemKeyState(kVkMenu) && mLux->Input_KeyDown(kVkReturn);
   CConsole* console = CConsole::InstanceIfCreated();
   if (console == nullptr || mLux == nullptr || !console->TakesInput()) return;
   // Its own key, taken with the rest, closes it: the game sees nothing of that

@@ -602,7 +602,9 @@ bool IsBuildForCustomerMode() { return true; }
 
 // Keys are Windows virtual-key numbers (the reference lists them).
 const script::SDoc kInputDocs[] = {
-    {"Input_GetKeyState(key)", "True while the key (a virtual-key number; 1, 2, 4 the mouse buttons) is held down."},
+    {"Input_GetKeyState(key)",
+     "True while the key (a virtual-key number; 1, 2, 4 the mouse buttons) is held down. A key the developer "
+     "console took (held or pressed while it was shown) reads false until it is let go; mouse buttons stay."},
     {"Input_KeyDown(key)",
      "True in the frame in which the key (virtual-key number 0..255) went down; no key while the developer "
      "console is shown (it takes them; mouse buttons 1, 2, 4 stay)."},

@@ -240,7 +240,13 @@ class LUX {
   virtual bool Input_IsMouseInWindow() = 0;
   virtual bool Input_KeyDown(int key) = 0;
   virtual bool Input_KeyReleased(int key) = 0;
+  // Whether the key is held now, for the game: a key the developer console
+  // took (Input_TakeKeyboard: held, or pressed, while it was shown) reads as
+  // up until it is let go, or pressed again while the game has the keyboard.
   virtual bool Input_GetKeyState(int key) = 0;
+  // Whether the key is held now by the system's account, whoever has it (the
+  // application's own window-mode key, Alt+Enter, works in the console too).
+  virtual bool Input_GetSystemKeyState(int key) = 0;
   virtual const char* Input_GetKeyLabel(int key) = 0;
   virtual int Input_GetKey() = 0;
   virtual int Input_GetCharacter() = 0;
@@ -250,8 +256,9 @@ class LUX {
   // Takes the frame's keyboard away from the rest of the frame (the developer
   // console, shown, does): the went-down and went-up flags of every key but
   // the mouse buttons, the last key unless it was a mouse button's, the last
-  // character and the typed text. The mouse, the wheel, the queue and what
-  // Input_GetKeyState reports (held now) stay.
+  // character and the typed text; the keys held now or pressed in this frame
+  // read as up to Input_GetKeyState until they go up. The mouse, the wheel
+  // and the queue stay.
   virtual void Input_TakeKeyboard() = 0;
 
   // --- graphics (85-107) ---

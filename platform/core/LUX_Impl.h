@@ -156,6 +156,7 @@ class LUX_Impl : public LUX {
   bool Input_KeyDown(int key) override;
   bool Input_KeyReleased(int key) override;
   bool Input_GetKeyState(int key) override;
+  bool Input_GetSystemKeyState(int key) override;
   const char* Input_GetKeyLabel(int key) override;
   int Input_GetKey() override;
   int Input_GetCharacter() override;
@@ -336,6 +337,7 @@ class LUX_Impl : public LUX {
   float mMouseX = 0, mMouseY = 0;
   bool mMouseOver = false, mCaptured = false;
   uint8_t mKeyFlags[256] = {};
+  bool mKeyTaken[256] = {};         // held keys the keyboard's taker has (Input_TakeKeyboard) until they go up
   std::vector<InputEvent> mEvents;  // this frame's queue; capacity kept across frames
   size_t mEventHead = 0;
 

@@ -190,6 +190,9 @@ void LUX_Impl::_QueueInputEvent(int type, int key, int flags, int character, int
     if (validKey) {
       if (type == INPUT_KEYDOWN && !(e.flags & INPUT_REPEAT)) mKeyFlags[key] |= 0x1;
       if (type == INPUT_KEYUP) mKeyFlags[key] |= 0x2;
+      // A new press (or the release) of a key the console took: the key is
+      // the game's again, unless the console takes this frame's keyboard too.
+      if ((type == INPUT_KEYDOWN && !(e.flags & INPUT_REPEAT)) || type == INPUT_KEYUP) mKeyTaken[key] = false;
     }
     e.character = character;
     e.key = key;
@@ -271,8 +274,14 @@ bool LUX_Impl::Input_PopEvent(InputEvent* event) {
 
 void LUX_Impl::Input_TakeKeyboard() {
   const auto mouseButton = [](int key) { return key == 1 || key == 2 || key == 4; };
-  for (int key = 0; key < 256; ++key)
-    if (!mouseButton(key)) mKeyFlags[key] = 0;
+  for (int key = 0; key < 256; ++key) {
+    if (mouseButton(key)) continue;
+    // A key held now, or pressed in this frame, is the taker's until it is
+    // let go: Input_GetKeyState does not report it held to the game (a key
+    // typed into the console and still held when it closes included).
+    if ((mKeyFlags[key] & 0x1) || lux::os::IsKeyHeld(key)) mKeyTaken[key] = true;
+    mKeyFlags[key] = 0;
+  }
   // The last key of the frame is now the last mouse button pressed, if any,
   // and a mouse button gives no character.
   mLastKey = 0;
@@ -306,7 +315,10 @@ bool LUX_Impl::Input_IsMouseInWindow() { return mMouseOver; }
 
 bool LUX_Impl::Input_KeyDown(int key) { return key >= 0 && key < 256 && (mKeyFlags[key] & 0x1) != 0; }
 bool LUX_Impl::Input_KeyReleased(int key) { return key >= 0 && key < 256 && (mKeyFlags[key] & 0x2) != 0; }
-bool LUX_Impl::Input_GetKeyState(int key) { return lux::os::IsKeyHeld(key); }
+bool LUX_Impl::Input_GetKeyState(int key) {
+  return lux::os::IsKeyHeld(key) && !(key >= 0 && key < 256 && mKeyTaken[key]);
+}
+bool LUX_Impl::Input_GetSystemKeyState(int key) { return lux::os::IsKeyHeld(key); }
 
 const char* LUX_Impl::Input_GetKeyLabel(int key) {
   if (key < 0 || key > 255) return "?";

@@ -35,6 +35,11 @@ CLevelEditorHost::CLevelEditorHost(std::unique_ptr<CLevelEditor> editor, SOLVFra
 CLevelEditorHost::~CLevelEditorHost() { SwitchOff(); }
 
 void CLevelEditorHost::SwitchOff() {
+  // Once: Close switches off, and the host's deletion (a frame later) must not
+  // switch off again, or it takes the play field from an editor opened on it
+  // since (closed and opened again, in one frame or the next).
+  if (mSwitchedOff) return;
+  mSwitchedOff = true;
   if (!mEditor->GetScene().Entity()) return;  // the scene has gone, and the controls with it
   mEditor->SetEnabled(false);
   if (CPlayField* field = mField.Get()) field->SetEdited(false);

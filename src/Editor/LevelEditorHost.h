@@ -21,7 +21,7 @@ class CLevelEditorHost : public SOLVFramework::CEntity {
  public:
   // Joins the scene entity's list, attached to it, and switches the editor on.
   CLevelEditorHost(std::unique_ptr<CLevelEditor> editor, SOLVFramework::CEntity* scene, CPlayField* field);
-  // Switches the editor off when its scene is still there.
+  // Switches the editor off when its scene is still there and Close did not.
   ~CLevelEditorHost() override;
 
   void Update(float dt) override;
@@ -37,6 +37,7 @@ class CLevelEditorHost : public SOLVFramework::CEntity {
   std::unique_ptr<CLevelEditor> mEditor;
   Orrery::CLiveHandle<CPlayField> mField;
   bool mHeld = false;
+  bool mSwitchedOff = false;  // SwitchOff ran (it runs once)
   float mLastX = 0.0f, mLastY = 0.0f;
 };
 

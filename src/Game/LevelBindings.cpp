@@ -318,8 +318,9 @@ const script::SDoc kPlayFieldDocs[] = {
     {"CPlayField:GetTool()", "The tool held; \"\" for none."},
     {"CPlayField:OnObjectFound(object)",
      "Accepts the object as found: books it in its task, starts its flight to the "
-     "panel and calls the level's callbacks (see A level). An object already flying to the panel is not found "
-     "again: a Warning row, and no callback."},
+     "panel and calls the level's callbacks (see A level). An object already flying to the panel, or whose find "
+     "is under way (found again from a callback of its find), is not found again: a Warning row, and no "
+     "callback."},
     {"CPlayField:IgnoreOnTestPoint(name)",
      "The object of that name is no longer under the mouse or found by "
      "`FindObjectByPos`."},

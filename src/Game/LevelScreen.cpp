@@ -193,26 +193,43 @@ std::vector<CGameObject*> CLevelScreen::GetFlyingObjects() const {
   return objects;
 }
 
-void CLevelScreen::OnObjectFound(CGameObject* object) {
-  if (!object) return;
-  Find(object);
-}
+bool CLevelScreen::OnObjectFound(CGameObject* object) { return object && Find(object); }
 
 bool CLevelScreen::RefusesFind(CGameObject* object) {
   // A second find during the flight (a second click on the flying object) would
   // land it twice and could end the level twice.
   const Orrery::CLiveHandle<CGameObject> handle(object);
-  if (!object || std::none_of(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); }))
+  if (!object) return false;
+  // Found again by a script its find calls (the flight's "CreateFlyAnim"),
+  // before its flight starts: booked twice and flown twice otherwise.
+  if (std::any_of(mFinding.begin(), mFinding.end(), [&](const auto& f) { return f.Is(handle); })) {
+    CGameLog::Instance().Warning("OnObjectFound: \"" + object->GetName() +
+                                 "\" is being found already; the find is ignored");
+    return true;
+  }
+  if (std::none_of(mFlights.begin(), mFlights.end(), [&](const SFlight& f) { return f.object.Is(handle); }))
     return false;
   CGameLog::Instance().Warning("OnObjectFound: \"" + object->GetName() +
                                "\" is already flying to the panel; the find is ignored");
   return true;
 }
 
-void CLevelScreen::Find(CGameObject* object) {
-  if (RefusesFind(object)) return;
+bool CLevelScreen::Find(CGameObject* object) {
+  if (RefusesFind(object)) return false;
   const std::string name = object->GetName();
   Orrery::CLiveHandle<CGameObject> handle(object);
+  // From the booking to the start of the flight the find is under way: a
+  // script run between (the flight's callbacks) that finds the object again
+  // is refused. The flight refuses it from then on.
+  mFinding.push_back(handle);
+  struct SUnderWay {
+    std::vector<Orrery::CLiveHandle<CGameObject>>& finding;
+    const Orrery::CLiveHandle<CGameObject>& handle;
+    ~SUnderWay() {
+      finding.erase(std::remove_if(finding.begin(), finding.end(), [&](const auto& f) { return f.Is(handle); }),
+                    finding.end());
+    }
+  } underWay{mFinding, handle};
   auto task = mTaskOf.find(name);
   if (task != mTaskOf.end()) {
     task->second->OnObjectFound(name);
@@ -225,7 +242,7 @@ void CLevelScreen::Find(CGameObject* object) {
     // No script to start a flight (said once when the level was made): the
     // find lands at once.
     StartFlight(handle, name, 0.0f);
-    return;
+    return true;
   }
   luabind::object logic;
   float duration = 0.0f;
@@ -247,6 +264,7 @@ void CLevelScreen::Find(CGameObject* object) {
 
   if (Callback<bool>(ECall::Raise, logic, "IsAllTaskObjectsFound", object))
     Callback(ECall::Raise, logic, "OnLastItemFound", name);
+  return true;
 }
 
 void CLevelScreen::StartFlight(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name,

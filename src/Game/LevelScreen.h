@@ -79,8 +79,11 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   // script that called the play field. A name no task lists is booked nowhere
   // (Warning) and still flies; a find of an object already in flight is ignored
   // (Warning). A find whose flight fails to start still lands, at once.
-  void OnObjectFound(CGameObject* object) override;
-  // An object already flying to the panel (Warning row): its find is ignored.
+  // False for a find it refused (RefusesFind).
+  bool OnObjectFound(CGameObject* object) override;
+  // An object already flying to the panel, or whose find is under way (the
+  // level's script callbacks of the find run, and one of them finds it again):
+  // a Warning row, and the find is ignored.
   bool RefusesFind(CGameObject* object) override;
   // The end of a flight (run by the timer; protected).
   void OnObjectReachPanel(CGameObject* object);
@@ -120,7 +123,7 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   template <class R = void, class... A>
   R Callback(ECall mode, const luabind::adl::object& self, const char* method, const A&... args);
   bool WithoutScriptObject() const;
-  void Find(CGameObject* object);
+  bool Find(CGameObject* object);
   // Detaches the object and schedules its landing.
   void StartFlight(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name, float duration);
   void Land(const Orrery::CLiveHandle<CGameObject>& handle, const std::string& name);
@@ -139,6 +142,8 @@ class CLevelScreen : public Orrery::CGameScreen, public CPlayFieldLevel {
   std::list<CTask> mTasks;                // owned, in the order added
   std::map<std::string, CTask*> mTaskOf;  // object name -> its task
   std::vector<SFlight> mFlights;
+  // Objects whose find is under way: booked, their flight not started yet.
+  std::vector<Orrery::CLiveHandle<CGameObject>> mFinding;
   std::unique_ptr<CScriptedGameScreen::SScriptObject> mScript;
   std::set<std::string> mReportedMissing;
   std::string mOwnerText;  // how script errors name this level

@@ -246,8 +246,12 @@ void CPlayField::OnObjectFound(CGameObject* object) {
   if (CPlayFieldLevel* level = GetLevel())
     if (level->RefusesFind(object)) return;
   Call("OnDefaultObjectMouseLeave", object);
-  if (CPlayFieldLevel* level = GetLevel()) level->OnObjectFound(object);
-  Call("OnDefaultObjectFound", object);
+  // The leave handler may have found the object itself (the same call, from
+  // the script): the level's answer decides, so the find's callback runs once
+  // for the find the level booked, whatever route reached it first.
+  bool accepted = true;
+  if (CPlayFieldLevel* level = GetLevel()) accepted = level->OnObjectFound(object);
+  if (accepted) Call("OnDefaultObjectFound", object);
 }
 
 void CPlayField::OnToolFound(const std::string&, CGameObject* object) {

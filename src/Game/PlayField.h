@@ -31,10 +31,14 @@ class CPlayFieldLevel {
   virtual CScriptedGameScreen* GetPanel() = 0;
   virtual CScriptedGameScreen* GetInventory() = 0;
   // True, with a Warning row, for a find the level ignores: the object is
-  // already flying to the panel. Nothing else of the find runs then.
+  // already flying to the panel, or its find is under way. Nothing else of the
+  // find runs then.
   virtual bool RefusesFind(CGameObject* object) = 0;
-  // The level's bookkeeping of a find (task, flight to the panel).
-  virtual void OnObjectFound(CGameObject* object) = 0;
+  // The level's bookkeeping of a find (task, flight to the panel). False when
+  // the level refused it (RefusesFind, asked again: a script run since, a
+  // leave handler, may have found the object): the find's callback is not
+  // called then.
+  virtual bool OnObjectFound(CGameObject* object) = 0;
 };
 
 class CPlayField : public SOLVFramework::CEntity {

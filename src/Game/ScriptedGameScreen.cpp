@@ -71,8 +71,11 @@ void CScriptedGameScreen::TrackMouse() {
   // An object destroyed under a still mouse is let go at once.
   // (A deleted one reads as none through its life token.)
   if (GetObjectUnderMouse() && GetObjectUnderMouse()->IsDestroyed()) mUnderMouse = {};
+  // The frame's mouse, as every control's press reads it: the object under it
+  // is the one a press of this frame is for, wherever the platform's pointer
+  // went since the frame began.
   float x = 0, y = 0;
-  Orrery::GuiInput().GetPlatformMouse(x, y);
+  Orrery::GuiInput().GetFrameMouse(x, y);
   if (x == mLastMouseX && y == mLastMouseY) return;
   mLastMouseX = x;
   mLastMouseY = y;

@@ -16,9 +16,10 @@ class FakeGuiInput : public Orrery::IGuiInput {
     x = mx;
     y = my;
   }
+  // The frame's mouse unless a test moved the platform's pointer apart (MovePlatform).
   void GetPlatformMouse(float& x, float& y) override {
-    x = mx;
-    y = my;
+    x = platformApart ? pmx : mx;
+    y = platformApart ? pmy : my;
   }
   bool KeyDown(int key) override { return down.count(key) != 0; }
   bool KeyReleased(int key) override { return released.count(key) != 0; }
@@ -26,11 +27,18 @@ class FakeGuiInput : public Orrery::IGuiInput {
   int ControlCharacter() override { return control; }
   std::string TypedText() override { return typed; }
   int WheelDelta() override { return wheel; }
+  uint64_t Frame() override { return frame; }
 
   // Frame helpers: what happened in the coming frame.
   void Move(float x, float y) {
     mx = x;
     my = y;
+  }
+  // The platform's pointer only (warped in the frame): the frame's mouse stays.
+  void MovePlatform(float x, float y) {
+    platformApart = true;
+    pmx = x;
+    pmy = y;
   }
   void Press(int key = 1) {
     down.insert(key);
@@ -50,8 +58,11 @@ class FakeGuiInput : public Orrery::IGuiInput {
   }
 
   float mx = -100, my = -100;
+  bool platformApart = false;
+  float pmx = -100, pmy = -100;
   std::set<int> down, released, held;
   int control = 0;
   std::string typed;
   int wheel = 0;
+  uint64_t frame = 0;  // stays 0 (no frame missed) unless a test counts frames
 };

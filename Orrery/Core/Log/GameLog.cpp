@@ -78,8 +78,14 @@ CGameLog::CGameLog() {
 
 void CGameLog::SetPath(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(mMutex);
-  // The old file gets the count of its last row's repeats.
+  // The old file gets the count of its last row's repeats, and the rows that
+  // waited for room, when it can take them now; the rows it cannot take are
+  // given up with it.
   FlushRepeatsLocked();
+  mHeld.clear();
+  mHeldBytes = 0;
+  mHeldLeftOut = 0;
+  mRetryAt = {};
   mPath = path;
   mRunningAt = -1;
   mRunningShown = 0;
@@ -241,7 +247,7 @@ void CGameLog::WriteSystemInfoLocked() {
   mCrashNote.Disarm();
   std::vector<std::string> pending;
   pending.swap(mPendingRows);
-  for (const std::string& row : pending) WriteRowLocked(row);
+  for (const std::string& row : pending) WriteOrHoldLocked(row);
 }
 
 bool CGameLog::EnsurePathLocked() {
@@ -301,6 +307,17 @@ void CGameLog::SetRunBound(std::size_t bytes) {
   mRunBound = bytes != 0 ? bytes : kMaxRunBytes;
 }
 
+void CGameLog::SetRetryPeriod(std::chrono::steady_clock::duration period) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  mRetryPeriod = period;
+  mRetryAt = {};
+}
+
+std::size_t CGameLog::HeldRows() const {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  return mHeld.size();
+}
+
 bool CGameLog::WriteRow(ELogLevel level, const std::string& html, const std::string& plainLine, const std::string& site,
                         bool mirror) {
   const bool written = AppendRowAs(level, LevelLabel(level) + html, html, site);
@@ -334,6 +351,7 @@ bool CGameLog::AppendRowAs(ELogLevel level, const std::string& rowText, const st
 void CGameLog::Tick() {
   std::lock_guard<std::recursive_mutex> lock(mMutex);
   const auto now = SteadyClock::now();
+  RetryHeldLocked(now, false);
   PutLeftOutLocked(now, false);
   RefreshRunningLocked(now, false);
 }
@@ -347,6 +365,8 @@ void CGameLog::FlushRepeatsLocked() {
   mRepeats.Flush(mRepeatOutput);
   PutRepeatOutputLocked();
   PutLeftOutLocked(SteadyClock::now(), true);
+  // The end of the run (or of its file): the rows that waited get one more try.
+  RetryHeldLocked(SteadyClock::now(), true);
   mCrashNote.Disarm();
   if (mLeftOutFull > 0 && !mPath.empty()) {
     // The end of the run: this row is written past the bound.
@@ -388,13 +408,20 @@ void CGameLog::PutLeftOutLocked(SteadyClock::time_point now, bool all) {
 void CGameLog::RefreshRunningLocked(SteadyClock::time_point now, bool force) {
   const std::size_t rows = mRepeats.RunningRows();
   if (rows == 0 || mPath.empty() || mFull) return;
+  // Rows wait for room: the count follows them once they are written; and
+  // after a failed write the count is tried again when the retry is due.
+  if (!mHeld.empty() || (!force && now < mRetryAt)) return;
   const uint64_t repeats = mRepeats.RunningRepeats();
   if (repeats == mRunningShown && mRunningAt >= 0) return;
   if (!force && mRunningAt >= 0 && now - mRunningWritten < kRunningPeriod) return;
   const std::string label = LevelLabel(static_cast<ELogLevel>(mRepeats.RunningTag()));
   const std::time_t wallNow = std::time(nullptr);
-  // A count that could not be written (a full disk) is tried again with the next repeat.
-  if (!WriteRowLocked(RowMarkup(label + CRepeatedRows::Summary(rows, repeats, true), wallNow) + Footer(), true)) return;
+  // A count that could not be written (a full disk) is tried again with a
+  // repeat after the retry period.
+  if (!WriteRowLocked(RowMarkup(label + CRepeatedRows::Summary(rows, repeats, true), wallNow) + Footer(), true)) {
+    mRetryAt = now + mRetryPeriod;
+    return;
+  }
   mRunningShown = repeats;
   mRunningWritten = now;
   if (mRunningAt < 0) return;
@@ -426,7 +453,7 @@ void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
     ++mLeftOutFull;
     return;
   }
-  if (!mPath.empty() && mRunBytes + row.size() > mRunBound) {
+  if (!mPath.empty() && mRunBytes + mHeldBytes + row.size() > mRunBound) {
     // The bound: this row says so and takes the place of the row that reached it.
     mFull = true;
     ++mLeftOutFull;
@@ -436,13 +463,55 @@ void CGameLog::PutRowLocked(const std::string& rowText, std::time_t when) {
                       "the run ends",
                   when);
   }
-  row += Footer();
   if (!EnsurePathLocked()) {
     // Kept until the log has a file (messages from before the save folder is known).
     if (mPendingRows.size() < kMaxPendingRows) mPendingRows.push_back(row);
     return;
   }
-  WriteRowLocked(row);
+  WriteOrHoldLocked(row);
+}
+
+void CGameLog::WriteOrHoldLocked(const std::string& row) {
+  const auto now = SteadyClock::now();
+  // Rows wait already, or a write failed a moment ago: this one waits too (in
+  // its order), and they are tried together when the retry is due.
+  const bool wait = !mHeld.empty() || now < mRetryAt;
+  if (!wait && WriteRowLocked(row + Footer())) return;
+  if (mHeldBytes + row.size() > kMaxHeldBytes) {
+    ++mHeldLeftOut;
+  } else {
+    mHeld.push_back(row);
+    mHeldBytes += row.size();
+  }
+  if (!wait)
+    mRetryAt = now + mRetryPeriod;
+  else
+    RetryHeldLocked(now, false);
+}
+
+bool CGameLog::RetryHeldLocked(SteadyClock::time_point now, bool force) {
+  if (mHeld.empty()) return true;
+  if (!force && now < mRetryAt) return false;
+  if (mPath.empty()) return false;
+  std::string text;
+  text.reserve(mHeldBytes + 512);
+  for (const std::string& row : mHeld) text += row;
+  if (mHeldLeftOut > 0)
+    text += RowMarkup(LevelLabel(ELogLevel::Warning) + CRepeatedRows::Grouped(mHeldLeftOut) +
+                          (mHeldLeftOut == 1 ? " row" : " rows") +
+                          " left out while Log.html could not be written (the rows waiting for room took " +
+                          CRowBudget::SizeText(kMaxHeldBytes) + ")",
+                      std::time(nullptr));
+  text += Footer();
+  if (!WriteRowLocked(text)) {
+    mRetryAt = now + mRetryPeriod;
+    return false;
+  }
+  mHeld.clear();
+  mHeldBytes = 0;
+  mHeldLeftOut = 0;
+  mRetryAt = {};
+  return true;
 }
 
 bool CGameLog::WriteRowLocked(const std::string& row, bool running) {

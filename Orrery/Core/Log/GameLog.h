@@ -20,8 +20,15 @@
 //  - a run writes at most kMaxRunBytes of rows; the row that reaches the bound
 //    says so, later rows are left out and their number is written at the end.
 //  - every Warning and Error row goes to app.log too (the mirror the engine
-//    installs), so a game maker reading either log sees every problem.
+//    installs), so a game maker reading either log sees every problem;
+//  - a row that cannot be written (a full disk) waits, with the rows after
+//    it, and they are tried again together at most once a retry period (a
+//    second), at the next row or Tick: a flood of rows on a full disk costs
+//    one failing write a second, not one a row, and once there is room the
+//    rows that waited are written in their order. At most kMaxHeldBytes of
+//    rows wait; the rows left out beyond are counted in a row after them.
 
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -55,6 +62,13 @@ class CGameLog {
   static constexpr std::size_t kMaxRunBytes = 8u << 20;
   // Another bound (tests); 0: kMaxRunBytes again.
   void SetRunBound(std::size_t bytes);
+  // The rows that could not be written wait in memory up to this many bytes.
+  static constexpr std::size_t kMaxHeldBytes = 512u << 10;
+  // How long rows that could not be written wait before the next try (tests:
+  // 0 tries again at every row and Tick); default one second.
+  void SetRetryPeriod(std::chrono::steady_clock::duration period);
+  // The rows waiting for room (tests, diagnostics).
+  std::size_t HeldRows() const;
 
   void SetPath(const std::string& path);
   std::string GetPath() const;
@@ -131,6 +145,11 @@ class CGameLog {
   // The counts of rows left out (`all`: every one, for the end).
   void PutLeftOutLocked(CRepeatedRows::Clock::time_point now, bool all);
   void FlushRepeatsLocked();
+  // Writes the row after the rows waiting, or makes it wait with them.
+  void WriteOrHoldLocked(const std::string& row);
+  // The rows waiting, written when their retry is due (`force`: now). True
+  // when none waits any more.
+  bool RetryHeldLocked(CRepeatedRows::Clock::time_point now, bool force);
   static std::string RowMarkup(const std::string& rowText, std::time_t when);
 
   mutable std::recursive_mutex mMutex;
@@ -151,4 +170,11 @@ class CGameLog {
   std::size_t mRunBytes = 0;  // rows of this run in the file
   bool mFull = false;         // kMaxRunBytes reached
   uint64_t mLeftOutFull = 0;  // rows left out since
+  // Rows (without the footer) that could not be written, in their order; what
+  // they take; the rows left out beyond kMaxHeldBytes; when to try again.
+  std::vector<std::string> mHeld;
+  std::size_t mHeldBytes = 0;
+  uint64_t mHeldLeftOut = 0;
+  CRepeatedRows::Clock::time_point mRetryAt{};
+  CRepeatedRows::Clock::duration mRetryPeriod = std::chrono::seconds(1);
 };

@@ -9,3 +9,8 @@ lumaris_runner_test(NAME console_keyboard FRAMES 12)
 # whoever had the frame: "ab`cd" gave the console the line "abcd").
 lumaris_runner_test(NAME console_keyboard_text_grave FRAMES 15 INPUT ${CMAKE_CURRENT_LIST_DIR}/input_grave.txt
                     EXPECT ${CMAKE_CURRENT_LIST_DIR}/expect_grave.txt)
+# Keys held across frames: what Input_GetKeyState reports while the console
+# is shown and after it closed (before, every key held, those typed into the
+# console included, was reported to the game).
+lumaris_runner_test(NAME console_keyboard_held FRAMES 12 INPUT ${CMAKE_CURRENT_LIST_DIR}/input_held.txt
+                    EXPECT ${CMAKE_CURRENT_LIST_DIR}/expect_held.txt)

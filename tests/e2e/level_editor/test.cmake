@@ -8,4 +8,4 @@ file(COPY ${CMAKE_SOURCE_DIR}/data/Font DESTINATION ${level_editor_game}/data)
 file(COPY ${CMAKE_SOURCE_DIR}/data/Texture/Editor ${CMAKE_SOURCE_DIR}/data/Texture/Common
      DESTINATION ${level_editor_game}/data/Texture)
 file(COPY ${CMAKE_SOURCE_DIR}/data/Scripts/Sample/Console.lua DESTINATION ${level_editor_game}/data/Scripts/Sample)
-lumaris_runner_test(NAME level_editor GAME ${level_editor_game} FRAMES 85 SHOTS 30:editing.bmp)
+lumaris_runner_test(NAME level_editor GAME ${level_editor_game} FRAMES 95 SHOTS 30:editing.bmp)

@@ -45,7 +45,10 @@ struct FakeLevel : CPlayFieldLevel {
   CScriptedGameScreen* GetPanel() override { return panel; }
   CScriptedGameScreen* GetInventory() override { return inventory; }
   bool RefusesFind(CGameObject*) override { return false; }
-  void OnObjectFound(CGameObject* o) override { found.push_back(o->GetName()); }
+  bool OnObjectFound(CGameObject* o) override {
+    found.push_back(o->GetName());
+    return true;
+  }
 };
 
 // The game log written into a folder of the test's own while it lives.

@@ -472,6 +472,41 @@ TEST_F(LevelEditorTest, TheHostTurnsTheFramesMouseIntoSelectionAndDrags) {
   EXPECT_EQ(0u, NewErrors());
 }
 
+// An editor closed and opened again on the same play field: each opening and
+// closing pairs up, whenever the closed editor's host is deleted. (The host
+// switched off at Close and again at its deletion, a frame later: an editor
+// opened in between lost the play field's mouse to the level, which found the
+// objects the editor's presses selected.)
+TEST_F(LevelEditorTest, ClosingAndOpeningAgainPairUp) {
+  Make("a", 200, 200);
+  auto open = [&] {
+    return new CLevelEditorHost(std::make_unique<CLevelEditor>(MakeEditedScene(field)), field, field);
+  };
+  const struct {
+    const char* how;
+    int framesBetween;  // between the close and the opening again
+  } cases[] = {{"in one frame", 0}, {"a frame later", 1}, {"two frames later", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CLevelEditorHost* first = open();
+    list.Update(0);
+    ASSERT_TRUE(field->IsEdited());
+    first->Close();
+    for (int i = 0; i < c.framesBetween; ++i) list.Update(0);
+    CLevelEditorHost* second = open();
+    list.Update(0);
+    list.Update(0);
+    EXPECT_TRUE(field->IsEdited()) << "the second editor has the mouse";
+    EXPECT_TRUE(field->HasObject("ed_control_base"));
+    second->Close();
+    list.Update(0);
+    list.Update(0);
+    EXPECT_FALSE(field->IsEdited());
+    EXPECT_FALSE(field->HasObject("ed_control_base"));
+  }
+  EXPECT_EQ(0u, NewErrors());
+}
+
 // While the editor is open the level runs on as without it: its
 // "OnDefaultUpdate" and its play field's timer go on, as effectors and physics
 // do; only the mouse is the editor's, so no object under the mouse, no cursor

@@ -209,6 +209,51 @@ TEST_F(LevelScreens, AFindIgnoredInFlightCallsNothing) {
   EXPECT_EQ(0u, NewErrors());
 }
 
+// A find that a script of the find itself finds again: the leave handler the
+// play field calls first, or the flight's "CreateFlyAnim". The level books the
+// object once and flies it once, and "OnDefaultObjectFound" runs once, for
+// the find the level took. (Found again from the leave handler, the object was
+// booked and flown by the inner find, refused by the outer one's bookkeeping,
+// and "OnDefaultObjectFound" ran for both: a level counting its finds there
+// counted it twice. Found again from "CreateFlyAnim", it was booked and flown
+// twice.)
+TEST_F(LevelScreens, AFindReenteredFromItsOwnCallbacksCountsOnce) {
+  Make();
+  Add("a", 100);
+  Add("b", 200);
+  Task("a b");
+  Run("finds = 0 again = {} "
+      "function Level:OnDefaultObjectFound(o) finds = finds + 1 log('found ' .. o:GetName()) end "
+      "function Level:OnDefaultObjectMouseLeave(o) log('leave ' .. o:GetName()) "
+      "  if again[o:GetName()] == 'leave' then again[o:GetName()] = nil play_field:OnObjectFound(o) end end "
+      "local fly = Logic.CreateFlyAnim "
+      "function Logic:CreateFlyAnim(o) "
+      "  if again[o:GetName()] == 'fly' then again[o:GetName()] = nil play_field:OnObjectFound(o) end "
+      "  return fly(self, o) end");
+  ClearTrace();
+  const struct {
+    const char* find;
+    const char* again;  // the callback that finds the object again
+    const char* trace;
+    const char* warning;
+  } cases[] = {
+      {"a", "leave", "leave a|leave a|fly a|found a", "&quot;a&quot; is already flying to the panel"},
+      {"b", "fly", "leave b|fly b|last b|found b", "&quot;b&quot; is being found already"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.find);
+    Run(std::string("finds = 0 again.") + c.find + " = '" + c.again + "'");
+    Find(c.find);
+    EXPECT_EQ(c.trace, Trace());
+    EXPECT_EQ("1", String("tostring(finds)"));
+    EXPECT_EQ(1u, log.Count(c.warning));
+    ClearTrace();
+  }
+  Frames(2);  // each lands once; the level ends once
+  EXPECT_EQ("reach a|default reach a|reach b|default reach b|all found", Trace());
+  EXPECT_EQ(0u, NewErrors());
+}
+
 TEST_F(LevelScreens, ZeroFlightLandsAtTheNextTimerUpdateAndFocusLossHoldsLandings) {
   CLevelScreen* level = Make();
   CGameObject* a = Add("a", 100);

@@ -127,6 +127,27 @@ TEST_F(ScriptedScreens, HoverFollowsTheMouseOnlyWhenItMoves) {
   Run("screen = nil");
 }
 
+// The object under the mouse is found at the frame's mouse, the position
+// every control's press of the frame reads and the play field tracks. (It was
+// found at the platform's pointer, which a warp in the frame moves: a press
+// was given to the object there, not to the one the frame's press was on.)
+TEST_F(ScriptedScreens, TheObjectUnderTheMouseIsTheOneAtTheFramesMouse) {
+  CScriptedGameScreen* s = Make("CInventory");
+  CGameObject* a = Object("a", 100, 100, 0.5f);
+  CGameObject* b = Object("b", 300, 100, 0.5f);
+  list.Update(0);
+  s->RegisterGameObject(a);
+  s->RegisterGameObject(b);
+  ClearTrace();
+  input.Move(100, 100);
+  input.MovePlatform(300, 100);
+  input.Press(1);
+  Frame();
+  EXPECT_EQ(a, s->GetObjectUnderMouse());
+  EXPECT_EQ("enter a|down a", Trace());
+  EXPECT_EQ(0u, NewErrors());
+}
+
 TEST_F(ScriptedScreens, UnregisteringTheHoveredObjectClearsIt) {
   CScriptedGameScreen* s = Make("CInventory");
   CGameObject* a = Object("a", 100, 100, 0.5f);
@@ -206,6 +227,48 @@ TEST_F(ScriptedScreens, ScreensEndedTogetherShareOnePairOfCollectionsBeforeTheir
     EXPECT_EQ(std::to_string(c.screens), String("collectedCount"));
   }
   EXPECT_EQ(0u, NewErrors());
+}
+
+// A screen that waits in the deletion pass for the collection it asked for is
+// deleted from the moment it waits: the last callbacks of the screens deleted
+// after it in the same pass (scripts) find it so. Each use of it is the
+// deleted-object error, as for any deleted screen. (It stayed whole until the
+// end of the pass: its methods worked and it could be shown again.)
+TEST_F(ScriptedScreens, AScreenWaitingForItsCollectionIsDeletedToTheScriptsOfThatPass) {
+  std::ofstream(dir / "Pair.lua") << R"(
+-- (The file runs at every CreateScriptedScreen.)
+screens = screens or {}
+uses = uses or {}
+Pair = {}
+Pair.__index = Pair
+function CPair(className, screen)
+  screens[#screens + 1] = screen
+  return setmetatable({ index = #screens }, Pair)
+end
+function Pair:OnDefaultBeforeDestroy()
+  if self.index ~= 2 then return end
+  local first = screens[1]
+  local tries = {
+    { 'GetName', function() return first:GetName() end },
+    { 'SetX', function() first:SetX(5) end },
+    { 'ScreenShow', function() first:ScreenShow() end },
+    { 'Show', function() first:Show() end },
+  }
+  for _, try in ipairs(tries) do
+    local ok = pcall(try[2])
+    uses[#uses + 1] = try[1] .. (ok and ' worked' or ' refused')
+  end
+end
+)";
+  auto* first = CreateScriptedScreen((dir / "Pair.lua").string(), "CPair");
+  auto* second = CreateScriptedScreen((dir / "Pair.lua").string(), "CPair");
+  list.Update(0);
+  first->Destroy();
+  second->Destroy();
+  list.Update(0);
+  EXPECT_EQ("GetName refused|SetX refused|ScreenShow refused|Show refused", String("table.concat(uses, '|')"));
+  EXPECT_EQ(0u, NewErrors());
+  Run("screens = nil");
 }
 
 TEST_F(ScriptedScreens, AScreenWithoutItsScriptObjectSaysWhyOnceAndGoesOn) {

@@ -389,8 +389,9 @@ TEST_F(Input, OutOfRangeKeysAreNotFlagged) {
 }
 
 // What taking the frame's keyboard (a shown developer console) leaves: the
-// mouse's flags, its last button as the last key, the wheel and the held
-// state; every key's flags, the last key and character and the typed text go.
+// mouse's flags, its last button as the last key and the wheel; every key's
+// flags, the last key and character and the typed text go, and a key held
+// reads as up to the game (the system still has it held) until it goes up.
 TEST_F(Input, TakingTheKeyboardLeavesTheMouse) {
   struct Case {
     const char* what;
@@ -411,7 +412,8 @@ TEST_F(Input, TakingTheKeyboardLeavesTheMouse) {
     EXPECT_FALSE(lux->Input_KeyDown('A'));
     EXPECT_FALSE(lux->Input_KeyReleased('A'));
     EXPECT_FALSE(lux->Input_KeyDown('B'));
-    EXPECT_TRUE(lux->Input_GetKeyState('B'));  // held: the system's, not the frame's
+    EXPECT_FALSE(lux->Input_GetKeyState('B'));      // held, but the taker's
+    EXPECT_TRUE(lux->Input_GetSystemKeyState('B'));  // the system's answer
     EXPECT_TRUE(lux->Input_KeyDown(1));
     EXPECT_TRUE(lux->Input_KeyReleased(1));
     EXPECT_EQ(c.lastKey, lux->Input_GetKey());
@@ -419,6 +421,10 @@ TEST_F(Input, TakingTheKeyboardLeavesTheMouse) {
     EXPECT_STREQ("", lux->Input_GetText());
     EXPECT_EQ(2, lux->Input_GetWheelDelta());
     EXPECT_FALSE(Drain().empty());  // the queue is the console's to pop
+    luxInject::Key('B', false);
+    lux->_ClearFrameInput();
+    luxInject::Key('B', true);  // pressed again while the game has the keyboard: the game's
+    EXPECT_TRUE(lux->Input_GetKeyState('B'));
     luxInject::Key('B', false);
     lux->_ClearFrameInput();
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +52,10 @@ class GameLogTest : public ::testing::Test {
     path_ = dir_ / "Log.html";
     CGameLog::Instance().SetPath(path_.string());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    CGameLog::Instance().SetRetryPeriod(std::chrono::seconds(1));
+    fs::remove_all(dir_);
+  }
   fs::path dir_, path_;
 };
 }  // namespace
@@ -349,11 +355,13 @@ using testsupport::FileSizeLimit;
 // Issue: on a full disk Log.html was left cut in the middle of a row with no
 // footer (the row and the footer were written over the old footer, and the
 // write stopped short). A write that fails now leaves the file as it was,
-// whole and ending with its footer, whatever room was left; the row is lost
-// and the next one that fits is written as usual.
+// whole and ending with its footer, whatever room was left; the row waits and
+// is written, before the next one, when there is room again (here the retry
+// comes with the next row).
 TEST_F(GameLogTest, ARowThatDoesNotFitLeavesTheLogWholeWithItsFooter) {
   CGameLog& log = CGameLog::Instance();
   log.WriteSystemInfo();
+  log.SetRetryPeriod(std::chrono::seconds(0));
   // Rows of one length (their time of day too): the growth of one is measured.
   const auto sized = [](const std::string& start) { return start + std::string(240 - start.size(), '.'); };
   const std::size_t before = ReadFile(path_).size();
@@ -372,17 +380,20 @@ TEST_F(GameLogTest, ARowThatDoesNotFitLeavesTheLogWholeWithItsFooter) {
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
     SCOPED_TRACE(kCases[i].room);
     const std::string old = ReadFile(path_);
-    const std::string lost = "lost row " + lux::test::Letters(static_cast<int>(i)) + " ";
+    const std::string waiting = "waiting row " + lux::test::Letters(static_cast<int>(i)) + " ";
     {
       FileSizeLimit limit(old.size() + kCases[i].bytes);
-      log.Info(sized(lost));
+      log.Info(sized(waiting));
     }
     EXPECT_EQ(old, ReadFile(path_));
+    EXPECT_EQ(1u, log.HeldRows());
     const std::string kept = "kept row " + lux::test::Letters(static_cast<int>(i));
     log.Info(kept);
     const std::string text = ReadFile(path_);
-    EXPECT_EQ(0, Count(text, lost));
+    EXPECT_EQ(0u, log.HeldRows());
+    EXPECT_EQ(1, Count(text, waiting));
     EXPECT_EQ(1, Count(text, kept + "\t"));
+    EXPECT_LT(text.find(waiting), text.find(kept + "\t"));
     EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
     EXPECT_EQ(1, Count(text, CGameLog::Footer()));
   }
@@ -396,11 +407,13 @@ TEST_F(GameLogTest, ARowThatDoesNotFitLeavesTheLogWholeWithItsFooter) {
 }
 
 // A different row after repeats while the disk is full: the final count takes
-// the place of the count so far (it needs no more room) and the new row is
-// lost; the file ends with its footer.
+// the place of the count so far (it needs no more room) and the new row
+// waits; the file ends with its footer. With room again it is written before
+// the row after it.
 TEST_F(GameLogTest, TheCountOfRepeatsIsFinalWhenTheRowAfterItDoesNotFit) {
   CGameLog& log = CGameLog::Instance();
   log.WriteSystemInfo();
+  log.SetRetryPeriod(std::chrono::seconds(0));
   log.Error("boom");
   log.Error("boom");
   {
@@ -412,7 +425,7 @@ TEST_F(GameLogTest, TheCountOfRepeatsIsFinalWhenTheRowAfterItDoesNotFit) {
   EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
   log.Warning("after");
   text = ReadFile(path_);
-  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 1 more time", "after"}), RowTexts(text));
+  EXPECT_EQ((std::vector<std::string>{"boom", "Last row repeated 1 more time", "next", "after"}), RowTexts(text));
   EXPECT_EQ(1, Count(text, CGameLog::Footer()));
 }
 
@@ -448,7 +461,8 @@ TEST_F(GameLogTest, ACrashNoteThatDoesNotFitLeavesTheCountSoFar) {
 // The same on a disk that really fills: a small file system of its own (a
 // tmpfs in a mount namespace of a child process; skipped where the system
 // allows none). Every row while the disk is full leaves the file whole; once
-// there is room again, rows are written.
+// there is room again, the rows that waited are written, in their order, and
+// the rows after them.
 TEST_F(GameLogTest, OnAFullDiskEveryRowLeavesTheLogWhole) {
   const fs::path disk = dir_ / "disk";
   fs::create_directories(disk);
@@ -487,8 +501,17 @@ TEST_F(GameLogTest, OnAFullDiskEveryRowLeavesTheLogWhole) {
     }
     if (lost == 0) _exit(4);  // the disk never was full
     fs::remove(disk / "filler");
+    log.SetRetryPeriod(std::chrono::seconds(0));  // the retry comes with the next row
     log.Info("room again");
-    if (!whole() || Count(ReadFile(path), "room again\t") != 1) _exit(5);
+    const std::string text = ReadFile(path);
+    if (!whole() || Count(text, "room again\t") != 1) _exit(5);
+    std::size_t at = 0;
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t row = text.find("row while full " + lux::test::Letters(i) + " ");
+      if (row == std::string::npos || row < at) _exit(6);
+      at = row;
+    }
+    if (text.find("room again\t") < at) _exit(7);
     umount(disk.c_str());
     _exit(0);
   }
@@ -497,4 +520,79 @@ TEST_F(GameLogTest, OnAFullDiskEveryRowLeavesTheLogWhole) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs of the test's own can be mounted here";
   EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+namespace {
+std::atomic<int> gRefusedWrites{0};
+void CountRefusedWrite(int) { ++gRefusedWrites; }
+}  // namespace
+
+// A flood of rows on a full disk (here the process's file-size limit): the
+// first row's write fails and the rows wait, tried again together once a
+// retry period (a second) has passed, not one failing write a row; when there
+// is room again they are all written, in their order, and the log is whole.
+// (Each row tried its own write: 1000 rows, over 1000 refused writes.)
+TEST_F(GameLogTest, RowsOnAFullDiskWaitAndAreTriedAgainOnceARetryPeriod) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  log.SetRetryPeriod(std::chrono::hours(1));  // no retry due while the rows come
+  const std::string old = ReadFile(path_);
+  constexpr int kRows = 1000;
+  const auto row = [](int i) { return "flood row " + lux::test::Letters(i) + " "; };
+  gRefusedWrites = 0;
+  {
+    FileSizeLimit limit(old.size());
+    const auto previous = std::signal(SIGXFSZ, CountRefusedWrite);  // each refused write raises it
+    for (int i = 0; i < kRows; ++i) log.Info(row(i));
+    std::signal(SIGXFSZ, previous);
+  }
+  EXPECT_EQ(old, ReadFile(path_));
+  EXPECT_GE(gRefusedWrites.load(), 1);
+  EXPECT_LE(gRefusedWrites.load(), 2) << "one try for the flood (a write, and at most one putting the tail back)";
+  EXPECT_EQ(static_cast<std::size_t>(kRows), log.HeldRows());
+  log.Tick();  // not due yet: still waiting
+  EXPECT_EQ(old, ReadFile(path_));
+  // The retry is due (the period passed): the frame's Tick writes them.
+  log.SetRetryPeriod(std::chrono::seconds(0));
+  log.Tick();
+  EXPECT_EQ(0u, log.HeldRows());
+  const std::string text = ReadFile(path_);
+  std::size_t at = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const std::size_t p = text.find(row(i));
+    ASSERT_NE(std::string::npos, p) << i;
+    ASSERT_EQ(std::string::npos, text.find(row(i), p + 1)) << i;
+    ASSERT_LT(at, p) << i;
+    at = p;
+  }
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
+  EXPECT_EQ(1, Count(text, CGameLog::Footer()));
+}
+
+// Rows beyond what may wait in memory (CGameLog::kMaxHeldBytes) are left out
+// and counted in one row after the rows that waited.
+TEST_F(GameLogTest, RowsBeyondWhatMayWaitAreCountedInARow) {
+  CGameLog& log = CGameLog::Instance();
+  log.WriteSystemInfo();
+  log.SetRetryPeriod(std::chrono::hours(1));
+  const std::string old = ReadFile(path_);
+  const std::string padding(2000, '.');
+  std::size_t rows = 0;
+  {
+    FileSizeLimit limit(old.size());
+    // Until a row no longer joins the rows waiting (it is the first left out).
+    for (int i = 0;; ++i) {
+      rows = log.HeldRows();
+      log.Info("long row " + lux::test::Letters(i) + " " + padding);
+      if (log.HeldRows() == rows) break;
+    }
+    log.Info("one more " + padding);
+  }
+  log.SetRetryPeriod(std::chrono::seconds(0));
+  log.Tick();
+  const std::string text = ReadFile(path_);
+  EXPECT_EQ(static_cast<int>(rows), Count(text, "long row "));
+  EXPECT_EQ(0, Count(text, "one more "));
+  EXPECT_EQ(1, Count(text, "2 rows left out while Log.html could not be written"));
+  EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
 }

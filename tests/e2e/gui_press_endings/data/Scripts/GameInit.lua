@@ -1,10 +1,12 @@
 -- Presses whose control stops taking input before the button is let go: its
--- screen hidden or destroyed by the control's own callbacks or by a chunk, the
--- control disabled, hidden or detached by its own press, a control deeper in
--- the screen, a button that disables itself while hidden, a slider's drag, a
--- check box, a text and a list box. Each case is a screen of its own (made by
--- Begin) with one control at (300, 300); input.txt presses, releases and
--- shows the screen again, and Report logs what the case's control did.
+-- screen hidden or destroyed by the control's own callbacks or by a chunk, a
+-- control deeper in the screen, a button that disables itself while hidden, a
+-- slider's drag, a check box, a text and a list box, a control whose parent is
+-- stopped or that is made inactive; beside them a control that goes on taking
+-- input, disabled, hidden or detached by its own press. Each case is a screen
+-- of its own (made by Begin) with one control at (300, 300); input.txt
+-- presses, releases and gives the control its input back, and Report logs
+-- what the case's control did.
 function InitResources() end
 
 -- What each case does, and from where: the screen's button callbacks
@@ -25,6 +27,9 @@ CASES = {
   checkbox_hide = { control = "checkbox", on = "chunk", does = "ScreenHide" },
   text_hide = { control = "text", on = "chunk", does = "ScreenHide" },
   listbox_hide = { control = "listbox", on = "chunk", does = "ScreenHide" },
+  parent_stop = { control = "button", nested = true, on = "chunk", does = "StopParent" },
+  inactive = { control = "button", on = "chunk", does = "Deactivate" },
+  slider_parent_stop = { control = "slider", nested = true, on = "chunk", does = "StopParent" },
 }
 
 COUNTS = {}
@@ -58,12 +63,17 @@ function Do()
   elseif deed == "Disable" then CONTROL:SetEnabled(false)
   elseif deed == "HideControl" then CONTROL:Hide()
   elseif deed == "Detach" then CONTROL:Detach()
+  elseif deed == "StopParent" then PARENT:Stop()
+  elseif deed == "Deactivate" then CONTROL:SetActive(false)
   end
 end
 
 -- The control may take input again: the screen shown (a hidden control shown).
 function Again()
-  if CASE.does == "HideControl" and CASE.on == "chunk" then CONTROL:Show() else SCREEN:ScreenShow() end
+  if CASE.does == "HideControl" and CASE.on == "chunk" then CONTROL:Show()
+  elseif CASE.does == "StopParent" then PARENT:Go()
+  elseif CASE.does == "Deactivate" then CONTROL:SetActive(true)
+  else SCREEN:ScreenShow() end
 end
 
 function Report()

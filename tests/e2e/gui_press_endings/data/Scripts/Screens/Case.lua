@@ -18,6 +18,7 @@ function CCase(className, screen)
     parent = CreateAutoRegisterEntity()
     parent:AttachTo(screen)
   end
+  PARENT = parent
   if CASE.control == "button" then
     CONTROL = Place(CreateButton("bUp", "bOver", "bDown", "b", screen), parent)
     CONTROL:DisableIfHidden(CASE.hiddenDisabled == true)

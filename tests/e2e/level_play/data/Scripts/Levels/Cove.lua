@@ -46,6 +46,15 @@ function Methods:OnObjectMouseDown(object, button)
     Log("level: no task object " .. object:GetName())
   end
 end
+-- The star's find calls this first, and the level finds the star again from
+-- here, once: the inner find is the one taken, the outer one is ignored.
+local starFoundAgain = false
+function Methods:OnDefaultObjectMouseLeave(object)
+  if object:GetName() == "star" and not starFoundAgain then
+    starFoundAgain = true
+    play_field:OnObjectFound(object)
+  end
+end
 local finds = 0
 function Methods:OnDefaultObjectFound(object)
   finds = finds + 1
