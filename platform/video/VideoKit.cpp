@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/os/LogRows.h"
 #include "platform/os/Threads.h"
@@ -65,6 +66,8 @@ CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> sour
   mFormat = mReader.Format();
   const size_t frameBytes = std::max<size_t>(1, size_t(mFormat.width) * size_t(mFormat.height) * 4);
   mQueueLimit = static_cast<int>(std::max<size_t>(2, std::min<size_t>(1024, kQueueBytes / frameBytes)));
+  // The header's numbers are unsigned 32-bit: read as ints, those from 2^31 up
+  // were negative, and so were the frame span and the frames' times.
   if (mFormat.fpsNumerator > 0) mFrameSpan = static_cast<double>(mFormat.fpsDenominator) / mFormat.fpsNumerator;
   // Count the frames and find the last one's time, then start over.
   while (mReader.SkipNextPacket()) ++mFrameCount;
@@ -75,9 +78,12 @@ CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> sour
 CVideoClip::~CVideoClip() = default;
 
 int CVideoClip::Fps() const {
-  if (mFormat.fpsNumerator <= 0) return 1;
-  return std::max(1, static_cast<int>(std::lround(static_cast<double>(mFormat.fpsNumerator) / mFormat.fpsDenominator)));
+  if (mFormat.fpsNumerator == 0) return 1;
+  const double fps = static_cast<double>(mFormat.fpsNumerator) / mFormat.fpsDenominator;  // up to 2^32
+  return static_cast<int>(std::clamp<long>(std::lround(fps), 1, std::numeric_limits<int>::max()));
 }
+
+double CVideoClip::LastFrameTime() const { return std::max(0.0, mDuration - mFrameSpan / 2); }
 
 void CVideoClip::ClearQueue() {
   std::lock_guard<std::mutex> q(mQueueMutex);
