@@ -69,9 +69,14 @@ CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> sour
   // The header's numbers are unsigned 32-bit: read as ints, those from 2^31 up
   // were negative, and so were the frame span and the frames' times.
   if (mFormat.fpsNumerator > 0) mFrameSpan = static_cast<double>(mFormat.fpsDenominator) / mFormat.fpsNumerator;
-  // Count the frames and find the last one's time, then start over.
+  // Count the frames, then start over. The clip lasts its frames' count times
+  // their span: the decoder counts its frames from 0, whatever granule
+  // positions the pages claim, and times them so. Taken from the last page's
+  // granule position, the duration of a file that claims a later one (a hostile
+  // file, a stream cut out of a longer one) was that claim's: years for 0.4 s
+  // of frames, and a video that does not loop never ended.
   while (mReader.SkipNextPacket()) ++mFrameCount;
-  mDuration = mReader.FrameTime();
+  mDuration = mFrameCount * mFrameSpan;
   mValid = mReader.Restart();
 }
 

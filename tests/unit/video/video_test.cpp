@@ -98,6 +98,30 @@ std::string WithFrameRate(const std::string& from, const std::string& to, uint32
   });
 }
 
+// The movie `from` written to `to` with the granule position of its last page
+// set to `granule` (what a hostile file, or a stream cut out of a longer one,
+// claims); the packets are left as they are.
+std::string WithLastGranule(const std::string& from, const std::string& to, int64_t granule) {
+  std::ifstream in(from, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t last = 0;
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    last = at;
+    const size_t headerLen = 27 + bytes[at + 26];
+    size_t bodyLen = 0;
+    for (size_t i = at + 27; i < at + headerLen; ++i) bodyLen += bytes[i];
+    at += headerLen + bodyLen;
+  }
+  for (int i = 0; i < 8; ++i)
+    bytes[last + 6 + i] = static_cast<unsigned char>(static_cast<uint64_t>(granule) >> (8 * i));
+  const size_t headerLen = 27 + bytes[last + 26];
+  ogg_page page{&bytes[last], static_cast<long>(headerLen), &bytes[last + headerLen],
+                static_cast<long>(bytes.size() - last - headerLen)};
+  ogg_page_checksum_set(&page);
+  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return to;
+}
+
 // The movie `from` written to `to` with its video packet `index` (0 the first
 // after the three headers) damaged: its first bit is set, which marks a header,
 // and the decoder refuses it in a frame's place.
@@ -989,5 +1013,44 @@ TEST(VideoKit, TheClockStaysWithinTheClipWhateverTheNumbers) {
           }
         }
   manager->DestroyClip(clip);
+  CVideoManager::Destroy();
+}
+
+// A clip lasts its frames, whatever granule position its last page claims: it
+// plays its frames and ends, and a movie's "GetDuration" reads their time too.
+// Before, the duration was the claim's (2^52: 2.8e12 s for 10 frames of 0.4 s):
+// the clock ran on past the last frame, the video never ended (nor started
+// again, looping), and "GetDuration" read the claim.
+TEST(VideoKit, AClipLastsItsFramesWhateverItsLastPageClaims) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 10 --fps 25 --size 16x16");
+  CVideoManager* manager = CVideoManager::Create(0);
+  const int64_t claims[] = {int64_t{1} << 52, int64_t{3} << 6, 0, std::numeric_limits<int64_t>::max()};
+  for (const int64_t claim : claims) {
+    SCOPED_TRACE(claim);
+    const std::string claimed = WithLastGranule(file, (dir / "claimed.ogv").string(), claim);
+    CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(claimed), 4);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(10, clip->FrameCount());
+    EXPECT_NEAR(0.4, clip->Duration(), 1e-9);
+    clip->Play();
+    std::vector<int> shown;
+    int frames = 0;
+    for (; frames < 50 && !clip->IsDone(); ++frames) {
+      clip->Update(0.04f);
+      while (const SVideoFrame* frame = clip->NextFrame()) {
+        shown.push_back(frame->number);
+        clip->PopFrame();
+      }
+    }
+    EXPECT_TRUE(clip->IsDone());
+    EXPECT_LE(frames, 11);
+    EXPECT_EQ(10u, shown.size());
+    EXPECT_NEAR(0.4, clip->TimePosition(), 1e-4);
+    manager->DestroyClip(clip);
+    SOLVFramework::CMovieEntity movie;
+    ASSERT_EQ(1, movie.PlayMovie(claimed, ""));
+    EXPECT_NEAR(0.4f, movie.GetDuration(), 1e-6);
+  }
   CVideoManager::Destroy();
 }
