@@ -268,11 +268,16 @@ float CMovieEntity::GetDuration() {
   if (!mReader || !mReader->HasTheora() || mDuration >= 0.0f) return mDuration;
   // A second handle on the file: the packets read for the length are not the
   // ones the movie plays.
+  // The frames' count times their span, the times the decoder gives them (it
+  // counts its frames from 0): the last page's granule position is only what
+  // the file claims, years for a hostile one.
   lux::video::COggTheoraReader scan;
   if (!scan.Open(lux::video::CDataSource::OpenFile(mMovieFile))) return mDuration;
-  while (scan.SkipNextPacket()) {
-  }
-  mDuration = static_cast<float>(scan.FrameTime());
+  int64_t frames = 0;
+  while (scan.SkipNextPacket()) ++frames;
+  const lux::video::SPictureFormat& f = scan.Format();
+  const double span = f.fpsNumerator > 0 ? static_cast<double>(f.fpsDenominator) / f.fpsNumerator : 0.0;
+  mDuration = static_cast<float>(static_cast<double>(frames) * span);
   return mDuration;
 }
 

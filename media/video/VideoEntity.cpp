@@ -198,7 +198,13 @@ void CVideoEntity::SetOnLastFrame() {
   // counts the loop.
   const int64_t pops = static_cast<int64_t>(mClip->QueueLength()) + 10;
   for (int64_t i = 0; i < pops; ++i) mClip->PopFrame();
-  const double t = static_cast<double>(mClip->FrameCount() - 1) / mClip->Fps();
+  // The last frame's time from the clip's own frame span: (count - 1) / Fps()
+  // with the rate rounded to a whole number lay within an earlier frame for a
+  // rate such as 30000/1001. The clip seeks there before its first look for a
+  // ready frame: a clip decoding on this thread (no worker threads) has the
+  // frame after the popped ones ready at once, which was shown instead.
+  const double t = mClip->LastFrameTime();
+  mClip->Seek(t);
   const lux::video::SVideoFrame* frame = mClip->NextFrame();
   for (int i = 0; !frame && i < kWaitTries; ++i) {
     mClip->Seek(t);

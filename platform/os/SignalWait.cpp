@@ -159,4 +159,15 @@ int WaitEndingOnSignal(const std::function<void()>& wait) {
   return ended;
 }
 
+bool IgnoreFileSizeLimitSignal() {
+  struct sigaction current {};
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0) return false;
+  const bool installed = (current.sa_flags & SA_SIGINFO) != 0;
+  if (installed || current.sa_handler != SIG_DFL) return !installed && current.sa_handler == SIG_IGN;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  return sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
+
 }  // namespace lux::os

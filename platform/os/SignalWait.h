@@ -15,4 +15,13 @@ namespace lux::os {
 // signal. Returns the signal that ended the wait, 0 when the player did.
 int WaitEndingOnSignal(const std::function<void()>& wait);
 
+// A write past the process's file-size limit (RLIMIT_FSIZE, `ulimit -f`)
+// raises SIGXFSZ, whose default action ends the process (with a core dump) in
+// the middle of the write. Ignored, the write fails with EFBIG instead, which
+// the logs and the saves handle as they handle a full disk: a row or a save
+// left out, the files whole, the game going on. Called once at the start; a
+// handler someone installed before is kept. True when SIGXFSZ is ignored
+// afterwards.
+bool IgnoreFileSizeLimitSignal();
+
 }  // namespace lux::os

@@ -280,8 +280,8 @@ bool COggTheoraReader::ChooseTheora() {
       mFormat.chroma = i.pixel_fmt == TH_PF_444   ? EChroma::k444
                        : i.pixel_fmt == TH_PF_422 ? EChroma::k422
                                                   : EChroma::k420;
-      mFormat.fpsNumerator = static_cast<int>(i.fps_numerator);
-      mFormat.fpsDenominator = i.fps_denominator ? static_cast<int>(i.fps_denominator) : 1;
+      mFormat.fpsNumerator = i.fps_numerator;
+      mFormat.fpsDenominator = i.fps_denominator ? i.fps_denominator : 1;
     } else {
       stream->active = false;
     }

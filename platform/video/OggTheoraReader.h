@@ -38,7 +38,9 @@ struct SPictureFormat {
   int frameWidth = 0, frameHeight = 0;      // the coded frame
   int x = 0, y = 0, width = 0, height = 0;  // the picture within it
   EChroma chroma = EChroma::k420;
-  int fpsNumerator = 0, fpsDenominator = 1;
+  // The frame rate as the header gives it: any 32-bit numbers, a fraction
+  // (30000/1001) as often as a whole number (25/1).
+  uint32_t fpsNumerator = 0, fpsDenominator = 1;
 };
 
 // A decoded frame's planes (valid until the next decode).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/os/LogRows.h"
 #include "platform/os/Threads.h"
@@ -65,19 +66,29 @@ CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CDataSource> sour
   mFormat = mReader.Format();
   const size_t frameBytes = std::max<size_t>(1, size_t(mFormat.width) * size_t(mFormat.height) * 4);
   mQueueLimit = static_cast<int>(std::max<size_t>(2, std::min<size_t>(1024, kQueueBytes / frameBytes)));
+  // The header's numbers are unsigned 32-bit: read as ints, those from 2^31 up
+  // were negative, and so were the frame span and the frames' times.
   if (mFormat.fpsNumerator > 0) mFrameSpan = static_cast<double>(mFormat.fpsDenominator) / mFormat.fpsNumerator;
-  // Count the frames and find the last one's time, then start over.
+  // Count the frames, then start over. The clip lasts its frames' count times
+  // their span: the decoder counts its frames from 0, whatever granule
+  // positions the pages claim, and times them so. Taken from the last page's
+  // granule position, the duration of a file that claims a later one (a hostile
+  // file, a stream cut out of a longer one) was that claim's: years for 0.4 s
+  // of frames, and a video that does not loop never ended.
   while (mReader.SkipNextPacket()) ++mFrameCount;
-  mDuration = mReader.FrameTime();
+  mDuration = mFrameCount * mFrameSpan;
   mValid = mReader.Restart();
 }
 
 CVideoClip::~CVideoClip() = default;
 
 int CVideoClip::Fps() const {
-  if (mFormat.fpsNumerator <= 0) return 1;
-  return std::max(1, static_cast<int>(std::lround(static_cast<double>(mFormat.fpsNumerator) / mFormat.fpsDenominator)));
+  if (mFormat.fpsNumerator == 0) return 1;
+  const double fps = static_cast<double>(mFormat.fpsNumerator) / mFormat.fpsDenominator;  // up to 2^32
+  return static_cast<int>(std::clamp<long>(std::lround(fps), 1, std::numeric_limits<int>::max()));
 }
+
+double CVideoClip::LastFrameTime() const { return std::max(0.0, mDuration - mFrameSpan / 2); }
 
 void CVideoClip::ClearQueue() {
   std::lock_guard<std::mutex> q(mQueueMutex);

@@ -51,6 +51,11 @@ class CVideoClip {
   // Frames per second, rounded to an integer (at least 1).
   int Fps() const;
   double Duration() const { return mDuration; }
+  // A time within the last frame (the middle of its span): a seek there shows
+  // that frame. Computed from the duration and the frame span, not from the
+  // frame count and the rounded Fps(): a rate that is no whole number (30000/1001,
+  // 25/2) put (count - 1) / Fps() within an earlier frame.
+  double LastFrameTime() const;
 
   void Play() { mPaused = false; }
   void Pause() { mPaused = true; }

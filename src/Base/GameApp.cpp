@@ -15,6 +15,7 @@
 #include "platform/os/MemoryReuse.h"
 #include "platform/os/OutOfMemory.h"
 #include "platform/os/PathResolver.h"
+#include "platform/os/SignalWait.h"
 #include "platform/os/StartupMarks.h"
 #include "platform/os/Window.h"
 #include "platform/pictures/PicturePrefetch.h"
@@ -69,6 +70,9 @@ bool GameApp::ReadCollectorsEditionFlag() {
 }
 
 GameApp::GameApp() {
+  // A write past the process's file-size limit fails (EFBIG) as on a full disk,
+  // instead of ending the game by SIGXFSZ in the middle of a row or a save.
+  lux::os::IgnoreFileSizeLimitSignal();
   // Texture messages go to the game's HTML log from the first picture on.
   Orrery::InstallLogBridges();
   // Before any thread starts: a failed allocation anywhere ends the run in order

@@ -26,9 +26,12 @@ CASES = [
     (['out.ogv', '--format', '999'], 2, '', 'bad value for --format: 999', []),
     (['out.ogv', '--pattern', 'stripes'], 2, '', 'bad value for --pattern: stripes', []),
     (['out.ogv', '--size', '64'], 2, '', 'bad value for --size: 64', []),
+    (['out.ogv', '--fps', '25/0'], 2, '', 'bad value for --fps: 25/0', []),
+    (['out.ogv', '--fps', '30000/'], 2, '', 'bad value for --fps: 30000/', []),
     (['out.ogv', 'other.ogv'], 2, '', 'one movie at a time', []),
     ([], 2, '', 'no movie file named', []),
     (['out.ogv', '--frames', '2', '--size', '16x16'], 0, '', '', ['out.ogv']),
+    (['out.ogv', '--frames', '2', '--size', '16x16', '--fps', '30000/1001'], 0, '', '', ['out.ogv']),
 ]
 
 

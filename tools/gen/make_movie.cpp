@@ -4,7 +4,8 @@
 //   lumaris-make-movie OUT.ogv [options]     (--help: the usage)
 //     --size WxH        picture size (default 64x48)
 //     --frames N        number of frames (default 10)
-//     --fps N           frames per second (default 25)
+//     --fps N[/D]       frames per second, a whole number or a fraction such as
+//                       30000/1001 (default 25)
 //     --format F        420, 422 or 444 (default 420)
 //     --pattern P       frames: each frame one flat grey, luma 16 + 16 * n (mod 224)
 //                       green: a flat pure-green picture
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +41,7 @@ namespace {
 
 struct Options {
   std::string out;
-  int width = 64, height = 48, frames = 10, fps = 25;
+  int width = 64, height = 48, frames = 10, fps = 25, fpsDenominator = 1;
   th_pixel_fmt format = TH_PF_420;
   std::string pattern = "frames";
   int serial = 1000, second = -1, vorbis = -1;
@@ -158,7 +160,7 @@ bool StartTheora(TheoraOut& t, const Options& o, int serial, const std::string& 
   t.info.target_bitrate = 0;
   t.info.quality = 48;
   t.info.fps_numerator = static_cast<ogg_uint32_t>(o.fps);
-  t.info.fps_denominator = 1;
+  t.info.fps_denominator = static_cast<ogg_uint32_t>(o.fpsDenominator);
   t.info.aspect_numerator = 1;
   t.info.aspect_denominator = 1;
   t.info.keyframe_granule_shift = 6;
@@ -211,7 +213,7 @@ void EncodeFrame(TheoraOut& t, int n, int frames, std::FILE* f) {
 }
 
 const char kUsage[] =
-    "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N] [--format 420|422|444]\n"
+    "usage: lumaris-make-movie OUT.ogv [--size WxH] [--frames N] [--fps N[/D]] [--format 420|422|444]\n"
     "       [--pattern frames|green|alpha|intro|detail|testcard|orb] [--serial S] [--second S] [--vorbis S]\n"
     "       lumaris-make-movie --help\n"
     "Writes a small Ogg Theora movie of a drawn pattern (default 64x48, 10 frames at 25 fps, 420,\n"
@@ -254,7 +256,9 @@ bool ParseArguments(int argc, char** argv, Options& o, std::string& error) {
     } else if (k == "--frames") {
       ok = ReadInt(v, o.frames) && o.frames > 0;
     } else if (k == "--fps") {
-      ok = ReadInt(v, o.fps) && o.fps > 0;
+      const size_t slash = v.find('/');
+      ok = ReadInt(v.substr(0, slash), o.fps) && o.fps > 0 &&
+           (slash == std::string::npos || (ReadInt(v.substr(slash + 1), o.fpsDenominator) && o.fpsDenominator > 0));
     } else if (k == "--format") {
       ok = v == "420" || v == "422" || v == "444";
       o.format = v == "444" ? TH_PF_444 : v == "422" ? TH_PF_422 : TH_PF_420;
@@ -332,7 +336,7 @@ int main(int argc, char** argv) {
   for (int n = 0; n < o.frames; ++n) {
     for (auto& t : streams) EncodeFrame(*t, n, o.frames, f);
     if (o.vorbis >= 0) {
-      const int samples = 22050 / o.fps;
+      const int samples = static_cast<int>(std::max<int64_t>(1, int64_t{22050} * o.fpsDenominator / o.fps));
       float** buffer = vorbis_analysis_buffer(&vd, samples);
       std::memset(buffer[0], 0, sizeof(float) * static_cast<size_t>(samples));
       vorbis_analysis_wrote(&vd, samples);

@@ -171,3 +171,39 @@ TEST_F(VideoSound, AVideoThatCannotBePlayedIsTheCreatingCallsError) {
 }
 
 }  // namespace
+
+// "SetOnLastFrame" from a script puts the clock within the last frame, whatever
+// the frame rate, decoding alone or on worker threads. Before, it sought to
+// (frame count - 1) / the rate rounded to a whole number: at 30000/1001 that is
+// 1.9667 s of 60 frames, within frame 58 (the last starts at 1.9686 s), at 25/2
+// 1.7692 s of 24, within frame 22 (the last starts at 1.84 s). And it looked for a ready frame before it
+// sought: decoding alone, the clip had the next frame ready at once (the first,
+// on a video not yet played), and that was shown, the clock left at 0.
+TEST_F(VideoSound, TheLastFrameOfAnyFrameRateFromAScript) {
+  CEntityManager list;
+  CScriptHost& host = CScriptHost::Instance();
+  const struct {
+    const char* fps;
+    int frames;
+    double span;
+  } cases[] = {{"25", 60, 1 / 25.0}, {"30000/1001", 60, 1001 / 30000.0}, {"25/2", 24, 2 / 25.0}};
+  for (const int workers : {0, 2})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.fps << ", " << workers << " workers");
+      const std::string file = (dir / "rate.ogv").string();
+      const std::string command = std::string(LUMARIS_BINARY_DIR) + "/bin/lumaris-make-movie '" + file +
+                                  "' --size 16x16 --frames " + std::to_string(c.frames) + " --fps " + c.fps;
+      ASSERT_EQ(0, std::system(command.c_str())) << command;
+      host.SetGlobal("MOVIE", file);
+      host.SetGlobal("WORKERS", workers);
+      ASSERT_TRUE(
+          host.DoString("v = CreateVideoEntity(MOVIE, '', false) v:SetNumWorkerThreads(WORKERS) v:SetOnLastFrame()"));
+      const double at = std::stod(testsupport::ScriptText("v:GetTimePosition()"));
+      const double end = std::stod(testsupport::ScriptText("v:GetDuration()"));
+      EXPECT_NEAR(c.frames * c.span, end, 1e-5);
+      EXPECT_GT(at, (c.frames - 1) * c.span);
+      EXPECT_LE(at, end);
+      host.DoString("v:Destroy() v = nil");
+    }
+  host.DoString("MOVIE, WORKERS = nil, nil");
+}

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -45,14 +46,12 @@ std::string MakeMovie(const testsupport::TempDir& dir, const std::string& name, 
   return path;
 }
 
-// A copy of the movie `from` whose Theora header declares another frame and
-// picture size (the packets stay those of the original size), as a hostile file
-// would: the header's fields are rewritten and the page's checksum set again.
-// The movie `from` written to `to` with its header declaring another frame and
-// picture (the picture's offset from the frame's left and bottom), the packets
-// left as they are.
-std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW, int picH,
-                             int picX = 0, int picYFromBottom = 0, int major = 3) {
+// The movie `from` written to `to` with its Theora identification header
+// changed by `edit`, which is given a writer of big-endian fields (offset in the
+// header, value, bytes); the packets are left as they are and the page's
+// checksum is set again: what a hostile file declares.
+std::string WithIdentHeader(const std::string& from, const std::string& to,
+                            const std::function<void(const std::function<void(int, uint32_t, int)>&)>& edit) {
   std::ifstream in(from, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const unsigned char ident[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
@@ -61,22 +60,64 @@ std::string WithDeclaredSize(const std::string& from, const std::string& to, int
     long bodyLen = 0;
     for (size_t i = at + 27; i < at + headerLen; ++i) bodyLen += bytes[i];
     unsigned char* body = &bytes[at + headerLen];
-    if (bodyLen >= 22 && std::equal(ident, ident + 7, body)) {
-      auto put = [&](int offset, int value, int size) {
+    if (bodyLen >= 30 && std::equal(ident, ident + 7, body)) {
+      edit([&](int offset, uint32_t value, int size) {
         for (int i = 0; i < size; ++i) body[offset + i] = static_cast<unsigned char>(value >> (8 * (size - 1 - i)));
-      };
-      put(10, (frameW + 15) / 16, 2);
-      put(12, (frameH + 15) / 16, 2);
-      put(14, picW, 3);
-      put(17, picH, 3);
-      put(7, major, 1);
-      put(20, picX, 1);
-      put(21, picYFromBottom, 1);
+      });
       ogg_page page{&bytes[at], static_cast<long>(headerLen), body, bodyLen};
       ogg_page_checksum_set(&page);
     }
     at += headerLen + static_cast<size_t>(bodyLen);
   }
+  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return to;
+}
+
+// The movie `from` written to `to` with its header declaring another frame and
+// picture (the picture's offset from the frame's left and bottom), the packets
+// left as they are.
+std::string WithDeclaredSize(const std::string& from, const std::string& to, int frameW, int frameH, int picW, int picH,
+                             int picX = 0, int picYFromBottom = 0, int major = 3) {
+  return WithIdentHeader(from, to, [&](const std::function<void(int, uint32_t, int)>& put) {
+    put(10, static_cast<uint32_t>((frameW + 15) / 16), 2);
+    put(12, static_cast<uint32_t>((frameH + 15) / 16), 2);
+    put(14, static_cast<uint32_t>(picW), 3);
+    put(17, static_cast<uint32_t>(picH), 3);
+    put(7, static_cast<uint32_t>(major), 1);
+    put(20, static_cast<uint32_t>(picX), 1);
+    put(21, static_cast<uint32_t>(picYFromBottom), 1);
+  });
+}
+
+// The movie `from` written to `to` with its header declaring the frame rate
+// numerator / denominator (each any 32-bit number).
+std::string WithFrameRate(const std::string& from, const std::string& to, uint32_t numerator, uint32_t denominator) {
+  return WithIdentHeader(from, to, [&](const std::function<void(int, uint32_t, int)>& put) {
+    put(22, numerator, 4);
+    put(26, denominator, 4);
+  });
+}
+
+// The movie `from` written to `to` with the granule position of its last page
+// set to `granule` (what a hostile file, or a stream cut out of a longer one,
+// claims); the packets are left as they are.
+std::string WithLastGranule(const std::string& from, const std::string& to, int64_t granule) {
+  std::ifstream in(from, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t last = 0;
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    last = at;
+    const size_t headerLen = 27 + bytes[at + 26];
+    size_t bodyLen = 0;
+    for (size_t i = at + 27; i < at + headerLen; ++i) bodyLen += bytes[i];
+    at += headerLen + bodyLen;
+  }
+  for (int i = 0; i < 8; ++i)
+    bytes[last + 6 + i] = static_cast<unsigned char>(static_cast<uint64_t>(granule) >> (8 * i));
+  const size_t headerLen = 27 + bytes[last + 26];
+  ogg_page page{&bytes[last], static_cast<long>(headerLen), &bytes[last + headerLen],
+                static_cast<long>(bytes.size() - last - headerLen)};
+  ogg_page_checksum_set(&page);
   std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return to;
 }
@@ -854,5 +895,162 @@ TEST(VideoKit, MissingFilesAndNonMovies) {
   EXPECT_EQ(nullptr, manager->CreateClip(CDataSource::OpenFile("/no/such/video.ogv"), 8, &error));
   EXPECT_EQ(nullptr, manager->CreateClip(CDataSource::FromBytes(std::vector<uint8_t>(100, 1), "junk.ogv"), 8, &error));
   EXPECT_EQ("Can't find theora stream in file: junk.ogv", error);
+  CVideoManager::Destroy();
+}
+
+// The frames of every frame rate are where the rate puts them, and a seek to
+// LastFrameTime() shows the last one (the last-frame wait's seek). Before, that
+// wait sought to (frame count - 1) / Fps(), the rate rounded to a whole number:
+// at 30000/1001 that lay within frame 298 of 300, at 25/2 within frame 18 of
+// 20. A header's rate read as ints turned numbers from 2^31 up negative: the
+// frame span was wrong (0xFFFFFFFF / 0x80000000 frames per second took 0.04 s
+// for 0.5), every frame came late and the first was not due at 0.
+TEST(VideoKit, EveryFrameRateHasItsFramesWhereTheyBelong) {
+  testsupport::TempDir dir("video");
+  const struct {
+    const char* fps;  // as the generator writes it
+    int frames;
+    uint32_t numerator, denominator;  // the header's rate (0: as written)
+  } cases[] = {
+      {"25", 10, 0, 0},
+      {"30000/1001", 300, 0, 0},
+      {"24000/1001", 48, 0, 0},
+      {"25/2", 20, 0, 0},
+      {"1", 3, 0, 0},
+      {"7/3", 5, 0, 0},
+      {"25", 10, 0xFFFFFFFFu, 0x80000000u},
+      {"25", 6, 0x80000000u, 0x80000000u},
+      {"25", 6, 0x80000000u, 1u},
+  };
+  CVideoManager* manager = CVideoManager::Create(0);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.fps << " (" << c.numerator << "/" << c.denominator << "), " << c.frames
+                                      << " frames");
+    std::string file = MakeMovie(dir, "rate" + std::to_string(n) + ".ogv",
+                                 std::string("--size 16x16 --frames ") + std::to_string(c.frames) + " --fps " + c.fps);
+    if (c.numerator != 0)
+      file = WithFrameRate(file, (dir / ("hostile" + std::to_string(n) + ".ogv")).string(), c.numerator, c.denominator);
+    ++n;
+    uint32_t num = c.numerator, den = c.denominator;
+    if (num == 0 && std::sscanf(c.fps, "%u/%u", &num, &den) < 2) den = 1;
+    const double span = static_cast<double>(den) / num;
+    CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 4);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(c.frames, clip->FrameCount());
+    EXPECT_NEAR(c.frames * span, clip->Duration(), 1e-9 * c.frames * span);
+    EXPECT_GE(clip->Fps(), 1);
+    // The first frame is due at 0.
+    const SVideoFrame* first = clip->NextFrame();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(0, first->number);
+    EXPECT_EQ(0.0, first->time);
+    // A seek to the last frame's time shows the last frame.
+    const double last = clip->LastFrameTime();
+    EXPECT_GT(last, (c.frames - 1) * span);
+    EXPECT_LT(last, clip->Duration());
+    clip->Seek(last);
+    const SVideoFrame* frame = clip->NextFrame();
+    for (int tries = 0; !frame && tries < 20; ++tries) {
+      clip->UpdateToNextFrame();
+      frame = clip->NextFrame();
+    }
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(c.frames - 1, frame->number);
+    EXPECT_NEAR((c.frames - 1) * span, frame->time, 1e-9 * c.frames * span);
+    manager->DestroyClip(clip);
+  }
+  CVideoManager::Destroy();
+}
+
+// The clock stays within the clip whatever numbers a script gives the seek, the
+// playback speed and the time step, playing or paused, looping or not: it reads
+// from 0 to the duration, stands still while paused (or at speed 0, NaN or
+// below), runs by step x speed otherwise, and once past the end reads the end
+// (or the start again, looping) instead of growing or wrapping.
+TEST(VideoKit, TheClockStaysWithinTheClipWhateverTheNumbers) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 10 --fps 25 --size 16x16");
+  CVideoManager* manager = CVideoManager::Create(0);
+  CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(file), 4);
+  ASSERT_NE(nullptr, clip);
+  const double end = clip->Duration();
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const float finf = std::numeric_limits<float>::infinity(), fnan = std::nanf(""),
+              fmax = std::numeric_limits<float>::max();
+  const double seeks[] = {nan, inf, -inf, 1e300, -1e300, -1.0, end + 1e-9, end, 0.2, 0.0};
+  const float speeds[] = {1.0f, 0.0f, -1.0f, fnan, finf, fmax};
+  const float steps[] = {0.04f, -1.0f, fnan, finf, fmax, 1e-30f};
+  for (double seek : seeks)
+    for (float speed : speeds)
+      for (float step : steps)
+        for (int mode = 0; mode < 4; ++mode) {
+          const bool paused = (mode & 1) != 0, loop = (mode & 2) != 0;
+          SCOPED_TRACE(::testing::Message() << "seek " << seek << ", speed " << speed << ", step " << step
+                                            << (paused ? ", paused" : ", playing") << (loop ? ", loop" : ""));
+          clip->Restart();
+          clip->SetPlaybackSpeed(speed);
+          paused ? clip->Pause() : clip->Play();
+          clip->Seek(seek);
+          double expected = seek > 0.0 ? std::min(seek, end) : 0.0;  // the clock, unbounded
+          ASSERT_EQ(expected, clip->TimePosition());
+          const bool runs = !paused && step > 0.0f && std::isfinite(step) && speed > 0.0f;
+          for (int frame = 0; frame < 12; ++frame) {
+            clip->Update(step);
+            while (clip->NextFrame()) clip->PopFrame();
+            if (runs) expected += static_cast<double>(step) * speed;
+            const double t = clip->TimePosition();
+            ASSERT_TRUE(t >= 0.0 && t <= end) << t;
+            ASSERT_EQ(std::min(expected, end), t);
+            if (clip->IsDone()) {
+              ASSERT_NEAR(end, t, 1e-4);  // due within the kit's slack
+              if (loop && !paused) {      // as the entity loops
+                clip->Restart();
+                expected = 0.0;
+                ASSERT_EQ(0.0, clip->TimePosition());
+              }
+            }
+          }
+        }
+  manager->DestroyClip(clip);
+  CVideoManager::Destroy();
+}
+
+// A clip lasts its frames, whatever granule position its last page claims: it
+// plays its frames and ends, and a movie's "GetDuration" reads their time too.
+// Before, the duration was the claim's (2^52: 2.8e12 s for 10 frames of 0.4 s):
+// the clock ran on past the last frame, the video never ended (nor started
+// again, looping), and "GetDuration" read the claim.
+TEST(VideoKit, AClipLastsItsFramesWhateverItsLastPageClaims) {
+  testsupport::TempDir dir("video");
+  const std::string file = MakeMovie(dir, "frames.ogv", "--frames 10 --fps 25 --size 16x16");
+  CVideoManager* manager = CVideoManager::Create(0);
+  const int64_t claims[] = {int64_t{1} << 52, int64_t{3} << 6, 0, std::numeric_limits<int64_t>::max()};
+  for (const int64_t claim : claims) {
+    SCOPED_TRACE(claim);
+    const std::string claimed = WithLastGranule(file, (dir / "claimed.ogv").string(), claim);
+    CVideoClip* clip = manager->CreateClip(CDataSource::OpenFile(claimed), 4);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(10, clip->FrameCount());
+    EXPECT_NEAR(0.4, clip->Duration(), 1e-9);
+    clip->Play();
+    std::vector<int> shown;
+    int frames = 0;
+    for (; frames < 50 && !clip->IsDone(); ++frames) {
+      clip->Update(0.04f);
+      while (const SVideoFrame* frame = clip->NextFrame()) {
+        shown.push_back(frame->number);
+        clip->PopFrame();
+      }
+    }
+    EXPECT_TRUE(clip->IsDone());
+    EXPECT_LE(frames, 11);
+    EXPECT_EQ(10u, shown.size());
+    EXPECT_NEAR(0.4, clip->TimePosition(), 1e-4);
+    manager->DestroyClip(clip);
+    SOLVFramework::CMovieEntity movie;
+    ASSERT_EQ(1, movie.PlayMovie(claimed, ""));
+    EXPECT_NEAR(0.4f, movie.GetDuration(), 1e-6);
+  }
   CVideoManager::Destroy();
 }

@@ -80,6 +80,8 @@ local cases = {
   { "mask", "SetClippingRect", 4, 100 }, { "mask", "SetVisibleRect", 2, 50 },
   { "mesh", "SetClippingRect", 4, 100 }, { "mesh", "SetVisibleRect", 2, 50 },
   { "movie", "SetSoftSizeXY", 2, 10 }, { "video", "SetSoftSizeXY", 2, 10 }, { "video", "Seek", 1, 0 },
+  { "video", "SetPlaybackSpeed", 1, 1 }, { "video", "Update", 1, 0.04 }, { "video", "SetNumPrecachedFrames", 1, 8 },
+  { "movie", "Update", 1, 0.04 },
   { "list", "SetRectSize", 2, 100 }, { "list", "SetLineHeight", 1, 20 }, { "list", "SetSelectedPos", 1, 0 },
   { "list", "SetTextOffsetY", 1, 0 }, { "list", "SetScale", 1, 1 },
   { "slider", "SetRect", 4, 100 }, { "slider", "SetKnobSize", 1, 5 },
