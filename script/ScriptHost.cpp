@@ -202,7 +202,7 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
-  mFinalizerWait.finalRounds = true;  // they run now whether they waited for memory or not
+  mFinalizerShortage.finalRounds = true;  // they run now, short of memory or not
   // The finalizers already due run first, with those of every value still
   // alive (newest first), while everything is whole; then, in rounds, those of
   // the values they make. Lua's close runs a finalizer of a value that existed
@@ -220,6 +220,9 @@ void CScriptHost::Close() {
     budget -= ran;
     if (ran == 0 || mFinalizerRanOutOfMemory) break;
   }
+  if (mFinalizerShortage.leftOut != 0)
+    CGameLog::Instance().Warning("While the game ran, " + std::to_string(mFinalizerShortage.leftOut) +
+                                 " finalizers (__gc, __finalize) ran out of memory and were left out");
   EndCalls();
   WriteLaterExitCount();
   // What native code keeps of the state is let go while the state is whole
@@ -308,9 +311,14 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
   lua_State* L = mState;
   const bool refused = mMemory.refused;
   mMemory.refused = false;
+  // A finalizer's, while the game runs: it is left out (CallFinalizer), with
+  // rows the first time only, and what it left is collected in the steps of
+  // the frames' starts (a whole collection for each failure held the frames).
+  const bool finalizer = mFinalizerShortage.inCall && !mFinalizerShortage.finalRounds;
+  if (finalizer && mFinalizerShortage.reported) return true;
   // Lua gives a memory error no message handler: report it here, then collect
   // what the failed script left (its tables are garbage once it unwound).
-  lua_gc(L, LUA_GCCOLLECT, 0);
+  if (!finalizer) lua_gc(L, LUA_GCCOLLECT, 0);
   ReportValue(false);
   if (refused) {
     CGameLog::Instance().Warning(
@@ -478,45 +486,64 @@ CScriptHost::CScriptHost() {
 CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
-  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut() || !FinalizersMayRun()) return;
+  if (mState == nullptr || lux::os::MemoryRanOut()) return;
+  if (mFinalizerShortage.failed) {
+    StepCollectorInShortage();
+    // One is tried; when it runs the shortage is over and the batch goes on.
+    if (script::DueFinalizerCount() == 0 || RunFinalizerBatch(1) == 0 || mFinalizerShortage.failed) return;
+    RunFinalizerBatch(script::kFinalizersPerSafePoint - 1);
+    return;
+  }
+  if (script::DueFinalizerCount() == 0) return;
   RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
-void CScriptHost::HoldFinalizersForMemory() {
-  // What the state holds now, after the failure's collection.
-  const std::size_t held = mMemory.bytes;
-  const std::size_t bound = mMemory.limit != 0 ? std::min(mMemory.limit, held) : held;
-  const std::size_t margin = std::max((mMemory.limit != 0 ? mMemory.limit : held) / 16, kFinalizerWaitMinimumMargin);
-  mFinalizerWait.waiting = true;
-  mFinalizerWait.resumeAt = bound > margin ? bound - margin : 0;
-  const auto mb = [](std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
-  CGameLog::Instance().Warning("A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + mb(held) +
-                               "): the " + std::to_string(script::DueFinalizerCount()) +
-                               " finalizers due wait until the scripts' memory falls to " +
-                               mb(mFinalizerWait.resumeAt) + ", and those found due meanwhile with them");
+void CScriptHost::LeaveOutForMemory() {
+  ++mFinalizerShortage.leftOut;
+  mFinalizerShortage.failed = true;
+  if (mFinalizerShortage.reported) return;
+  mFinalizerShortage.reported = true;
+  CGameLog::Instance().Warning(
+      "A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + std::to_string(mMemory.bytes >> 20) +
+      " MB): it was left out (its value is destroyed without it). Until one runs again, one finalizer due is tried "
+      "at each frame's start, and each that runs out of memory is left out as well");
 }
 
-void CScriptHost::SetMemoryLimit(std::size_t bytes) {
-  SFinalizerWait& wait = mFinalizerWait;
-  if (wait.waiting && mMemory.limit != 0) {
-    if (bytes == 0)
-      wait.resumeAt = std::numeric_limits<std::size_t>::max();
-    else if (bytes > mMemory.limit)
-      wait.resumeAt += bytes - mMemory.limit;
-    else
-      wait.resumeAt -= std::min(wait.resumeAt, mMemory.limit - bytes);
+void CScriptHost::EndFinalizerShortage() {
+  mFinalizerShortage.failed = false;
+  if (mFinalizerShortage.endReported) return;
+  mFinalizerShortage.endReported = true;
+  CGameLog::Instance().Info("A finalizer ran again after the memory ran out (the scripts hold " +
+                            std::to_string(mMemory.bytes >> 20) + " MB): the " +
+                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again (" +
+                            std::to_string(mFinalizerShortage.leftOut) + " left out for memory so far)");
+}
+
+int CScriptHost::StepInProtectedCall(lua_State* L) {
+  lua_gc(L, LUA_GCSTEP, static_cast<int>(lua_tointeger(L, 1)));
+  return 0;
+}
+
+void CScriptHost::StepCollectorInShortage() {
+  // A step of a 256th of the heap: a cycle ends in a few frames, at 15 to
+  // 30 ms a frame at the 512 MB bound full of tables (a 64th took 85 ms, a
+  // whole collection at each failure held the frames).
+  const lua_Integer kb = std::max<lua_Integer>(static_cast<lua_Integer>(mMemory.bytes >> 18), 64);
+  lua_State* L = mState;
+  const int top = lua_gettop(L);
+  {
+    SEngineSteps steps(mMemory);
+    if (!lua_checkstack(L, 3)) return;
+    lua_pushcfunction(L, &ScriptErrorHandler);
+    lua_pushcfunction(L, &StepInProtectedCall);
+    lua_pushinteger(L, kb);
   }
-  mMemory.limit = bytes;
+  const int status = ProtectedCall(1, 0, top + 1);
+  if (status != 0) RecoverFromMemoryError(status);
+  lua_settop(L, top);
 }
 
-bool CScriptHost::FinalizersMayRun() {
-  if (!mFinalizerWait.waiting) return true;
-  if (mMemory.bytes > mFinalizerWait.resumeAt) return false;
-  mFinalizerWait.waiting = false;
-  CGameLog::Instance().Info("The scripts' memory fell to " + std::to_string(mMemory.bytes >> 20) + " MB: the " +
-                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again");
-  return true;
-}
+void CScriptHost::SetMemoryLimit(std::size_t bytes) { mMemory.limit = bytes; }
 
 int CScriptHost::RunFinalizerBatch(int limit) {
   // The queue's own steps go past the bound (a refusal there would be an error
@@ -529,7 +556,8 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   // On the main thread only: a coroutine's finalizers wait for the next safe
   // point (the host's calls and reports work the main thread's stack).
   CScriptHost* host = gScriptHost;
-  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping || !host->FinalizersMayRun())
+  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping ||
+      host->mFinalizerShortage.failed)
     return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
@@ -553,10 +581,18 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   }
   host->mFinalizerRanOutOfMemory = false;
   const bool exitAskedBefore = host->mExit.asked;
-  host->FinishCall(function, nargs, 0);
+  SFinalizerShortage& shortage = host->mFinalizerShortage;
+  shortage.inCall = true;
+  const bool ran = host->FinishCall(function, nargs, 0);
+  shortage.inCall = false;
   lua_settop(L, function - 1);
-  if (host->mFinalizerRanOutOfMemory && !host->mFinalizerWait.finalRounds) host->HoldFinalizersForMemory();
-  // Out of memory: the next would be too, each after a whole collection. A
+  if (!shortage.finalRounds) {
+    if (host->mFinalizerRanOutOfMemory)
+      host->LeaveOutForMemory();
+    else if (shortage.failed && ran)
+      host->EndFinalizerShortage();
+  }
+  // Out of memory: the next would be too; they are tried one a frame. A
   // finalizer whose os.exit ends the game ends its batch wherever it runs (a
   // binding, the frame's start): the others wait, and run as the game ends.
   return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping &&
@@ -614,7 +650,8 @@ bool CScriptHost::ScriptHookMayRun(lua_State* L, lua_Debug* ar) {
     if (!lua_checkstack(L, 1) || !lua_getinfo(L, "f", ar)) return false;
     const lua_CFunction f = lua_tocfunction(L, -1);
     lua_pop(L, 1);
-    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler || f == &CScriptHost::CollectInProtectedCall)
+    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler || f == &CScriptHost::CollectInProtectedCall ||
+        f == &CScriptHost::StepInProtectedCall)
       return false;
   }
   return true;
