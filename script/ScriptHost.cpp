@@ -30,6 +30,7 @@
 #include "script/Finalizers.h"
 #include "script/LibraryChecks.h"
 #include "script/LibraryWrappers.h"
+#include "script/LuabindErrors.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -468,6 +469,8 @@ CScriptHost::CScriptHost() {
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
   luabind::open(mState);
+  // A class a script declares cannot be based on itself (script/LuabindErrors.h).
+  script::InstallClassBaseCheck(mState);
   // Exceptions of bound calls reach scripts as plain text with the script's
   // line (script/ScriptErrors.h).
   script::InstallExceptionTranslation();
