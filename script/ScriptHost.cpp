@@ -664,9 +664,13 @@ void CScriptHost::StopScripts(lua_State* L) {
   // Every instruction from now on raises: a pcall in a loop cannot hold it.
   // Hooks belong to each thread: the coroutines running (each resumed by the
   // one before it) are stopped as well, or one that loops would go on.
+  // Lua runs no hook inside a hook's body (a script's debug.sethook function
+  // and all it calls on that thread): there the stop's hook is let run as
+  // well (script/StopRules.h), or the body went on to its end.
   auto stop = [](lua_State* thread) {
-    if (thread != nullptr && lua_gethook(thread) != &CScriptHost::StopHook)
-      lua_sethook(thread, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+    if (thread == nullptr) return;
+    if (lua_gethook(thread) != &CScriptHost::StopHook) lua_sethook(thread, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+    script::AllowHooks(thread);
   };
   stop(L);
   if (CScriptHost* host = gScriptHost)
@@ -775,14 +779,28 @@ void CScriptHost::StopThreadForExit(lua_State* thread) {
   script::AllowHooks(thread);
 }
 
-void CScriptHost::AllowExitHooksAgain() {
+void CScriptHost::AfterScriptsRun() {
+  if (mMemory.exitStopping) {
+    if (mMemory.scriptsRunning == 0)
+      EndExitStop();
+    else
+      AllowStopHooksAgain();
+  } else if (mMemory.scriptsRunning > 0 && lux::os::MemoryRanOut()) {
+    AllowStopHooksAgain();
+  }
+}
+
+void CScriptHost::AllowStopHooksAgain() {
   // A protected call that ended inside the stop gave its thread back the
   // switch it had (no hook inside a hook's body): the stop's hook runs there
   // again, so the script that called into the engine goes no further.
   if (mState == nullptr) return;
-  if (lua_gethook(mState) == &CScriptHost::ExitHook) script::AllowHooks(mState);
-  for (lua_State* thread : mRunningThreads)
-    if (lua_gethook(thread) == &CScriptHost::ExitHook) script::AllowHooks(thread);
+  const auto allow = [](lua_State* thread) {
+    const lua_Hook hook = lua_gethook(thread);
+    if (hook == &CScriptHost::ExitHook || hook == &CScriptHost::StopHook) script::AllowHooks(thread);
+  };
+  allow(mState);
+  for (lua_State* thread : mRunningThreads) allow(thread);
 }
 
 void CScriptHost::WriteLaterExitCount() {

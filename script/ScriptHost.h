@@ -477,18 +477,13 @@ class CScriptHost {
   void EndExitStop();
   // The end of a protected call or load (SScriptsRun's scope): the stop ends
   // with the outermost.
-  void AfterScriptsRun() {
-    if (!mMemory.exitStopping) return;
-    if (mMemory.scriptsRunning == 0)
-      EndExitStop();
-    else
-      AllowExitHooksAgain();
-  }
+  void AfterScriptsRun();
   // Hooks a thread with the exit's stop, also where Lua runs no hook.
   static void StopThreadForExit(lua_State* thread);
-  // The stop's hook runs again on the threads it hooked (after a protected
-  // call inside the stop).
-  void AllowExitHooksAgain();
+  // The stop's hook (os.exit's, or the memory's) runs again on the threads
+  // it hooked (after a protected call inside the stop, which gave its thread
+  // back the switch it had: none in a hook's body).
+  void AllowStopHooksAgain();
   // After a failed call: a memory error is reported (Lua calls no message
   // handler for it) and the garbage collected; false when it was no memory error.
   bool RecoverFromMemoryError(int status);

@@ -17,8 +17,9 @@
 //     traceback, which runs no script code, is called as it is);
 //   - a hook's body (a script's debug.sethook function and all it calls on
 //     that thread): Lua runs no hook there, so a binding that ran script code
-//     which called os.exit returned to a body that went on. The engine lets
-//     the stop's hook run there (AllowHooks), where the Lua library's own
+//     which called os.exit (or where the memory ran out) returned to a body
+//     that went on. The engine lets the stop's hook run there (AllowHooks,
+//     for both stops), where the Lua library's own
 //     layout of a thread is the one this engine was built against
 //     (HookSwitchKnown; checked on a real thread when the state is made).
 

@@ -589,6 +589,79 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheEnginesHookReplacesTheScript
   EXPECT_TRUE(host.DoString("MarkMemoryRanOut, reached, hooked = nil, nil, nil"));
 }
 
+// The same stop where Lua runs no hook or calls a script's function from its
+// own error handling: inside a hook's body (the script's debug.sethook
+// function and what it calls), inside xpcall's message handler, and inside a
+// file handle's finalizer (run at the frame's start). The loop ends where the
+// memory ran out (a pcall does not catch the stop), nothing after it in that
+// call runs (`after`, `ranAfter`), and no script starts while the memory is
+// out.
+TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutInAHookBodyAHandlerOrAFinalizerTheStopHolds) {
+  CScriptHost& host = CScriptHost::Instance();
+  SMemoryShortageScope shortage;
+  const std::string loop =
+      "local t = {} for i = 1, 1000000 do reached = i pcall(function() t[i] = {} end) "
+      "if i == 10 then MarkMemoryRanOut() end end after = true";
+  // A binding that calls a script through the engine (its own protected call).
+  lua_register(host.GetState(), "CallInnerLoop", [](lua_State*) -> int {
+    CScriptHost::Instance().CallFunction("InnerLoop");
+    return 0;
+  });
+  struct SCase {
+    const char* where;
+    std::string chunk;
+    bool finalizer;  // the chunk sets it up; the frame's start runs it
+  };
+  const SCase cases[] = {
+      {"a line hook's body", "debug.sethook(function() debug.sethook() " + loop + " end, 'l')\nranAfter = true", false},
+      {"a call hook's body", "debug.sethook(function() debug.sethook() " + loop + " end, 'c') print() ranAfter = true",
+       false},
+      {"a count hook's body, in a coroutine",
+       "local co = coroutine.create(function() for i = 1, 100 do end ranAfter = true end) "
+       "debug.sethook(co, function() debug.sethook(co) " +
+           loop + " end, '', 10) local ok, m = coroutine.resume(co) ranAfter = ranAfter or ok error(m, 0)",
+       false},
+      {"a function a hook's body calls",
+       "local function deep() " + loop + " end debug.sethook(function() debug.sethook() pcall(deep) "
+       "ranAfter = true end, 'l')\nranAfter = ranAfter or false",
+       false},
+      {"xpcall's handler", "xpcall(function() error('x') end, function(m) " + loop + " return m end) ranAfter = true",
+       false},
+      {"a handler a hook's body calls",
+       "debug.sethook(function() debug.sethook() xpcall(error, function(m) " + loop +
+           " end) ranAfter = true end, 'l')\nranAfter = ranAfter or false",
+       false},
+      {"a script the engine calls from a hook's body",
+       "function InnerLoop() " + loop + " end debug.sethook(function() debug.sethook() CallInnerLoop() "
+       "ranAfter = true end, 'l')\nranAfter = ranAfter or false",
+       false},
+      {"a file handle's finalizer",
+       "getmetatable(io.stdout).__gc = function(f) " + loop + " end do local f = io.open('/dev/null') end "
+       "collectgarbage()",
+       true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(host.DoString("reached, after, ranAfter = 0, nil, nil"));
+    testsupport::GameLogCapture log;
+    if (c.finalizer) {
+      ASSERT_TRUE(host.DoString(c.chunk));
+      host.RunDueFinalizers();
+    } else {
+      EXPECT_FALSE(host.DoString(c.chunk));
+    }
+    EXPECT_LE(1u, log.Count("the game ran out of memory: the script is stopped")) << log.Text();
+    EXPECT_FALSE(host.DoString("startedAfter = true"));
+    lux::os::ResetMemoryShortageForTests();
+    EXPECT_TRUE(host.DoString("debug.sethook() getmetatable(io.stdout).__gc = nil"));
+    EXPECT_TRUE(host.DoString("assert(reached > 0 and reached < 100000, 'the loop went on to ' .. reached)"));
+    EXPECT_TRUE(host.DoString("assert(after == nil, 'the code after the loop ran')"));
+    EXPECT_TRUE(host.DoString("assert(not ranAfter, 'the code after the stopped call ran')"));
+    EXPECT_TRUE(host.DoString("assert(startedAfter == nil, 'a chunk ran after the memory ran out')"));
+  }
+  EXPECT_TRUE(host.DoString("MarkMemoryRanOut, CallInnerLoop, InnerLoop, reached, after, ranAfter = nil"));
+}
+
 // Scripts that keep their memory at the bound, to its last bytes: the engine's
 // own steps of its next calls (the handler, the function, the arguments, a
 // global set, a report) go past the bound instead of raising outside every
