@@ -629,6 +629,7 @@ void CScriptHost::StopHook(lua_State* L, lua_Debug*) {
     return;
   }
   lua_pushstring(L, kStoppedForMemory);
+  script::PassScriptHandler(L);
   lua_error(L);
 }
 
@@ -743,6 +744,7 @@ int CScriptHost::OsExit(lua_State* L) {
   }
   // The call does not come back: the script ends here.
   lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
+  script::PassScriptHandler(L);
   return lua_error(L);
 }
 
@@ -818,6 +820,7 @@ void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {
     return;
   }
   lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
+  script::PassScriptHandler(L);
   lua_error(L);
 }
 
@@ -873,7 +876,10 @@ int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
   const int base = lua_gettop(L) - arguments - 2;
   const int status = lua_pcall(L, arguments + 1, LUA_MULTRET, 0);
   if (host != nullptr) host->mRunningThreads.pop_back();
-  if (status != 0) return lua_error(L);
+  if (status != 0) {
+    script::PassScriptHandler(L);
+    return lua_error(L);
+  }
   // A coroutine stopped (its error in the results) does not hand the stop
   // back to the resumer as a result.
   if (!lua_toboolean(L, base + 1)) script::RaiseAgainWhileStopped(L);
@@ -906,6 +912,7 @@ int CScriptHost::CallWrapped(lua_State* L) {
       lua_insert(L, -2);
       lua_concat(L, 2);
     }
+    script::PassScriptHandler(L);  // the coroutine's stop goes on here
     return lua_error(L);
   }
   lua_remove(L, first);
