@@ -225,7 +225,6 @@ void CScriptHost::Close() {
     CGameLog::Instance().Warning("While the game ran, " + std::to_string(mFinalizerShortage.leftOut) +
                                  " finalizers (__gc, __finalize) ran out of memory and were left out");
   EndCalls();
-  WriteLaterExitCount();
   // What native code keeps of the state is let go while the state is whole
   // (script/ScriptValueKeeper.h): a screen or a level the finalizers made is
   // deleted after the close, and its last notices find no script object.
@@ -756,19 +755,13 @@ bool CScriptHost::AskToEnd(lua_State* L, int code, const char* given) {
   }
   const std::string where = L == nullptr ? std::string() : RunningScriptLocation();
   std::string row = std::string("A script called os.exit(") + given + ")" + (where.empty() ? "" : " at " + where);
-  if (first) {
+  // A later call from the same place (finalizers as the game ends, a loop)
+  // writes the same row: the log writes it once with a count.
+  if (first)
     row += ": the script is stopped, and the game ends in order with exit code " + std::to_string(code);
-  } else if (!where.empty() && where == mLaterExits.place) {
-    // Called again from the place of the one before (finalizers as the game
-    // ends, a loop): counted, one row for them all (WriteLaterExitCount).
-    ++mLaterExits.count;
-    return mMemory.scriptsRunning > 0;
-  } else {
-    WriteLaterExitCount();
-    mLaterExits.place = where;
+  else
     row += ": the script is stopped; the game is already ending, with exit code " + std::to_string(mExit.code) +
            ", that of the first os.exit";
-  }
   CGameLog::Instance().Info(row);
   if (first && gExitListener != nullptr) gExitListener();
   return mMemory.scriptsRunning > 0;
@@ -803,14 +796,6 @@ void CScriptHost::AllowStopHooksAgain() {
   };
   allow(mState);
   for (lua_State* thread : mRunningThreads) allow(thread);
-}
-
-void CScriptHost::WriteLaterExitCount() {
-  if (mLaterExits.count > 0)
-    CGameLog::Instance().Info("os.exit was called " + std::to_string(mLaterExits.count) + " more times at " +
-                              mLaterExits.place + ": each call stopped its script; the game was already ending, " +
-                              "with exit code " + std::to_string(mExit.code));
-  mLaterExits = SLaterExits{};
 }
 
 void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {

@@ -296,10 +296,7 @@ class CScriptHost {
   // Null: nobody answers (the unit tests' host), the request is only kept.
   static void SetExitListener(void (*listener)());
   // Forgets a request (tests that call os.exit, so that the next test starts clean).
-  void ForgetExitRequestForTests() {
-    WriteLaterExitCount();
-    mExit = SExitRequest{};
-  }
+  void ForgetExitRequestForTests() { mExit = SExitRequest{}; }
 
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
@@ -500,14 +497,6 @@ class CScriptHost {
     int code = 0;
   };
   SExitRequest mExit;
-  // The later calls of os.exit (the game already ending) from the place of
-  // the last one written, counted instead of a row each.
-  struct SLaterExits {
-    std::string place;
-    int count = 0;
-  };
-  SLaterExits mLaterExits;
-  void WriteLaterExitCount();
   // The main thread's hook before the exit stop replaced it (a script's).
   lua_Hook mHookBeforeExitStop = nullptr;
   int mHookMaskBeforeExitStop = 0;

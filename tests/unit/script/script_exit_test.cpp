@@ -492,8 +492,8 @@ TEST_F(ScriptExit, XpcallAtTheMemoryBoundCallsItsFunction) {
 // At a frame's start each finalizer is an outermost call, so the stop ended
 // after each: 1,100 finalizers that each called os.exit ran in one batch, a
 // row each. Now the finalizer whose os.exit ends the game ends the batch, as
-// inside a binding (the others run as the game ends), and later calls from
-// the place of the one before are one row with a count.
+// inside a binding (the others run as the game ends), and the later calls'
+// rows, the same each time, are written once by the log with a count.
 TEST_F(ScriptExit, FinalizersThatEachCallItEndTheirBatchAndAreOneRow) {
   CScriptHost& host = CScriptHost::Instance();
   host.RunDueFinalizers();
@@ -516,7 +516,8 @@ TEST_F(ScriptExit, FinalizersThatEachCallItEndTheirBatchAndAreOneRow) {
   EXPECT_EQ(6, host.ExitCode());
   EXPECT_EQ(1u, log_.Count("the script is stopped, and the game ends in order with exit code 6"));
   EXPECT_EQ(2u, log_.Count("the script is stopped; the game is already ending, with exit code 6"));
-  EXPECT_EQ(1u, log_.Count("os.exit was called 1098 more times at [string &quot;Exits = 0"));
+  EXPECT_EQ(2u, log_.Count("os.exit(6) at [string &quot;Exits = 0"));  // the first, and the later ones' row
+  EXPECT_EQ(1u, log_.Count("Last row repeated 1,098 more times"));
   EXPECT_EQ(0u, log_.Count("Error:"));
   host.DoString("Exits = nil");
 }
