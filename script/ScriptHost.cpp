@@ -585,13 +585,15 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   const bool exitAskedBefore = host->mExit.asked;
   SFinalizerShortage& shortage = host->mFinalizerShortage;
   shortage.inCall = true;
-  const bool ran = host->FinishCall(function, nargs, 0);
+  host->FinishCall(function, nargs, 0);
   shortage.inCall = false;
   lua_settop(L, function - 1);
+  // One that did not run out of memory (whether it returned or raised) ends
+  // a shortage.
   if (!shortage.finalRounds) {
     if (host->mFinalizerRanOutOfMemory)
       host->LeaveOutForMemory();
-    else if (shortage.failed && ran)
+    else if (shortage.failed)
       host->EndFinalizerShortage();
   }
   // Out of memory: the next would be too; they are tried one a frame. A
