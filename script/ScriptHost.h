@@ -253,9 +253,10 @@ class CScriptHost {
   // that runs out of memory is left out (its object destroyed as one without
   // a finalizer), and from then on (FinalizersShortOfMemory) none runs at a
   // binding's entry, and one a call here, after a step of the collector;
-  // the first that runs ends the shortage, and the rest run as before.
+  // the first that does not run out of memory ends the shortage, and the
+  // rest run as before.
   void RunDueFinalizers();
-  // Whether finalizers ran out of memory and none ran since (above).
+  // Whether a finalizer ran out of memory and none tried since did not (above).
   bool FinalizersShortOfMemory() const { return mFinalizerShortage.failed; }
   // The finalizers left out because they ran out of memory, since the state was made.
   uint64_t FinalizersLeftOutForMemory() const { return mFinalizerShortage.leftOut; }
@@ -510,14 +511,14 @@ class CScriptHost {
   bool mFinalizerRanOutOfMemory = false;
   // Finalizers that run out of memory. Such a finalizer is left out: an
   // object is destroyed after its finalizer whatever it did, so what it held
-  // comes free. Until one runs again the state is short of memory: the
+  // comes free. Until one does not run out of memory the state is short: the
   // others due are not tried at every binding's entry and in whole batches,
   // each failure a collection of the whole heap (at the 512 MB bound no frame
   // ended), nor held until the memory fell below the bound (the memory that
   // would fall is often held by the very objects whose finalizers wait, so
   // the wait never ended and the objects were never freed): each frame's
   // start takes a step of the collector (what the ones left out held) and
-  // tries the oldest one; the first that runs ends the shortage.
+  // tries the oldest one; the first that does not run out of memory ends it.
   struct SFinalizerShortage {
     bool failed = false;
     uint64_t leftOut = 0;
