@@ -98,88 +98,94 @@ void Note(lua_State* L, int finalizer, int value) {
   gHighWater = std::max(gHighWater, gEnd);
 }
 
-// Whether the close took this value's finalizer already (its entry in the
-// live values is false).
-bool TakenAlready(lua_State* L, int value) {
-  if (!gTakenAny) return false;
-  value = Absolute(L, value);
+// The type of `value`'s entry in the values alive (LUA_TNIL for none; the
+// number of its making, or false once the close took its finalizer), or
+// LUA_TNONE when there is no such list. `value` is an absolute index.
+int LiveEntry(lua_State* L, int value) {
   PushRegistryTable(L, &kLiveKey);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
-    return false;
+    return LUA_TNONE;
   }
   lua_pushvalue(L, value);
   lua_rawget(L, -2);
-  const bool taken = lua_type(L, -1) == LUA_TBOOLEAN && !lua_toboolean(L, -1);
+  const int type = lua_type(L, -1);
   lua_pop(L, 2);
-  return taken;
+  return type;
+}
+
+// Sets `value`'s entry in the values alive: the number of its making, newest
+// highest (`made`), or false (the close takes its finalizer no more).
+void SetLiveEntry(lua_State* L, int value, bool made) {
+  PushRegistryTable(L, &kLiveKey);
+  if (lua_istable(L, -1)) {
+    lua_pushvalue(L, value);
+    if (made)
+      lua_pushnumber(L, ++gMade);
+    else
+      lua_pushboolean(L, 0);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+}
+
+// Whether the close took this value's finalizer already (its entry is false:
+// no entry is ever true).
+bool TakenAlready(lua_State* L, int value) {
+  return gTakenAny && LiveEntry(L, Absolute(L, value)) == LUA_TBOOLEAN;
 }
 
 // The collector noted this value's finalizer: the close's rounds take it no more
 // (an existing key: no allocation).
 void MarkTaken(lua_State* L, int value) {
   value = Absolute(L, value);
-  PushRegistryTable(L, &kLiveKey);
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, value);
-    lua_rawget(L, -2);
-    const bool known = lua_type(L, -1) == LUA_TNUMBER;
-    lua_pop(L, 1);
-    if (known) {
-      lua_pushvalue(L, value);
-      lua_pushboolean(L, 0);
-      lua_rawset(L, -3);
-      gTakenAny = true;
-    }
-  }
-  lua_pop(L, 1);
+  if (LiveEntry(L, value) != LUA_TNUMBER) return;
+  SetLiveEntry(L, value, false);
+  gTakenAny = true;
 }
 
 // Known to the close's rounds, newest last.
-void NoteAlive(lua_State* L, int value) {
-  value = Absolute(L, value);
-  PushRegistryTable(L, &kLiveKey);
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, value);
-    lua_pushnumber(L, ++gMade);
-    lua_rawset(L, -3);
-  }
-  lua_pop(L, 1);
-}
+void NoteAlive(lua_State* L, int value) { SetLiveEntry(L, Absolute(L, value), true); }
 
 // As NoteAlive, for a value that may be known already (a file handle the io
 // library hands out again): a known one keeps its entry, whose finalizer the
 // close may have taken.
 void NoteAliveOnce(lua_State* L, int value) {
   value = Absolute(L, value);
-  PushRegistryTable(L, &kLiveKey);
-  if (lua_istable(L, -1)) {
-    lua_pushvalue(L, value);
-    lua_rawget(L, -2);
-    const bool known = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!known) {
-      lua_pushvalue(L, value);
-      lua_pushnumber(L, ++gMade);
-      lua_rawset(L, -3);
-    }
+  if (LiveEntry(L, value) == LUA_TNIL) SetLiveEntry(L, value, true);
+}
+
+// The collector found the value at `value` (an absolute index) due, its
+// finalizer at `finalizer`: notes it (true), or, while the state closes,
+// counts it as skipped (false: the caller lets the value go without it).
+bool NoteOrSkip(lua_State* L, int finalizer, int value) {
+  if (gSkip) {
+    ++gSkipped;
+    return false;
   }
-  lua_pop(L, 1);
+  Note(L, finalizer, value);  // the value stays whole until it ran
+  MarkTaken(L, value);
+  return true;
 }
 
 // --- proxies ------------------------------------------------------------------
 
-// Pushes the script's finalizer of a proxy whose real metatable is at `real`
-// (nil when it has none, or when that is no proxy's real metatable).
-void PushProxyFinalizer(lua_State* L, int real) {
+// Pushes the `__gc` a script put in the real metatable at `real` (kept there
+// under kProxyKey), nil when it put none: the key itself (a proxy's before
+// one was set, and nil set), nil, or `own` (the io library's own, when given).
+void PushScriptGc(lua_State* L, int real, lua_CFunction own) {
   real = Absolute(L, real);
   lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
   lua_rawget(L, real);
-  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {  // none
+  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA || lua_isnil(L, -1) || (own != nullptr && lua_tocfunction(L, -1) == own)) {
     lua_pop(L, 1);
     lua_pushnil(L);
   }
 }
+
+// Pushes the script's finalizer of a proxy whose real metatable is at `real`
+// (nil when it has none, or when that is no proxy's real metatable).
+void PushProxyFinalizer(lua_State* L, int real) { PushScriptGc(L, real, nullptr); }
 
 // The real metatable's __gc, argument 1 the proxy the collector finalizes.
 int NoteProxyFinalizer(lua_State* L) {
@@ -187,12 +193,7 @@ int NoteProxyFinalizer(lua_State* L) {
   if (!lua_getmetatable(L, 1)) return 0;
   PushProxyFinalizer(L, 2);
   if (lua_isnil(L, 3) || TakenAlready(L, 1)) return 0;  // none, or run by the close's rounds already
-  if (gSkip) {
-    ++gSkipped;
-    return 0;
-  }
-  Note(L, 3, 1);
-  MarkTaken(L, 1);
+  NoteOrSkip(L, 3, 1);
   return 0;
 }
 
@@ -227,15 +228,7 @@ bool IsFileHandle(lua_State* L, int index) {
 
 // Pushes the finalizer a script put in the place of the io library's own in
 // the file handles' metatable at `real`, nil when it put none (or nil).
-void PushFileFinalizer(lua_State* L, int real) {
-  real = Absolute(L, real);
-  lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
-  lua_rawget(L, real);
-  if (lua_type(L, -1) == LUA_TLIGHTUSERDATA || lua_isnil(L, -1) || lua_tocfunction(L, -1) == gFileOwnGc) {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-  }
-}
+void PushFileFinalizer(lua_State* L, int real) { PushScriptGc(L, real, gFileOwnGc); }
 
 // Closes the file at `index` as the io library's own `__gc` does (a file
 // closed already, and a standard file, are left as they are), protected.
@@ -259,14 +252,8 @@ int NoteFileFinalizer(lua_State* L) {
   if (!lua_getmetatable(L, 1)) return 0;
   PushFileFinalizer(L, 2);  // 3
   SEngineStepsHere steps;
-  if (!lua_isnil(L, 3) && !TakenAlready(L, 1)) {
-    if (!gSkip) {
-      Note(L, 3, 1);  // the file stays open until it ran
-      MarkTaken(L, 1);
-      return 0;
-    }
-    ++gSkipped;
-  }
+  // Noted, the file stays open until its finalizer ran.
+  if (!lua_isnil(L, 3) && !TakenAlready(L, 1) && NoteOrSkip(L, 3, 1)) return 0;
   lua_settop(L, 1);
   if (gFileOwnGc != nullptr) gFileOwnGc(L);
   return 0;
@@ -319,24 +306,18 @@ int StandInSet(lua_State* L) {
   // The real metatable has no metatable: settable is a raw set that refuses
   // a nil or NaN key as Lua does, and keeps the metatable's cache of absent
   // events right (rawset does not reset it in Lua 5.1).
-  if (IsFieldName(L, 2, "__gc") && IsFileMetatable(L, 4)) {
-    // The file handles' own __gc stays the engine's, which closes the file
-    // or notes what the script set.
-    lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
-    if (lua_isnil(L, 3))
-      lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
-    else
-      lua_pushvalue(L, 3);
-    lua_rawset(L, 4);
-    return 0;
-  }
   if (IsFieldName(L, 2, "__gc")) {
+    // What the script set is kept under kProxyKey (the key itself for nil).
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     if (lua_isnil(L, 3))
       lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     else
       lua_pushvalue(L, 3);
     lua_rawset(L, 4);
+    // The file handles' own __gc stays the engine's, which closes the file
+    // or notes what the script set; a proxy's is the engine's note-taker
+    // while the script's is set.
+    if (IsFileMetatable(L, 4)) return 0;
     lua_pushvalue(L, 2);
     if (lua_isnil(L, 3))
       lua_pushnil(L);
@@ -352,6 +333,27 @@ int StandInSet(lua_State* L) {
     lua_pushvalue(L, 3);
   lua_settable(L, 4);
   return 0;
+}
+
+// Pushes a new stand-in of the real metatable at `real`: an empty userdata
+// whose environment is the real metatable (the two keep each other, nothing
+// else is made).
+void PushStandIn(lua_State* L, int real) {
+  real = Absolute(L, real);
+  lua_newuserdata(L, 0);
+  PushRegistryTable(L, &kStandInMetaKey);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, real);
+  lua_setfenv(L, -2);
+}
+
+// Pushes a new table with weak keys or values (`mode`).
+void PushWeakTable(lua_State* L, const char* mode) {
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushstring(L, mode);
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
 }
 
 // newproxy(arg), made here as the library's own makes it (upvalue 1: the
@@ -386,13 +388,7 @@ int DeferringNewProxy(lua_State* L) {
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     lua_pushlightuserdata(L, const_cast<char*>(&kProxyKey));
     lua_rawset(L, 3);
-    // 4: its stand-in, an empty userdata whose environment is the real
-    // metatable (the two keep each other, nothing else is made).
-    lua_newuserdata(L, 0);
-    PushRegistryTable(L, &kStandInMetaKey);
-    lua_setmetatable(L, 4);
-    lua_pushvalue(L, 3);
-    lua_setfenv(L, 4);
+    PushStandIn(L, 3);  // 4
     lua_setfield(L, 3, "__metatable");
   } else {
     lua_getmetatable(L, 1);  // 3: p's, shared
@@ -412,11 +408,7 @@ void InstallNewProxy(lua_State* L) {
   }
   if (lua_getupvalue(L, top + 1, 1) == nullptr || !lua_istable(L, -1)) {
     lua_settop(L, top);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    PushWeakTable(L, "k");
   }
   lua_pushcclosure(L, &DeferringNewProxy, 1);
   lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
@@ -510,11 +502,7 @@ void InstallFileHandleFinalizers(lua_State* L) {
   // The stand-in scripts see: getmetatable(file), and the metatable's
   // __index (the library's methods are read through it, so no handle's
   // field gives the real metatable).
-  lua_newuserdata(L, 0);
-  PushRegistryTable(L, &kStandInMetaKey);
-  lua_setmetatable(L, -2);
-  lua_pushvalue(L, real);
-  lua_setfenv(L, -2);
+  PushStandIn(L, real);
   lua_pushvalue(L, -1);
   lua_setfield(L, real, "__metatable");
   lua_setfield(L, real, "__index");
@@ -574,14 +562,8 @@ int NoteObjectFinalizer(lua_State* L) {
   lua_settop(L, 1);
   if (luabind::detail::get_instance(L, 1) == nullptr) return 0;
   PushObjectFinalizer(L, 1);  // 2
-  if (!lua_isnil(L, 2)) {
-    if (!gSkip) {
-      Note(L, 2, 1);  // the object stays whole until it ran
-      MarkTaken(L, 1);
-      return 0;
-    }
-    ++gSkipped;
-  }
+  // Noted, the object stays whole until its finalizer ran.
+  if (!lua_isnil(L, 2) && NoteOrSkip(L, 2, 1)) return 0;
   DestroyObject(L, 1);
   return 0;
 }
@@ -621,11 +603,7 @@ int ConstructLuaObject(lua_State* L) {
 // A table with weak keys or values, in the registry under `key`.
 void MakeWeakTable(lua_State* L, const char* key, const char* mode) {
   lua_pushlightuserdata(L, const_cast<char*>(key));
-  lua_newtable(L);
-  lua_createtable(L, 0, 1);
-  lua_pushstring(L, mode);
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
+  PushWeakTable(L, mode);
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
@@ -744,23 +722,21 @@ int RunDueFinalizers(lua_State* L, int limit, FinalizerCall call) {
   int ran = 0;
   while (ran < limit && lua_checkstack(L, 8) && PopOldest(L)) {  // top + 1: finalizer, top + 2: value
     ++ran;
-    if (luabind::detail::get_instance(L, top + 2) != nullptr) {
-      const std::string context = ObjectContext(L, top + 2);
-      lua_pushcfunction(L, &RunObjectFinalizer);
-      lua_pushvalue(L, top + 1);
-      lua_pushvalue(L, top + 2);
-      const bool more = call(L, 2, context.c_str());
-      DestroyObject(L, top + 2);  // whatever its finalizer did
-      if (!more) break;
-    } else if (IsFileHandle(L, top + 2)) {
-      lua_pushvalue(L, top + 1);
-      lua_pushvalue(L, top + 2);
-      const bool more = call(L, 1, script::kFileFinalizerContext);
-      CloseFile(L, top + 2);  // whatever its finalizer did
-      if (!more) break;
-    } else if (!call(L, 1, script::kProxyFinalizerContext)) {
-      break;
-    }
+    // An object's finalizer is called through RunObjectFinalizer (a property
+    // gives the function); a file is closed and an object destroyed after its
+    // finalizer, whatever it did.
+    const bool object = luabind::detail::get_instance(L, top + 2) != nullptr;
+    const bool file = !object && IsFileHandle(L, top + 2);
+    const std::string objectContext = object ? ObjectContext(L, top + 2) : std::string();
+    const char* context =
+        object ? objectContext.c_str() : file ? script::kFileFinalizerContext : script::kProxyFinalizerContext;
+    if (object) lua_pushcfunction(L, &RunObjectFinalizer);
+    lua_pushvalue(L, top + 1);
+    lua_pushvalue(L, top + 2);
+    const bool more = call(L, object ? 2 : 1, context);
+    if (object) DestroyObject(L, top + 2);
+    if (file) CloseFile(L, top + 2);
+    if (!more) break;
     lua_settop(L, top);
   }
   lua_settop(L, top);

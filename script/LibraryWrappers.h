@@ -1,9 +1,22 @@
 #pragma once
-// The engine's own forms of some of Lua's library functions (rawset, rawget,
-// collectgarbage; those whose arguments Lua trusts, script/LibraryChecks.h,
-// and the pattern functions): each is a C closure whose upvalue 1 is the
-// library's own, which it calls where it has nothing of its own to do.
-// (newproxy makes its proxies itself: script/Finalizers.cpp.)
+// The engine's own forms of some library functions, each a C closure whose
+// upvalue 1 is the library's own, which it calls in its own frame
+// (CallLibraryOwn) where it has nothing of its own to do:
+//   - rawset, rawget (script/Finalizers.cpp: a stand-in's fields);
+//   - collectgarbage (script/ScriptHost.cpp: finalizers drained around it);
+//   - unpack, string.rep, table.insert, table.remove (script/LibraryChecks.h:
+//     arguments Lua trusts);
+//   - string.find, string.match, string.gsub, string.gmatch
+//     (script/PatternMatching.h);
+//   - io.open, io.popen, io.tmpfile, io.lines, io.input, io.output
+//     (script/Finalizers.cpp: the file handles they make are known to the
+//     close; their environment is the library function's own);
+//   - debug.traceback (script/DebugLibrary.h: levels out of range);
+//   - luabind's class (script/LuabindErrors.h: its stage-2 function checks
+//     the base).
+// (newproxy makes its proxies itself: script/Finalizers.cpp. pcall, xpcall,
+// coroutine.resume and coroutine.wrap are the engine's own, which call Lua's
+// protected: script/StopRules.h, script/ScriptHost.h.)
 //
 // A wrapper checks the arguments itself, as the library's own does, before it
 // calls it: an argument error raised inside the library's function, called

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <lua.hpp>
 #include <luabind/detail/class_registry.hpp>
@@ -11,6 +13,7 @@
 
 #include "script/ArgumentErrors.h"
 #include "script/CheckedPointer.h"
+#include "script/LibraryWrappers.h"
 #include "script/ScriptErrors.h"
 
 // The linker's names for lua_error while it is wrapped: every call of it in
@@ -164,7 +167,65 @@ bool IsLuabindErrorText(const char* m) {
   return false;
 }
 
+// --- class 'Name' (Base) ---------------------------------------------------------
+
+using luabind::detail::class_rep;
+
+// luabind's stage-2 function (the one `class 'Name'` returns), whose upvalue 1
+// is the class being declared.
+lua_CFunction gAddBase = nullptr;
+
+// Whether `cls` is among the classes `base` is based on (itself included).
+// The bases are walked once each: a graph made before this check (none is)
+// would not hold the walk.
+bool BasedOn(const class_rep* base, const class_rep* cls) {
+  std::vector<const class_rep*> todo{base};
+  std::unordered_set<const class_rep*> seen;
+  while (!todo.empty()) {
+    const class_rep* c = todo.back();
+    todo.pop_back();
+    if (c == cls) return true;
+    if (c == nullptr || !seen.insert(c).second) continue;
+    for (const class_rep* b : c->bases()) todo.push_back(b);
+  }
+  return false;
+}
+
+// The stage-2 function in the engine's form (upvalue 1: the class declared,
+// as luabind's): a base that is the class or is based on it is refused, and
+// anything else goes to luabind's own, called in this frame.
+int AddClassBase(lua_State* L) {
+  if (luabind::detail::is_class_rep(L, 1)) {
+    const class_rep* cls = static_cast<const class_rep*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const class_rep* base = static_cast<const class_rep*>(lua_touserdata(L, 1));
+    if (cls != nullptr && base != nullptr) {
+      if (base == cls) return luaL_error(L, "class '%s' cannot be based on itself", cls->name());
+      if (BasedOn(base, cls))
+        return luaL_error(L, "class '%s' cannot be based on '%s', which is based on '%s'", cls->name(), base->name(),
+                          cls->name());
+    }
+  }
+  return gAddBase(L);
+}
+
+// `class` in the engine's form: luabind's own (upvalue 1, in this frame),
+// whose stage-2 function is given the engine's form.
+int DeclareClass(lua_State* L) {
+  const int results = CallLibraryOwn(L);
+  if (results != 1 || !lua_iscfunction(L, -1) || lua_getupvalue(L, -1, 1) == nullptr) return results;
+  const lua_CFunction own = lua_tocfunction(L, -2);
+  if (gAddBase == nullptr) gAddBase = own;
+  if (own != gAddBase) {  // not the stage-2 function known
+    lua_pop(L, 1);
+    return 1;
+  }
+  lua_pushcclosure(L, &AddClassBase, 1);
+  return 1;
+}
+
 }  // namespace
+
+void InstallClassBaseCheck(lua_State* L) { WrapLibraryFunction(L, "class", &DeclareClass); }
 
 void SayLuabindErrorInScriptTerms(lua_State* L) {
   if (gSaying || lua_type(L, -1) != LUA_TSTRING) return;

@@ -42,4 +42,17 @@ void SayLuabindErrorInScriptTerms(lua_State* L);
 // from the object being made. Costs nothing to a class that has a constructor.
 void InstallMissingConstructors(lua_State* L);
 
+// luabind's `class 'Name' (Base)` added any class as a base, also the class
+// itself (the stage-2 call of `class 'A'` given the new A: `class 'A' (A)`)
+// or a class based on it (the stage-2 function kept and called later:
+// `local s = class 'B'; class 'C' (B); s(C)`). Every walk over a class's bases
+// (luabind's casts, a wrong argument's error, the scripting reference) then
+// went round the cycle for good, to a stack overflow. Gives `class` the
+// engine's form: luabind's own, whose stage-2 function first refuses such a
+// base with the calling script's error ("class 'A' cannot be based on
+// itself", "class 'B' cannot be based on 'C', which is based on 'B'"). Call
+// after luabind::open, before any script runs. Both run in the frame the
+// script called, as luabind's do: a call hook sees the same calls.
+void InstallClassBaseCheck(lua_State* L);
+
 }  // namespace script

@@ -30,6 +30,7 @@
 #include "script/Finalizers.h"
 #include "script/LibraryChecks.h"
 #include "script/LibraryWrappers.h"
+#include "script/LuabindErrors.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptOperators.h"
 #include "script/ScriptRegistry.h"
@@ -202,7 +203,7 @@ void CScriptHost::EndCalls() { mCallsEnded = true; }
 
 void CScriptHost::Close() {
   if (mState == nullptr || mClosing) return;
-  mFinalizerWait.finalRounds = true;  // they run now whether they waited for memory or not
+  mFinalizerShortage.finalRounds = true;  // they run now, short of memory or not
   // The finalizers already due run first, with those of every value still
   // alive (newest first), while everything is whole; then, in rounds, those of
   // the values they make. Lua's close runs a finalizer of a value that existed
@@ -220,8 +221,10 @@ void CScriptHost::Close() {
     budget -= ran;
     if (ran == 0 || mFinalizerRanOutOfMemory) break;
   }
+  if (mFinalizerShortage.leftOut != 0)
+    CGameLog::Instance().Warning("While the game ran, " + std::to_string(mFinalizerShortage.leftOut) +
+                                 " finalizers (__gc, __finalize) ran out of memory and were left out");
   EndCalls();
-  WriteLaterExitCount();
   // What native code keeps of the state is let go while the state is whole
   // (script/ScriptValueKeeper.h): a screen or a level the finalizers made is
   // deleted after the close, and its last notices find no script object.
@@ -308,9 +311,14 @@ bool CScriptHost::RecoverFromMemoryError(int status) {
   lua_State* L = mState;
   const bool refused = mMemory.refused;
   mMemory.refused = false;
+  // A finalizer's, while the game runs: it is left out (CallFinalizer), with
+  // rows the first time only, and what it left is collected in the steps of
+  // the frames' starts (a whole collection for each failure held the frames).
+  const bool finalizer = mFinalizerShortage.inCall && !mFinalizerShortage.finalRounds;
+  if (finalizer && mFinalizerShortage.reported) return true;
   // Lua gives a memory error no message handler: report it here, then collect
   // what the failed script left (its tables are garbage once it unwound).
-  lua_gc(L, LUA_GCCOLLECT, 0);
+  if (!finalizer) lua_gc(L, LUA_GCCOLLECT, 0);
   ReportValue(false);
   if (refused) {
     CGameLog::Instance().Warning(
@@ -460,6 +468,8 @@ CScriptHost::CScriptHost() {
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
   luabind::open(mState);
+  // A class a script declares cannot be based on itself (script/LuabindErrors.h).
+  script::InstallClassBaseCheck(mState);
   // Exceptions of bound calls reach scripts as plain text with the script's
   // line (script/ScriptErrors.h).
   script::InstallExceptionTranslation();
@@ -478,45 +488,64 @@ CScriptHost::CScriptHost() {
 CScriptHost::~CScriptHost() { Close(); }
 
 void CScriptHost::RunDueFinalizers() {
-  if (script::DueFinalizerCount() == 0 || mState == nullptr || lux::os::MemoryRanOut() || !FinalizersMayRun()) return;
+  if (mState == nullptr || lux::os::MemoryRanOut()) return;
+  if (mFinalizerShortage.failed) {
+    StepCollectorInShortage();
+    // One is tried; when it runs the shortage is over and the batch goes on.
+    if (script::DueFinalizerCount() == 0 || RunFinalizerBatch(1) == 0 || mFinalizerShortage.failed) return;
+    RunFinalizerBatch(script::kFinalizersPerSafePoint - 1);
+    return;
+  }
+  if (script::DueFinalizerCount() == 0) return;
   RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
 
-void CScriptHost::HoldFinalizersForMemory() {
-  // What the state holds now, after the failure's collection.
-  const std::size_t held = mMemory.bytes;
-  const std::size_t bound = mMemory.limit != 0 ? std::min(mMemory.limit, held) : held;
-  const std::size_t margin = std::max((mMemory.limit != 0 ? mMemory.limit : held) / 16, kFinalizerWaitMinimumMargin);
-  mFinalizerWait.waiting = true;
-  mFinalizerWait.resumeAt = bound > margin ? bound - margin : 0;
-  const auto mb = [](std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; };
-  CGameLog::Instance().Warning("A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + mb(held) +
-                               "): the " + std::to_string(script::DueFinalizerCount()) +
-                               " finalizers due wait until the scripts' memory falls to " +
-                               mb(mFinalizerWait.resumeAt) + ", and those found due meanwhile with them");
+void CScriptHost::LeaveOutForMemory() {
+  ++mFinalizerShortage.leftOut;
+  mFinalizerShortage.failed = true;
+  if (mFinalizerShortage.reported) return;
+  mFinalizerShortage.reported = true;
+  CGameLog::Instance().Warning(
+      "A finalizer (__gc, __finalize) ran out of memory (the scripts hold " + std::to_string(mMemory.bytes >> 20) +
+      " MB): it was left out (its value is destroyed without it). Until one runs again, one finalizer due is tried "
+      "at each frame's start, and each that runs out of memory is left out as well");
 }
 
-void CScriptHost::SetMemoryLimit(std::size_t bytes) {
-  SFinalizerWait& wait = mFinalizerWait;
-  if (wait.waiting && mMemory.limit != 0) {
-    if (bytes == 0)
-      wait.resumeAt = std::numeric_limits<std::size_t>::max();
-    else if (bytes > mMemory.limit)
-      wait.resumeAt += bytes - mMemory.limit;
-    else
-      wait.resumeAt -= std::min(wait.resumeAt, mMemory.limit - bytes);
+void CScriptHost::EndFinalizerShortage() {
+  mFinalizerShortage.failed = false;
+  if (mFinalizerShortage.endReported) return;
+  mFinalizerShortage.endReported = true;
+  CGameLog::Instance().Info("A finalizer ran again after the memory ran out (the scripts hold " +
+                            std::to_string(mMemory.bytes >> 20) + " MB): the " +
+                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again (" +
+                            std::to_string(mFinalizerShortage.leftOut) + " left out for memory so far)");
+}
+
+int CScriptHost::StepInProtectedCall(lua_State* L) {
+  lua_gc(L, LUA_GCSTEP, static_cast<int>(lua_tointeger(L, 1)));
+  return 0;
+}
+
+void CScriptHost::StepCollectorInShortage() {
+  // A step of a 256th of the heap: a cycle ends in a few frames, at 15 to
+  // 30 ms a frame at the 512 MB bound full of tables (a 64th took 85 ms, a
+  // whole collection at each failure held the frames).
+  const lua_Integer kb = std::max<lua_Integer>(static_cast<lua_Integer>(mMemory.bytes >> 18), 64);
+  lua_State* L = mState;
+  const int top = lua_gettop(L);
+  {
+    SEngineSteps steps(mMemory);
+    if (!lua_checkstack(L, 3)) return;
+    lua_pushcfunction(L, &ScriptErrorHandler);
+    lua_pushcfunction(L, &StepInProtectedCall);
+    lua_pushinteger(L, kb);
   }
-  mMemory.limit = bytes;
+  const int status = ProtectedCall(1, 0, top + 1);
+  if (status != 0) RecoverFromMemoryError(status);
+  lua_settop(L, top);
 }
 
-bool CScriptHost::FinalizersMayRun() {
-  if (!mFinalizerWait.waiting) return true;
-  if (mMemory.bytes > mFinalizerWait.resumeAt) return false;
-  mFinalizerWait.waiting = false;
-  CGameLog::Instance().Info("The scripts' memory fell to " + std::to_string(mMemory.bytes >> 20) + " MB: the " +
-                            std::to_string(script::DueFinalizerCount()) + " finalizers due run again");
-  return true;
-}
+void CScriptHost::SetMemoryLimit(std::size_t bytes) { mMemory.limit = bytes; }
 
 int CScriptHost::RunFinalizerBatch(int limit) {
   // The queue's own steps go past the bound (a refusal there would be an error
@@ -529,7 +558,8 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
   // On the main thread only: a coroutine's finalizers wait for the next safe
   // point (the host's calls and reports work the main thread's stack).
   CScriptHost* host = gScriptHost;
-  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping || !host->FinalizersMayRun())
+  if (host == nullptr || host->mState != L || host->mClosing || host->mMemory.exitStopping ||
+      host->mFinalizerShortage.failed)
     return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
 }
@@ -553,10 +583,20 @@ bool CScriptHost::CallFinalizer(lua_State* L, int nargs, const char* context) {
   }
   host->mFinalizerRanOutOfMemory = false;
   const bool exitAskedBefore = host->mExit.asked;
+  SFinalizerShortage& shortage = host->mFinalizerShortage;
+  shortage.inCall = true;
   host->FinishCall(function, nargs, 0);
+  shortage.inCall = false;
   lua_settop(L, function - 1);
-  if (host->mFinalizerRanOutOfMemory && !host->mFinalizerWait.finalRounds) host->HoldFinalizersForMemory();
-  // Out of memory: the next would be too, each after a whole collection. A
+  // One that did not run out of memory (whether it returned or raised) ends
+  // a shortage.
+  if (!shortage.finalRounds) {
+    if (host->mFinalizerRanOutOfMemory)
+      host->LeaveOutForMemory();
+    else if (shortage.failed)
+      host->EndFinalizerShortage();
+  }
+  // Out of memory: the next would be too; they are tried one a frame. A
   // finalizer whose os.exit ends the game ends its batch wherever it runs (a
   // binding, the frame's start): the others wait, and run as the game ends.
   return !host->mFinalizerRanOutOfMemory && !lux::os::MemoryRanOut() && !host->mMemory.exitStopping &&
@@ -590,6 +630,7 @@ void CScriptHost::StopHook(lua_State* L, lua_Debug*) {
     return;
   }
   lua_pushstring(L, kStoppedForMemory);
+  script::PassScriptHandler(L);
   lua_error(L);
 }
 
@@ -614,7 +655,8 @@ bool CScriptHost::ScriptHookMayRun(lua_State* L, lua_Debug* ar) {
     if (!lua_checkstack(L, 1) || !lua_getinfo(L, "f", ar)) return false;
     const lua_CFunction f = lua_tocfunction(L, -1);
     lua_pop(L, 1);
-    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler || f == &CScriptHost::CollectInProtectedCall)
+    if (f == &ScriptErrorHandler || f == &CScriptHost::ContextErrorHandler || f == &CScriptHost::CollectInProtectedCall ||
+        f == &CScriptHost::StepInProtectedCall)
       return false;
   }
   return true;
@@ -624,9 +666,13 @@ void CScriptHost::StopScripts(lua_State* L) {
   // Every instruction from now on raises: a pcall in a loop cannot hold it.
   // Hooks belong to each thread: the coroutines running (each resumed by the
   // one before it) are stopped as well, or one that loops would go on.
+  // Lua runs no hook inside a hook's body (a script's debug.sethook function
+  // and all it calls on that thread): there the stop's hook is let run as
+  // well (script/StopRules.h), or the body went on to its end.
   auto stop = [](lua_State* thread) {
-    if (thread != nullptr && lua_gethook(thread) != &CScriptHost::StopHook)
-      lua_sethook(thread, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+    if (thread == nullptr) return;
+    if (lua_gethook(thread) != &CScriptHost::StopHook) lua_sethook(thread, &CScriptHost::StopHook, LUA_MASKCOUNT, 1);
+    script::AllowHooks(thread);
   };
   stop(L);
   if (CScriptHost* host = gScriptHost)
@@ -699,6 +745,7 @@ int CScriptHost::OsExit(lua_State* L) {
   }
   // The call does not come back: the script ends here.
   lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
+  script::PassScriptHandler(L);
   return lua_error(L);
 }
 
@@ -710,19 +757,13 @@ bool CScriptHost::AskToEnd(lua_State* L, int code, const char* given) {
   }
   const std::string where = L == nullptr ? std::string() : RunningScriptLocation();
   std::string row = std::string("A script called os.exit(") + given + ")" + (where.empty() ? "" : " at " + where);
-  if (first) {
+  // A later call from the same place (finalizers as the game ends, a loop)
+  // writes the same row: the log writes it once with a count.
+  if (first)
     row += ": the script is stopped, and the game ends in order with exit code " + std::to_string(code);
-  } else if (!where.empty() && where == mLaterExits.place) {
-    // Called again from the place of the one before (finalizers as the game
-    // ends, a loop): counted, one row for them all (WriteLaterExitCount).
-    ++mLaterExits.count;
-    return mMemory.scriptsRunning > 0;
-  } else {
-    WriteLaterExitCount();
-    mLaterExits.place = where;
+  else
     row += ": the script is stopped; the game is already ending, with exit code " + std::to_string(mExit.code) +
            ", that of the first os.exit";
-  }
   CGameLog::Instance().Info(row);
   if (first && gExitListener != nullptr) gExitListener();
   return mMemory.scriptsRunning > 0;
@@ -735,22 +776,28 @@ void CScriptHost::StopThreadForExit(lua_State* thread) {
   script::AllowHooks(thread);
 }
 
-void CScriptHost::AllowExitHooksAgain() {
+void CScriptHost::AfterScriptsRun() {
+  if (mMemory.exitStopping) {
+    if (mMemory.scriptsRunning == 0)
+      EndExitStop();
+    else
+      AllowStopHooksAgain();
+  } else if (mMemory.scriptsRunning > 0 && lux::os::MemoryRanOut()) {
+    AllowStopHooksAgain();
+  }
+}
+
+void CScriptHost::AllowStopHooksAgain() {
   // A protected call that ended inside the stop gave its thread back the
   // switch it had (no hook inside a hook's body): the stop's hook runs there
   // again, so the script that called into the engine goes no further.
   if (mState == nullptr) return;
-  if (lua_gethook(mState) == &CScriptHost::ExitHook) script::AllowHooks(mState);
-  for (lua_State* thread : mRunningThreads)
-    if (lua_gethook(thread) == &CScriptHost::ExitHook) script::AllowHooks(thread);
-}
-
-void CScriptHost::WriteLaterExitCount() {
-  if (mLaterExits.count > 0)
-    CGameLog::Instance().Info("os.exit was called " + std::to_string(mLaterExits.count) + " more times at " +
-                              mLaterExits.place + ": each call stopped its script; the game was already ending, " +
-                              "with exit code " + std::to_string(mExit.code));
-  mLaterExits = SLaterExits{};
+  const auto allow = [](lua_State* thread) {
+    const lua_Hook hook = lua_gethook(thread);
+    if (hook == &CScriptHost::ExitHook || hook == &CScriptHost::StopHook) script::AllowHooks(thread);
+  };
+  allow(mState);
+  for (lua_State* thread : mRunningThreads) allow(thread);
 }
 
 void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {
@@ -760,6 +807,7 @@ void CScriptHost::ExitHook(lua_State* L, lua_Debug*) {
     return;
   }
   lua_pushlightuserdata(L, const_cast<char*>(&kExitStop));
+  script::PassScriptHandler(L);
   lua_error(L);
 }
 
@@ -815,7 +863,10 @@ int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
   const int base = lua_gettop(L) - arguments - 2;
   const int status = lua_pcall(L, arguments + 1, LUA_MULTRET, 0);
   if (host != nullptr) host->mRunningThreads.pop_back();
-  if (status != 0) return lua_error(L);
+  if (status != 0) {
+    script::PassScriptHandler(L);
+    return lua_error(L);
+  }
   // A coroutine stopped (its error in the results) does not hand the stop
   // back to the resumer as a result.
   if (!lua_toboolean(L, base + 1)) script::RaiseAgainWhileStopped(L);
@@ -848,6 +899,7 @@ int CScriptHost::CallWrapped(lua_State* L) {
       lua_insert(L, -2);
       lua_concat(L, 2);
     }
+    script::PassScriptHandler(L);  // the coroutine's stop goes on here
     return lua_error(L);
   }
   lua_remove(L, first);

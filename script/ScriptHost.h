@@ -249,13 +249,17 @@ class CScriptHost {
   // values that Lua's collector found due, each in a protected call, the
   // oldest first and at most script::kFinalizersPerSafePoint of them (the rest
   // wait for the next call: script/Finalizers.h). The engine calls it where
-  // nothing of its own is under way: at the start of each frame. Once a
-  // finalizer ran out of memory, none runs here nor at a binding's entry
-  // until the scripts' memory fell a margin below what it held then
-  // (FinalizersWaitForMemory): the ones due stay due.
+  // nothing of its own is under way: at the start of each frame. A finalizer
+  // that runs out of memory is left out (its object destroyed as one without
+  // a finalizer), and from then on (FinalizersShortOfMemory) none runs at a
+  // binding's entry, and one a call here, after a step of the collector;
+  // the first that does not run out of memory ends the shortage, and the
+  // rest run as before.
   void RunDueFinalizers();
-  // Whether the finalizers due wait for memory to be freed (above).
-  bool FinalizersWaitForMemory() const { return mFinalizerWait.waiting; }
+  // Whether a finalizer ran out of memory and none tried since did not (above).
+  bool FinalizersShortOfMemory() const { return mFinalizerShortage.failed; }
+  // The finalizers left out because they ran out of memory, since the state was made.
+  uint64_t FinalizersLeftOutForMemory() const { return mFinalizerShortage.leftOut; }
 
   // Collects the scripts' garbage (a full collection), as the engine's own
   // step: Lua's collector itself, not the global "collectgarbage", which a
@@ -293,10 +297,7 @@ class CScriptHost {
   // Null: nobody answers (the unit tests' host), the request is only kept.
   static void SetExitListener(void (*listener)());
   // Forgets a request (tests that call os.exit, so that the next test starts clean).
-  void ForgetExitRequestForTests() {
-    WriteLaterExitCount();
-    mExit = SExitRequest{};
-  }
+  void ForgetExitRequestForTests() { mExit = SExitRequest{}; }
 
   // Number of errors reported so far (diagnostics and tests).
   unsigned long ErrorCount() const { return mErrorCount; }
@@ -474,18 +475,13 @@ class CScriptHost {
   void EndExitStop();
   // The end of a protected call or load (SScriptsRun's scope): the stop ends
   // with the outermost.
-  void AfterScriptsRun() {
-    if (!mMemory.exitStopping) return;
-    if (mMemory.scriptsRunning == 0)
-      EndExitStop();
-    else
-      AllowExitHooksAgain();
-  }
+  void AfterScriptsRun();
   // Hooks a thread with the exit's stop, also where Lua runs no hook.
   static void StopThreadForExit(lua_State* thread);
-  // The stop's hook runs again on the threads it hooked (after a protected
-  // call inside the stop).
-  void AllowExitHooksAgain();
+  // The stop's hook (os.exit's, or the memory's) runs again on the threads
+  // it hooked (after a protected call inside the stop, which gave its thread
+  // back the switch it had: none in a hook's body).
+  void AllowStopHooksAgain();
   // After a failed call: a memory error is reported (Lua calls no message
   // handler for it) and the garbage collected; false when it was no memory error.
   bool RecoverFromMemoryError(int status);
@@ -502,14 +498,6 @@ class CScriptHost {
     int code = 0;
   };
   SExitRequest mExit;
-  // The later calls of os.exit (the game already ending) from the place of
-  // the last one written, counted instead of a row each.
-  struct SLaterExits {
-    std::string place;
-    int count = 0;
-  };
-  SLaterExits mLaterExits;
-  void WriteLaterExitCount();
   // The main thread's hook before the exit stop replaced it (a script's).
   lua_Hook mHookBeforeExitStop = nullptr;
   int mHookMaskBeforeExitStop = 0;
@@ -521,26 +509,33 @@ class CScriptHost {
   int mProxyHandlerRef = LUA_NOREF;
   // A call ran out of memory since the flag was cleared (the finalizers' runs).
   bool mFinalizerRanOutOfMemory = false;
-  // A finalizer that runs out of memory is followed by a whole collection
-  // (RecoverFromMemoryError), and with the memory still full the next one
-  // fails the same way: drained at every binding's entry and frame start,
-  // that was a collection of the whole heap each time, and no frame ended.
-  // So after such a failure the finalizers due wait until the scripts' memory
-  // is at most `resumeAt`: a margin (a sixteenth of the bound, 1 MB at least)
-  // below both the bound and what the state held after that collection, so
-  // each failure with its collection is paid for by memory freed since.
-  struct SFinalizerWait {
-    bool waiting = false;
-    std::size_t resumeAt = 0;
-    bool finalRounds = false;  // the close's rounds, which end at such a failure themselves
+  // Finalizers that run out of memory. Such a finalizer is left out: an
+  // object is destroyed after its finalizer whatever it did, so what it held
+  // comes free. Until one does not run out of memory the state is short: the
+  // others due are not tried at every binding's entry and in whole batches,
+  // each failure a collection of the whole heap (at the 512 MB bound no frame
+  // ended), nor held until the memory fell below the bound (the memory that
+  // would fall is often held by the very objects whose finalizers wait, so
+  // the wait never ended and the objects were never freed): each frame's
+  // start takes a step of the collector (what the ones left out held) and
+  // tries the oldest one; the first that does not run out of memory ends it.
+  struct SFinalizerShortage {
+    bool failed = false;
+    uint64_t leftOut = 0;
+    bool reported = false;    // the first failure's Warning row
+    bool endReported = false; // the first end's Info row
+    bool inCall = false;      // a finalizer runs now (its memory error is the shortage's)
+    bool finalRounds = false; // the close's rounds, which end at such a failure themselves
   };
-  SFinalizerWait mFinalizerWait;
-  static constexpr std::size_t kFinalizerWaitMinimumMargin = 1u << 20;
-  // After a finalizer ran out of memory: they wait (one Warning row).
-  void HoldFinalizersForMemory();
-  // False while they wait; true again (one Info row) once the memory fell to
-  // `resumeAt`.
-  bool FinalizersMayRun();
+  SFinalizerShortage mFinalizerShortage;
+  // After a finalizer ran out of memory: it is left out (rows the first time).
+  void LeaveOutForMemory();
+  // A finalizer ran: the shortage ends.
+  void EndFinalizerShortage();
+  // The collector's step of a frame's start while short of memory: a part of
+  // a cycle, so that a cycle takes a few tens of frames whatever the heap.
+  void StepCollectorInShortage();
+  static int StepInProtectedCall(lua_State* L);
   // Objects made for the scripts while the state closed (Lua finalizes none of them).
   std::vector<std::pair<Orrery::CLiveObject*, Orrery::SLifeRef>> mMadeWhileClosing;
   friend bool Orrery::ScriptStateClosing();

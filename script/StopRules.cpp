@@ -11,9 +11,16 @@ bool (*gStopInForce)() = nullptr;
 // which a handler may be: it runs no script code, so xpcall calls it as it is.
 lua_CFunction gTraceback = nullptr;
 
-// The head of Lua 5.1's lua_State (lstate.h), up to the hook: the library's
-// headers leave it out. Only `allowhook` is written, once the fields around
-// it were seen to hold what the C interface says they hold (CheckHookSwitch).
+// A value on Lua 5.1's stack or in a thread's fields (a TValue: the value and its type).
+struct SLua51Value {
+  void* value;
+  int type;
+};
+
+// The head of Lua 5.1's lua_State (lstate.h), up to the message handler: the
+// library's headers leave it out. Only `allowhook` and `errfunc` are
+// written, once the fields around them were seen to hold what the C
+// interface says they hold (CheckHookSwitch).
 struct SLua51ThreadHead {
   void* next;
   unsigned char tt;
@@ -37,23 +44,57 @@ struct SLua51ThreadHead {
   int basehookcount;
   int hookcount;
   lua_Hook hook;
+  SLua51Value globals;
+  SLua51Value env;
+  void* openupval;
+  void* gclist;
+  void* errorJmp;
+  std::ptrdiff_t errfunc;  // the message handler's slot, from the stack's start; 0 for none
 };
 
-// The size of a value on Lua 5.1's stack (a TValue: the value and its type).
-constexpr std::ptrdiff_t kStackValueSize = 16;
+// The size of a value on Lua 5.1's stack.
+constexpr std::ptrdiff_t kStackValueSize = sizeof(SLua51Value);
+static_assert(kStackValueSize == 16, "Lua 5.1's values on a 64-bit build");
 
 bool gHookSwitchKnown = false;
 bool gHookSwitchChecked = false;
+bool gHandlerSlotKnown = false;
 int gAllowHookSeenInHook = -1;
+std::ptrdiff_t gHandlerSlotSeen = -1;
 
 SLua51ThreadHead* HeadOf(lua_State* thread) { return reinterpret_cast<SLua51ThreadHead*>(thread); }
 
 void ProbeHook(lua_State* L, lua_Debug*) { gAllowHookSeenInHook = HeadOf(L)->allowhook; }
 
+int ProbeHandlerSlot(lua_State* L) {
+  gHandlerSlotSeen = HeadOf(L)->errfunc;
+  return 0;
+}
+
 int Nothing(lua_State*) { return 0; }
 
-// xpcall's message handler in the engine's form: the script's (upvalue 1),
-// except while a stop is in force, when the stop's value goes on untouched.
+// The message handlers scripts gave xpcall, while their calls run (the
+// innermost last): each the thread and the handler's slot as Lua keeps it.
+// Calls nest as C calls do, so the list is a stack; past its most an xpcall
+// takes the guard below instead.
+struct SScriptHandler {
+  lua_State* thread;
+  std::ptrdiff_t slot;
+};
+constexpr int kMostScriptHandlers = 1024;
+SScriptHandler gScriptHandlers[kMostScriptHandlers];
+int gScriptHandlerCount = 0;
+
+// The offset from the thread's stack of its slot 1 in the C function running.
+std::ptrdiff_t SlotOne(lua_State* L) {
+  const SLua51ThreadHead* head = HeadOf(L);
+  return static_cast<const char*>(head->base) - static_cast<const char*>(head->stack);
+}
+
+// xpcall's message handler where the thread's layout is not known (or past
+// the most handlers listed): the script's (upvalue 1), except while a stop is
+// in force, when the stop's value goes on untouched. Costs a closure made
+// under the scripts' bound and a C level a hook and the debug library see.
 int GuardedHandler(lua_State* L) {
   if (StopInForce()) {
     lua_settop(L, 1);
@@ -82,10 +123,13 @@ int PCall(lua_State* L) {
 int XPCall(lua_State* L) {
   luaL_checkany(L, 2);
   lua_settop(L, 2);
-  if (lua_isfunction(L, 2) && (gTraceback == nullptr || lua_tocfunction(L, 2) != gTraceback))
+  const bool listed = gHandlerSlotKnown && gScriptHandlerCount < kMostScriptHandlers;
+  if (!listed && lua_isfunction(L, 2) && (gTraceback == nullptr || lua_tocfunction(L, 2) != gTraceback))
     lua_pushcclosure(L, &GuardedHandler, 1);
   lua_insert(L, 1);  // the handler under the function called
+  if (listed) gScriptHandlers[gScriptHandlerCount++] = {L, SlotOne(L)};
   const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+  if (listed) --gScriptHandlerCount;
   if (status != 0) RaiseAgainWhileStopped(L);
   lua_pushboolean(L, status == 0);
   lua_replace(L, 1);
@@ -112,7 +156,22 @@ void InstallStopRules(lua_State* L, bool (*stopInForce)()) {
 bool StopInForce() { return gStopInForce != nullptr && gStopInForce(); }
 
 void RaiseAgainWhileStopped(lua_State* L) {
-  if (StopInForce()) lua_error(L);
+  if (!StopInForce()) return;
+  PassScriptHandler(L);
+  lua_error(L);
+}
+
+void PassScriptHandler(lua_State* L) {
+  if (!gHandlerSlotKnown || gScriptHandlerCount == 0 || !StopInForce()) return;
+  SLua51ThreadHead* head = HeadOf(L);
+  if (head->errfunc == 0) return;
+  for (int i = gScriptHandlerCount; i-- > 0;) {
+    if (gScriptHandlers[i].thread == L && gScriptHandlers[i].slot == head->errfunc) {
+      // The protected call that set it puts back the one before when it ends.
+      head->errfunc = 0;
+      return;
+    }
+  }
 }
 
 bool CheckHookSwitch(lua_State* L) {
@@ -136,12 +195,25 @@ bool CheckHookSwitch(lua_State* L) {
   known = known && lua_pcall(thread, 0, 0, 0) == 0 && gAllowHookSeenInHook == 0 && head->allowhook == 1;
   lua_sethook(thread, nullptr, 0, 0);
   lua_settop(thread, 0);
+  // The globals, and the message handler's slot: none outside a protected
+  // call, slot 1's inside one that was given slot 1's handler.
+  known = known && head->globals.type == LUA_TTABLE && head->globals.value == lua_topointer(thread, LUA_GLOBALSINDEX);
+  bool handlerSlot = known && head->errfunc == 0;
+  lua_pushcfunction(thread, &Nothing);
+  const std::ptrdiff_t slot = SlotOne(thread);
+  lua_pushcfunction(thread, &ProbeHandlerSlot);
+  gHandlerSlotSeen = -1;
+  handlerSlot = handlerSlot && lua_pcall(thread, 0, 0, 1) == 0 && gHandlerSlotSeen == slot && head->errfunc == 0;
+  lua_settop(thread, 0);
   lua_pop(L, 1);
   gHookSwitchKnown = known;
+  gHandlerSlotKnown = handlerSlot;
   return known;
 }
 
 bool HookSwitchKnown() { return gHookSwitchKnown; }
+
+bool ScriptHandlersListed() { return gHandlerSlotKnown; }
 
 void AllowHooks(lua_State* thread) {
   if (gHookSwitchKnown && thread != nullptr) HeadOf(thread)->allowhook = 1;

@@ -13,12 +13,18 @@
 //     and when the stop raised from its hook Lua runs no hook inside the
 //     handler (a handler that never returned kept the game for ever, one that
 //     called os.exit was called again, up to 219 times). The engine's xpcall
-//     hands the stop on without calling the script's handler (Lua's own
-//     traceback, which runs no script code, is called as it is);
+//     gives Lua the script's handler itself, and lists it while its call
+//     runs; every place the engine raises the stop first takes a listed
+//     handler off the thread (PassScriptHandler), so Lua calls none for it.
+//     A hook and the debug library see the handler as in Lua, and the
+//     engine's xpcall makes nothing under the scripts' memory bound. Where
+//     the thread's layout is not known, the handler goes in a guard (a C
+//     closure) that hands the stop on instead;
 //   - a hook's body (a script's debug.sethook function and all it calls on
 //     that thread): Lua runs no hook there, so a binding that ran script code
-//     which called os.exit returned to a body that went on. The engine lets
-//     the stop's hook run there (AllowHooks), where the Lua library's own
+//     which called os.exit (or where the memory ran out) returned to a body
+//     that went on. The engine lets the stop's hook run there (AllowHooks,
+//     for both stops), where the Lua library's own
 //     layout of a thread is the one this engine was built against
 //     (HookSwitchKnown; checked on a real thread when the state is made).
 
@@ -38,8 +44,19 @@ bool StopInForce();
 // raises that value again while a stop is in force, else does nothing.
 void RaiseAgainWhileStopped(lua_State* L);
 
+// Before the stop is raised on `L`: while a stop is in force, a message
+// handler a script gave xpcall, set on the thread now, is taken off it (the
+// xpcall's protected call puts back the one before when it ends), so Lua
+// calls no script's handler for the stop. Makes no allocation.
+void PassScriptHandler(lua_State* L);
+
+// Whether xpcall lists the scripts' handlers (the thread's layout is known),
+// instead of guarding each.
+bool ScriptHandlersListed();
+
 // Checks once, on a thread of the state, that a thread's hook fields lie
-// where the engine reads them (Lua 5.1's own layout): true when they do.
+// where the engine reads them (Lua 5.1's own layout): true when they do. The
+// message handler's field is checked as well (ScriptHandlersListed).
 bool CheckHookSwitch(lua_State* L);
 bool HookSwitchKnown();
 

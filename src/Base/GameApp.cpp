@@ -227,9 +227,10 @@ bool GameApp::Init() {
   manager.SetPlayersFile("data\\users.xml");
   lux::os::MarkStartup("game manager made (GameInit.lua)");
   manager.LoadProfiles();
-  mPlayersRead = true;  // from here on every end saves them (an os.exit in the start's scripts too)
+  // From here on every end saves the players (an os.exit in the start's
+  // scripts too), and the engine calls the game's callbacks.
+  mStarted = true;
   lux::os::MarkStartup("players loaded");
-  mScriptsReady = true;
   PublishGameApp(this);  // the global "APP"
   // The developer console (its creation calls "RegisterConsoleCommands"),
   // hidden until the developer opens it.
@@ -294,7 +295,7 @@ bool GameApp::Render() {
 
 bool GameApp::FocusLost() {
   CApplication::FocusLost();
-  if (mScriptsReady) {
+  if (mStarted) {
     CScriptHost::Instance().CallFunction("AppFocusLost");
     mLux->System_SetFlag(KeepRunning, true);
     LUX* lux = mLux;
@@ -307,7 +308,7 @@ bool GameApp::FocusLost() {
 
 bool GameApp::FocusGain() {
   CApplication::FocusGain();
-  if (mScriptsReady) CScriptHost::Instance().CallFunction("AppFocusGain");
+  if (mStarted) CScriptHost::Instance().CallFunction("AppFocusGain");
   return false;
 }
 
@@ -321,13 +322,13 @@ void GameApp::PerformExit() {
   if (mLux) mLux->IniWriteInt("SYSTEM", "Windowed", mLux->System_GetFlag(Windowed) ? 1 : 0);
   // Before the players were read there is nothing to save, and an empty list
   // must not overwrite the players file.
-  if (!mPlayersRead) return;
+  if (!mStarted) return;
   if (CGameManager* manager = CGameManager::InstanceIfCreated()) manager->SavePlayers();
 }
 
 std::string GameApp::ExitSaveText() const {
   const CGameManager* manager = CGameManager::InstanceIfCreated();
-  if (manager == nullptr || !mPlayersRead) return "The game ends.";
+  if (manager == nullptr || !mStarted) return "The game ends.";
   if (!manager->GetSavingRefusedReason().empty())
     return "Nothing is saved in this run (" + manager->GetSavingRefusedReason() + " at start), and the game ends.";
   const Orrery::CPlayerProfiles::SSaveOutcome& outcome = manager->GetLastSaveOutcome();
@@ -360,7 +361,7 @@ std::string GameApp::ExitSaveText() const {
 }
 
 void GameApp::DisplayMessage(const std::string& title, const std::string& text) {
-  if (mScriptsReady) {
+  if (mStarted) {
     CScriptHost::Instance().CallFunction("DisplayMessage", title, text);
   } else {
     ShowMessage(title, text);
@@ -368,7 +369,7 @@ void GameApp::DisplayMessage(const std::string& title, const std::string& text) 
 }
 
 void GameApp::FullScreenChanged() {
-  if (mScriptsReady) CScriptHost::Instance().CallFunction("FullScreenChange");
+  if (mStarted) CScriptHost::Instance().CallFunction("FullScreenChange");
   // The player's own setting follows the switch.
   if (CGameManager* manager = CGameManager::InstanceIfCreated())
     if (Orrery::SPlayer* player = manager->GetCurrPlayer()) player->preferences.fullScreen = IsFullScreen();

@@ -42,12 +42,12 @@ class GameApp : public Orrery::CApplication {
   void PerformExit() override;
   std::string ExitSaveText() const override;
   // Once the players were read (Init): before, the game's exit saves nothing.
-  bool ExitMaySave() const override { return mPlayersRead; }
+  bool ExitMaySave() const override { return mStarted; }
   void DisplayMessage(const std::string& title, const std::string& text) override;
   void FullScreenChanged() override;
 
   bool IsCollectorsEdition() const { return mCollectorsEdition; }
-  bool AreScriptsReady() const { return mScriptsReady; }
+  bool AreScriptsReady() const { return mStarted; }
   const std::string& GetVersion() const { return mVersion; }
   const std::string& GetResourceScriptName() const { return mResourceScript; }
 
@@ -88,8 +88,10 @@ class GameApp : public Orrery::CApplication {
   static constexpr int kLastCallbackRounds = 8;
 
   SPendingCursor mPendingCursor;
-  bool mScriptsReady = false;
-  bool mPlayersRead = false;  // the players file was read: the exit may save over it
+  // The start's scripts ran and the players file was read (Init): the game's
+  // callbacks are called (AppFocusLost, DisplayMessage, ...), and the exit
+  // may save over the players file. One flag: both begin at the same point.
+  bool mStarted = false;
   std::string mDebugInfo;
   bool mStripesDisabled = false;
   bool mCollectorsEdition = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "script/ScriptHost.h"
+#include "script/StopRules.h"
 #include "support/GameLogCapture.h"
 #include "support/StockLua.h"
 
@@ -377,12 +378,59 @@ end
       "local f = loadstring('return 1') f()",
       "table.sort({3, 2, 1}, function(a, b) return a < b end)",
       "local x = setmetatable({}, {__index = function() return 1 end}).x",
+      "xpcall(function() error('x') end, function(m) return m end)",
+      "xpcall(error, type)",
+      "xpcall(function() return 1 end, error)",
+      "xpcall(function() xpcall(error, function(m) return m end) end, type)",
   };
   for (const char* chunk : chunks) {
     EXPECT_EQ(stock.Call("HookEvents", chunk), host.CallFunction<std::string>("HookEvents", chunk)) << chunk;
   }
   host.DoString("HookEvents = nil");
   EXPECT_EQ(0u, log.Count(">Error:<")) << log.Text();
+}
+
+// Inside a message handler given to xpcall, the levels the debug library
+// reads are Lua's own: the handler at level 1, the function that raised at
+// level 2 (Lua calls the handler from there), and a traceback of as many
+// lines, compared with stock Lua's. Before, the engine's xpcall put the
+// script's handler inside a guard, a C function: one more level ("[C]: ?"
+// in the traceback, 'C' at level 2) and one more call a hook saw.
+TEST(DebugLibraryHooks, AnXpcallHandlersLevelsAreLuasOwn) {
+  CScriptHost& host = CScriptHost::Instance();
+  EXPECT_TRUE(script::ScriptHandlersListed());
+  const char kLevels[] = R"(
+function HandlerLevels(raise, depth)
+  local seen
+  local function handler(m)
+    local levels = {}
+    for level = 1, depth do
+      local info = debug.getinfo(level, 'Sln')
+      levels[#levels + 1] = info and (info.what .. ' ' .. tostring(info.name) .. ' ' .. info.currentline) or 'none'
+    end
+    local _, lines = debug.traceback('t'):gsub('\n', '')
+    seen = table.concat(levels, ', ') .. ' / ' .. lines .. ' traceback lines'
+    return m
+  end
+  local raisers = {
+    error = function() error('x') end,
+    index = function() local t = nil return t.x end,
+    call = function() local f = nil f() end,
+    c = function() return ('x'):rep() end,
+  }
+  xpcall(raisers[raise], handler)
+  return seen
+end
+)";
+  testsupport::StockLua stock;
+  ASSERT_EQ("", stock.Run(kLevels));
+  ASSERT_TRUE(host.DoString(kLevels));
+  for (const char* raise : {"error", "index", "call", "c"}) {
+    SCOPED_TRACE(raise);
+    const std::string expected = stock.Call("HandlerLevels", std::string(raise), 6.0);
+    EXPECT_EQ(expected, host.CallFunction<std::string>("HandlerLevels", std::string(raise), 6)) << expected;
+  }
+  host.DoString("HandlerLevels = nil");
 }
 
 // A hook runs only where script code may run: not in the engine's message

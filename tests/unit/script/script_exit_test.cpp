@@ -460,11 +460,40 @@ TEST_F(ScriptExit, PcallAndXpcallKeepLuasAnswers) {
   host.DoString("answer = nil");
 }
 
+// xpcall at the scripts' memory bound, with nothing left to allocate: it
+// calls its function, and its handler for an error, as Lua's own does (Lua's
+// xpcall makes nothing). Before, the engine's xpcall made a closure around
+// the handler first, and at the bound xpcall itself raised "not enough
+// memory" without calling either.
+TEST_F(ScriptExit, XpcallAtTheMemoryBoundCallsItsFunction) {
+  CScriptHost& host = CScriptHost::Instance();
+  ASSERT_TRUE(host.DoString(R"(
+    local value = {}
+    local function one() return value end
+    local function fails() error(value) end
+    local function handler(m) return m end
+    function XpcallAtBound(raise)
+      local ok, got = xpcall(raise and fails or one, handler)
+      return got == value and (ok and 'returned' or 'handled') or 'neither'
+    end
+  )"));
+  host.CollectGarbage();
+  const std::size_t limit = host.MemoryLimit();
+  host.SetMemoryLimit(host.MemoryInUse());
+  for (const bool raise : {false, true}) {
+    SCOPED_TRACE(raise ? "an error" : "no error");
+    EXPECT_EQ(raise ? "handled" : "returned", host.CallFunction<std::string>("XpcallAtBound", raise));
+  }
+  EXPECT_EQ(0u, log_.Count("not enough memory")) << log_.Text();
+  host.SetMemoryLimit(limit);
+  host.DoString("XpcallAtBound = nil");
+}
+
 // At a frame's start each finalizer is an outermost call, so the stop ended
 // after each: 1,100 finalizers that each called os.exit ran in one batch, a
 // row each. Now the finalizer whose os.exit ends the game ends the batch, as
-// inside a binding (the others run as the game ends), and later calls from
-// the place of the one before are one row with a count.
+// inside a binding (the others run as the game ends), and the later calls'
+// rows, the same each time, are written once by the log with a count.
 TEST_F(ScriptExit, FinalizersThatEachCallItEndTheirBatchAndAreOneRow) {
   CScriptHost& host = CScriptHost::Instance();
   host.RunDueFinalizers();
@@ -487,7 +516,8 @@ TEST_F(ScriptExit, FinalizersThatEachCallItEndTheirBatchAndAreOneRow) {
   EXPECT_EQ(6, host.ExitCode());
   EXPECT_EQ(1u, log_.Count("the script is stopped, and the game ends in order with exit code 6"));
   EXPECT_EQ(2u, log_.Count("the script is stopped; the game is already ending, with exit code 6"));
-  EXPECT_EQ(1u, log_.Count("os.exit was called 1098 more times at [string &quot;Exits = 0"));
+  EXPECT_EQ(2u, log_.Count("os.exit(6) at [string &quot;Exits = 0"));  // the first, and the later ones' row
+  EXPECT_EQ(1u, log_.Count("Last row repeated 1,098 more times"));
   EXPECT_EQ(0u, log_.Count("Error:"));
   host.DoString("Exits = nil");
 }

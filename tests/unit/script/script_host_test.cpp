@@ -589,6 +589,79 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutTheEnginesHookReplacesTheScript
   EXPECT_TRUE(host.DoString("MarkMemoryRanOut, reached, hooked = nil, nil, nil"));
 }
 
+// The same stop where Lua runs no hook or calls a script's function from its
+// own error handling: inside a hook's body (the script's debug.sethook
+// function and what it calls), inside xpcall's message handler, and inside a
+// file handle's finalizer (run at the frame's start). The loop ends where the
+// memory ran out (a pcall does not catch the stop), nothing after it in that
+// call runs (`after`, `ranAfter`), and no script starts while the memory is
+// out.
+TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutInAHookBodyAHandlerOrAFinalizerTheStopHolds) {
+  CScriptHost& host = CScriptHost::Instance();
+  SMemoryShortageScope shortage;
+  const std::string loop =
+      "local t = {} for i = 1, 1000000 do reached = i pcall(function() t[i] = {} end) "
+      "if i == 10 then MarkMemoryRanOut() end end after = true";
+  // A binding that calls a script through the engine (its own protected call).
+  lua_register(host.GetState(), "CallInnerLoop", [](lua_State*) -> int {
+    CScriptHost::Instance().CallFunction("InnerLoop");
+    return 0;
+  });
+  struct SCase {
+    const char* where;
+    std::string chunk;
+    bool finalizer;  // the chunk sets it up; the frame's start runs it
+  };
+  const SCase cases[] = {
+      {"a line hook's body", "debug.sethook(function() debug.sethook() " + loop + " end, 'l')\nranAfter = true", false},
+      {"a call hook's body", "debug.sethook(function() debug.sethook() " + loop + " end, 'c') print() ranAfter = true",
+       false},
+      {"a count hook's body, in a coroutine",
+       "local co = coroutine.create(function() for i = 1, 100 do end ranAfter = true end) "
+       "debug.sethook(co, function() debug.sethook(co) " +
+           loop + " end, '', 10) local ok, m = coroutine.resume(co) ranAfter = ranAfter or ok error(m, 0)",
+       false},
+      {"a function a hook's body calls",
+       "local function deep() " + loop + " end debug.sethook(function() debug.sethook() pcall(deep) "
+       "ranAfter = true end, 'l')\nranAfter = ranAfter or false",
+       false},
+      {"xpcall's handler", "xpcall(function() error('x') end, function(m) " + loop + " return m end) ranAfter = true",
+       false},
+      {"a handler a hook's body calls",
+       "debug.sethook(function() debug.sethook() xpcall(error, function(m) " + loop +
+           " end) ranAfter = true end, 'l')\nranAfter = ranAfter or false",
+       false},
+      {"a script the engine calls from a hook's body",
+       "function InnerLoop() " + loop + " end debug.sethook(function() debug.sethook() CallInnerLoop() "
+       "ranAfter = true end, 'l')\nranAfter = ranAfter or false",
+       false},
+      {"a file handle's finalizer",
+       "getmetatable(io.stdout).__gc = function(f) " + loop + " end do local f = io.open('/dev/null') end "
+       "collectgarbage()",
+       true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(host.DoString("reached, after, ranAfter = 0, nil, nil"));
+    testsupport::GameLogCapture log;
+    if (c.finalizer) {
+      ASSERT_TRUE(host.DoString(c.chunk));
+      host.RunDueFinalizers();
+    } else {
+      EXPECT_FALSE(host.DoString(c.chunk));
+    }
+    EXPECT_LE(1u, log.Count("the game ran out of memory: the script is stopped")) << log.Text();
+    EXPECT_FALSE(host.DoString("startedAfter = true"));
+    lux::os::ResetMemoryShortageForTests();
+    EXPECT_TRUE(host.DoString("debug.sethook() getmetatable(io.stdout).__gc = nil"));
+    EXPECT_TRUE(host.DoString("assert(reached > 0 and reached < 100000, 'the loop went on to ' .. reached)"));
+    EXPECT_TRUE(host.DoString("assert(after == nil, 'the code after the loop ran')"));
+    EXPECT_TRUE(host.DoString("assert(not ranAfter, 'the code after the stopped call ran')"));
+    EXPECT_TRUE(host.DoString("assert(startedAfter == nil, 'a chunk ran after the memory ran out')"));
+  }
+  EXPECT_TRUE(host.DoString("MarkMemoryRanOut, CallInnerLoop, InnerLoop, reached, after, ranAfter = nil"));
+}
+
 // Scripts that keep their memory at the bound, to its last bytes: the engine's
 // own steps of its next calls (the handler, the function, the arguments, a
 // global set, a report) go past the bound instead of raising outside every
@@ -789,28 +862,39 @@ TEST(ScriptFinalizers, FailingFinalizersFoundDuringTheEnginesStepsEndNothing) {
 }
 
 // A finalizer that runs out of memory at the scripts' bound, for proxies and
-// for objects of a script's class: the finalizers due wait (kept due) until
-// the scripts' memory was freed, at every drain point (the frame's start,
-// newproxy, collectgarbage, a class's constructor), and then run, every one.
-// Before, each drain point ran the next due finalizer, which failed the same
-// way after a collection of the whole heap: a drain point every constructor,
-// and no frame ended.
-TEST(ScriptFinalizers, AfterOneRanOutOfMemoryTheOthersWaitUntilMemoryIsFreed) {
+// for objects of a script's class: it is left out, and until one runs again
+// no drain point (newproxy, collectgarbage, a class's constructor) tries any,
+// and each frame's start tries one, leaving it out when it runs out of memory
+// too; once memory came free one runs, and the rest run as before. The
+// memory comes free in three ways: what the finalizers kept let go, the
+// bound raised, or nothing done at all: objects that hold 64 KB each, whose
+// finalizers need 64 KB for a moment. There the memory at the bound is held
+// by the very objects whose finalizers are due (an object is destroyed after
+// its finalizer). Before, after a failure every finalizer due waited until
+// the scripts' memory fell below the bound, which the third case never did:
+// no finalizer ran again and no object was freed.
+TEST(ScriptFinalizers, AfterOneRanOutOfMemoryOneIsTriedAFrameUntilOneRuns) {
   CScriptHost& host = CScriptHost::Instance();
   testsupport::GameLogCapture log;
   host.RunDueFinalizers();
   ASSERT_TRUE(host.DoString(R"(
-    -- Each finalizer keeps a table of 4096 numbers (64 KB) while waitKeep holds.
+    -- Each finalizer keeps a table of 4096 numbers (64 KB) while waitKeep
+    -- holds (for a moment only while waitHold holds).
     local function keep()
       waitRuns = waitRuns + 1
       if waitKeep then
         local t = {}
         for i = 1, 4096 do t[i] = i end
-        waitKept[#waitKept + 1] = t
+        if not waitHold then waitKept[#waitKept + 1] = t end
       end
     end
+    local function table64()
+      local t = {}
+      for i = 1, 4096 do t[i] = i end
+      return t
+    end
     class 'WaitKeeper'
-    function WaitKeeper:__init() end
+    function WaitKeeper:__init() if waitMake then self.held = table64() end end
     function WaitKeeper:__finalize() keep() end
     function MakeDue(kind, n)
       for i = 1, n do
@@ -839,58 +923,91 @@ TEST(ScriptFinalizers, AfterOneRanOutOfMemoryTheOthersWaitUntilMemoryIsFreed) {
     std::function<void()> drain;
   };
   const SDrain drains[] = {
-      {"the frame's start", [&] { host.RunDueFinalizers(); }},
       {"newproxy", [&] { host.CallFunction("DrainInNewproxy"); }},
       {"collectgarbage", [&] { host.CallFunction("DrainInCollectgarbage"); }},
       {"a class's constructor", [&] { host.CallFunction("DrainInConstructor"); }},
   };
-  // The finalizers' kind, and how memory comes free: what they kept let go
-  // and collected by the engine, or the bound raised by 16 MB (the room grew).
+  enum class EFree { kLetGo, kRaiseTheBound, kNothing };
   struct SCase {
     const char* kind;
-    bool raiseTheBound;
+    EFree free;
+    int made;
   };
-  for (const SCase& c : {SCase{"proxy", false}, SCase{"class", false}, SCase{"class", true}}) {
-    SCOPED_TRACE(std::string(c.kind) + (c.raiseTheBound ? ", the bound raised" : ", let go"));
-    ASSERT_TRUE(host.DoString("waitRuns, waitKeep, waitKept = 0, true, {}"));
-    host.SetMemoryLimit(host.MemoryInUse() + (4u << 20));
-    host.CallFunction("MakeDue", std::string(c.kind), 3000);
+  const SCase cases[] = {
+      {"proxy", EFree::kLetGo, 3000},
+      {"class", EFree::kLetGo, 3000},
+      {"class", EFree::kRaiseTheBound, 3000},
+      {"class", EFree::kNothing, 1000},  // made until the room is full, each holding 64 KB
+  };
+  const char* kFrees[] = {"let go", "the bound raised", "nothing freed"};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + ", " + kFrees[static_cast<int>(c.free)]);
+    const bool hold = c.free == EFree::kNothing;
+    const std::string flag = hold ? "true" : "false";
+    ASSERT_TRUE(host.DoString("waitRuns, waitKeep, waitKept, waitHold, waitMake = 0, true, {}, " + flag + ", " + flag));
+    const std::size_t before = host.MemoryInUse();
+    host.SetMemoryLimit(before + (4u << 20));
+    const uint64_t leftOut = host.FinalizersLeftOutForMemory();
+    host.CallFunction("MakeDue", std::string(c.kind), c.made);
     host.CollectGarbage();  // every one made is due
+    if (hold) {
+      // The objects due fill the room (the making was refused at the bound).
+      lua_pushboolean(L, 0);
+      lua_setglobal(L, "waitMake");
+      ASSERT_GT(host.MemoryInUse(), host.MemoryLimit() - (1u << 20)) << "the objects do not fill the room";
+    }
     host.RunDueFinalizers();
-    ASSERT_TRUE(host.FinalizersWaitForMemory());
-    // (The rounds' rows may read the same: a repeat is counted, not written.)
-    const std::size_t waitRows = log.Count("ran out of memory (the scripts hold");
-    EXPECT_GE(waitRows, 1u);
+    ASSERT_TRUE(host.FinalizersShortOfMemory());
+    EXPECT_GT(host.FinalizersLeftOutForMemory(), leftOut);
+    // One row for the whole run of the game, the first time.
+    EXPECT_LE(log.Count("ran out of memory (the scripts hold"), 1u);
     const double ran = runs();
     const int due = script::DueFinalizerCount();
-    EXPECT_GT(due, script::kDrainThreshold);
+    EXPECT_GT(due, hold ? 10 : script::kDrainThreshold);
     for (const SDrain& d : drains) {
       SCOPED_TRACE(d.where);
       for (int i = 0; i < 20; ++i) d.drain();
       EXPECT_EQ(ran, runs());  // none was tried
       EXPECT_GE(script::DueFinalizerCount(), due);
-      EXPECT_TRUE(host.FinalizersWaitForMemory());
+      EXPECT_TRUE(host.FinalizersShortOfMemory());
     }
-    EXPECT_EQ(waitRows, log.Count("ran out of memory (the scripts hold"));
-    // Memory comes free: the ones due run, none left out.
-    if (c.raiseTheBound) {
+    if (!hold) {
+      // Each frame's start tries one, which runs out of memory and is left out.
+      const uint64_t leftNow = host.FinalizersLeftOutForMemory();
+      for (int i = 0; i < 5; ++i) host.RunDueFinalizers();
+      EXPECT_EQ(ran + 5, runs());
+      EXPECT_EQ(leftNow + 5, host.FinalizersLeftOutForMemory());
+      EXPECT_TRUE(host.FinalizersShortOfMemory());
+    }
+    // Memory comes free: one runs, then the rest as before.
+    if (c.free == EFree::kRaiseTheBound) {
       lua_pushboolean(L, 0);  // what runs now keeps nothing (set from here: no script runs at the bound)
       lua_setglobal(L, "waitKeep");
       host.SetMemoryLimit(host.MemoryLimit() + (16u << 20));
-    } else {
+    } else if (c.free == EFree::kLetGo) {
       host.CallFunction("FreeWhatTheyKept");
       host.CollectGarbage();
     }
-    settle();
-    EXPECT_FALSE(host.FinalizersWaitForMemory());
+    // Frames only, however many the collector's steps take.
+    int frames = 0;
+    for (; frames < 1000 && (script::DueFinalizerCount() > 0 || host.FinalizersShortOfMemory()); ++frames)
+      host.RunDueFinalizers();
+    EXPECT_LT(frames, 1000) << "no finalizer ran again";
+    EXPECT_FALSE(host.FinalizersShortOfMemory());
     EXPECT_EQ(0, script::DueFinalizerCount());
+    // Each one due was tried: it ran, or was left out.
     EXPECT_GE(runs(), ran + due);
-    EXPECT_GE(log.Count("finalizers due run again"), 1u);
+    EXPECT_LE(log.Count("finalizers due run again"), 1u);
+    if (hold) {
+      // What the objects held came free with them.
+      host.CollectGarbage();
+      EXPECT_LT(host.MemoryInUse(), before + (1u << 20));
+    }
     host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
-    ASSERT_TRUE(host.DoString("waitKeep, waitKept = false, false"));
+    ASSERT_TRUE(host.DoString("waitKeep, waitKept, waitHold, waitMake = false, false, false, false"));
     host.CollectGarbage();  // what the drain points made, so that no later test finalizes it
     settle();
   }
   EXPECT_EQ(0u, log.Count("outside a protected call"));
-  host.DoString("waitRuns, waitKeep, waitKept, MakeDue, FreeWhatTheyKept = nil");
+  host.DoString("waitRuns, waitKeep, waitKept, waitHold, waitMake, MakeDue, FreeWhatTheyKept = nil");
 }

@@ -13,6 +13,8 @@ function Loop:OnDefaultUpdate(dt)
   local ok = true
   if MODE == "class" then
     ok = pcall(MakeKeepers)  -- refused at the bound: the rest of the loop goes
+  elseif MODE == "holding" then
+    ok = pcall(MakeHolders)
   elseif MODE == "doubling" and not atBound then
     collectgarbage()  -- finds the proxies the last frame's finalizers made
   end

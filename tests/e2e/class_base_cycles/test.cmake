@@ -1,0 +1,1 @@
+lumaris_runner_test(NAME class_base_cycles FRAMES 3)
