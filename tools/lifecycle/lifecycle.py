@@ -1064,6 +1064,7 @@ class Program:
         i = rng.randrange(len(CLOSE_BODIES))
         exits = self.exit_code is None
         body = self.exit_or(CLOSE_BODIES[i], 'error("close")')
+        body = "if KeptRun() then %s end" % body  # 50 a start at most (KeptRun in the game)
         holder = rng.choice(["proxy", "class", "sprite-class"])
         where = "Kept[#Kept + 1]" if rng.random() < 0.85 else "S[%d]" % self.slot()
         if exits and self.exit_code is not None:
@@ -1074,7 +1075,7 @@ class Program:
             return "close-finalizer", "local p = newproxy(true) getmetatable(p).__gc = function() %s end %s = p" % (
                 body, where)
         # A class per body (made once a start: the first body of a name stays).
-        name = "Cf%d%s" % (i, "S" if holder == "sprite-class" else "") if body == CLOSE_BODIES[i] else "CfExit"
+        name = "Cf%d%s" % (i, "S" if holder == "sprite-class" else "") if "os.exit" not in body else "CfExit"
         if holder == "sprite-class":
             define = ('if not %s then class "%s" (Sprite) function %s:__init() Sprite.__init(self) end '
                       "function %s:__finalize() %s end end" % (name, name, name, name, body))

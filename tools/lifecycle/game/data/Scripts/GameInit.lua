@@ -81,6 +81,15 @@ end
 -- Values kept to the end of the start (the kind close-finalizer): Reset lets
 -- go of the slots, not of these, so their finalizers run in the close's rounds.
 Kept = {}
+-- The finalizers of those values a start runs at most: a class function's
+-- body that keeps one whose finalizer makes a scripted screen would make
+-- one at the close for each screen the start made (up to MaxBodyRuns, each
+-- loading the screen's file), minutes of a start on a loaded machine.
+KeptRuns, MaxKeptRuns = 0, 50
+function KeptRun()
+  KeptRuns = KeptRuns + 1
+  return KeptRuns <= MaxKeptRuns
+end
 -- Calls of debug hooks: a hook lets itself go after this many.
 HookCalls = 0
 S = {}
