@@ -1,6 +1,7 @@
 #include "script/Finalizers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <luabind/detail/object_rep.hpp>
 
 #include "platform/os/OutOfMemory.h"
+#include "platform/os/SystemInfo.h"
 #include "script/CheckedPointer.h"
 #include "script/DebugLibrary.h"
 #include "script/LibraryWrappers.h"
@@ -450,6 +452,23 @@ int ScriptRawGet(lua_State* L) {
 // handle made is known to the close's rounds (also the file of io.lines's
 // iterator).
 int NotingNewFiles(lua_State* L) {
+  // A file a script opens while only the process's last descriptors are free
+  // is refused as the system refuses one past its limit, so that the engine
+  // keeps those for its own files (saves, the log, pictures). Upvalue 2: true
+  // for the functions that always open one (open, popen, tmpfile); the others
+  // (lines, input, output) open one when given a name.
+  if ((lua_toboolean(L, lua_upvalueindex(2)) || lua_type(L, 1) == LUA_TSTRING) &&
+      lux::os::FewFileDescriptorsLeft(script::kEngineFileDescriptors)) {
+    const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : "a file";
+    if (!lua_toboolean(L, lua_upvalueindex(2)))
+      return luaL_error(L, "%s: Too many open files (the last %d are kept for the engine)", name,
+                        script::kEngineFileDescriptors);
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: Too many open files (the last %d are kept for the engine)", name,
+                    script::kEngineFileDescriptors);
+    lua_pushinteger(L, EMFILE);
+    return 3;
+  }
   const int results = script::CallLibraryOwn(L);
   const int top = lua_gettop(L);
   for (int i = top - results + 1; i <= top; ++i) {
@@ -464,15 +483,16 @@ int NotingNewFiles(lua_State* L) {
 }
 
 // Puts NotingNewFiles in the place of io's `name`, with the library
-// function's own environment.
-void WrapFileMaker(lua_State* L, int io, const char* name) {
+// function's own environment; `opens`: the function always opens a file.
+void WrapFileMaker(lua_State* L, int io, const char* name, bool opens) {
   lua_getfield(L, io, name);
   if (!lua_iscfunction(L, -1)) {
     lua_pop(L, 1);
     return;
   }
   lua_pushvalue(L, -1);
-  lua_pushcclosure(L, &NotingNewFiles, 1);
+  lua_pushboolean(L, opens);
+  lua_pushcclosure(L, &NotingNewFiles, 2);
   lua_getfenv(L, -2);
   lua_setfenv(L, -2);
   lua_setfield(L, io, name);
@@ -516,7 +536,8 @@ void InstallFileHandleFinalizers(lua_State* L) {
       if (IsFileHandle(L, -1)) NoteAliveOnce(L, -1);
       lua_pop(L, 1);
     }
-    for (const char* name : {"open", "popen", "tmpfile", "lines", "input", "output"}) WrapFileMaker(L, io, name);
+    for (const char* name : {"open", "popen", "tmpfile"}) WrapFileMaker(L, io, name, true);
+    for (const char* name : {"lines", "input", "output"}) WrapFileMaker(L, io, name, false);
   }
   lua_settop(L, top);
 }

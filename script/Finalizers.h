@@ -58,6 +58,12 @@ inline constexpr char kFileFinalizerContext[] = "the finalizer (__gc) of a file 
 // The work of one safe point, and of one binding's entry when at least
 // kDrainThreshold are due.
 constexpr int kFinalizersPerSafePoint = 4096;
+// The process's last file descriptors, below its limit, that scripts' io.open,
+// io.popen, io.tmpfile and io.lines, io.input, io.output of a name leave to the
+// engine: a script that opened files without end (dropped with a __gc of its
+// own that keeps them, or held) took every one, and the engine could no longer
+// write the players' saves ("Too many open files"), its log or read pictures.
+constexpr int kEngineFileDescriptors = 128;
 constexpr int kDrainThreshold = 1024;
 
 // Runs the function below the `nargs` values on top of the stack with them,

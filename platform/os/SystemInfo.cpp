@@ -1,8 +1,12 @@
 #include "platform/os/SystemInfo.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +285,17 @@ std::string GetVideoDescription() {
     if (d.widthMm > 0) text += ", " + std::to_string(d.widthMm) + "x" + std::to_string(d.heightMm) + " mm";
   }
   return text;
+}
+
+// The system hands out the lowest free descriptor: the one a probe gets says
+// how many below it are taken.
+bool FewFileDescriptorsLeft(int reserve) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == EMFILE || errno == ENFILE;
+  ::close(fd);
+  return static_cast<rlim_t>(fd) + static_cast<rlim_t>(reserve) >= limit.rlim_cur;
 }
 
 }  // namespace lux::os

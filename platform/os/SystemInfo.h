@@ -72,4 +72,9 @@ bool ParseEdid(const std::vector<std::uint8_t>& edid, SDisplayInfo& out);
 // connected monitors; empty when none is visible.
 std::string GetVideoDescription();
 
+// Whether the process is near its limit of open file descriptors: the next
+// descriptor it would get is one of the last `reserve` below its soft limit
+// (RLIMIT_NOFILE), or none is left. False without a limit.
+bool FewFileDescriptorsLeft(int reserve);
+
 }  // namespace lux::os

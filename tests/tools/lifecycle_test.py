@@ -87,8 +87,10 @@ def main():
     texts = [p.text() for p in with_callbacks]
     check("a seed makes its program with callbacks again",
           lifecycle.make_program(api, 3, set(), callbacks).text() == texts[2])
-    check("programs without callbacks have no bodies and no input",
-          not any(isinstance(op[2], lifecycle.Raw) for p in programs for op in p.ops))
+    check("programs without callbacks have no bodies and no input but an os.exit of the start's callbacks",
+          all(op[1] == "os-exit" and op[0] == 0 and op[2].endswith("-- os-exit start")
+              for p in programs for op in p.ops if isinstance(op[2], lifecycle.Raw)))
+    check("some have an os.exit of the start's callbacks", any(p.exits_at_start for p in programs))
     # The callbacks of the start get their bodies by lines of frame 0, which the
     # game runs at its start; no other line is of frame 0 but the depth's.
     start_lines = [line for t in texts for line in t.splitlines() if line.startswith("0 ")]
@@ -138,13 +140,39 @@ def main():
     # replacement that outgrew the scripts' bound fails.
     exiting = [(seed, p) for seed, p in enumerate(programs, 1) if p.exits]
     check("some of CI's programs call os.exit, once each",
-          exiting and all(p.text().count("os.exit(") == 1 for _, p in exiting), len(exiting))
+          exiting and all(len(re.findall(r"os\.exit(\(|, )", p.text())) == 1 for _, p in exiting), len(exiting))
     batches = lifecycle.make_batches(list(enumerate(programs, 1)), 8)
     check("a program that calls os.exit ends its batch",
           all(not p.exits for b in batches for _, p in b[:-1]) and
           sum(len(b) for b in batches) == len(programs) and max(len(b) for b in batches) == 8)
     check("the runner's status is 0 whatever code a program's os.exit gives",
           lifecycle.exit_codes('x GTimerDoString("os.exit(-1)", 0.1)\nos.exit(256)') == {0})
+    check("a start-up os.exit's program is alone in its start",
+          all(len(b) == 1 for b in batches for _, p in b if p.exits_at_start) and
+          any(p.exits_at_start for b in batches for _, p in b))
+    check("programs of the kind gc-alloc run in starts of their own (the game of the lower bound)",
+          all(len({bool(lifecycle.GC_ALLOC_MARK.search(p.text())) for _, p in b}) == 1 for b in batches) and
+          any(lifecycle.GC_ALLOC_MARK.search(p.text()) for b in batches for _, p in b))
+    check("the game's codes are read from the program's os.exit calls",
+          lifecycle.game_codes('0 lua Body("StartApplication", 1, function(...) os.exit(-1) end) -- os-exit start\n'
+                               "3 lua Op(function() pcall(os.exit, 256) end) -- os-exit\n") == ({-1, 256}, True) and
+          lifecycle.game_codes("3 lua Op(function() os.exit(7) end) -- os-exit\n") == ({7}, False))
+    for what, output, codes, want in (
+            ("the game's code the program's", "frames: 3\ngame exit code: 42\n", ({42}, False), None),
+            ("the game's code another", "frames: 3\ngame exit code: 42\n", ({5}, False),
+             "game exit code 42, not the program's"),
+            ("an os.exit that may not have come", "frames: 3\n", ({5}, False), None),
+            ("no code after an os.exit at the start", "frames: 3\n", ({5}, True),
+             "no game exit code after an os.exit at the start")):
+        got = lifecycle.classify(0, output, False, {0}, None, codes)
+        check(what, got == want, "gave %r, not %r" % (got, want))
+    for what, output, players, want in (
+            ("an os.exit, the players saved", "frames: 3\ngame exit code: 5\n", True, None),
+            ("an os.exit, the players' file missing", "frames: 3\ngame exit code: 5\n", False,
+             "players not saved after os.exit"),
+            ("no os.exit, no players' file asked for", "frames: 3\n", False, None)):
+        got = lifecycle.classify(0, output, False, {0}, None, ({5}, False), lifecycle.MEMORY_BOUND_KB, players)
+        check(what, got == want, "gave %r, not %r" % (got, want))
     closed = "<TR>row</TR>" + lifecycle.LOG_FOOTER
     for what, code, exits, log, output, want in (
             ("an exit with the program's code, the log whole", 42, {0, 42}, closed, "", None),

@@ -202,10 +202,15 @@ KINDS = [  # kind, weight, names (a name ending in * is a prefix)
     ("replace-global", 1.5, []),  # library functions the engine may call replaced
     ("debug-options", 2, []),   # the debug library's odd options, hooks, metatables, environments
     ("os-exit", 0.07, []),      # os.exit with a code (one per program, in 4 to 5 % of them)
+    ("file-gc", 1, []),         # a __gc on the file handles' metatable; files opened and dropped
+    ("bound-init", 1.5, []),    # bound constructors (__init) called on odd selves
+    ("close-finalizer", 1, []),  # values kept to the end whose finalizers make things as the game ends
+    ("gc-alloc", 0.3, []),      # finalizers that allocate while the scripts' memory is at its bound
     ("debug", 1, []),  # the debug library's options, levels and changers on what the program holds
 ]
 WEIGHTS = {k: w for k, w, _ in KINDS}
-MISUSE_KINDS = ("seq-clock", "extreme", "lua-class", "replace-global", "debug-options", "os-exit")
+MISUSE_KINDS = ("seq-clock", "extreme", "lua-class", "replace-global", "debug-options", "os-exit", "file-gc",
+                "bound-init", "close-finalizer", "gc-alloc")
 
 # Programs with callbacks (--callbacks) have these kinds besides: a line that
 # gives a callback an operation of its body, the runner's input over what the
@@ -235,7 +240,8 @@ BODY_WEIGHTS = {"create": 10, "construct-entity": 2, "attach-element": 2, "attac
                 "end-flags": 2, "destroy": 8, "delete": 4, "delete-animation": 1, "replace-animation": 1,
                 "foreign-picture": 0, "replace": 1, "screen": 8, "level": 4, "get": 2, "other": 2, "drop": 4,
                 "collect": 5, "setmetatable": 0.5, "seq-clock": 3, "extreme": 2, "lua-class": 3,
-                "replace-global": 2, "debug-options": 2, "debug": 0.5, "os-exit": 0.15, "raise": 8, "result": 4, "argument": 6,
+                "replace-global": 2, "debug-options": 2, "debug": 0.5, "os-exit": 0.15,
+                "file-gc": 1, "bound-init": 1, "close-finalizer": 1, "gc-alloc": 0.3, "raise": 8, "result": 4, "argument": 6,
                 "trigger": 8,
                 "context": 14, "reenter": 5, "finalizer": 2, "coroutine": 2, "save": 2}
 # Calls that make the engine call callbacks at once or soon: a find, a tool,
@@ -467,13 +473,101 @@ ENGINE_VALUES = ["S[%d]", "GM", "play_field", "CreateSpriteEntity", "GM.GetCurre
 # screen is alive then. A program exits with its code or ends as usual (0).
 EXIT_CODES = [0, 5, 7, 42, 99, 200, -1, 256]
 EXIT_FINALIZERS = ['Log("finalized")', 'error("finalized")', "GM:SetCurrentScreen(CreateScreen())"]
+# Where os.exit is called besides: a callback of the start (a body given at
+# frame 0: the program leads its start), a debug hook's body, a file handle's
+# __gc, a coroutine, an xpcall's message handler, right after the players or a
+# CGameState were saved. %(c)s the code, %(s)s a slot.
+EXIT_PLACES = {
+    "hook": ['if debug.sethook then debug.sethook(function() os.exit(%(c)s) end, "", 1) end local x = 1',
+             'if debug.sethook then debug.sethook(function() pcall(os.exit, %(c)s) end, "c") end print()',
+             'if debug.sethook then debug.sethook(function() os.exit(%(c)s) end, "l") end for i = 1, 3 do end'],
+    "file-gc": ['getmetatable(io.stdout).__gc = function() os.exit(%(c)s) end io.open("app.ini") collectgarbage()',
+                'getmetatable(io.stdout).__gc = function(f) f:close() os.exit(%(c)s) end '
+                'for i = 1, 3 do io.open("app.ini") end'],
+    "coroutine": ["coroutine.wrap(function() os.exit(%(c)s) end)()",
+                  "local co = coroutine.create(function() coroutine.yield() os.exit(%(c)s) end) "
+                  "coroutine.resume(co) coroutine.resume(co)",
+                  "%(s)s = coroutine.create(function() pcall(os.exit, %(c)s) end)", 
+                  "coroutine.wrap(function() coroutine.wrap(function() os.exit(%(c)s) end)() end)()"],
+    "xpcall": ['xpcall(function() error("x") end, function(m) os.exit(%(c)s) end)',
+               "xpcall(function() local t = nil return t.x end, function() pcall(os.exit, %(c)s) end)",
+               "xpcall(error, function() xpcall(error, function() os.exit(%(c)s) end) end)"],
+    "save": ["GM:SavePlayers() os.exit(%(c)s)",
+             'local st = CGameState("lifecycle_state.xml") st:SetState("a", "b") st:Save("lifecycle_state.xml") '
+             "os.exit(%(c)s)",
+             'GM:AddPlayer("P") GM:SetCurrPlayer("P") GM:SavePlayers() os.exit(%(c)s)'],
+}
+# The callbacks of the start an os.exit may come from (frame 0 bodies).
+EXIT_START = ["StartApplication", "InitResources", "RegisterConsoleCommands"]
 
 
 def exit_codes(text):
     """The exit codes a program's text may end with: 0. The runner answers a
     script's os.exit by ending the game in order and gives its own status,
-    never the script's code; a process ended from inside the game gives 4."""
+    never the script's code; a process ended from inside the game gives 4.
+    The game's code it prints (game_codes)."""
     return {0}
+
+
+def game_codes(text):
+    """(the codes of the program's os.exit calls, whether one must come: an
+    os.exit of a callback of the start). The runner prints the game's code
+    ("game exit code: C") when a script called os.exit; it must be one of these."""
+    return ({int(c) for c in re.findall(r"os\.exit(?:\(|, )(-?\d+)\)", text)},
+            bool(re.search(r"^0 lua .*-- os-exit start$", text, re.M)))
+
+
+# file-gc: what the __gc a program puts on the file handles' metatable does
+# (f the handle, %(s)s a slot: the handle handed back), and how files are
+# opened and dropped (%(n)s of them); the collector runs the __gc at any step.
+FILE_GC_BODIES = ['error("gc")', "error({})", "CreateSpriteEntity():AttachTo(GM:GetCurrentScreen())",
+                  'GM:SetCurrentScreen(CreateScriptedScreen("data/Scripts/Screens/Scripted.lua", "CScripted"))',
+                  'load_level("Cove", "data/Scripts/Levels/Cove.lua")', "GM:SetCurrentScreen(CreateScreen())",
+                  "%(s)s = f", '%(s)s = f f:read("*l")', "f:close()", "io.close(f)", "io.input(f)",
+                  'f:seek("set", 0) %(s)s = f:read(1)', "collectgarbage()", 'io.open("app.ini")', "%(s)s = Sprite()",
+                  "Kept[#Kept + 1] = f", "setmetatable({}, { __mode = \"k\" })[f] = true", "EXIT"]
+FILE_OPENS = ['local f = io.open("app.ini")', 'local f = io.open("data/Scripts/Constants.lua")',
+              "local f = io.tmpfile()", 'local it = io.lines("app.ini")', 'local f = io.open("app.ini") f:read(1)']
+FILE_COUNTS = [1, 1, 3, 20, 200]
+FILE_LATER = ['%(s)s:read("*a")', "%(s)s:close()", "io.close(%(s)s)", "io.input(%(s)s) io.read()",
+              "io.output(%(s)s) io.write(\"x\")", "%(s)s:lines()()", "%(s)s = nil collectgarbage()"]
+# bound-init: the odd selves a bound class's constructor is called on (%(s)s a
+# slot; %(o)s an object of the class already made), and what a Lua class based
+# on a bound class does to its self before the base's __init.
+ODD_SELVES = ["nil", "5", "0 / 0", '"x"', "{}", "%(s)s", "CreateSpriteEntity()", "Vector(1, 2)", "%(o)s",
+              "%(C)s", "GM", "play_field", "newproxy(true)", "coroutine.create(print)", "print"]
+SELF_REPLACED = ["self = nil", "self = 5", "self = {}", 'self = "x"', "self = %(s)s", "self = CreateSpriteEntity()",
+                 "self = Vector(1, 2)", "%(C)s.__init(self%(a)s)", "self = %(C)s", "setmetatable(self, nil)",
+                 "self = newproxy(true)", ""]
+# Classes scripts get from the engine (no constructor: __init is nil or not
+# theirs), besides every class with one.
+BOUND_INIT_EXTRA = ["SpriteEntity", "CEntity", "CGameObject", "CScreenEx", "CTextEntity"]
+# close-finalizer: what a finalizer of a value kept to the end (Kept) does
+# while the game ends.
+CLOSE_BODIES = ['GM:SetCurrentScreen(CreateScriptedScreen("data/Scripts/Screens/Scripted.lua", "CScripted"))',
+                'load_level("Cove", "data/Scripts/Levels/Cove.lua")',
+                "CreateSpriteEntity():AttachTo(GM:GetCurrentScreen())", "Kept[#Kept + 1] = Sprite()",
+                'Kept[#Kept + 1] = CreateScriptedScreen("data/Scripts/Screens/Scripted.lua", "CScripted")',
+                "GM:SetCurrentScreen(CreateScreen())",
+                "local p = newproxy(true) getmetatable(p).__gc = function() GM:SetCurrentScreen("
+                'CreateScriptedScreen("data/Scripts/Screens/Scripted.lua", "CScripted")) end Kept[#Kept + 1] = p',
+                "GM:SavePlayers()", 'error("close")', "collectgarbage()", "EXIT"]
+# gc-alloc: what a finalizer allocates (%(s)s a slot), run while the scripts'
+# memory is at its bound (Fill, in the game whose app.ini lowers the bound).
+GC_ALLOCS = ["local t = {} for i = 1, 5000 do t[i] = {i} end", 'local s = ("y"):rep(1048576)',
+             '%(s)s = ("z"):rep(65536)', "CreateSpriteEntity()", "%(s)s = Sprite()",
+             '%(s)s = CreateScriptedScreen("data/Scripts/Screens/Scripted.lua", "CScripted")',
+             "local c = coroutine.create(print) coroutine.resume(c)", 'error(("e"):rep(100000))',
+             "local p = newproxy(true) getmetatable(p).__gc = function() local t = {} for i = 1, 1000 do t[i] = {} "
+             "end end", "%(s)s = Fill()", 'Log(("l"):rep(100000))', "local t = {} for i = 1, 100 do t[i] = "
+             "newproxy(true) end", "Vector(1, 2)", 'load_level("Cove", "data/Scripts/Levels/Cove.lua")',
+             "collectgarbage()"]
+GC_HOLDERS = ["local p = newproxy(true) getmetatable(p).__gc = function() %(b)s end ps[i] = p",
+              "ps[i] = %(L)s()", 'ps[i] = io.open("app.ini")']
+# The game of programs with gc-alloc: its app.ini lowers the scripts' memory
+# bound to this (MB), so that filling it takes little time.
+GC_ALLOC_BOUND_MB = 32
+GC_ALLOC_MARK = re.compile(r"-- (body )?gc-alloc$", re.M)
 
 
 class Program:
@@ -702,6 +796,15 @@ class Program:
     # Kinds of script misuse.
 
     exit_code = None  # the program's os.exit code, once it has one
+    exits_at_start = False  # its os.exit is a callback's of the start
+    exit_at_close = False  # its os.exit is a finalizer's of a value kept to the end (Kept)
+
+    def take_exit(self):
+        """The program's os.exit code, if it has none yet (one a program), else None."""
+        if self.exit_code is not None or "os-exit" in self.skip:
+            return None
+        self.exit_code = self.rng.choice(EXIT_CODES)
+        return self.exit_code
 
     def slot(self, *not_these):
         return self.rng.choice([s for s in range(1, self.SLOTS + 1) if s not in not_these])
@@ -859,16 +962,29 @@ class Program:
                     "if debug.getupvalue then S[%d] = select(2, debug.getupvalue(%s, %s)) end" % (self.slot(), f, n)])
             return kind, "if debug.getregistry then S[%d] = debug.getregistry() end" % self.slot()
         if kind == "os-exit":
-            if self.exit_code is not None:
+            code = self.take_exit()
+            if code is None:
                 return None
-            self.exit_code = code = rng.choice(EXIT_CODES)
             s = self.slot()
             proxy = "S[%d] = newproxy(true) getmetatable(S[%d]).__gc = function() %s end " % (
                 s, s, rng.choice(EXIT_FINALIZERS))
             self.slots[s] = "proxy"
-            if in_body:
+            places = ["chunk", "chunk", "top", "finalizer"] + sorted(EXIT_PLACES) + ["start"]
+            where = rng.choice(places)
+            if in_body and where in ("chunk", "top", "finalizer", "start"):
                 return kind, "%sos.exit(%d)" % (proxy, code)
-            where = rng.choice(["chunk", "chunk", "top", "finalizer"])
+            if where == "start":
+                # A callback of the start: the body is given at frame 0 (the game
+                # runs it at its start), the program leads its start.
+                self.exits_at_start = self.start_body = True
+                return kind, [Raw("lua Body(%s, %d, function(...) %sos.exit(%d) end) -- os-exit start" % (
+                    lua_string(rng.choice(EXIT_START)), rng.randint(1, 4), proxy, code))]
+            if where in EXIT_PLACES:
+                text = rng.choice(EXIT_PLACES[where]) % {"c": code, "s": "S[%d]" % self.slot(s)}
+                if "= coroutine.create" in text and not in_body:  # resumed a few frames later
+                    t = text.split(" = ", 1)[0]
+                    return kind, [proxy + text, "coroutine.resume(%s)" % t]
+                return kind, proxy + text
             if where == "chunk":
                 return kind, '%sGTimerDoString("os.exit(%d)", 0.1)' % (proxy, code)
             if where == "top":
@@ -876,7 +992,129 @@ class Program:
             t = self.slot(s)
             return kind, ("%sS[%d] = newproxy(true) getmetatable(S[%d]).__gc = function() os.exit(%d) end "
                           "S[%d] = nil collectgarbage()" % (proxy, t, t, code, t))
+        if kind == "file-gc":
+            return self.file_gc()
+        if kind == "bound-init":
+            return self.bound_init()
+        if kind == "close-finalizer":
+            return self.close_finalizer()
+        if kind == "gc-alloc":
+            return self.gc_alloc()
         return None
+
+    def exit_or(self, body, other):
+        """An os.exit of the program's code for the body EXIT (else `other`)."""
+        if body != "EXIT":
+            return body
+        code = self.take_exit()
+        return "os.exit(%d)" % code if code is not None else other
+
+    def file_gc(self):
+        """A __gc on the file handles' metatable (got from io.stdout or an opened
+        file), then files opened and dropped, perhaps collected; or a handle
+        handed back used later."""
+        rng = self.rng
+        s = self.slot()
+        body = self.exit_or(rng.choice(FILE_GC_BODIES), 'error("gc")') % {"s": "S[%d]" % s}
+        meta = rng.choice(["getmetatable(io.stdout)", 'getmetatable(io.open("app.ini"))', "getmetatable(io.stderr)"])
+        n = rng.choice(FILE_COUNTS)
+        text = "%s.__gc = function(f) %s end for i = 1, %d do %s end%s" % (
+            meta, body, n, rng.choice(FILE_OPENS), rng.choice(["", " collectgarbage()", ' collectgarbage("step")']))
+        if "%s = f" % ("S[%d]" % s) in body:
+            self.slots[s] = "file"
+            self.foreign.discard(s)
+            if not getattr(self, "in_body", False) and rng.random() < 0.5:
+                return "file-gc", [text, rng.choice(FILE_LATER) % {"s": "S[%d]" % s}]
+        return "file-gc", text
+
+    def bound_init(self):
+        """A bound class's constructor called on an odd self, or a Lua class based
+        on a bound class that replaces its self before the base's __init."""
+        rng = self.rng
+        classes = sorted(c for c, ctors in self.api.constructors.items() if ctors)
+        cls = rng.choice(classes + BOUND_INIT_EXTRA)
+        ctors = self.api.constructors.get(cls) or [Call(cls, [], cls)]
+        made = self.call_text("new", rng.choice(ctors))
+        args = made[len(cls) + 1:-1]
+        s = self.slot()
+        names = {"s": "S[%d]" % s, "C": cls, "a": ", " + args if args else "", "o": "o"}
+        if rng.random() < 0.6:
+            odd = rng.choice(ODD_SELVES) % names
+            call = "%s.__init(%s%s)" % (cls, odd, names["a"])
+            if odd == "o":
+                call = "local o = %s %s S[%d] = o" % (made, call, s)
+                self.slots[s] = cls
+                self.foreign.discard(s)
+            return "bound-init", rng.choice([call, "pcall(%s.__init, %s%s)" % (cls, odd, names["a"])]) \
+                if odd != "o" else call
+        i = rng.randrange(len(SELF_REPLACED))
+        name = "Bi%d%s" % (i, cls)
+        replaced = SELF_REPLACED[i] % dict(names, s="S[%d]" % ((i % self.SLOTS) + 1), a=", ..." if args else "")
+        define = ('if not %s then class "%s" (%s) function %s:__init(...) %s %s.__init(self, ...) end end'
+                  % (name, name, cls, name, replaced, cls))
+        self.slots[s] = cls
+        self.foreign.discard(s)
+        return "bound-init", "%s S[%d] = %s(%s)" % (define, s, name, args)
+
+    def close_finalizer(self):
+        """A value kept to the end of the start (Kept, which Reset keeps) whose
+        finalizer, run in the close's rounds, makes screens, levels, entities or
+        exits: a proxy, a Lua class's object, or one of a Lua class based on Sprite."""
+        rng = self.rng
+        i = rng.randrange(len(CLOSE_BODIES))
+        exits = self.exit_code is None
+        body = self.exit_or(CLOSE_BODIES[i], 'error("close")')
+        body = "if KeptRun() then %s end" % body  # 50 a start at most (KeptRun in the game)
+        holder = rng.choice(["proxy", "class", "sprite-class"])
+        where = "Kept[#Kept + 1]" if rng.random() < 0.85 else "S[%d]" % self.slot()
+        if exits and self.exit_code is not None:
+            # Its os.exit comes as the game ends, after the start's last program:
+            # the program need not end its batch.
+            self.exit_at_close, where = True, "Kept[#Kept + 1]"
+        if holder == "proxy":
+            return "close-finalizer", "local p = newproxy(true) getmetatable(p).__gc = function() %s end %s = p" % (
+                body, where)
+        # A class per body (made once a start: the first body of a name stays).
+        name = "Cf%d%s" % (i, "S" if holder == "sprite-class" else "") if "os.exit" not in body else "CfExit"
+        if holder == "sprite-class":
+            define = ('if not %s then class "%s" (Sprite) function %s:__init() Sprite.__init(self) end '
+                      "function %s:__finalize() %s end end" % (name, name, name, name, body))
+        else:
+            define = ('if not %s then class "%s" function %s:__init() end function %s:__finalize() %s end end'
+                      % (name, name, name, name, body))
+        return "close-finalizer", "%s %s = %s()" % (define, where, name)
+
+    def gc_alloc(self):
+        """Values with finalizers that allocate (proxies, Lua class objects, file
+        handles), dropped once the scripts' memory was filled to its bound (Fill);
+        the filler let go at once, a few frames later, or never (Reset, the end)."""
+        rng = self.rng
+        s = self.slot()
+        i = rng.randrange(len(GC_ALLOCS))
+        body = GC_ALLOCS[i] % {"s": "S[%d]" % self.slot(s)}
+        holder = rng.choice(GC_HOLDERS)
+        define = ""
+        if "%(L)s" in holder:
+            name = "Ga%d" % i
+            define = ('if not %s then class "%s" function %s:__init() end function %s:__finalize() %s end end '
+                      % (name, name, name, name, body))
+            holder = holder % {"L": name}
+        elif "io.open" in holder:
+            define = "getmetatable(io.stdout).__gc = function(f) %s end " % body
+        else:
+            holder = holder % {"b": body}
+        n = rng.choice([1, 10, 100, 2000])
+        fill = "S[%d] = Fill()" % s
+        collect = rng.choice(["collectgarbage()", 'collectgarbage("step")', ""])
+        text = "%slocal ps = {} for i = 1, %d do %s end %s ps = nil %s" % (define, n, holder, fill, collect)
+        self.slots[s] = "filler"
+        self.foreign.discard(s)
+        release = rng.choice(["now", "later", "later", "never"])
+        if release == "now":
+            return "gc-alloc", text + " S[%d] = nil" % s
+        if release == "later" and not getattr(self, "in_body", False):
+            return "gc-alloc", [text, "S[%d] = nil" % s]
+        return "gc-alloc", text.rstrip()
 
     def all_calls(self):
         """(receiver, call) of every global function, constructor and held object's method."""
@@ -908,10 +1146,10 @@ class Program:
             self.start_body = False
             op = self.one()
             if op:
-                at = 0 if op[0] == "body" and self.start_body else frame
+                at = 0 if op[0] in ("body", "os-exit") and self.start_body else frame
                 for line in op[1] if isinstance(op[1], list) else [op[1]]:
                     self.ops.append((at, op[0], line))
-                    if op[0] == "seq-clock":  # the clock run later
+                    if op[0] in ("seq-clock", "file-gc", "gc-alloc", "os-exit"):  # the next line runs later
                         at += self.rng.choice([1, 2, 5])
             frame += self.rng.choices([0, 1, 2, 8, 30], [55, 30, 10, 4, 1])[0]
         return self
@@ -919,7 +1157,7 @@ class Program:
     @property
     def exits(self):
         """Whether the program calls os.exit: it then ends its batch (nothing after it would run)."""
-        return self.exit_code is not None
+        return self.exit_code is not None and not self.exit_at_close
 
     def frames(self):
         last = max([f for f, _, _ in self.ops] or [1])
@@ -1049,14 +1287,25 @@ def batch_text(programs, skip=()):
 
 def make_batches(programs, size):
     """Programs of a run in batches of `size`; a program that calls os.exit ends
-    its batch (what came after it in the start would never run)."""
-    batches, batch = [], []
-    for seed, program in programs:
-        batch.append((seed, program))
-        if len(batch) == size or program.exits:
+    its batch (what came after it in the start would never run), one whose
+    os.exit is a callback's of the start begins one too (it is alone), and the
+    programs of the kind gc-alloc go to batches of their own (they run in the
+    game whose scripts' memory bound is lower: GC_ALLOC_MARK)."""
+    batches = []
+    for group in ([(seed, p) for seed, p in programs if not GC_ALLOC_MARK.search(p.text())],
+                  [(seed, p) for seed, p in programs if GC_ALLOC_MARK.search(p.text())]):
+        batch = []
+        for seed, program in group:
+            if program.exits_at_start and batch:
+                batches.append(batch)
+                batch = []
+            batch.append((seed, program))
+            if len(batch) == size or program.exits:
+                batches.append(batch)
+                batch = []
+        if batch:
             batches.append(batch)
-            batch = []
-    return batches + ([batch] if batch else [])
+    return batches
 
 
 def callback_table(api, skip_callbacks=()):
@@ -1090,6 +1339,15 @@ def lay_out_game(work):
     os.makedirs(os.path.join(game, "data", "Video"), exist_ok=True)
     shutil.copy(os.path.join(ROOT, "tests", "e2e", "video", "data", "Video", "frames.ogv"),
                 os.path.join(game, "data", "Video", "frames.ogv"))
+    # The same game with a lower scripts' memory bound, for the programs of the
+    # kind gc-alloc (run_text chooses it by their lines).
+    bound = game + "-bound"
+    if os.path.isdir(bound):
+        shutil.rmtree(bound)
+    shutil.copytree(game, bound)
+    with open(os.path.join(bound, "app.ini"), "a") as f:
+        f.write("; the kind gc-alloc fills the scripts' memory to this bound\nScriptMemoryLimitMB=%d\n"
+                % GC_ALLOC_BOUND_MB)
     return game
 
 
@@ -1139,10 +1397,15 @@ LOG_FOOTER = '</TBODY></TABLE></FONT><FONT color="#999999"></P></FONT></body></h
 MEMORY_BOUND_KB = 512 * 1024 + 16 * 1024
 
 
-def classify(returncode, output, timed_out, exits=(0,), log=None):
+def classify(returncode, output, timed_out, exits=(0,), log=None, codes=None, bound_kb=MEMORY_BOUND_KB,
+             players=None):
     """None for a clean run, else the failure's signature (what shrinking keeps).
-    `exits`: the exit codes the program may end with (its os.exit codes, and 0);
-    `log`: the end of Log.html (None when there is none)."""
+    `exits`: the exit codes the runner may end with; `log`: the end of Log.html
+    (None when there is none); `codes`: (the program's os.exit codes, whether
+    one must come) as game_codes gives them, None not to check the game's code;
+    `bound_kb`: the scripts' memory bound of the game it ran in, with room;
+    `players`: whether the players' file (users.xml) is in the save folder,
+    None not to check: a game ended by os.exit saves the players as its close does."""
     if timed_out:
         return "hang"
     m = re.search(r"ERROR: AddressSanitizer: ([\w-]+)", output)
@@ -1174,8 +1437,17 @@ def classify(returncode, output, timed_out, exits=(0,), log=None):
         # A row cut short, or bytes written after the log was closed.
         return "Log.html not closed%s" % (" (exit %d)" % returncode if returncode else "")
     hungry = [int(kb) for kb in re.findall(r"lifecycle-memory (\d+)", output)]
-    if hungry and max(hungry) > MEMORY_BOUND_KB:
+    if hungry and max(hungry) > bound_kb:
         return "scripts' memory past the bound"
+    if codes is not None and returncode in exits:
+        allowed, must = codes
+        m = re.search(r"^game exit code: (-?\d+)$", output, re.M)
+        if m and int(m.group(1)) not in allowed:
+            return "game exit code %s, not the program's" % m.group(1)
+        if must and not m and "frames: " in output:
+            return "no game exit code after an os.exit at the start"
+        if m and players is False:
+            return "players not saved after os.exit"
     return None
 
 
@@ -1205,9 +1477,18 @@ def read_counts(output):
     return dict(zip(("callbacks", "bodies", "operations"), map(int, found[-1]))) if found else None
 
 
+# MALLOC_PERTURB_ for the runs (--perturb; None: the environment's own).
+PERTURB = [None]
+
+
 def run_text(runner, game, text, frames, timeout):
     """Runs a program's text; (signature or None, output). Its lines of frame 0
-    are Lua chunks the game runs at its start (split_start)."""
+    are Lua chunks the game runs at its start (split_start). A text of the kind
+    gc-alloc runs in the game of the lower memory bound (lay_out_game)."""
+    codes = game_codes(text)
+    bound_kb = MEMORY_BOUND_KB
+    if GC_ALLOC_MARK.search(text):
+        game, bound_kb = game + "-bound", (GC_ALLOC_BOUND_MB + 16) * 1024
     start, text = split_start(text)
     with tempfile.TemporaryDirectory(prefix="lifecycle-") as tmp:
         program = os.path.join(tmp, "program.txt")
@@ -1218,6 +1499,10 @@ def run_text(runner, game, text, frames, timeout):
                    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=66",
                    LSAN_OPTIONS="suppressions=%s:print_suppressions=0:exitcode=66" %
                    os.path.join(ROOT, "tools", "sanitizers", "lsan.supp"))
+        if PERTURB[0] is not None:
+            env.pop("MALLOC_PERTURB_", None)
+            if PERTURB[0]:
+                env["MALLOC_PERTURB_"] = str(PERTURB[0])
         cmd = [runner, "--game", game, "--frames", str(frames), "--step", "0.05",
                "--save-root", os.path.join(tmp, "save"), "--fresh", "--input", program]
         try:
@@ -1225,7 +1510,8 @@ def run_text(runner, game, text, frames, timeout):
                                timeout=timeout)
             output = p.stdout.decode("utf-8", "replace")
             log = read_log_end(os.path.join(tmp, "save"))
-            return classify(p.returncode, output, False, exit_codes(text), log), output
+            players = any("users.xml" in files for _, _, files in os.walk(os.path.join(tmp, "save")))
+            return classify(p.returncode, output, False, exit_codes(text), log, codes, bound_kb, players), output
         except subprocess.TimeoutExpired as e:
             return "hang", (e.stdout or b"").decode("utf-8", "replace")
 
@@ -1330,6 +1616,9 @@ def main():
                     help="leaks allocated under these functions pass (a fault being fixed elsewhere)")
     ap.add_argument("--shrink-max", type=int, default=3, help="failures shrunk per run (one per signature)")
     ap.add_argument("--timeout", type=float, default=120.0, help="seconds a program may take")
+    ap.add_argument("--perturb", type=int, metavar="N",
+                    help="run the game with MALLOC_PERTURB_=N (freed memory reads as garbage on the ordinary "
+                    "build); 0 gives none, also none inherited")
     ap.add_argument("--api", default=os.path.join(ROOT, "docs", "script-api.md"))
     ap.add_argument("--print", type=int, metavar="SEED", help="print the program of a seed")
     ap.add_argument("--kinds", action="store_true")
@@ -1349,6 +1638,7 @@ def main():
         ap.error("unknown callbacks: %s" % ", ".join(sorted(unknown)))
     callbacks = callback_table(api, skip_callbacks) if a.callbacks else None
     ACCEPTED_LEAKS.extend(f for f in a.accept_leak.split(",") if f)
+    PERTURB[0] = a.perturb
     if a.kinds:
         for kind, weight, names in KINDS:
             print("%-18s %5s  %s" % (kind, weight, " ".join(names)))

@@ -29,7 +29,9 @@
 //
 // Exit codes: 0 success, 1 bad arguments or files, 2 the game's start-up failed
 // (the expectations held), 3 an expectation failed, 4 the process was ended
-// while the game ran (something called exit: nothing was checked).
+// while the game ran (something called exit: nothing was checked). After the
+// run, standard output has "frames: N" and, when a script called os.exit,
+// "game exit code: C" (the code the game program would end with).
 //
 // Input file, one event per line ('#' starts a comment):
 //   <frame> move X Y            <frame> click X Y [BUTTON]
@@ -503,6 +505,11 @@ int main(int argc, char** argv) {
   gGameRunning = false;
   if (chdir(runDir.c_str()) != 0) return 1;
   std::cout << "frames: " << framesRun << "\n";
+  // The code a script's os.exit gave the game, for callers that judge a run
+  // by it without an expectation file (tools/lifecycle/lifecycle.py): the
+  // runner's own status stays 0 for a run that ended in order.
+  const CScriptHost* exitHost = *CScriptHost::InstanceSlot();
+  if (exitHost != nullptr && exitHost->ExitAsked()) std::cout << "game exit code: " << exitHost->ExitCode() << "\n";
   if (opt.timing) {
     // When the first frame reached the window (its swap), and the start-up's
     // steps, each at its end, in milliseconds from the launch.
@@ -521,8 +528,7 @@ int main(int argc, char** argv) {
   ctx.framesRun = framesRun;
   ctx.renderStamp = renderStamp;
   ctx.renderContextOutlivedApp = Orrery::CRenderContext::GetDefaultContext() != nullptr;
-  if (const CScriptHost* host = *CScriptHost::InstanceSlot(); host != nullptr && host->ExitAsked())
-    ctx.gameExitCode = host->ExitCode();
+  if (exitHost != nullptr && exitHost->ExitAsked()) ctx.gameExitCode = exitHost->ExitCode();
   std::vector<std::string> failures = CheckExpectations(expectations, ctx);
   for (const std::string& f : failures) std::cerr << "FAILED: " << f << "\n";
   if (!failures.empty()) return 3;

@@ -42,7 +42,14 @@ set(lifecycle_findings
     # that raises ends the process when the collector runs it outside a
     # protected call.
     class_finalizer_at_close_makes_a_value
-    class_finalizer_raises_outside_a_protected_call)
+    class_finalizer_raises_outside_a_protected_call
+    # Found by the kind gc-alloc: a bound function whose own Lua allocation
+    # fails at the scripts' memory bound longjmps through the binding's C++
+    # frames (its fix is being made apart; it fails in about half the runs).
+    bound_function_allocation_fails_in_a_finalizer_at_the_memory_bound DISABLED
+    # Found by the kind gc-alloc too, not yet mended: with the scripts' memory
+    # at its bound, the Vectors the play field hands its mouse callback leak.
+    vectors_of_the_mouse_callback_leak_with_memory_at_the_bound DISABLED)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")

@@ -4,8 +4,12 @@
 // standard files at the state's close. Now the engine's `__gc` closes a file
 // the collector finds, or notes the script's finalizer, which runs at the
 // safe point with the file still open; the file is closed after it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -170,3 +174,51 @@ TEST_F(ScriptFileHandles, AtTheEndTheFinalizerRunsForTheFilesStillOpenWhileAllIs
 }
 
 }  // namespace
+
+// A script that opens files without end stops short of the process's last
+// kEngineFileDescriptors descriptors: io.open, io.tmpfile (and io.popen) give
+// nil and the system's message, io.lines and io.input of a name raise it, and
+// the engine can still open its own files. Before, the script took every
+// descriptor, and the players' saves failed ("Too many open files").
+TEST_F(ScriptFileHandles, ScriptsLeaveTheProcesssLastDescriptorsToTheEngine) {
+  CScriptHost& host = CScriptHost::Instance();
+  const std::string path = (dir_ / "read.txt").string();
+  std::ofstream(path) << "line\n";
+  struct rlimit own {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  // Room for 40 of the script's files above those open now.
+  struct rlimit low = own;
+  low.rlim_cur = static_cast<rlim_t>(probe + 40 + script::kEngineFileDescriptors);
+  ASSERT_LE(low.rlim_cur, own.rlim_max);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const bool ran = host.DoString(
+      "held = {} local p = " + Quoted(path) +
+      " for i = 1, 400 do local f, m, e = io.open(p) if not f then opened, message, code = i - 1, m, e break end"
+      " held[i] = f end"
+      " tmp, tmpMessage = io.tmpfile()"
+      " linesOk, linesError = pcall(io.lines, p) inputOk, inputError = pcall(io.input, p)");
+  const int engineFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_GE(engineFile, 0) << "the engine could not open its file";
+  if (engineFile >= 0) ::close(engineFile);
+  EXPECT_EQ(testsupport::ScriptText("type(opened)"), "number");
+  const double opened = testsupport::ScriptNumber("opened");
+  EXPECT_GE(opened, 35);
+  EXPECT_LE(opened, 41);
+  EXPECT_EQ(testsupport::ScriptText("message"), path + ": Too many open files (the last 128 are kept for the engine)");
+  EXPECT_EQ(testsupport::ScriptNumber("code"), EMFILE);
+  EXPECT_EQ(testsupport::ScriptText("tostring(tmp) .. ' ' .. tmpMessage"),
+            "nil a file: Too many open files (the last 128 are kept for the engine)");
+  EXPECT_EQ(testsupport::ScriptText("tostring(linesOk) .. ' ' .. tostring(inputOk)"), "false false");
+  EXPECT_NE(testsupport::ScriptText("linesError").find("Too many open files"), std::string::npos);
+  EXPECT_NE(testsupport::ScriptText("inputError").find("Too many open files"), std::string::npos);
+  // Files a script reads without a name, or is given, are no new descriptors.
+  EXPECT_TRUE(
+      host.DoString("for _, f in ipairs(held) do f:close() end held = nil"
+                    " opened, message, code, tmp, tmpMessage = nil"
+                    " linesOk, linesError, inputOk, inputError = nil io.input(io.stdin)"));
+}

@@ -35,7 +35,12 @@ end
 -- The library's tables first (a program may have replaced `debug` or `string`
 -- whole), then their functions; also the debug hook, where the library has one.
 local sethook = debug.sethook
+-- The io library's metatable of file handles, whose __gc programs replace
+-- (the kind file-gc): its own closes the file.
+local fileMeta = getmetatable(io.stdout)
+local fileGc = fileMeta and rawget(fileMeta, "__gc")
 function RestoreGlobals()
+  if fileMeta then rawset(fileMeta, "__gc", fileGc) end
   for _, r in pairs(Replaceable) do
     if r[1] == _G then rawset(_G, r[2], r[3]) end
   end
@@ -58,6 +63,32 @@ function Hungry()
   end)
   t = nil
   stderr:write(format("lifecycle-memory %d\n", peak))
+end
+-- The scripts' memory filled up to the bound (the kind gc-alloc, run in a
+-- game whose app.ini lowers the bound): strings of 64 KB, then 1 KB, then 64
+-- bytes until an allocation fails (nothing is made between the fills). The
+-- table holds them; letting it go frees them.
+local function fillWith(t, size)
+  while true do t[#t + 1] = rep("f", size - 24) .. #t end
+end
+function Fill()
+  local t = {}
+  pcall(fillWith, t, 65536)
+  pcall(fillWith, t, 1024)
+  pcall(fillWith, t, 64)
+  return t
+end
+-- Values kept to the end of the start (the kind close-finalizer): Reset lets
+-- go of the slots, not of these, so their finalizers run in the close's rounds.
+Kept = {}
+-- The finalizers of those values a start runs at most: a class function's
+-- body that keeps one whose finalizer makes a scripted screen would make
+-- one at the close for each screen the start made (up to MaxBodyRuns, each
+-- loading the screen's file), minutes of a start on a loaded machine.
+KeptRuns, MaxKeptRuns = 0, 50
+function KeptRun()
+  KeptRuns = KeptRuns + 1
+  return KeptRuns <= MaxKeptRuns
 end
 -- Calls of debug hooks: a hook lets itself go after this many.
 HookCalls = 0
