@@ -449,7 +449,8 @@ CScriptHost::CScriptHost() {
   script::InstallDebugLibrary(mState, hooks);
   // pcall, xpcall and xpcall's handlers give way to the stop; the stop's hook
   // may run where Lua runs none (script/StopRules.h).
-  script::InstallStopRules(mState, [] { return CScriptHost::StopInForce() != nullptr; }, &mMemory.engineSteps);
+  script::InstallStopRules(
+      mState, [] { return CScriptHost::StopInForce() != nullptr; }, &mMemory.engineSteps);
   script::CheckHookSwitch(mState);
   // Library functions whose arguments Lua trusts, checked (script/LibraryChecks.h).
   script::InstallLibraryChecks(mState);

@@ -16,6 +16,7 @@
 #include <luabind/luabind.hpp>
 
 #include "script/ScriptHost.h"
+#include "script/ScriptLuabind.h"
 #include "support/GameLogCapture.h"
 #include "support/ScriptValues.h"
 
@@ -158,7 +159,7 @@ TEST_F(BoundCallAtTheBound, ABoundCallsOwnResultsGoPastTheBoundAndLeakNothing) {
   EXPECT_EQ(2000, testsupport::ScriptNumber("boundCallResults.rounds"));
   EXPECT_EQ("", testsupport::ScriptText("table.concat(boundCallResults.wrong, ', ')"));
   EXPECT_GT(testsupport::ScriptNumber("boundCallResults.refusedScripts"), 0);  // it ran at the bound
-  ASSERT_TRUE(host.DoString("ProbeAtTheBound = nil"));  // and the probe it kept
+  ASSERT_TRUE(host.DoString("ProbeAtTheBound = nil"));                         // and the probe it kept
   host.CollectGarbage();
   host.CollectGarbage();
   EXPECT_EQ(0, CBoundCallProbe::alive);
