@@ -570,12 +570,23 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
 }
 
 int* CScriptHost::EnterBoundCall(lua_State* L) {
-  // The host's states only: their allocator is the host's, its data the count.
-  void* memory = nullptr;
-  if (lua_getallocf(L, &memory) != &CScriptHost::Allocate) return nullptr;
-  int& steps = static_cast<SMemory*>(memory)->engineSteps;
-  ++steps;
-  return &steps;
+  // The host's state only: its main thread at once (most calls), a
+  // coroutine's thread by its allocator, which is the host's, its data the
+  // count. Every bound call runs this: with the scope luabind keeps, about
+  // 20 instructions on the 675 of a script's call of GetRandomFloat
+  // (callgrind, bench_script_functions); asking Lua for the allocator at
+  // every call made it 35.
+  SMemory* memory = nullptr;
+  CScriptHost* host = gScriptHost;
+  if (host != nullptr && L == host->mState) {
+    memory = &host->mMemory;
+  } else {
+    void* data = nullptr;
+    if (lua_getallocf(L, &data) != &CScriptHost::Allocate) return nullptr;
+    memory = static_cast<SMemory*>(data);
+  }
+  ++memory->engineSteps;
+  return &memory->engineSteps;
 }
 
 void CScriptHost::FinalizerNoteSteps(bool enter) {

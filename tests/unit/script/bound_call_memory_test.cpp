@@ -149,17 +149,29 @@ TEST_F(BoundCallAtTheBound, ABoundCallsOwnResultsGoPastTheBoundAndLeakNothing) {
         r.rounds = i
       end
     end
+    -- The same calls on a coroutine's thread, the one coroutine each time.
+    local probeLoop = coroutine.wrap(function(rounds)
+      while true do rounds = coroutine.yield(ProbeAtTheBound(rounds)) end
+    end)
+    function ProbeInACoroutine(rounds) probeLoop(rounds) end
   )"));
-  // A few rounds first, with memory to spare: the thread's stack has grown
-  // to the calls' depth before the bound holds.
-  host.CallFunction("ProbeAtTheBound", 3);
-  HoldAtTheBound();
-  host.CallFunction("ProbeAtTheBound", 2000);
-  host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
-  EXPECT_EQ(2000, testsupport::ScriptNumber("boundCallResults.rounds"));
-  EXPECT_EQ("", testsupport::ScriptText("table.concat(boundCallResults.wrong, ', ')"));
-  EXPECT_GT(testsupport::ScriptNumber("boundCallResults.refusedScripts"), 0);  // it ran at the bound
-  ASSERT_TRUE(host.DoString("ProbeAtTheBound = nil"));                         // and the probe it kept
+  for (const char* function : {"ProbeAtTheBound", "ProbeInACoroutine"}) {
+    SCOPED_TRACE(function);
+    // A few rounds first, with memory to spare: the thread's stack has grown
+    // to the calls' depth before the bound holds.
+    host.CallFunction(function, 3);
+    ASSERT_TRUE(host.DoString("boundCallResults = {wrong = {}, rounds = 0, refusedScripts = 0}"));
+    HoldAtTheBound();
+    host.CallFunction(function, 2000);
+    host.SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20);
+    EXPECT_EQ(2000, testsupport::ScriptNumber("boundCallResults.rounds"));
+    EXPECT_EQ("", testsupport::ScriptText("table.concat(boundCallResults.wrong, ', ')"));
+    EXPECT_GT(testsupport::ScriptNumber("boundCallResults.refusedScripts"), 0);  // it ran at the bound
+    host.CollectGarbage();
+    EXPECT_EQ(1, CBoundCallProbe::alive);  // the probe the loop keeps
+  }
+  // The loop, its coroutine and the probe they keep.
+  ASSERT_TRUE(host.DoString("ProbeAtTheBound, ProbeInACoroutine = nil"));
   host.CollectGarbage();
   host.CollectGarbage();
   EXPECT_EQ(0, CBoundCallProbe::alive);
