@@ -128,9 +128,14 @@ int LoadFunction(lua_State* L) {
   const char* chunkName = luaL_optstring(L, 2, "=(load)");
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_settop(L, 3);  // the function, the name, the slot of the piece being read
+  const int steps = script::EngineStepsNow();
   const int status = LoadChunk(L, &ReadFromFunction, nullptr, chunkName);
-  // The reader is script code: a stop raised in it (os.exit) is not load's error.
-  if (status != 0) script::RaiseAgainWhileStopped(L);
+  // The reader is script code: a stop raised in it (os.exit) is not load's
+  // error. Its error unwound what it called (script/StopRules.h).
+  if (status != 0) {
+    script::PutBackEngineSteps(steps);
+    script::RaiseAgainWhileStopped(L);
+  }
   return LoadResults(L, status);
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include <luabind/bound_call.hpp>
 #include <luabind/detail/class_registry.hpp>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/luabind.hpp>
@@ -448,7 +449,8 @@ CScriptHost::CScriptHost() {
   script::InstallDebugLibrary(mState, hooks);
   // pcall, xpcall and xpcall's handlers give way to the stop; the stop's hook
   // may run where Lua runs none (script/StopRules.h).
-  script::InstallStopRules(mState, [] { return CScriptHost::StopInForce() != nullptr; });
+  script::InstallStopRules(
+      mState, [] { return CScriptHost::StopInForce() != nullptr; }, &mMemory.engineSteps);
   script::CheckHookSwitch(mState);
   // Library functions whose arguments Lua trusts, checked (script/LibraryChecks.h).
   script::InstallLibraryChecks(mState);
@@ -468,6 +470,9 @@ CScriptHost::CScriptHost() {
   lua_pushstring(mState, kStoppedForMemory);
   luaL_ref(mState, LUA_REGISTRYINDEX);
   luabind::open(mState);
+  // A script's call of a bound C++ function is one of the host's own steps
+  // (EnterBoundCall).
+  luabind::set_bound_call_hook(&CScriptHost::EnterBoundCall);
   // A class a script declares cannot be based on itself (script/LuabindErrors.h).
   script::InstallClassBaseCheck(mState);
   // Exceptions of bound calls reach scripts as plain text with the script's
@@ -562,6 +567,26 @@ void CScriptHost::DrainFinalizers(lua_State* L) {
       host->mFinalizerShortage.failed)
     return;
   host->RunFinalizerBatch(script::kFinalizersPerSafePoint);
+}
+
+int* CScriptHost::EnterBoundCall(lua_State* L) {
+  // The host's state only: its main thread at once (most calls), a
+  // coroutine's thread by its allocator, which is the host's, its data the
+  // count. Every bound call runs this: with the scope luabind keeps, about
+  // 20 instructions on the 675 of a script's call of GetRandomFloat
+  // (callgrind, bench_script_functions); asking Lua for the allocator at
+  // every call made it 35.
+  SMemory* memory = nullptr;
+  CScriptHost* host = gScriptHost;
+  if (host != nullptr && L == host->mState) {
+    memory = &host->mMemory;
+  } else {
+    void* data = nullptr;
+    if (lua_getallocf(L, &data) != &CScriptHost::Allocate) return nullptr;
+    memory = static_cast<SMemory*>(data);
+  }
+  ++memory->engineSteps;
+  return &memory->engineSteps;
 }
 
 void CScriptHost::FinalizerNoteSteps(bool enter) {
@@ -861,7 +886,10 @@ int CScriptHost::ResumeTracked(lua_State* L, lua_State* thread, int arguments) {
   // Lua's resume raises only for its arguments; the call is protected so that
   // the list is right whatever happens, and its error raised again.
   const int base = lua_gettop(L) - arguments - 2;
+  // A coroutine's error unwound every frame on its thread (script/StopRules.h).
+  const int steps = script::EngineStepsNow();
   const int status = lua_pcall(L, arguments + 1, LUA_MULTRET, 0);
+  if (status != 0 || !lua_toboolean(L, base + 1)) script::PutBackEngineSteps(steps);
   if (host != nullptr) host->mRunningThreads.pop_back();
   if (status != 0) {
     script::PassScriptHandler(L);

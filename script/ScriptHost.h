@@ -367,6 +367,11 @@ class CScriptHost {
   static void DrainFinalizers(lua_State* L);
   static bool CallFinalizer(lua_State* L, int nargs, const char* context);
   static void FinalizerNoteSteps(bool enter);
+  // luabind's hook of a script's call of a bound C++ function
+  // (luabind/bound_call.hpp): on the host's state the call is one of the
+  // host's own steps, whose count it returns raised; luabind lowers it as the
+  // call ends.
+  static int* EnterBoundCall(lua_State* L);
   // Reads a script file (path resolved on disk) and loads it as Lua source
   // text (script/ChunkLoader.h): Lua's status, with the chunk or the message
   // on top of the stack.

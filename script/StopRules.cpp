@@ -6,6 +6,7 @@ namespace script {
 namespace {
 
 bool (*gStopInForce)() = nullptr;
+int* gEngineSteps = nullptr;
 
 // The debug library's traceback (the engine's form, script/DebugLibrary.h),
 // which a handler may be: it runs no script code, so xpcall calls it as it is.
@@ -110,8 +111,12 @@ int GuardedHandler(lua_State* L) {
 // pcall(f, ...): Lua's, but the stop is not caught.
 int PCall(lua_State* L) {
   luaL_checkany(L, 1);
+  const int steps = EngineStepsNow();
   const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
-  if (status != 0) RaiseAgainWhileStopped(L);
+  if (status != 0) {
+    PutBackEngineSteps(steps);
+    RaiseAgainWhileStopped(L);
+  }
   lua_pushboolean(L, status == 0);
   lua_insert(L, 1);
   return lua_gettop(L);
@@ -128,9 +133,13 @@ int XPCall(lua_State* L) {
     lua_pushcclosure(L, &GuardedHandler, 1);
   lua_insert(L, 1);  // the handler under the function called
   if (listed) gScriptHandlers[gScriptHandlerCount++] = {L, SlotOne(L)};
+  const int steps = EngineStepsNow();
   const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
   if (listed) --gScriptHandlerCount;
-  if (status != 0) RaiseAgainWhileStopped(L);
+  if (status != 0) {
+    PutBackEngineSteps(steps);
+    RaiseAgainWhileStopped(L);
+  }
   lua_pushboolean(L, status == 0);
   lua_replace(L, 1);
   return lua_gettop(L);
@@ -138,8 +147,9 @@ int XPCall(lua_State* L) {
 
 }  // namespace
 
-void InstallStopRules(lua_State* L, bool (*stopInForce)()) {
+void InstallStopRules(lua_State* L, bool (*stopInForce)(), int* engineSteps) {
   gStopInForce = stopInForce;
+  gEngineSteps = engineSteps;
   lua_getfield(L, LUA_GLOBALSINDEX, "debug");
   if (lua_istable(L, -1)) {
     lua_getfield(L, -1, "traceback");
@@ -154,6 +164,12 @@ void InstallStopRules(lua_State* L, bool (*stopInForce)()) {
 }
 
 bool StopInForce() { return gStopInForce != nullptr && gStopInForce(); }
+
+int EngineStepsNow() { return gEngineSteps != nullptr ? *gEngineSteps : 0; }
+
+void PutBackEngineSteps(int steps) {
+  if (gEngineSteps != nullptr) *gEngineSteps = steps;
+}
 
 void RaiseAgainWhileStopped(lua_State* L) {
   if (!StopInForce()) return;

@@ -35,7 +35,21 @@ namespace script {
 // Puts the engine's pcall and xpcall in place of the library's (once, when
 // the state is made, before any script runs; after the debug library, whose
 // traceback a handler may be). `stopInForce` says whether a stop is in force.
-void InstallStopRules(lua_State* L, bool (*stopInForce)());
+// `engineSteps` is the host's count of its own steps under way on the state
+// (EngineStepsNow).
+void InstallStopRules(lua_State* L, bool (*stopInForce)(), int* engineSteps);
+
+// The host's count of its own steps under way, where the scripts' memory
+// bound does not apply (script/ScriptHost.h; a script's call of a bound C++
+// function is one, luabind/bound_call.hpp), read as a script's protected run
+// begins (pcall, xpcall, load's reader, a coroutine resumed) and put back as
+// it ends with an error: a Lua error unwound every frame inside it, and a
+// bound call's frame unwound so never lowered its count (an allocation the
+// system refused there, a script run there unprotected). Left raised, the
+// bound did not apply again to the script that caught the error. 0, and
+// nothing put back, before InstallStopRules.
+int EngineStepsNow();
+void PutBackEngineSteps(int steps);
 
 // Whether a stop is in force now (false before InstallStopRules).
 bool StopInForce();
