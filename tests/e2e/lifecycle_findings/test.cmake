@@ -44,9 +44,9 @@ set(lifecycle_findings
     class_finalizer_at_close_makes_a_value
     class_finalizer_raises_outside_a_protected_call
     # Found by the kind gc-alloc: a bound function whose own Lua allocation
-    # fails at the scripts' memory bound longjmps through the binding's C++
-    # frames (its fix is being made apart; it fails in about half the runs).
-    bound_function_allocation_fails_in_a_finalizer_at_the_memory_bound DISABLED
+    # failed at the scripts' memory bound longjmped through the binding's C++
+    # frames (in about half the runs).
+    bound_function_allocation_fails_in_a_finalizer_at_the_memory_bound
     # Found by the kind gc-alloc too, not yet mended: with the scripts' memory
     # at its bound, the Vectors the play field hands its mouse callback leak.
     vectors_of_the_mouse_callback_leak_with_memory_at_the_bound DISABLED)
