@@ -544,6 +544,13 @@ void InstallFileHandleFinalizers(lua_State* L) {
 
 // --- luabind's objects -----------------------------------------------------------
 
+// The name "__finalize", kept in the registry (under this key's address) from
+// InstallObjectFinalizers on: pushing it is then Lua's look-up of a string it
+// holds, no allocation, so an object's `__gc` allocates nothing.
+const char kFinalizeNameKey = 0;
+
+void PushFinalizeName(lua_State* L) { PushRegistryTable(L, &kFinalizeNameKey); }
+
 // Pushes the object's `__finalize` as luabind looks it up (its own fields,
 // then its class's: raw, no script code runs), nil when it has none.
 void PushObjectFinalizer(lua_State* L, int object) {
@@ -555,10 +562,10 @@ void PushObjectFinalizer(lua_State* L, int object) {
     lua_pushnil(L);
     return;
   }
-  lua_pushliteral(L, "__finalize");
+  PushFinalizeName(L);
   lua_rawget(L, fields);
   if (lua_isnil(L, -1) && lua_getmetatable(L, fields)) {
-    lua_pushliteral(L, "__finalize");
+    PushFinalizeName(L);
     lua_rawget(L, -2);
   }
   lua_replace(L, fields);
@@ -578,8 +585,13 @@ void DestroyObject(lua_State* L, int index) {
 }
 
 // The `__gc` of luabind's objects: notes a `__finalize`, or destroys the
-// object at once when it has none (or while the state closes).
+// object at once when it has none (or while the state closes). Lua 5.1 calls
+// an object's `__gc` once, having taken it off its list of those due: an
+// error raised in here (an allocation refused at the scripts' memory bound)
+// left the object's C++ part never destroyed. It runs as the host's own steps
+// and allocates nothing but the queue's note (the name it looks up is held).
 int NoteObjectFinalizer(lua_State* L) {
+  SEngineStepsHere steps;
   lua_settop(L, 1);
   if (luabind::detail::get_instance(L, 1) == nullptr) return 0;
   PushObjectFinalizer(L, 1);  // 2
@@ -701,6 +713,9 @@ void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsSc
 void InstallObjectFinalizers(lua_State* L) {
   luabind::detail::class_registry* registry = luabind::detail::class_registry::get_registry(L);
   if (registry == nullptr) return;
+  lua_pushlightuserdata(L, const_cast<char*>(&kFinalizeNameKey));
+  lua_pushliteral(L, "__finalize");
+  lua_rawset(L, LUA_REGISTRYINDEX);
   // One metatable serves every object luabind makes.
   lua_rawgeti(L, LUA_REGISTRYINDEX, registry->cpp_instance());
   if (lua_istable(L, -1)) {
@@ -723,6 +738,15 @@ void InstallObjectFinalizers(lua_State* L) {
     }
   }
   lua_pop(L, 1);
+}
+
+bool CallingEngineGc(lua_State* L) {
+  // What Lua's GCTM leaves on the thread before its call: the `__gc`, then
+  // the userdata (a script never holds these functions: the metatables that
+  // have them are hidden behind stand-ins or protected).
+  if (L == nullptr || lua_gettop(L) < 2 || lua_type(L, -1) != LUA_TUSERDATA) return false;
+  const lua_CFunction gc = lua_tocfunction(L, -2);
+  return gc != nullptr && (gc == &NoteObjectFinalizer || gc == &NoteProxyFinalizer || gc == &NoteFileFinalizer);
 }
 
 int DueFinalizerCount() { return gEnd - gFirst; }

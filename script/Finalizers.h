@@ -88,6 +88,16 @@ void InstallDeferredFinalizers(lua_State* L, FinalizerDrain drain, EngineStepsSc
 // proxies' are, and a Lua class's constructor is a binding's entry.
 void InstallObjectFinalizers(lua_State* L);
 
+// Whether Lua's collector is calling one of the engine's `__gc` functions on
+// this thread (the function and its userdata on top of the stack): the
+// allocations of that call (Lua's growth of the thread's stack or list of
+// calls before the function runs) go past the scripts' memory bound. Lua 5.1
+// takes a userdata off its list of those due before it calls its `__gc`, and
+// never calls it again: a refusal there left a luabind object's C++ part
+// never destroyed, a file never closed, a proxy's finalizer never noted.
+// Reads the stack only (no allocation, no change): the allocator asks it.
+bool CallingEngineGc(lua_State* L);
+
 // Finalizers noted and not run yet.
 int DueFinalizerCount();
 

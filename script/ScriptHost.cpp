@@ -291,8 +291,10 @@ void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std:
     // Shrinking is never refused (Lua counts on it); growth past the bound is.
     if ((m.limit != 0 && m.Bounded() && m.bytes - oldSize + newSize > m.limit) ||
         (m.closingLimit != 0 && m.bytes - oldSize + newSize > m.closingLimit)) {
-      m.refused = true;
-      return nullptr;
+      if (!InEngineGc(m)) {
+        m.refused = true;
+        return nullptr;
+      }
     }
   }
   void* moved = std::realloc(block, newSize);
@@ -302,6 +304,17 @@ void* CScriptHost::Allocate(void* memory, void* block, std::size_t oldSize, std:
   if (moved == nullptr) return nullptr;  // the system's memory: Lua raises "not enough memory" as well
   m.bytes = m.bytes - oldSize + newSize;
   return moved;
+}
+
+bool CScriptHost::InEngineGc(const SMemory& m) {
+  // Lua's collector calls the engine's `__gc` of a userdata once, on the
+  // thread whose allocation stepped it: the main thread or a coroutine
+  // running. A refusal there is never retried (script/Finalizers.h).
+  if (script::CallingEngineGc(m.state)) return true;
+  if (CScriptHost* host = gScriptHost)
+    for (lua_State* thread : host->mRunningThreads)
+      if (script::CallingEngineGc(thread)) return true;
+  return false;
 }
 
 bool CScriptHost::RecoverFromMemoryError(int status) {

@@ -464,6 +464,10 @@ class CScriptHost {
   // running script and keeps where it was.
   static void OnMemoryShortage();
   static void* Allocate(void* memory, void* block, std::size_t oldSize, std::size_t newSize);
+  // Whether Lua's collector is calling one of the engine's `__gc` functions
+  // (script::CallingEngineGc) on a thread of the state: the allocator does not
+  // refuse that call's growth, at the scripts' bound or the close's.
+  static bool InEngineGc(const SMemory& m);
   // os.exit: until the engine's outermost call into the scripts returns,
   // every script running is stopped at its next instruction, as the memory's
   // stop does it (a pcall cannot hold it), and its error is reported nowhere

@@ -47,9 +47,10 @@ set(lifecycle_findings
     # failed at the scripts' memory bound longjmped through the binding's C++
     # frames (in about half the runs).
     bound_function_allocation_fails_in_a_finalizer_at_the_memory_bound
-    # Found by the kind gc-alloc too, not yet mended: with the scripts' memory
-    # at its bound, the Vectors the play field hands its mouse callback leak.
-    vectors_of_the_mouse_callback_leak_with_memory_at_the_bound DISABLED)
+    # Found by the kind gc-alloc too: with the scripts' memory at its bound,
+    # the Vectors the play field hands its mouse callback leaked (Lua's call
+    # of their __gc failed at the bound, and Lua never calls it again).
+    vectors_of_the_mouse_callback_leak_with_memory_at_the_bound)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")

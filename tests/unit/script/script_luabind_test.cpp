@@ -38,10 +38,33 @@ void RegisterLiveProbes(lua_State* L) {
            .property("value", &CLiveProbe::Get, &CLiveProbe::Set)];
 }
 
+// A value the engine hands scripts as a copy (a Vector's kind): the copies
+// alive are counted.
+struct SCountedValue {
+  static int alive;
+  SCountedValue() { ++alive; }
+  SCountedValue(const SCountedValue&) { ++alive; }
+  ~SCountedValue() { --alive; }
+};
+int SCountedValue::alive = 0;
+
+SCountedValue MakeCountedValue() { return SCountedValue(); }
+// Puts the scripts' memory bound below what they hold (every growth refused)
+// and back.
+void BoundBelowUse() { CScriptHost::Instance().SetMemoryLimit(1); }
+void Unbound() { CScriptHost::Instance().SetMemoryLimit(CScriptHost::kDefaultMemoryLimitMB << 20); }
+
+void RegisterCountedValues(lua_State* L) {
+  using namespace luabind;
+  module(L)[class_<SCountedValue>("CountedValue"), def("MakeCountedValue", &MakeCountedValue),
+            def("BoundBelowUse", &BoundBelowUse), def("Unbound", &Unbound)];
+}
+
 // The host with the probe classes registered (after the engine's bindings).
 CScriptHost& ProbeHost() {
   CScriptHost::AddBindings(&RegisterProbe);
   CScriptHost::AddBindings(&RegisterLiveProbes);
+  CScriptHost::AddBindings(&RegisterCountedValues);
   return CScriptHost::Instance();
 }
 
@@ -116,6 +139,42 @@ TEST(ScriptLuabind, LiveObjectsKeepFieldsPropertiesAndLuaClasses) {
   EXPECT_EQ("20", text("counted"));
   EXPECT_EQ(errorsBefore, host.ErrorCount());
   ASSERT_TRUE(host.DoString("a, b, p, c, results = nil, nil, nil, nil, nil; collectgarbage()"));
+}
+
+// Values the engine made for a script and the script let go are collected
+// with the scripts' memory past its bound: each one's C++ part is destroyed.
+// Lua 5.1 calls a userdata's `__gc` once, having taken it off its list of
+// those due; the engine's `__gc` of luabind's objects allocated (the name
+// "__finalize", when no script held it) and Lua grows the thread's stack and
+// list of calls before calling it: refused at the bound, the call raised, and
+// the object was never destroyed (the mouse callback's Vectors leaked in a
+// game held at its bound). The collection runs in a new coroutine at every
+// depth, so that Lua's growth of its small stack and list of calls comes at
+// each place.
+TEST(ScriptLuabind, ValuesLetGoAtTheMemoryBoundHaveTheirCppPartDestroyed) {
+  CScriptHost& host = ProbeHost();
+  testsupport::GameLogCapture log;
+  ASSERT_TRUE(host.DoString("collectgarbage() collectgarbage()"));
+  host.RunDueFinalizers();
+  const int aliveBefore = SCountedValue::alive;
+  ASSERT_TRUE(host.DoString(R"(
+    local function CollectAt(depth)
+      if depth > 0 then CollectAt(depth - 1) else BoundBelowUse() collectgarbage() end
+    end
+    for depth = 0, 80 do
+      local made = {}
+      for i = 1, 20 do made[i] = MakeCountedValue() end
+      made = nil
+      local co = coroutine.create(CollectAt)
+      coroutine.resume(co, depth)  -- "not enough memory" where the call itself needed more
+      Unbound()
+    end
+  )"));
+  Unbound();
+  ASSERT_TRUE(host.DoString("collectgarbage() collectgarbage()"));
+  for (int i = 0; i < 10 && script::DueFinalizerCount() > 0; ++i) host.RunDueFinalizers();
+  EXPECT_EQ(aliveBefore, SCountedValue::alive);
+  EXPECT_EQ(0u, log.Count("outside a protected call"));
 }
 
 // Finalizers (__finalize) of objects: of a class a script declared (based on a
