@@ -52,8 +52,13 @@ end
 -- A memory-hungry replacement: up to 560 MB of strings held at once (past the
 -- scripts' 512 MB bound, where an allocation fails), then let go. The largest
 -- Lua heap it saw is written for lifecycle.py, which fails a program whose
--- scripts outgrew the bound.
+-- scripts outgrew the bound. 8 runs a start at most: a callback that replaces
+-- a function with it every frame made each frame copy gigabytes (under the
+-- sanitizers a batch then outran its time), and later runs add nothing.
+HungryRuns, MaxHungryRuns = 0, 8
 function Hungry()
+  HungryRuns = HungryRuns + 1
+  if HungryRuns > MaxHungryRuns then return end
   local t, peak = {}, 0
   pcall(function()
     for i = 1, 560 do
