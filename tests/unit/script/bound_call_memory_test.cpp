@@ -17,6 +17,7 @@
 
 #include "script/ScriptHost.h"
 #include "script/ScriptLuabind.h"
+#include "support/FillToTheBound.h"
 #include "support/GameLogCapture.h"
 #include "support/ScriptValues.h"
 
@@ -79,21 +80,8 @@ class BoundCallAtTheBound : public ::testing::Test {
   void SetUp() override {
     CScriptHost::AddBindings(&RegisterBoundCallProbes);
     CBoundCallProbe::alive = 0;
+    ASSERT_TRUE(host.DoString(testsupport::kFillToTheBoundChunk));
     ASSERT_TRUE(host.DoString(R"(
-      heldHead, heldSlots, heldUsed = false, {}, 0
-      for i = 1, 4096 do heldSlots[i] = false end
-      local function node() heldHead = {heldHead} end
-      local function short() heldUsed = heldUsed + 1 heldSlots[heldUsed] = "s" .. heldUsed end
-      function FillToTheBound()
-        for round = 1, 3 do
-          while pcall(node) do end
-          collectgarbage("collect")
-        end
-        for round = 1, 3 do
-          while heldUsed < 4096 and pcall(short) do end
-          collectgarbage("collect")
-        end
-      end
       -- Allocates 64 MB and more in small tables: refused under the bound.
       function AllocateMuch() local t = {} for i = 1, 2^20 do t[i] = {i} end end
     )"));

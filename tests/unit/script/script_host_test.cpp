@@ -21,6 +21,7 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptHostStart.h"
 #include "support/FileText.h"
+#include "support/FillToTheBound.h"
 #include "support/GameLogCapture.h"
 #include "support/ScriptValues.h"
 
@@ -670,21 +671,8 @@ TEST(ScriptHostMemory, OnceTheProcessMemoryRanOutInAHookBodyAHandlerOrAFinalizer
 TEST(ScriptHostMemory, ScriptsHeldAtTheBoundLeaveTheEnginesCallsWhole) {
   CScriptHost& host = CScriptHost::Instance();
   testsupport::GameLogCapture log;
+  ASSERT_TRUE(host.DoString(testsupport::kFillToTheBoundChunk));
   ASSERT_TRUE(host.DoString(R"(
-    heldHead, heldSlots, heldUsed = false, {}, 0
-    for i = 1, 4096 do heldSlots[i] = false end
-    local function node() heldHead = {heldHead} end
-    local function short() heldUsed = heldUsed + 1 heldSlots[heldUsed] = "s" .. heldUsed end
-    function FillToTheBound()
-      for round = 1, 3 do
-        while pcall(node) do end
-        collectgarbage("collect")
-      end
-      for round = 1, 3 do
-        while heldUsed < 4096 and pcall(short) do end
-        collectgarbage("collect")
-      end
-    end
     function Echo(a) return a end
     holder = {}
     function holder:Echo(a) return a end
