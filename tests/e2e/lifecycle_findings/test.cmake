@@ -50,7 +50,10 @@ set(lifecycle_findings
     # Found by the kind gc-alloc too: with the scripts' memory at its bound,
     # the Vectors the play field hands its mouse callback leaked (Lua's call
     # of their __gc failed at the bound, and Lua never calls it again).
-    vectors_of_the_mouse_callback_leak_with_memory_at_the_bound)
+    vectors_of_the_mouse_callback_leak_with_memory_at_the_bound
+    # Found by CI's stage with callbacks once gc-alloc ran in it, not yet
+    # looked into: the program runs past any time limit.
+    callbacks_program_seed_392_never_ends DISABLED)
 set(name "")
 foreach(word ${lifecycle_findings})
   if(word STREQUAL "DISABLED")
