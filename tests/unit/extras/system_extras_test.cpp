@@ -248,7 +248,7 @@ TEST_F(ExtrasTest, ProgramsItStartsGetThePlayersEnvironmentWithoutTheGlDriverReq
   unsetenv("MESA_DEBUG");
 }
 
-// Issue: the opener's reaper was a std::thread started outside any try: without
+// Before: the opener's reaper was a std::thread started outside any try: without
 // a thread to be had the game aborted. Now the opener is started all the same,
 // a Warning row says that nothing waits for it, and the ended opener is reaped
 // later instead of staying a zombie.

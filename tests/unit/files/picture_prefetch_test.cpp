@@ -78,7 +78,7 @@ TEST_F(PicturePrefetch, ALoadTakesTheEarlyPictureAndNothingIsDecodedTwice) {
   EXPECT_EQ(PictureDecodeCount(), decodes + 1);
 }
 
-// Issue: without a thread to be had (an address-space limit) the start aborted
+// Before: without a thread to be had (an address-space limit) the start aborted
 // on the worker's std::thread. Now nothing is decoded early: the loads decode
 // each picture as they would without the worker, and a Warning row says so; a
 // later call, with a thread to be had, decodes early again.

@@ -187,7 +187,7 @@ class CWatchedScreen : public CScriptedGameScreen {
   std::vector<uint64_t>& mSeen;
 };
 
-// Issue: each screen's end ran two full collections, so a frame that ended
+// Before: each screen's end ran two full collections, so a frame that ended
 // many screens beside a large heap cost screens x heap (minutes for a 380 MB
 // heap). The screens that end in one deletion pass (a frame's, or a round of
 // the end of the game) share one pair of collections, run after all their

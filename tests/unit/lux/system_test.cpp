@@ -431,7 +431,7 @@ std::vector<std::pair<LUX_Impl::ELogLine, std::string>> gMirrored;
 void CaptureMirrored(LUX_Impl::ELogLine level, const std::string& text) { gMirrored.emplace_back(level, text); }
 }  // namespace
 
-// Issue: a damaged font's row was in app.log only. The platform's warning and
+// Before: a damaged font's row was in app.log only. The platform's warning and
 // error lines (its "----WARNING: " lines, its failures, the resource readers'
 // problems) go to the game log too, through the mirror the engine installs.
 TEST_F(System, WarningAndErrorLinesGoToTheGameLogToo) {

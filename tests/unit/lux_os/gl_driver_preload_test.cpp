@@ -42,7 +42,7 @@ TEST(GlDriverPreload, FinishingWithoutAStartReturnsAtOnce) {
   EXPECT_FALSE(after.loaded);
 }
 
-// Issue: under an address-space limit the worker's std::thread threw in the
+// Before: under an address-space limit the worker's std::thread threw in the
 // game's constructor (an abort). Without a thread the window's creation loads
 // the driver itself: nothing counts as started or loading, the calls that end
 // the preload return at once, and a Warning row says so. (The decision needs a

@@ -18,7 +18,7 @@ void CaptureRow(lux::os::ELogRowLevel level, const char* text) {
 
 }  // namespace
 
-// Issue: a failed allocation in a video decoding thread ended the process
+// Before: a failed allocation in a video decoding thread ended the process
 // (std::bad_alloc escaping a thread calls std::terminate). The workers' bodies
 // run under SurviveOutOfMemory: the work is skipped with a Warning row.
 TEST(LogRows, AWorkerThatRunsOutOfMemoryGoesOnWithARow) {

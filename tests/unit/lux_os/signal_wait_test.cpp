@@ -12,7 +12,7 @@
 
 namespace {
 
-// Issue: the waiting thread was a std::thread started outside any try: a
+// Before: the waiting thread was a std::thread started outside any try: a
 // message box shown without a thread to be had aborted the game. Now the box
 // waits on the caller's thread, with a Warning row.
 TEST(SignalWait, TheCallRunsOnAThreadOfItsOwnOrElseOnTheCaller) {

@@ -217,7 +217,7 @@ TEST_F(PreloadTest, OneTexturePerWakeDecodedOnTheWorkerAndMadeOnTheMainThread) {
   EXPECT_NE(*fake.prepareThreads.begin(), std::this_thread::get_id());
 }
 
-// Issue: under an address-space limit the worker's thread could not get its
+// Before: under an address-space limit the worker's thread could not get its
 // stack and the constructor's std::thread threw: an abort at every start. Now
 // the main thread does the worker's work in Update, in the same steps (one
 // picture per wake, after the delay and with a good frame rate), and a Warning

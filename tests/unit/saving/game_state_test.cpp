@@ -282,7 +282,7 @@ TEST(GameState, WrittenSizeAtLeastCountsTheMarkup) {
   }
 }
 
-// Issue: a refused Save (too large to read back, a failed write) wrote no row,
+// Before: a refused Save (too large to read back, a failed write) wrote no row,
 // and a script's "Save" returns nothing, so a script author never learnt of
 // it. Each refusal is a Warning row naming the file and why; an old file
 // stays as it was.
@@ -330,7 +330,7 @@ TEST(GameState, ARefusedSaveIsAWarningRowNamingTheFileAndWhy) {
   }
 }
 
-// Issue: a kill during a script's own Save left "<file>.tmp-XXXXXX" beside the
+// Before: a kill during a script's own Save left "<file>.tmp-XXXXXX" beside the
 // file, and nothing ever removed it (a folder filled with one a kill). A later
 // save or load of that file removes the temporary files its saves left: only
 // names of its own pattern, only regular files, and never one a living save

@@ -232,7 +232,7 @@ TEST_F(GameLogTest, RepeatedRowsFromManyThreadsAreAllCounted) {
   EXPECT_EQ(1, Count(text, CGameLog::Footer()));
 }
 
-// Issue: a repeated row's count was held back until a different row came, so a
+// Before: a repeated row's count was held back until a different row came, so a
 // crash lost it. The count so far is the file's last row at once, rewritten in
 // its place (at most once a second), and a fatal signal writes the latest.
 TEST_F(GameLogTest, TheCountOfRepeatsIsInTheFileWhileTheyGoOnAndAfterACrash) {
@@ -274,7 +274,7 @@ TEST_F(GameLogTest, AFatalSignalWritesTheCountOfRepeats) {
   EXPECT_TRUE(EndsWith(text, CGameLog::Footer()));
 }
 
-// Issue: error('tick boom ' .. n) every frame wrote a row a frame (201 rows in
+// Before: error('tick boom ' .. n) every frame wrote a row a frame (201 rows in
 // 200 frames, about 79 MB an hour). One script line writes a few rows, then
 // they are counted; every row is accounted for.
 TEST_F(GameLogTest, ErrorsWhoseTextChangesEveryFrameAreBoundedAndCounted) {
@@ -331,7 +331,7 @@ std::vector<std::string> gPlainLines;
 void CapturePlain(const std::string& line, const std::string&) { gPlainLines.push_back(line); }
 }  // namespace
 
-// Issue: rows written to one log only. Every Warning and Error row of the game
+// Before: rows written to one log only. Every Warning and Error row of the game
 // log goes to app.log too (its text without markup).
 TEST_F(GameLogTest, WarningAndErrorRowsGoToThePlainLogToo) {
   CGameLog& log = CGameLog::Instance();
@@ -352,7 +352,7 @@ TEST_F(GameLogTest, WarningAndErrorRowsGoToThePlainLogToo) {
 
 using testsupport::FileSizeLimit;
 
-// Issue: on a full disk Log.html was left cut in the middle of a row with no
+// Before: on a full disk Log.html was left cut in the middle of a row with no
 // footer (the row and the footer were written over the old footer, and the
 // write stopped short). A write that fails now leaves the file as it was,
 // whole and ending with its footer, whatever room was left; the row waits and

@@ -402,7 +402,7 @@ TEST_F(ScriptHostTest, StartOnAWorkerRunsRegistrationsAndScriptsAndHandsBackFail
   EXPECT_TRUE(host.DoString("assert(started_value == 42)"));
 }
 
-// Issue: under an address-space limit the worker's std::thread threw in the
+// Before: under an address-space limit the worker's std::thread threw in the
 // game's constructor (an abort). Without a thread the caller starts the host
 // itself, in the constructor: the same registrations and work, on the caller's
 // thread, a Warning row, and a failed registration thrown again from Wait.
@@ -432,7 +432,7 @@ TEST_F(ScriptHostTest, StartWithoutAThreadRunsOnTheCaller) {
   failing.Wait();  // thrown once
 }
 
-// Issue: a script that allocated without end grew the process until the
+// Before: a script that allocated without end grew the process until the
 // system refused (the Lua state had no bound), and nothing collected its
 // garbage after the memory error. Under the bound it gets "not enough memory",
 // a row names the bound, the garbage is collected, and scripts go on.

@@ -116,7 +116,7 @@ TEST_F(VideoSound, AScreensPauseAndResumeReachTheVideosSound) {
   EXPECT_FALSE(Track()->IsPlaying());
 }
 
-// Issue: GetTimePosition() read inf after Seek(1e300). From a script, a seek
+// Before: GetTimePosition() read inf after Seek(1e300). From a script, a seek
 // past the end is at the end (its duration), one before the start at 0.
 TEST_F(VideoSound, ASeekPastTheEndIsAtTheEndFromAScript) {
   CEntityManager list;

@@ -798,7 +798,7 @@ TEST(VideoKit, ASeekAskedForAgainGoesOnAndEachCallDecodesABoundedNumber) {
   CVideoManager::Destroy();
 }
 
-// Issue: after Seek(1e300) the clock read inf. A seek before the start is at
+// Before: after Seek(1e300) the clock read inf. A seek before the start is at
 // the start, one past the end at the end, whatever the number; a clock run on
 // past the last frame reads the end too.
 TEST(VideoKit, ASeekPastTheEndIsAtTheEnd) {
